@@ -1,0 +1,95 @@
+# Functions every deliverable uses, so that each CMakeLists.txt names only
+# its sources and what it links.
+#
+#   kem_library(NAME [DEF file.def] SOURCES ... [LIBS ...] [OUTPUT_NAME n])
+#       a shared library in the program folder
+#   kem_plugin(NAME SOURCES ... [LIBS ...])
+#       a plug-in NAME.kpl in the program folder's "Plugins"
+#   kem_program(NAME SOURCES ... [LIBS ...] [OUTPUT_NAME n] [GUI])
+#       an executable in the program folder
+#   kem_test(NAME SOURCES ... [LIBS ...])
+#       a GoogleTest executable in the test folder, run by CTest through Wine
+#   kem_test_library(NAME SOURCES ... [LIBS ...] [PLUGIN])
+#       a library (or plug-in) built only for tests, beside the test programs
+
+include_guard(GLOBAL)
+
+function(_kem_common target)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE kem_settings)
+endfunction()
+
+function(kem_library name)
+  cmake_parse_arguments(A "" "DEF;OUTPUT_NAME" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  _kem_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} PUBLIC ${A_PUBLIC_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX ""
+      RUNTIME_OUTPUT_DIRECTORY ${KEM_BIN_DIR}
+      ARCHIVE_OUTPUT_DIRECTORY ${KEM_LIB_DIR})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
+  endif()
+  add_dependencies(kem_all ${name})
+endfunction()
+
+function(kem_plugin name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  _kem_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".kpl"
+      RUNTIME_OUTPUT_DIRECTORY ${KEM_BIN_DIR}/Plugins
+      ARCHIVE_OUTPUT_DIRECTORY ${KEM_LIB_DIR})
+  add_dependencies(kem_all ${name})
+endfunction()
+
+function(kem_program name)
+  cmake_parse_arguments(A "GUI" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  if(A_GUI)
+    add_executable(${name} WIN32 ${A_SOURCES})
+  else()
+    add_executable(${name} ${A_SOURCES})
+  endif()
+  _kem_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEM_BIN_DIR})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME "${A_OUTPUT_NAME}")
+  endif()
+  add_dependencies(kem_all ${name})
+endfunction()
+
+function(kem_test_library name)
+  cmake_parse_arguments(A "PLUGIN" "DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  _kem_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set(out ${KEM_TEST_DIR})
+  set(suffix ".dll")
+  if(A_PLUGIN)
+    set(out ${KEM_TEST_DIR}/Plugins)
+    set(suffix ".kpl")
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "${suffix}"
+      RUNTIME_OUTPUT_DIRECTORY ${out}
+      ARCHIVE_OUTPUT_DIRECTORY ${KEM_LIB_DIR}/tests)
+endfunction()
+
+function(kem_test name)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _kem_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEM_TEST_DIR})
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  add_dependencies(kem_tests ${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${KEM_TEST_DIR})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# One entry for setting up, building, testing and running the program.
+#   kem.sh test   install what is missing, build, run every test under Wine
+#   kem.sh run    install what is missing, build, prepare the prefix, start
+#   kem.sh build  build only
+# BUILD_DIR (default: build) chooses the build folder.
+set -euo pipefail
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BUILD_DIR:-$SRC/build}
+mkdir -p "$BUILD"
+BUILD=$(cd "$BUILD" && pwd)
+TOOLCHAIN=${KEM_TOOLCHAIN:-$SRC/cmake/toolchain-mingw-x64.cmake}
+
+log() { printf '== %s\n' "$*" >&2; }
+
+# Debian packages the build and the tests need. Only what is missing is
+# installed, so a second run costs nothing here.
+PACKAGES=(
+  cmake ninja-build ccache
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  wine wine64 xvfb xauth x11-utils
+  imagemagick libimage-exiftool-perl exiv2 libtiff-tools
+  googletest python3 fonts-dejavu-core locales
+)
+
+# Locales the tests and the run command set for Wine.
+LOCALES=(en_US.UTF-8)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+generate_locales() {
+  local have; have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  for l in "${LOCALES[@]}"; do
+    local want; want=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+    echo "$have" | grep -qx "$want" && continue
+    log "generating locale $l"
+    localedef -i "${l%%.*}" -f UTF-8 "$l" 2>/dev/null || true
+  done
+}
+
+configure_and_build() {
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    log "configuring in $BUILD"
+    cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" >/dev/null
+  fi
+  log "building"
+  cmake --build "$BUILD" -- -k 0
+}
+
+# The project's own Wine prefix inside the build folder. Drive Z: (the whole
+# Unix root) is dropped; X: is the source tree and Y: the build folder.
+prepare_prefix() {
+  source "$SRC/tools/wine-env.sh" "$BUILD"
+  if [ ! -f "$WINEPREFIX/.kem-ready" ]; then
+    log "creating the Wine prefix"
+    rm -rf "$WINEPREFIX"
+    DISPLAY= "$KEM_WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$KEM_WINESERVER" -w
+    touch "$WINEPREFIX/.kem-ready"
+  fi
+  local dd="$WINEPREFIX/dosdevices"
+  rm -f "$dd/z:"
+  ln -sfn "$SRC" "$dd/x:"
+  ln -sfn "$BUILD" "$dd/y:"
+}
+
+XVFB_PID=
+start_display() {
+  if [ -n "${KEM_USE_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local fifo; fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local n; read -r n <"$fifo"; rm -f "$fifo"
+  export DISPLAY=":$n"
+}
+
+start_wineserver() {
+  "$KEM_WINESERVER" -p
+  # Warm the prefix once, detached from our output: Wine's helper processes
+  # would otherwise hold CTest's output pipe open.
+  "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_all() {
+  [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+cmd=${1:-test}
+case "$cmd" in
+  build)
+    install_missing; generate_locales; configure_and_build ;;
+  test)
+    install_missing; generate_locales; configure_and_build; prepare_prefix
+    trap stop_all EXIT
+    start_display; start_wineserver
+    log "running the tests"
+    cd "$BUILD"
+    ctest --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} </dev/null
+    ;;
+  run)
+    install_missing; generate_locales; configure_and_build; prepare_prefix
+    [ -n "${DISPLAY:-}" ] || { log "no display: starting Xvfb"; start_display; }
+    exe="$BUILD/bin/Lumetra Duvuzo.exe"
+    if [ -f "$exe" ]; then
+      cd "$BUILD/bin"
+      exec "$KEM_WINE" "$exe" "${@:2}"
+    else
+      log "the program is not built yet; the program folder is $BUILD/bin:"
+      ls "$BUILD/bin" >&2
+    fi
+    ;;
+  *) echo "usage: kem.sh test|run|build" >&2; exit 2 ;;
+esac

@@ -1,0 +1,24 @@
+# Sourced with the build folder as $1: the environment every Wine call of
+# this project uses, so that results are the same on every machine and
+# nothing of Wine lands outside the build folder.
+# Drives of the project prefix: X: the source tree, Y: the build folder.
+KEM_BUILD=$1
+KEM_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="$KEM_BUILD/wineprefix"
+export HOME="$KEM_BUILD/home"
+export XDG_CACHE_HOME="$HOME/.cache"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CONFIG_HOME="$HOME/.config"
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LANG=${KEM_LANG:-en_US.UTF-8}
+export LC_ALL=$LANG
+export TZ=${TZ:-UTC}
+# Libraries of the program folder are found from the test folder too.
+export WINEPATH='Y:\bin'
+KEM_WINE=/usr/lib/wine/wine64
+KEM_WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$KEM_WINE" ] || KEM_WINE=$(command -v wine64 || command -v wine)
+[ -x "$KEM_WINESERVER" ] || KEM_WINESERVER=$(command -v wineserver)
+mkdir -p "$HOME"
