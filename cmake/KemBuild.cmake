@@ -11,8 +11,21 @@
 #       a GoogleTest executable in the test folder, run by CTest through Wine
 #   kem_test_library(NAME SOURCES ... [LIBS ...] [PLUGIN])
 #       a library (or plug-in) built only for tests, beside the test programs
+#   kem_add_children(DIR)
+#       adds every sub-folder of DIR that has a CMakeLists.txt
 
 include_guard(GLOBAL)
+
+# Adds every sub-folder of DIR that has a CMakeLists.txt, in name order.
+function(kem_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
 
 function(_kem_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
