@@ -7,8 +7,9 @@
 #       a plug-in NAME.kpl in the program folder's "Plugins"
 #   kem_program(NAME SOURCES ... [LIBS ...] [OUTPUT_NAME n] [GUI])
 #       an executable in the program folder
-#   kem_test(NAME SOURCES ... [LIBS ...])
-#       a GoogleTest executable in the test folder, run by CTest through Wine
+#   kem_test(NAME SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [SERIAL])
+#       a GoogleTest executable in the test folder, run by CTest through Wine;
+#       SERIAL for tests that need the focus or the foreground window
 #   kem_test_library(NAME SOURCES ... [LIBS ...] [PLUGIN])
 #       a library (or plug-in) built only for tests, beside the test programs
 #   kem_add_children(DIR)
@@ -90,7 +91,7 @@ function(kem_test_library name)
 endfunction()
 
 function(kem_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _kem_common(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
@@ -105,4 +106,8 @@ function(kem_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_SERIAL)
+    # Tests that need the keyboard focus or the foreground window run alone.
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
