@@ -1,0 +1,42 @@
+// Private declarations shared by the files of the JPEG library.
+#ifndef IJL_INTERNAL_H
+#define IJL_INTERNAL_H
+
+#define IJL15_BUILDING
+#include <ijl15.h>
+#include <vector>
+
+// The frame header of a stream, read without decoding.
+struct IjlFrameInfo {
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD channels = 0;
+    IJL_COLOR color = IJL_OTHER;
+    IJL_JPGSUBSAMPLING subsampling = IJL_SUBSAMPLING_OTHER;
+};
+
+// Reads the frame header (SOFn) of the stream; false when none is found
+// inside the bytes.
+bool IjlParseFrame(const BYTE* data, size_t size, IjlFrameInfo* info);
+
+// Decodes the stream and writes it, reduced by factor (1, 2, 4 or 8), into
+// the DIB rows that props describes.
+int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, int factor);
+
+// Encodes the DIB rows that props describes into the buffer, or into the
+// file when path is not null.
+int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const char* path);
+
+// Reads a whole file into memory.
+bool IjlReadFile(const char* path, std::vector<BYTE>* bytes);
+
+// Keeps COM initialised on the calling thread for one library call.
+class IjlComScope {
+public:
+    IjlComScope();
+    ~IjlComScope();
+private:
+    bool m_bUninit;
+};
+
+#endif

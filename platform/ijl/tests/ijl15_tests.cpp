@@ -1,0 +1,254 @@
+// The JPEG library as its callers see it: loaded by path, the four calls
+// looked up by name.
+#include <gtest/gtest.h>
+#include <ijl15.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Ijl {
+    HMODULE mod = NULL;
+    PFN_ijlInit init = nullptr;
+    PFN_ijlRead read = nullptr;
+    PFN_ijlWrite write = nullptr;
+    PFN_ijlFree free = nullptr;
+    Ijl()
+    {
+        char path[MAX_PATH];
+        GetModuleFileNameA(NULL, path, MAX_PATH);
+        std::string dir(path);
+        dir = dir.substr(0, dir.find_last_of('\\'));
+        mod = LoadLibraryA((dir + "\\..\\bin\\ijl15.dll").c_str());
+        if (!mod)
+            return;
+        init = (PFN_ijlInit)(void*)GetProcAddress(mod, "ijlInit");
+        read = (PFN_ijlRead)(void*)GetProcAddress(mod, "ijlRead");
+        write = (PFN_ijlWrite)(void*)GetProcAddress(mod, "ijlWrite");
+        free = (PFN_ijlFree)(void*)GetProcAddress(mod, "ijlFree");
+    }
+};
+
+Ijl& Lib()
+{
+    static Ijl lib;
+    return lib;
+}
+
+// A W x H picture in bottom-up BGR rows padded to 4 bytes: the left half
+// red, the right half blue, with a green ramp from top to bottom.
+std::vector<BYTE> TestDib(int w, int h)
+{
+    int stride = (w * 3 + 3) & ~3;
+    std::vector<BYTE> dib(stride * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            BYTE* p = &dib[(h - 1 - y) * stride + x * 3];
+            p[0] = x < w / 2 ? 0 : 255;
+            p[1] = (BYTE)(y * 255 / (h - 1));
+            p[2] = x < w / 2 ? 255 : 0;
+        }
+    return dib;
+}
+
+std::vector<BYTE> Encode(int w, int h, int quality, bool grey = false)
+{
+    std::vector<BYTE> dib = TestDib(w, h), out(w * h * 3 + 4096);
+    JPEG_CORE_PROPERTIES p = {};
+    EXPECT_EQ(IJL_OK, Lib().init(&p));
+    p.DIBBytes = dib.data();
+    p.DIBWidth = w;
+    p.DIBHeight = -h;
+    p.DIBPadBytes = ((w * 3 + 3) & ~3) - w * 3;
+    p.JPGBytes = out.data();
+    p.JPGSizeBytes = (DWORD)out.size();
+    p.JPGWidth = w;
+    p.JPGHeight = h;
+    p.JPGSubsampling = IJL_422;
+    if (grey) { p.JPGColor = IJL_G; p.JPGChannels = 1; }
+    p.jquality = quality;
+    EXPECT_EQ(IJL_OK, Lib().write(&p, IJL_JBUFF_WRITEWHOLEIMAGE));
+    Lib().free(&p);
+    // The stream ends at its end-of-image marker.
+    for (size_t i = out.size() - 1; i > 0; i--)
+        if (out[i - 1] == 0xFF && out[i] == 0xD9) { out.resize(i + 1); break; }
+    return out;
+}
+
+int ReadParams(std::vector<BYTE>& jpg, JPEG_CORE_PROPERTIES* p)
+{
+    Lib().init(p);
+    p->JPGBytes = jpg.data();
+    p->JPGSizeBytes = (DWORD)jpg.size();
+    return Lib().read(p, IJL_JBUFF_READPARAMS);
+}
+
+TEST(Ijl15, ExportsTheFourCalls)
+{
+    ASSERT_TRUE(Lib().mod != NULL);
+    EXPECT_TRUE(Lib().init && Lib().read && Lib().write && Lib().free);
+}
+
+TEST(Ijl15, RoundTripBottomUpBgrRows)
+{
+    std::vector<BYTE> jpg = Encode(64, 48, 95);
+    JPEG_CORE_PROPERTIES p = {};
+    ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+    EXPECT_EQ(64u, p.JPGWidth);
+    EXPECT_EQ(48u, p.JPGHeight);
+    EXPECT_EQ(3u, p.JPGChannels);
+    EXPECT_EQ(IJL_YCBCR, p.JPGColor);
+    EXPECT_EQ(IJL_422, p.JPGSubsampling);
+
+    std::vector<BYTE> want = TestDib(64, 48), got(want.size());
+    p.DIBBytes = got.data();
+    p.DIBWidth = 64;
+    p.DIBHeight = -48;
+    p.DIBPadBytes = 0;
+    p.DIBChannels = 3;
+    p.DIBColor = IJL_BGR;
+    p.jprops.bUpsampleSmooth = 1;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    Lib().free(&p);
+    int worst = 0;
+    for (int y = 2; y < 46; y++)          // away from the colour edge and the borders
+        for (int x = 2; x < 62; x++) {
+            if (x >= 28 && x < 36) continue;
+            for (int c = 0; c < 3; c++)
+                worst = std::max(worst, std::abs(got[y * 192 + x * 3 + c] - want[y * 192 + x * 3 + c]));
+        }
+    EXPECT_LT(worst, 24);
+}
+
+TEST(Ijl15, QualityChangesTheStream)
+{
+    size_t low = Encode(64, 48, 10).size(), high = Encode(64, 48, 95).size();
+    EXPECT_LT(low + 200, high);
+}
+
+// Reduced reads: the frame shrinks by the factor (rounded up) and each
+// pixel is the mean of its block; padding bytes are never written.
+TEST(Ijl15, ReducedReadsWithPadding)
+{
+    std::vector<BYTE> jpg = Encode(64, 48, 95);
+    const struct { int type, factor; } cases[] = {
+        { IJL_JBUFF_READONEHALF, 2 }, { IJL_JBUFF_READONEQUARTER, 4 }, { IJL_JBUFF_READONEEIGHTH, 8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        int w = 64 / c.factor, h = 48 / c.factor, pad = 5;
+        std::vector<BYTE> rows((w * 3 + pad) * h, 0xEE);
+        JPEG_CORE_PROPERTIES p = {};
+        ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+        p.DIBBytes = rows.data();
+        p.DIBWidth = w;
+        p.DIBHeight = h;               // top-down
+        p.DIBPadBytes = pad;
+        ASSERT_EQ(IJL_OK, Lib().read(&p, c.type));
+        Lib().free(&p);
+        for (int y = 0; y < h; y++)
+            for (int k = 0; k < pad; k++)
+                ASSERT_EQ(0xEE, rows[y * (w * 3 + pad) + w * 3 + k]);
+        const BYTE* left = &rows[(h / 2) * (w * 3 + pad)];
+        const BYTE* right = left + (w - 1) * 3;
+        EXPECT_LT(left[0], 40);  EXPECT_GT(left[2], 215);     // red
+        EXPECT_GT(right[0], 215); EXPECT_LT(right[2], 40);    // blue
+        // The green ramp runs from the top row (dark) to the last (bright).
+        EXPECT_LT(rows[1], rows[(h - 1) * (w * 3 + pad) + 1]);
+    }
+}
+
+TEST(Ijl15, GreyStreamAndChannelLayouts)
+{
+    std::vector<BYTE> jpg = Encode(32, 16, 90, true);
+    JPEG_CORE_PROPERTIES p = {};
+    ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+    EXPECT_EQ(1u, p.JPGChannels);
+    EXPECT_EQ(IJL_G, p.JPGColor);
+    std::vector<BYTE> bgr(32 * 16 * 3), grey(32 * 16), rgba(32 * 16 * 4, 0x77);
+    p.DIBBytes = bgr.data(); p.DIBWidth = 32; p.DIBHeight = -16;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    p.DIBBytes = grey.data(); p.DIBChannels = 1; p.DIBColor = IJL_G;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    p.DIBBytes = rgba.data(); p.DIBChannels = 4; p.DIBColor = IJL_RGB;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    Lib().free(&p);
+    for (int i = 0; i < 32 * 16; i++) {
+        ASSERT_EQ(bgr[i * 3], bgr[i * 3 + 2]);
+        ASSERT_EQ(bgr[i * 3], grey[i]);
+        ASSERT_EQ(grey[i], rgba[i * 4]);
+        ASSERT_EQ(0, rgba[i * 4 + 3]);
+    }
+}
+
+// A DIB smaller than the frame gets the part that fits; nothing is written
+// beyond it.
+TEST(Ijl15, SmallerDibGetsTheCorner)
+{
+    std::vector<BYTE> jpg = Encode(64, 48, 90);
+    JPEG_CORE_PROPERTIES p = {};
+    ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+    std::vector<BYTE> rows(16 * 3 * 8 + 64, 0x55);
+    p.DIBBytes = rows.data(); p.DIBWidth = 16; p.DIBHeight = 8;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    Lib().free(&p);
+    for (size_t i = 16 * 3 * 8; i < rows.size(); i++)
+        ASSERT_EQ(0x55, rows[i]);
+}
+
+TEST(Ijl15, BadInputFails)
+{
+    std::vector<BYTE> jpg = Encode(64, 48, 90);
+    std::vector<BYTE> rows(64 * 48 * 3);
+    JPEG_CORE_PROPERTIES p = {};
+    EXPECT_EQ(IJL_NOT_INITIALISED, Lib().read(&p, IJL_JBUFF_READPARAMS));
+    EXPECT_EQ(IJL_BAD_ARGUMENT, Lib().read(NULL, IJL_JBUFF_READPARAMS));
+    ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+    EXPECT_EQ(IJL_BAD_ARGUMENT, Lib().read(&p, 7));
+
+    // Cut inside the frame header, then cut inside the entropy-coded data.
+    std::vector<BYTE> cut(jpg.begin(), jpg.begin() + 30);
+    Lib().init(&p);
+    p.JPGBytes = cut.data(); p.JPGSizeBytes = (DWORD)cut.size();
+    EXPECT_EQ(IJL_BAD_STREAM, Lib().read(&p, IJL_JBUFF_READPARAMS));
+    std::vector<BYTE> half(jpg.begin(), jpg.begin() + jpg.size() / 2);
+    p.JPGBytes = half.data(); p.JPGSizeBytes = (DWORD)half.size();
+    p.DIBBytes = rows.data(); p.DIBWidth = 64; p.DIBHeight = -48;
+    int rc = Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE);
+    EXPECT_TRUE(rc == IJL_OK || rc == IJL_BAD_STREAM);
+    Lib().free(&p);
+
+    // An encode into a buffer that is too small.
+    std::vector<BYTE> dib = TestDib(64, 48), tiny(100);
+    Lib().init(&p);
+    p.DIBBytes = dib.data(); p.DIBWidth = 64; p.DIBHeight = -48;
+    p.JPGBytes = tiny.data(); p.JPGSizeBytes = (DWORD)tiny.size();
+    p.JPGWidth = 64; p.JPGHeight = 48;
+    EXPECT_EQ(IJL_BUFFER_TOO_SMALL, Lib().write(&p, IJL_JBUFF_WRITEWHOLEIMAGE));
+    Lib().free(&p);
+}
+
+TEST(Ijl15, FileRoundTrip)
+{
+    char dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "ijt", 0, path);
+    std::vector<BYTE> dib = TestDib(40, 30);
+    JPEG_CORE_PROPERTIES p = {};
+    Lib().init(&p);
+    p.DIBBytes = dib.data(); p.DIBWidth = 40; p.DIBHeight = -30;
+    p.JPGFile = path; p.JPGWidth = 40; p.JPGHeight = 30;
+    ASSERT_EQ(IJL_OK, Lib().write(&p, IJL_JFILE_WRITEWHOLEIMAGE));
+    Lib().init(&p);
+    p.JPGFile = path;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READPARAMS));
+    EXPECT_EQ(40u, p.JPGWidth);
+    EXPECT_EQ(30u, p.JPGHeight);
+    std::vector<BYTE> rows(5 * 3 * 4);
+    p.DIBBytes = rows.data(); p.DIBWidth = 5; p.DIBHeight = -4;
+    EXPECT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READONEEIGHTH));
+    Lib().free(&p);
+    DeleteFileA(path);
+}
+
+} // namespace
