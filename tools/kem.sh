@@ -24,7 +24,7 @@ PACKAGES=(
 )
 
 # Locales the tests and the run command set for Wine.
-LOCALES=(en_US.UTF-8)
+LOCALES=(en_US.UTF-8 ja_JP.UTF-8)
 
 install_missing() {
   local missing=()

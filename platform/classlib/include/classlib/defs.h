@@ -1,0 +1,45 @@
+// Basic declarations of the class library: the export macro, the diagnostic
+// macros, POSITION and the few helpers every other header of the library uses.
+#ifndef CLASSLIB_DEFS_H
+#define CLASSLIB_DEFS_H
+
+#include <windows.h>
+#include <stddef.h>
+#include <string.h>
+#include <new>
+
+#ifdef CLASSLIB_BUILD
+#define CLASSLIB_API __declspec(dllexport)
+#else
+#define CLASSLIB_API __declspec(dllimport)
+#endif
+
+// An opaque place in a list or map.
+struct __POSITION {};
+typedef __POSITION* POSITION;
+#define BEFORE_START_POSITION ((POSITION)-1)
+
+// Diagnostics: checks of the caller's contract are not compiled into the
+// library; VERIFY still evaluates its expression.
+#define ASSERT(f) ((void)0)
+#define ASSERT_VALID(p) ((void)0)
+#define ASSERT_KINDOF(cls, p) ((void)0)
+#define VERIFY(f) ((void)(f))
+#define DEBUG_ONLY(f) ((void)0)
+#define TRACE(...) ((void)0)
+#define TRACE0(s) ((void)0)
+#define TRACE1(s, a) ((void)0)
+#define TRACE2(s, a, b) ((void)0)
+#define TRACE3(s, a, b, c) ((void)0)
+
+#ifndef AFXAPI
+#define AFXAPI __stdcall
+#endif
+
+class CObject;
+class CRuntimeClass;
+class CString;
+class CArchive;
+class CDumpContext;
+
+#endif
