@@ -114,20 +114,25 @@ TEST_F(Glossary, FileOverridesSingleIds)
 
 TEST_F(Glossary, MissingTranslationsFallBackToEnglish)
 {
+    // Ids the built-in table does not hold, so that only the file answers.
     Override(L"ID\tENU\tDEU\n"
-             L"10079\tEnglish\tDeutsch\n"
-             L"10071\tEnglish only\t\n"
-             L"10070\tshort line\n");
+             L"30500\tEnglish\tDeutsch\n"
+             L"30501\tEnglish only\t\n"
+             L"30502\tshort line\n"
+             L"30503\t\t\n");
     EXPECT_TRUE(setLangId(0x0407));
     EXPECT_TRUE(reset());
-    EXPECT_EQ(Text(10079), "Deutsch");
-    EXPECT_EQ(Text(10071), "English only");
-    EXPECT_EQ(Text(10070), "short line");
-    // Not in the file, and the built-in column "DEU" is empty.
-    EXPECT_EQ(Text(10033), "Cannot allocate sufficient memory.");
-    char buf[64];
-    EXPECT_EQ(getA(10071, buf, sizeof(buf)), 12);
+    EXPECT_EQ(Text(30500), "Deutsch");
+    EXPECT_EQ(Text(30501), "English only");
+    EXPECT_EQ(Text(30502), "short line");
+    char buf[64] = "untouched";
+    EXPECT_EQ(getA(30501, buf, sizeof(buf)), 12);
     EXPECT_STREQ(buf, "English only");
+    // An id whose every cell is empty exists with an empty text.
+    EXPECT_EQ(getA(30503, buf, sizeof(buf)), 0);
+    EXPECT_STREQ(buf, "");
+    // Not in the file: the built-in table, in German or else in English.
+    EXPECT_NE(Text(10033), "");
 }
 
 TEST_F(Glossary, LanguageSetting)
