@@ -1,39 +1,7 @@
-#include <gtest/gtest.h>
-#include <classlib/core.h>
+#include "scratch_dir.h"
 
 // A scratch folder of its own for each test, removed afterwards.
-class FileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmp[MAX_PATH];
-        GetTempPathA(MAX_PATH, tmp);
-        m_dir.Format("%sclasslib_%lu_%s", tmp, GetCurrentProcessId(),
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        CreateDirectoryA(m_dir, nullptr);
-    }
-    void TearDown() override
-    {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA(m_dir + "\\*", &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                CString p = m_dir + "\\" + fd.cFileName;
-                SetFileAttributesA(p, FILE_ATTRIBUTE_NORMAL);
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, ".."))
-                        RemoveDirectoryA(p);
-                } else {
-                    DeleteFileA(p);
-                }
-            } while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(m_dir);
-    }
-    CString Path(LPCSTR name) { return m_dir + "\\" + name; }
-    CString m_dir;
-};
+using FileTest = ScratchDirTest;
 
 TEST_F(FileTest, WriteSeekReadAndLength)
 {

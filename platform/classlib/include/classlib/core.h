@@ -10,7 +10,14 @@
 #include <classlib/lists.h>
 #include <classlib/maps.h>
 #include <classlib/ctime.h>
+#include <classlib/oledatetime.h>
 #include <classlib/file.h>
+#include <classlib/stdiofile.h>
+#include <classlib/memfile.h>
+#include <classlib/filefind.h>
+#include <classlib/archive.h>
+#include <classlib/sync.h>
+#include <classlib/thread.h>
 #include <classlib/module.h>
 
 #endif
