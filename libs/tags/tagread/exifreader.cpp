@@ -1,0 +1,298 @@
+#include "exifreader.h"
+#include <cstring>
+
+namespace {
+
+const DWORD TAG_EXIFIFD = 0x8769;
+const DWORD TAG_MAKERNOTE = 0x927C;
+const DWORD HEAD_LIMIT = 65536;
+
+// Key paths: IFD0, IFD1, the Exif IFD and the maker note.
+struct KeyPath {
+    DWORD keys[3];
+    int depth;
+};
+KeyPath Ifd0(DWORD tag) { return {{tag, 0, 0}, 1}; }
+KeyPath Ifd1(DWORD tag) { return {{TAGREAD_NEXTIFD, tag, 0}, 2}; }
+KeyPath Exif(DWORD tag) { return {{TAG_EXIFIFD, tag, 0}, 2}; }
+KeyPath Maker(DWORD tag) { return {{TAG_EXIFIFD, TAG_MAKERNOTE, tag}, 3}; }
+
+#define PATH(p) (p).keys, (p).depth
+
+}
+
+bool CExifInfoReader::Identify(const void* data, unsigned* size)
+{
+    if (!data) {
+        if (size) {
+            *size = 8;      // the TIFF test
+            *size = 11;     // the Exif JPEG test
+        }
+        return false;
+    }
+    const BYTE* p = static_cast<const BYTE*>(data);
+    unsigned n = size ? *size : 0;
+    if (CTiffHeadView::IsTiffHeader(p, n))
+        return true;
+    return n >= 12 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF && p[3] == 0xE1 &&
+           _strnicmp(reinterpret_cast<const char*>(p + 6), "Exif", 4) == 0 && p[10] == 0;
+}
+
+bool CExifInfoReader::LoadBlock(CByteArray& out, CFile& in)
+{
+    ULONGLONG length = in.GetLength();
+    UINT n = static_cast<UINT>(length < HEAD_LIMIT ? length : HEAD_LIMIT);
+    CByteArray head;
+    head.SetSize(n);
+    in.Seek(0, CFile::begin);
+    if (n == 0 || in.Read(head.GetData(), n) != n)
+        return false;
+    if (n >= 2 && head[0] == 0xFF && head[1] == 0xD8)
+        return ReadJpegHead(out, in);
+    return ReadTiffHead(out, in, head);
+}
+
+// Loads the file up to the first byte of its first image strip; the tags
+// of a TIFF or raw file are expected to lie before its image data.
+bool CExifInfoReader::ReadTiffHead(CByteArray& out, CFile& in, const CByteArray& head) const
+{
+    CTiffHeadView view(head.GetData(), static_cast<size_t>(head.GetSize()));
+    const DWORD path[] = {0x0111};
+    const BYTE* e = view.FindTagEntry(path, 1);
+    if (!e)
+        return false;
+    DWORD count = view.EntryCount(e);
+    DWORD v = view.EntryValue(e);
+    if (count == 1 && view.EntryType(e) == TIFF_SHORT)
+        v = view.EntryShort(e);     // a single SHORT stands in the field's first half
+    if (v > static_cast<DWORD>(head.GetSize()))
+        return false;
+    DWORD first = 0;
+    if (count == 1) {
+        first = v;
+    } else if (view.EntryType(e) == TIFF_LONG) {
+        const BYTE* offsets = view.At(v, 4);
+        if (!offsets)
+            return false;
+        first = view.U32(offsets);
+    }
+    if (first < v || first == 0 || first >= in.GetLength())
+        return false;
+    out.SetSize(first);
+    in.Seek(0, CFile::begin);
+    return in.Read(out.GetData(), first) == first;
+}
+
+bool CExifInfoReader::ReadRational(const DWORD* path, int depth, U_RATIONAL& value) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(path, depth);
+    const BYTE* r = e ? view.GetEntryValueAddress(e, 8) : nullptr;
+    if (!r)
+        return false;
+    value.numerator = view.U32(r);
+    value.denominator = view.U32(r + 4);
+    return true;
+}
+
+bool CExifInfoReader::ReadRatio(const DWORD* path, int depth, double& value) const
+{
+    U_RATIONAL r;
+    if (!ReadRational(path, depth, r))
+        return false;
+    value = r.denominator ? double(r.numerator) / double(r.denominator) : 0.0;
+    return true;
+}
+
+bool CExifInfoReader::ReadShort(const DWORD* path, int depth, unsigned int& value) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(path, depth);
+    if (!e)
+        return false;
+    value = view.EntryShort(e);
+    return true;
+}
+
+bool CExifInfoReader::ReadBytes(const DWORD* path, int depth, void* out, size_t bytes) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(path, depth);
+    const BYTE* v = e ? view.GetEntryValueAddress(e, bytes) : nullptr;
+    if (!v)
+        return false;
+    memcpy(out, v, bytes);
+    return true;
+}
+
+bool CExifInfoReader::ReadDate(DWORD tag, EXIFDATETIME& date) const
+{
+    if (!ReadBytes(PATH(Exif(tag)), date.szDateTime, sizeof date.szDateTime))
+        return false;
+    date.szDateTime[19] = 0;
+    return true;
+}
+
+bool CExifInfoReader::ReadText(DWORD tag, void** data, unsigned int& size) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(PATH(Ifd0(tag)));
+    if (!e)
+        return false;
+    DWORD count = view.EntryCount(e);
+    const BYTE* text;
+    if (count <= 4)
+        text = view.EntryValue(e) ? e + 8 : nullptr;
+    else if (!(text = view.GetEntryValueAddress(e, count)))
+        return false;
+    *data = const_cast<BYTE*>(text);
+    size = count;
+    return true;
+}
+
+bool CExifInfoReader::GetDateTime(EXIFDATETIME& date) const { return ReadDate(0x9003, date); }
+bool CExifInfoReader::GetDateTimeDigitized(EXIFDATETIME& date) const { return ReadDate(0x9004, date); }
+
+bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
+{
+    CTiffHeadView view = View();
+    if (const BYTE* e = view.FindTagEntry(PATH(Ifd1(0x0201)))) {
+        const BYTE* len = view.FindTagEntry(PATH(Ifd1(0x0202)));
+        DWORD n = len ? view.EntryValue(len) : 0;
+        const BYTE* jpeg = view.GetEntryValueAddress(e, n);
+        if (!jpeg)
+            return false;
+        *data = const_cast<BYTE*>(jpeg);
+        size = n;
+        return true;
+    }
+    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0100)));
+    const BYTE* jpeg = e ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
+    if (!jpeg)
+        return false;
+    *data = const_cast<BYTE*>(jpeg);
+    size = view.EntryCount(e);
+    return true;
+}
+
+bool CExifInfoReader::GetPrimaryImageDemension(TAGREAD_SIZE& size) const
+{
+    CTiffHeadView view = View();
+    const BYTE* x = view.FindTagEntry(PATH(Exif(0xA002)));
+    const BYTE* y = view.FindTagEntry(PATH(Exif(0xA003)));
+    if (x && y) {
+        DWORD cx = view.GetEntryInteger(x), cy = view.GetEntryInteger(y);
+        if (cx && cy) {
+            size.cx = static_cast<LONG>(cx);
+            size.cy = static_cast<LONG>(cy);
+            return true;
+        }
+    }
+    x = view.FindTagEntry(PATH(Ifd0(0x0100)));
+    y = view.FindTagEntry(PATH(Ifd0(0x0101)));
+    size.cx = x ? static_cast<LONG>(view.GetEntryInteger(x)) : 0;
+    size.cy = y ? static_cast<LONG>(view.GetEntryInteger(y)) : 0;
+    return size.cx != 0 && size.cy != 0;
+}
+
+bool CExifInfoReader::GetFocalLength(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x920A)), v); }
+bool CExifInfoReader::GetFocalLength(double& v) const { return ReadRatio(PATH(Exif(0x920A)), v); }
+bool CExifInfoReader::GetAngleOfView(U_RATIONAL& v) const { return ReadRational(PATH(Maker(0x0205)), v); }
+bool CExifInfoReader::GetAngleOfView(double& v) const { return ReadRatio(PATH(Maker(0x0205)), v); }
+bool CExifInfoReader::GetDigitalZoom(U_RATIONAL& v) const { return ReadRational(PATH(Maker(0x0204)), v); }
+bool CExifInfoReader::GetDigitalZoom(double& v) const { return ReadRatio(PATH(Maker(0x0204)), v); }
+bool CExifInfoReader::GetShutterSpeed(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9201)), v); }
+bool CExifInfoReader::GetFNumber(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x829D)), v); }
+bool CExifInfoReader::GetExposureTime(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x829A)), v); }
+bool CExifInfoReader::GetExposureBias(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9204)), v); }
+bool CExifInfoReader::GetBrightness(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9203)), v); }
+bool CExifInfoReader::GetApertureValue(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9202)), v); }
+
+bool CExifInfoReader::GetISOSpeed(unsigned int& v) const { return ReadShort(PATH(Exif(0x8827)), v); }
+bool CExifInfoReader::GetExposureProgram(unsigned int& v) const { return ReadShort(PATH(Exif(0x8822)), v); }
+bool CExifInfoReader::GetFlash(unsigned int& v) const { return ReadShort(PATH(Exif(0x9209)), v); }
+bool CExifInfoReader::GetLightSource(unsigned int& v) const { return ReadShort(PATH(Exif(0x9208)), v); }
+bool CExifInfoReader::GetMeteringMode(unsigned int& v) const { return ReadShort(PATH(Exif(0x9207)), v); }
+bool CExifInfoReader::GetOrientation(unsigned int& v) const { return ReadShort(PATH(Ifd0(0x0112)), v); }
+bool CExifInfoReader::GetResolutionMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0201)), v); }
+bool CExifInfoReader::GetMacroMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0202)), v); }
+bool CExifInfoReader::GetColorMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0203)), v); }
+
+bool CExifInfoReader::GetCameraType(char* const type) const { return ReadBytes(PATH(Maker(0x0207)), type, 5); }
+bool CExifInfoReader::GetPictureInfo(char* const info) const { return ReadBytes(PATH(Maker(0x0208)), info, 55); }
+bool CExifInfoReader::GetCameraID(char* const id) const { return ReadBytes(PATH(Maker(0x0209)), id, 52); }
+
+bool CExifInfoReader::GetSpecialFunction(unsigned int* const values) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0200)));
+    const BYTE* v = e ? view.GetEntryValueAddress(e, 12) : nullptr;
+    if (!v)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        values[i] = view.U32(v + 4 * i);
+    return true;
+}
+
+bool CExifInfoReader::GetAberration(short* const values) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0206)));
+    if (!e || view.EntryCount(e) != 6)
+        return false;
+    const BYTE* v = view.GetEntryValueAddress(e, 12);
+    if (!v)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        values[i] = static_cast<short>(view.U16(v + 2 * i));
+    return true;
+}
+
+bool CExifInfoReader::GetEXIFPointer() const
+{
+    return View().FindTagEntry(PATH(Ifd0(TAG_EXIFIFD))) != nullptr;
+}
+
+bool CExifInfoReader::GetUserComment(void** data, unsigned int& size) const
+{
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(PATH(Exif(0x9286)));
+    const BYTE* v = e ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
+    if (!v)
+        return false;
+    *data = const_cast<BYTE*>(v);
+    size = view.EntryCount(e);
+    return true;
+}
+
+bool CExifInfoReader::GetImageDescription(void** d, unsigned int& n) const { return ReadText(0x010E, d, n); }
+bool CExifInfoReader::GetMakerName(void** d, unsigned int& n) const { return ReadText(0x010F, d, n); }
+bool CExifInfoReader::GetModel(void** d, unsigned int& n) const { return ReadText(0x0110, d, n); }
+bool CExifInfoReader::GetSoftware(void** d, unsigned int& n) const { return ReadText(0x0131, d, n); }
+
+bool CExifInfoReader::GetExifTagDataPtr(unsigned long tag, void** data, unsigned int& count,
+                                        unsigned int& type) const
+{
+    KeyPath path;
+    if (tag & 0xF0000)
+        path = Maker(tag & 0xFFFF);
+    else if (tag >= 0x0101 && tag <= 0x0213)
+        path = Ifd0(tag);
+    else if (tag >= 0x829B && tag <= 0xA301)
+        path = Exif(tag);
+    else
+        return false;
+    CTiffHeadView view = View();
+    const BYTE* e = view.FindTagEntry(PATH(path));
+    if (!e)
+        return false;
+    unsigned long long bytes =
+        static_cast<unsigned long long>(view.EntryCount(e)) * CTiffHeadView::TypeSize(view.EntryType(e));
+    const BYTE* v = bytes <= 4 ? e + 8 : view.GetEntryValueAddress(e, bytes);
+    if (!v)
+        return false;
+    *data = const_cast<BYTE*>(v);
+    count = view.EntryCount(e);
+    type = view.EntryType(e);
+    return true;
+}
