@@ -92,7 +92,8 @@ Check UintOf(bool (CImageInfo::*getter)(unsigned int&) const)
 {
     return [getter](const CImageInfo& i, const Expected& e, const Bytes&) {
         unsigned int v = 0;
-        return Near((i.*getter)(v), v, Num(e.value));
+        bool ok = (i.*getter)(v);
+        return Near(ok, v, Num(e.value));
     };
 }
 
@@ -166,14 +167,16 @@ const std::map<std::string, Check>& Checks()
          [](const CImageInfo& i, const Expected& e, const Bytes&) {
              void* data = nullptr;
              unsigned int size = 0;
-             return Near(i.GetThumbnail(&data, size), size, Num(e.value));
+             bool ok = i.GetThumbnail(&data, size);
+             return Near(ok, size, Num(e.value));
          }},
         {"JFXX:ThumbnailImage",
          [](const CImageInfo& i, const Expected& e, const Bytes&) {
              void* data = nullptr;
              unsigned int size = 0;
              // "(Binary data 369 bytes, ...)"
-             return Near(i.GetThumbnail(&data, size), size, Num(e.value.substr(13)));
+             bool ok = i.GetThumbnail(&data, size);
+             return Near(ok, size, Num(e.value.substr(13)));
          }},
         {"PictureInfo:ImageSize",
          [](const CImageInfo& i, const Expected& e, const Bytes&) {

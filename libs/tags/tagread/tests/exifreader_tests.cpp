@@ -193,13 +193,13 @@ TEST(ExifReader, KindsByHeader)
         Bytes head;
         unsigned kind;
     } cases[] = {
-        {Str("II*\0\x08\0\0\0xxxx"), IMGINFO_KIND_EXIF},
-        {Str("IIRO\x08\0\0\0xxxx"), IMGINFO_KIND_EXIF},
-        {Str("IIRS\x08\0\0\0xxxx"), IMGINFO_KIND_EXIF},
+        {Str(std::string("II*\0\x08\0\0\0xxxx", 12)), IMGINFO_KIND_EXIF},
+        {Str(std::string("IIRO\x08\0\0\0xxxx", 12)), IMGINFO_KIND_EXIF},
+        {Str(std::string("IIRS\x08\0\0\0xxxx", 12)), IMGINFO_KIND_EXIF},
         {Str(std::string("MM\0*\0\0\0\x08xxxx", 12)), IMGINFO_KIND_EXIF},
-        {Str("MMOR\0\0\0\x08xxxx"), IMGINFO_KIND_EXIF},
-        {Str("MMSR\0\0\0\x08xxxx"), IMGINFO_KIND_EXIF},
-        {Str("IIOR\x08\0\0\0xxxx"), IMGINFO_KIND_NONE},
+        {Str(std::string("MMOR\0\0\0\x08xxxx", 12)), IMGINFO_KIND_EXIF},
+        {Str(std::string("MMSR\0\0\0\x08xxxx", 12)), IMGINFO_KIND_EXIF},
+        {Str(std::string("IIOR\x08\0\0\0xxxx", 12)), IMGINFO_KIND_NONE},
         {Bytes{0xFF, 0xD8} + Segment(0xE1, Str(std::string("exif\0\0", 6))), IMGINFO_KIND_EXIF},
         // An Exif APP1 behind another APP segment is not found.
         {Bytes{0xFF, 0xD8} + Segment(0xE2, Bytes(4)) + Segment(0xE1, Str(std::string("Exif\0\0", 6))),
