@@ -93,6 +93,19 @@ start_wineserver() {
   "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# Writes the installation values of the program folder, as an installer
+# would (registry key, data folder, "lm.ini", album roots): kemsetup.exe,
+# built with the helper API library. KEM_INSTALL_LANG picks the language.
+install_program() {
+  local setup="$BUILD/bin/kemsetup.exe"
+  if [ ! -f "$setup" ]; then
+    log "kemsetup.exe is not built: the installation values are not written"
+    return 0
+  fi
+  "$KEM_WINE" "$setup" --lang "${KEM_INSTALL_LANG:-ENU}" </dev/null >/dev/null ||
+    log "kemsetup.exe failed"
+}
+
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -106,6 +119,7 @@ case "$cmd" in
     install_missing; generate_locales; configure_and_build; prepare_prefix
     trap stop_all EXIT
     start_display; start_wineserver
+    install_program
     log "running the tests"
     cd "$BUILD"
     ctest --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} </dev/null
@@ -113,6 +127,7 @@ case "$cmd" in
   run)
     install_missing; generate_locales; configure_and_build; prepare_prefix
     [ -n "${DISPLAY:-}" ] || { log "no display: starting Xvfb"; start_display; }
+    install_program
     exe="$BUILD/bin/Lumetra Duvuzo.exe"
     if [ -f "$exe" ]; then
       cd "$BUILD/bin"
