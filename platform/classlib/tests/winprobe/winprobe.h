@@ -12,11 +12,7 @@
 #define WINPROBE_API __declspec(dllimport)
 #endif
 
-#define IDD_PROBE_DIALOG 300
-#define IDC_PROBE_EDIT 301
-#define WM_PROBE_ASK (WM_APP + 1)
-#define ID_PROBE_BASECMD 100
-#define ID_PROBE_SHAREDCMD 101
+#include "winprobe_ids.h"
 
 class WINPROBE_API CProbeBaseWnd : public CWnd {
     DECLARE_DYNCREATE(CProbeBaseWnd)
