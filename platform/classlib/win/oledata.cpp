@@ -195,20 +195,9 @@ static HRESULT CopyMedium(const STGMEDIUM& src, STGMEDIUM* pDst)
     memset(pDst, 0, sizeof *pDst);
     pDst->tymed = src.tymed;
     switch (src.tymed) {
-    case TYMED_HGLOBAL: {
-        SIZE_T n = ::GlobalSize(src.hGlobal);
-        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
-        if (!h)
-            return E_OUTOFMEMORY;
-        void* d = ::GlobalLock(h);
-        void* s = ::GlobalLock(src.hGlobal);
-        if (d && s)
-            memcpy(d, s, n);
-        ::GlobalUnlock(src.hGlobal);
-        ::GlobalUnlock(h);
-        pDst->hGlobal = h;
-        return S_OK;
-    }
+    case TYMED_HGLOBAL:
+        pDst->hGlobal = AfxCopyGlobal(src.hGlobal);
+        return pDst->hGlobal ? S_OK : E_OUTOFMEMORY;
     case TYMED_ISTREAM:
     case TYMED_ISTORAGE:
         pDst->pstm = src.pstm;

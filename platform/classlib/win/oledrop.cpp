@@ -13,6 +13,21 @@ BOOL AFXAPI AfxOleInit()
     return bDone;
 }
 
+HGLOBAL AfxCopyGlobal(HGLOBAL hSrc)
+{
+    SIZE_T n = ::GlobalSize(hSrc);
+    HGLOBAL hCopy = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    if (!hCopy)
+        return nullptr;
+    void* pDst = ::GlobalLock(hCopy);
+    void* pSrc = ::GlobalLock(hSrc);
+    if (pDst && pSrc)
+        memcpy(pDst, pSrc, n);
+    ::GlobalUnlock(hSrc);
+    ::GlobalUnlock(hCopy);
+    return hCopy;
+}
+
 COleDataObject::COleDataObject() : m_lpDataObject(nullptr), m_lpEnumerator(nullptr), m_bAutoRelease(TRUE)
 {
 }
@@ -107,16 +122,7 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, LPFORMATETC lpFormatE
     if (!stg.pUnkForRelease)
         return stg.hGlobal;   // ours to keep
     // The source keeps its block: hand out a copy.
-    SIZE_T n = ::GlobalSize(stg.hGlobal);
-    HGLOBAL hCopy = ::GlobalAlloc(GMEM_MOVEABLE, n);
-    if (hCopy) {
-        void* pDst = ::GlobalLock(hCopy);
-        void* pSrc = ::GlobalLock(stg.hGlobal);
-        if (pDst && pSrc)
-            memcpy(pDst, pSrc, n);
-        ::GlobalUnlock(stg.hGlobal);
-        ::GlobalUnlock(hCopy);
-    }
+    HGLOBAL hCopy = AfxCopyGlobal(stg.hGlobal);
     ::ReleaseStgMedium(&stg);
     return hCopy;
 }
@@ -239,6 +245,18 @@ static CPoint ClientPoint(HWND hWnd, POINTL pt)
     return p;
 }
 
+DROPEFFECT COleDropTarget::QueryEffect(BOOL bEnter, DWORD dwKeyState, POINTL pt, DROPEFFECT dwAllowed)
+{
+    CWnd* pWnd = CWnd::FromHandle(m_hWnd);
+    CPoint point = ClientPoint(m_hWnd, pt);
+    COleDataObject data;
+    data.Attach(m_lpDataObject, FALSE);
+    DROPEFFECT de = OnDragScroll(pWnd, dwKeyState, point);
+    if (!(de & DROPEFFECT_SCROLL))
+        de = bEnter ? OnDragEnter(pWnd, &data, dwKeyState, point) : OnDragOver(pWnd, &data, dwKeyState, point);
+    return FilterDropEffect(de, dwAllowed);
+}
+
 HRESULT COleDropTarget::XDropTarget::QueryInterface(REFIID riid, void** ppv)
 {
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
@@ -264,14 +282,7 @@ HRESULT COleDropTarget::XDropTarget::DragEnter(IDataObject* pDataObj, DWORD grfK
     pThis->m_lpDataObject = pDataObj;
     if (pDataObj)
         pDataObj->AddRef();
-    CWnd* pWnd = CWnd::FromHandle(pThis->m_hWnd);
-    CPoint point = ClientPoint(pThis->m_hWnd, pt);
-    COleDataObject data;
-    data.Attach(pDataObj, FALSE);
-    DROPEFFECT de = pThis->OnDragScroll(pWnd, grfKeyState, point);
-    if (!(de & DROPEFFECT_SCROLL))
-        de = pThis->OnDragEnter(pWnd, &data, grfKeyState, point);
-    *pdwEffect = FilterDropEffect(de, *pdwEffect);
+    *pdwEffect = pThis->QueryEffect(TRUE, grfKeyState, pt, *pdwEffect);
     return S_OK;
 }
 
@@ -280,14 +291,7 @@ HRESULT COleDropTarget::XDropTarget::DragOver(DWORD grfKeyState, POINTL pt, DWOR
     COleDropTarget* pThis = m_pThis;
     if (!pdwEffect)
         return E_INVALIDARG;
-    CWnd* pWnd = CWnd::FromHandle(pThis->m_hWnd);
-    CPoint point = ClientPoint(pThis->m_hWnd, pt);
-    COleDataObject data;
-    data.Attach(pThis->m_lpDataObject, FALSE);
-    DROPEFFECT de = pThis->OnDragScroll(pWnd, grfKeyState, point);
-    if (!(de & DROPEFFECT_SCROLL))
-        de = pThis->OnDragOver(pWnd, &data, grfKeyState, point);
-    *pdwEffect = FilterDropEffect(de, *pdwEffect);
+    *pdwEffect = pThis->QueryEffect(FALSE, grfKeyState, pt, *pdwEffect);
     return S_OK;
 }
 

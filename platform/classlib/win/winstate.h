@@ -87,5 +87,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
 // FALSE on WM_QUIT.
 BOOL AfxPumpMessage();
 BOOL AfxIsIdleMessage(MSG* pMsg);
+// A moveable copy of a global memory block, or null.
+HGLOBAL AfxCopyGlobal(HGLOBAL hSrc);
 
 #endif

@@ -357,6 +357,14 @@ BOOL CWnd::OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
 
 void CWnd::OnDropFiles(HDROP) { Default(); }
 
+// Offers the message being handled to the child it came from.
+static BOOL ReflectToChild(CWnd* pParent, HWND hWndChild)
+{
+    const MSG& m = AfxGetWinThreadState()->lastSentMsg;
+    CWnd* pChild = CWnd::FromHandlePermanent(hWndChild);
+    return pChild && pChild != pParent && pChild->OnChildNotify(m.message, m.wParam, m.lParam, nullptr);
+}
+
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {
     LRESULT lResult = 0;
@@ -369,40 +377,24 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-    const MSG& m = AfxGetWinThreadState()->lastSentMsg;
-    if (lpDrawItemStruct->CtlType != ODT_MENU) {
-        CWnd* pChild = FromHandlePermanent(lpDrawItemStruct->hwndItem);
-        if (pChild && pChild != this && pChild->OnChildNotify(m.message, m.wParam, m.lParam, nullptr))
-            return;
-    }
-    Default();
+    if (lpDrawItemStruct->CtlType == ODT_MENU || !ReflectToChild(this, lpDrawItemStruct->hwndItem))
+        Default();
 }
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
-    const MSG& m = AfxGetWinThreadState()->lastSentMsg;
-    if (lpMeasureItemStruct->CtlType != ODT_MENU) {
-        CWnd* pChild = FromHandlePermanent(::GetDlgItem(m_hWnd, nIDCtl));
-        if (pChild && pChild != this && pChild->OnChildNotify(m.message, m.wParam, m.lParam, nullptr))
-            return;
-    }
-    Default();
+    if (lpMeasureItemStruct->CtlType == ODT_MENU || !ReflectToChild(this, ::GetDlgItem(m_hWnd, nIDCtl)))
+        Default();
 }
 
 void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
-    const MSG& m = AfxGetWinThreadState()->lastSentMsg;
-    CWnd* pChild = FromHandlePermanent(((CWnd*)pScrollBar)->GetSafeHwnd());
-    if (pChild && pChild != this && pChild->OnChildNotify(m.message, m.wParam, m.lParam, nullptr))
-        return;
-    Default();
+    if (!ReflectToChild(this, ((CWnd*)pScrollBar)->GetSafeHwnd()))
+        Default();
 }
 
 void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
-    const MSG& m = AfxGetWinThreadState()->lastSentMsg;
-    CWnd* pChild = FromHandlePermanent(((CWnd*)pScrollBar)->GetSafeHwnd());
-    if (pChild && pChild != this && pChild->OnChildNotify(m.message, m.wParam, m.lParam, nullptr))
-        return;
-    Default();
+    if (!ReflectToChild(this, ((CWnd*)pScrollBar)->GetSafeHwnd()))
+        Default();
 }

@@ -73,6 +73,10 @@ public:
     LPDATAOBJECT m_lpDataObject;    // the data being dragged over the window, or null
 
 protected:
+    // The effect of the drag at pt through OnDragScroll and OnDragEnter or
+    // OnDragOver, limited to what the source allows.
+    DROPEFFECT QueryEffect(BOOL bEnter, DWORD dwKeyState, POINTL pt, DROPEFFECT dwAllowed);
+
     struct XDropTarget : public IDropTarget {
         COleDropTarget* m_pThis;
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
