@@ -1,0 +1,137 @@
+// Pixel routines on bottom-up DIB rows padded to 4 bytes: quarter and half
+// turns, 24- to 32-bit widening, clearing the fourth byte, and
+// nearest-neighbour scaling.
+#include "tagread2_internal.h"
+#include <stdlib.h>
+
+int RotateDIBBits90(void* dst, int dstBytes, int dstWidth, int dstHeight,
+                    const void* src, int srcBytes, int code)
+{
+    if (code != 1 && code != 3)
+        return 0;
+    if (dstHeight < 1)
+        return 1;
+    int srcWidth = dstHeight;
+    size_t srcStride = DibStride(srcWidth, srcBytes), dstStride = DibStride(dstWidth, dstBytes);
+    const BYTE* s = (const BYTE*)src;
+    for (int r = 0; r < dstHeight; r++) {
+        BYTE* d = (BYTE*)dst + r * dstStride;
+        for (int c = 0; c < dstWidth; c++, d += dstBytes) {
+            const BYTE* p = code == 1 ? s + (size_t)(dstWidth - 1 - c) * srcStride + (size_t)r * srcBytes
+                                      : s + (size_t)c * srcStride + (size_t)(dstHeight - 1 - r) * srcBytes;
+            d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
+        }
+    }
+    return 1;
+}
+
+int RotateDIBBits180(void* bits, int bytes, int width, int height)
+{
+    size_t stride = DibStride(width, bytes);
+    BYTE* row = (BYTE*)malloc(stride ? stride : 1);
+    if (!row)
+        return 0;
+    BYTE* b = (BYTE*)bits;
+    for (int i = 0; i < height / 2; i++) {
+        BYTE* a = b + i * stride;
+        BYTE* z = b + (height - 1 - i) * stride;
+        memcpy(row, a, stride);
+        memcpy(a, z, stride);
+        memcpy(z, row, stride);
+    }
+    free(row);
+    for (int y = 0; y < height; y++) {
+        BYTE* r = b + y * stride;
+        for (int i = 0; i < width / 2; i++) {
+            BYTE* p = r + i * bytes;
+            BYTE* q = r + (width - 1 - i) * bytes;
+            for (int k = 0; k < 3; k++) {
+                BYTE t = p[k]; p[k] = q[k]; q[k] = t;
+            }
+        }
+    }
+    return 1;
+}
+
+void ExpandDIBBits24To32(void* bits, int width, int height)
+{
+    BYTE* b = (BYTE*)bits;
+    size_t stride = DibStride(width, 3);
+    for (int y = height - 1; y >= 0; y--)
+        for (int x = width - 1; x >= 0; x--) {
+            const BYTE* s = b + y * stride + x * 3;
+            BYTE p0 = s[0], p1 = s[1], p2 = s[2], p3 = s[3];
+            BYTE* d = b + ((size_t)y * width + x) * 4;
+            d[0] = p0; d[1] = p1; d[2] = p2; d[3] = p3;
+        }
+}
+
+int ClearDIBAlpha(void* bits, int width, int height)
+{
+    BYTE* b = (BYTE*)bits;
+    for (size_t i = 0, n = (size_t)width * height; i < n; i++)
+        b[i * 4 + 3] = 0;
+    return 1;
+}
+
+int ResizeByNN(HGLOBAL* out, int width, int height, int fit, int outBytes,
+               const void* src, int srcWidth, int srcHeight, int srcBytes)
+{
+    *out = NULL;
+    if (width < 1 || height < 1 || srcWidth < 1 || srcHeight < 1 || outBytes < 3)
+        return 0;
+    double sx = (double)srcWidth / width, sy = (double)srcHeight / height;
+    double s = sx > sy ? sx : sy;
+    int w = (int)(srcWidth / s), h = (int)(srcHeight / s);
+    w = w < 1 ? 1 : w;
+    h = h < 1 ? 1 : h;
+    int ow = fit ? w : width, oh = fit ? h : height;
+    int x0 = fit ? 0 : (width - w) / 2, y0 = fit ? 0 : (height - h) / 2;
+    BYTE* rows;
+    size_t stride = DibStride(ow, outBytes);
+    HGLOBAL mem = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * oh);
+    if (!mem)
+        return 0;
+    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)mem;
+    bih->biSize = sizeof(BITMAPINFOHEADER);
+    bih->biWidth = ow;
+    bih->biHeight = oh;
+    bih->biPlanes = 1;
+    bih->biBitCount = (WORD)(outBytes * 8);
+    rows = (BYTE*)(bih + 1);
+    *out = mem;
+    return ResizeByNN2(rows, x0, y0, ow, oh, outBytes, src, srcWidth, srcHeight, srcBytes, s);
+}
+
+int ResizeByNN2(void* dst, int x0, int y0, int dstWidth, int dstHeight, int dstBytes,
+                const void* src, int srcWidth, int srcHeight, int srcBytes, double factor)
+{
+    return ResizeByNN3(dst, x0, y0, dstWidth, dstHeight, dstBytes, src, srcWidth, srcHeight,
+                       srcBytes, factor, factor);
+}
+
+int ResizeByNN3(void* dst, int x0, int y0, int dstWidth, int dstHeight, int dstBytes,
+                const void* src, int srcWidth, int srcHeight, int srcBytes,
+                double colFactor, double rowFactor)
+{
+    if (dstHeight < 1)
+        return 0;
+    size_t dstStride = DibStride(dstWidth, dstBytes), srcStride = DibStride(srcWidth, srcBytes);
+    double cHalf = colFactor > 1.0 ? 0.5 : 0.0, rHalf = rowFactor > 1.0 ? 0.5 : 0.0;
+    for (int y = 0; y < dstHeight; y++) {
+        int sy = (int)((y - y0) * rowFactor + rHalf);
+        if (sy < 0 || sy >= srcHeight)
+            continue;
+        const BYTE* s = (const BYTE*)src + (size_t)(srcHeight - 1 - sy) * srcStride;
+        BYTE* d = (BYTE*)dst + (size_t)(dstHeight - 1 - y) * dstStride;
+        for (int x = 0; x < dstWidth; x++) {
+            int sx = (int)((x - x0) * colFactor + cHalf);
+            if (sx < 0 || sx >= srcWidth)
+                continue;
+            const BYTE* p = s + (size_t)sx * srcBytes;
+            BYTE* q = d + (size_t)x * dstBytes;
+            q[0] = p[0]; q[1] = p[1]; q[2] = p[2];
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,244 @@
+// CJpegFormat: any JPEG stream, measured and decoded through the JPEG
+// library; reduced decodes for thumbnails.
+#include "tagread2_internal.h"
+#include <algorithm>
+
+namespace {
+
+// Pictures larger than this are refused rather than allocated.
+const UINT64 kMaxPixels = 0x10000000;
+
+bool FrameOk(const JPEG_CORE_PROPERTIES& p)
+{
+    return p.JPGWidth && p.JPGHeight && (UINT64)p.JPGWidth * p.JPGHeight <= kMaxPixels;
+}
+
+void Begin(CKemDecodeCallBack* cb, int w, int h)
+{
+    if (!cb)
+        return;
+    cb->m_nWidth = w;
+    cb->m_nHeight = h;
+    cb->m_nStep = 0;
+    cb->m_nSteps = 1;
+    cb->m_bSteps = 0;
+    cb->OnBegin();
+}
+
+} // namespace
+
+CJpegFormat::CJpegFormat() {}
+CJpegFormat::CJpegFormat(const CJpegFormat& other) = default;
+CJpegFormat& CJpegFormat::operator=(const CJpegFormat& other) = default;
+CJpegFormat::~CJpegFormat() {}
+
+HRESULT CJpegFormat::IsJpeg(const void* addr, UINT64 size)
+{
+    if (!addr)
+        return E_INVALIDARG;
+    const BYTE* b = (const BYTE*)addr;
+    return !TooSmall(size, 4) && b[0] == 0xFF && b[1] == 0xD8 ? S_OK : S_FALSE;
+}
+
+HRESULT CJpegFormat::SetImgFormat(const CImgFormat& format)
+{
+    return SetImgFormat(format.GetBaseAddr(), format.GetDataSize());
+}
+
+HRESULT CJpegFormat::SetImgFormat(void* addr, UINT64 size)
+{
+    m_pBaseAddr = addr;
+    m_nDataSize = size;
+    return S_OK;
+}
+
+HRESULT CJpegFormat::GetPrimaryImageWidth(int* width)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !width)
+        return E_FAIL;
+    IjlSession s(ijl);
+    s.ReadParams(m_pBaseAddr, m_nDataSize);
+    *width = (int)s.props.JPGWidth;
+    return S_OK;
+}
+
+HRESULT CJpegFormat::GetPrimaryImageHeight(int* height)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !height)
+        return E_FAIL;
+    IjlSession s(ijl);
+    s.ReadParams(m_pBaseAddr, m_nDataSize);
+    *height = (int)s.props.JPGHeight;
+    return S_OK;
+}
+
+HRESULT CJpegFormat::GetColorDepth(int* depth)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !depth)
+        return E_FAIL;
+    IjlSession s(ijl);
+    s.ReadParams(m_pBaseAddr, m_nDataSize);
+    *depth = s.props.JPGColor == IJL_G ? 40 : (int)s.props.JPGChannels * 8;
+    return S_OK;
+}
+
+// A stream that the library cannot read gives no bitmap and E_FAIL.
+HRESULT CJpegFormat::GetPrimaryImage(HBITMAP* bitmap, CKemDecodeCallBack* callback,
+                                     const tagPLGIIP_GETIMAGE2PARAM* param)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !bitmap)
+        return E_FAIL;
+    *bitmap = NULL;
+    ImageRequest req = ReadImageRequest(param);
+    IjlSession s(ijl);
+    if (s.ReadParams(m_pBaseAddr, m_nDataSize) != IJL_OK || !FrameOk(s.props) ||
+        (req.bitCount != 24 && req.bitCount != 32))
+        return E_FAIL;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
+    void* bits;
+    *bitmap = MakeDibSection(W, H, req.bitCount, &bits);
+    if (!*bitmap)
+        return E_FAIL;
+    s.props.jprops.bUpsampleSmooth = 1;
+    Begin(callback, W, H);
+    int rc = s.ReadInto((BYTE*)bits, W, H, true, IJL_JBUFF_READWHOLEIMAGE);
+    if (callback)
+        callback->OnEnd();
+    if (rc != IJL_OK) {
+        DeleteObject(*bitmap);
+        *bitmap = NULL;
+        return E_FAIL;
+    }
+    return FinishDecodedDib(bitmap, bits, W, H, req);
+}
+
+HRESULT CJpegFormat::GetPrimaryImage(void** bits, CKemDecodeCallBack* callback)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !bits)
+        return E_FAIL;
+    IjlSession s(ijl);
+    if (s.ReadParams(m_pBaseAddr, m_nDataSize) != IJL_OK || !FrameOk(s.props))
+        return E_FAIL;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
+    BYTE* buf = (BYTE*)VirtualAlloc(NULL, DibStride(W, 3) * H, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!buf)
+        return E_FAIL;
+    Begin(callback, W, H);
+    int rc = s.ReadInto(buf, W, H, false, IJL_JBUFF_READWHOLEIMAGE);
+    if (callback)
+        callback->OnEnd();
+    if (rc != IJL_OK) {
+        VirtualFree(buf, 0, MEM_RELEASE);
+        return E_FAIL;
+    }
+    *bits = buf;
+    return S_OK;
+}
+
+// The largest reduction (1/2, 1/4, 1/8) whose width still covers the box.
+HRESULT CJpegFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width, int height)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || !hglobal)
+        return E_FAIL;
+    IjlSession s(ijl);
+    if (s.ReadParams(m_pBaseAddr, m_nDataSize) != IJL_OK || !FrameOk(s.props))
+        return E_FAIL;
+    s.props.jprops.bUpsampleSmooth = 1;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight, f = 1;
+    for (int d = 2; d <= 8; d *= 2) {
+        if (W / d < width || W / d < height)
+            break;
+        f = d;
+    }
+    static const int kType[9] = { 0, IJL_JBUFF_READWHOLEIMAGE, IJL_JBUFF_READONEHALF, 0,
+                                  IJL_JBUFF_READONEQUARTER, 0, 0, 0, IJL_JBUFF_READONEEIGHTH };
+    int tw = std::max(1, W / f), th = std::max(1, H / f);
+    BYTE* rows;
+    HGLOBAL mem = MakePackedDib(tw, th, &rows);
+    if (!mem)
+        return E_FAIL;
+    if (s.ReadInto(rows, tw, th, true, kType[f]) != IJL_OK) {
+        GlobalFree(mem);
+        return E_FAIL;
+    }
+    *hglobal = mem;
+    return S_OK;
+}
+
+HRESULT DecodeJpegToPackedDib(const void* data, UINT64 size, HGLOBAL* out, int* width, int* height)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl)
+        return E_FAIL;
+    IjlSession s(ijl);
+    if (s.ReadParams(data, size) != IJL_OK || !FrameOk(s.props))
+        return E_FAIL;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
+    BYTE* rows;
+    HGLOBAL mem = MakePackedDib(W, H, &rows);
+    if (!mem)
+        return E_FAIL;
+    if (s.ReadInto(rows, W, H, true, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK) {
+        GlobalFree(mem);
+        return E_FAIL;
+    }
+    *out = mem;
+    *width = W;
+    *height = H;
+    return S_OK;
+}
+
+// The embedded picture whole, unless it is smaller than the box both ways
+// (the caller then falls back to the main picture).
+HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, int height)
+{
+    void* addr;
+    int size;
+    if (!hglobal || impl->GetSecondaryImagePtr(&addr, &size) != S_OK || size <= 0)
+        return E_FAIL;
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl)
+        return E_FAIL;
+    {
+        IjlSession s(ijl);
+        s.ReadParams(addr, (UINT64)size);
+        if ((int)s.props.JPGWidth < width && (int)s.props.JPGHeight < height)
+            return E_FAIL;
+    }
+    HGLOBAL mem;
+    int w, h;
+    if (DecodeJpegToPackedDib(addr, (UINT64)size, &mem, &w, &h) != S_OK)
+        return E_FAIL;
+    *hglobal = mem;
+    return S_OK;
+}
+
+HRESULT CJpegFormat::GetThumbnailImageFromSecondaryImage(void** hglobal, int width, int height)
+{
+    return EmbeddedJpegThumbnail(this, hglobal, width, height);
+}
+
+BYTE* CJpegFormat::GetNextMarkerAddr(void* from) const
+{
+    const BYTE* base = (const BYTE*)m_pBaseAddr;
+    const BYTE* p = (const BYTE*)from;
+    if (!base || p < base || (UINT64)(p - base) >= m_nDataSize)
+        return NULL;
+    const BYTE* end = base + m_nDataSize;
+    while (p < end) {
+        if (*p == 0xFF) {
+            if (p + 1 == end || p[1] != 0)
+                return const_cast<BYTE*>(p);
+            p += 2;
+            continue;
+        }
+        p++;
+    }
+    return NULL;
+}

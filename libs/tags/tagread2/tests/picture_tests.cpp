@@ -1,0 +1,246 @@
+// TIFF strips, bitmaps of every depth and camera raw files as pictures and
+// thumbnails.
+#include "testutil.h"
+#include "getimage2param.h"
+
+namespace {
+
+struct View {
+    std::vector<BYTE> data;
+    CImgFormat f;
+    explicit View(const char* name) : data(ReadFixture(name)), f(data.data(), data.size()) {}
+};
+
+struct Dib {
+    BITMAP bm = {};
+    explicit Dib(HBITMAP h) { GetObject(h, sizeof(bm), &bm); }
+    const BYTE* Pixel(int x, int yFromTop) const
+    {
+        return (const BYTE*)bm.bmBits + (size_t)(bm.bmHeight - 1 - yFromTop) * bm.bmWidthBytes +
+               x * (bm.bmBitsPixel / 8);
+    }
+};
+
+HBITMAP Decode(const CImgFormat& f, int bits, int rotation, int flags, CKemDecodeCallBack* cb = NULL)
+{
+    PLGIIP_GETIMAGE2PARAM req = {};
+    req.dwSize = sizeof(req);
+    req.dwBitCount = bits;
+    req.dwRotation = rotation;
+    req.dwFlags = flags;
+    HBITMAP bmp = NULL;
+    EXPECT_EQ(S_OK, f.GetPrimaryImage(&bmp, cb, &req));
+    return bmp;
+}
+
+void ExpectPattern(const BYTE* px, int x, int y)
+{
+    int r, g, b;
+    Pattern(x, y, &r, &g, &b);
+    EXPECT_EQ(b, px[0]) << x << "," << y;
+    EXPECT_EQ(g, px[1]) << x << "," << y;
+    EXPECT_EQ(r, px[2]) << x << "," << y;
+}
+
+TEST(Tiff, StripsIntoABitmap)
+{
+    for (const char* name : { "one_strip.tif", "strips_ii.tif", "strips_mm.tif" }) {
+        SCOPED_TRACE(name);
+        View v(name);
+        HBITMAP h = Decode(v.f, 24, 0, 0);
+        Dib d(h);
+        for (int y = 0; y < d.bm.bmHeight; y += 7)
+            for (int x = 0; x < d.bm.bmWidth; x += 13)
+                ExpectPattern(d.Pixel(x, y), x, y);
+        DeleteObject(h);
+    }
+    View v("strips_ii.tif");
+    HBITMAP h = Decode(v.f, 32, 0, 1);
+    Dib d(h);
+    ExpectPattern(d.Pixel(99, 49), 99, 49);
+    for (int i = 0; i < 100 * 50; i++)
+        ASSERT_EQ(0, ((const BYTE*)d.bm.bmBits)[i * 4 + 3]);
+    DeleteObject(h);
+    h = Decode(v.f, 24, 3, 0);
+    Dib turned(h);
+    EXPECT_EQ(50, turned.bm.bmWidth);
+    ExpectPattern(turned.Pixel(0, 0), 0, 49);     // clockwise: the left column from the bottom
+    DeleteObject(h);
+}
+
+struct StopAtFirst : CKemDecodeCallBack {
+    std::string calls;
+    void OnBegin() override { calls += "b"; }
+    int OnProgress() override { calls += "p"; return 0; }
+    void OnEnd() override { calls += "e"; }
+};
+
+TEST(Tiff, CallbackStopsAfterTheFirstStrip)
+{
+    View v("strips_ii.tif");
+    StopAtFirst cb;
+    HBITMAP h = Decode(v.f, 24, 0, 0, &cb);
+    EXPECT_EQ("bpe", cb.calls);
+    EXPECT_EQ(3, cb.m_nSteps);
+    EXPECT_EQ(1, cb.m_bSteps);
+    Dib d(h);
+    ExpectPattern(d.Pixel(40, 16), 40, 16);                 // rows of the first strip
+    const BYTE* later = d.Pixel(40, 30);
+    EXPECT_EQ(0, later[0] | later[1] | later[2]);
+    DeleteObject(h);
+}
+
+TEST(Tiff, MemoryFormKeepsTopDownRows)
+{
+    View v("strips_mm.tif");
+    void* bits = NULL;
+    ASSERT_EQ(S_OK, v.f.GetPrimaryImage(&bits, NULL));
+    ExpectPattern((const BYTE*)bits + (20 * 100 + 7) * 3, 7, 20);
+    VirtualFree(bits, 0, MEM_RELEASE);
+}
+
+TEST(Tiff, ThumbnailsSampleTheStrips)
+{
+    const struct { const char* file; int w, h; bool black, grey; } cases[] = {
+        { "strips_ii.tif", 160, 80, false, false },      // enlarged to the box
+        { "deep16.tif", 160, 80, true, false },          // 16-bit samples: left black
+        { "gray.tif", 160, 80, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        View v(c.file);
+        void* dib = NULL;
+        ASSERT_EQ(S_OK, v.f.GetThumbnailImage(&dib, 160, 120));
+        const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)dib;
+        EXPECT_EQ(c.w, bih->biWidth);
+        EXPECT_EQ(c.h, bih->biHeight);
+        const BYTE* rows = (const BYTE*)(bih + 1);
+        int sum = 0;
+        bool grey = true;
+        for (int i = 0; i < c.w * c.h; i++) {
+            const BYTE* p = rows + i * 3;
+            sum += p[0] + p[1] + p[2];
+            grey = grey && p[0] == p[1] && p[1] == p[2];
+        }
+        EXPECT_EQ(c.black, sum == 0);
+        EXPECT_EQ(c.grey || c.black, grey);
+        GlobalFree(dib);
+    }
+    View v("strips_ii.tif");
+    int depth;
+    EXPECT_EQ(S_OK, v.f.GetColorDepth(&depth));
+    EXPECT_EQ(24, depth);
+}
+
+// Palette entry i is (b, g, r) = (7i, 13i, 29i); pixel (x, y) uses index
+// (x + 3y) mod 2^bits.
+void ExpectBmpPixel(const BYTE* px, int bits, int x, int y)
+{
+    if (bits <= 8) {
+        int i = (x + 3 * y) % (1 << bits);
+        EXPECT_EQ((i * 7) & 255, px[0]);
+        EXPECT_EQ((i * 13) & 255, px[1]);
+        EXPECT_EQ((i * 29) & 255, px[2]);
+    } else if (bits == 16) {
+        int r, g, b;
+        Pattern(x, y, &r, &g, &b);
+        EXPECT_EQ((b >> 3) * 255 / 31, px[0]);
+        EXPECT_EQ((g >> 3) * 255 / 31, px[1]);
+        EXPECT_EQ((r >> 3) * 255 / 31, px[2]);
+    } else {
+        ExpectPattern(px, x, y);
+    }
+}
+
+TEST(Bitmap, EveryDepth)
+{
+    for (int bits : { 1, 4, 8, 16, 24, 32 }) {
+        SCOPED_TRACE(bits);
+        char name[16];
+        sprintf(name, "bmp%d.bmp", bits);
+        View v(name);
+        int depth;
+        EXPECT_EQ(S_OK, v.f.GetColorDepth(&depth));
+        EXPECT_EQ(bits, depth);
+        for (int out : { 24, 32 }) {
+            HBITMAP h = Decode(v.f, out, 0, 0);
+            Dib d(h);
+            for (int y = 0; y < 21; y += 4)
+                for (int x = 0; x < 37; x += 5)
+                    ExpectBmpPixel(d.Pixel(x, y), bits, x, y);
+            DeleteObject(h);
+        }
+        // A bitmap smaller than the box keeps its size.
+        void* dib = NULL;
+        ASSERT_EQ(S_OK, v.f.GetThumbnailImage(&dib, 160, 120));
+        const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)dib;
+        EXPECT_EQ(37, bih->biWidth);
+        EXPECT_EQ(21, bih->biHeight);
+        ExpectBmpPixel((const BYTE*)(bih + 1) + (20 - 3) * ((37 * 3 + 3) & ~3) + 6 * 3, bits, 6, 3);
+        GlobalFree(dib);
+    }
+    View two("bmp2.bmp");
+    HBITMAP h = (HBITMAP)1;
+    void* dib;
+    EXPECT_EQ(E_FAIL, two.f.GetPrimaryImage(&h, NULL, NULL));
+    EXPECT_EQ(E_FAIL, two.f.GetThumbnailImage(&dib, 160, 120));
+}
+
+TEST(Bitmap, SixteenBitColours)
+{
+    // A 2 x 1 picture: 0x7FFF white, 0x001F pure blue.
+    std::vector<BYTE> f = { 'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                            40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 0, 0, 0, 0,
+                            8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0xFF, 0x7F, 0x1F, 0x00, 0, 0, 0, 0 };
+    CImgFormat v(f.data(), f.size());
+    HBITMAP h = Decode(v, 24, 0, 0);
+    Dib d(h);
+    const BYTE* p = d.Pixel(0, 0);
+    EXPECT_EQ(255, p[0]); EXPECT_EQ(255, p[1]); EXPECT_EQ(255, p[2]);
+    EXPECT_EQ(255, p[3]); EXPECT_EQ(0, p[4]); EXPECT_EQ(0, p[5]);
+    DeleteObject(h);
+    // Rows that would run past the file give no picture.
+    f.resize(60);
+    CImgFormat cut(f.data(), f.size());
+    EXPECT_EQ(S_FALSE, cut.IsBmp());       // shorter than its own file size
+}
+
+TEST(Raw, TagsAndThumbnails)
+{
+    for (const char* name : { "camera_ii.krf", "camera_mm.krf" }) {
+        SCOPED_TRACE(name);
+        View v(name);
+        int w, h, depth;
+        EXPECT_EQ(S_OK, v.f.GetPrimaryImageWidth(&w));
+        EXPECT_EQ(S_OK, v.f.GetPrimaryImageHeight(&h));
+        EXPECT_EQ(S_OK, v.f.GetColorDepth(&depth));
+        EXPECT_EQ(64, w);
+        EXPECT_EQ(48, h);
+        EXPECT_EQ(12, depth);
+        CTiffFormat t;
+        ASSERT_EQ(S_OK, v.f.GetTiffFormat(t));
+        EXPECT_EQ(name[7] == 'i', !!t.IsIntel());
+        const IIF_EXIF::tagIFDE* e;
+        ASSERT_EQ(S_OK, t.GetIFDEAddr(&e, Path({ 0x8769, 0x927C, 0x102B })));
+        CString s;
+        EXPECT_STREQ("1 2 3 4 5 6 ", t.GetValueString(s, e, FALSE));
+
+        CRawFormat raw;
+        ASSERT_EQ(S_OK, raw.SetImgFormat(v.f));
+        const struct { int boxW, boxH, w, h; } boxes[] = { { 80, 60, 160, 120 }, { 320, 240, 320, 240 } };
+        for (const auto& b : boxes) {
+            void* dib = NULL;
+            ASSERT_EQ(S_OK, raw.GetThumbnailImageFromSecondaryImage(&dib, b.boxW, b.boxH));
+            EXPECT_EQ(b.w, ((const BITMAPINFOHEADER*)dib)->biWidth);
+            EXPECT_EQ(b.h, ((const BITMAPINFOHEADER*)dib)->biHeight);
+            GlobalFree(dib);
+        }
+        void* dib = NULL;
+        ASSERT_EQ(S_OK, v.f.GetThumbnailImage(&dib, 80, 60));
+        EXPECT_EQ(80, ((const BITMAPINFOHEADER*)dib)->biWidth);
+        GlobalFree(dib);
+    }
+}
+
+} // namespace
