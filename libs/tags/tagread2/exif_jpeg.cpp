@@ -66,26 +66,25 @@ static bool ExifTiff(const CExifJpegFormat* jpeg, CTiffFormat& tiff)
            tiff.SetImgFormat(jpeg->GetTiffHeaderPtr(), jpeg->GetTiffHeaderSize()) == S_OK;
 }
 
-HRESULT CExifJpegFormat::GetPrimaryImageWidth(int* width)
+// An Exif dimension (PixelXDimension, PixelYDimension); false when missing.
+static bool ExifDimension(const CExifJpegFormat* jpeg, WORD tag, int* value)
 {
     CTiffFormat tiff;
     const tagIFDE* e;
-    if (width && ExifTiff(this, tiff) && tiff.GetIFDEAddr(&e, MakePath({ 0x8769, 0xA002 })) == S_OK) {
-        *width = tiff.GetValueInteger(e);
-        return S_OK;
-    }
-    return CJpegFormat::GetPrimaryImageWidth(width);
+    if (!value || !ExifTiff(jpeg, tiff) || tiff.GetIFDEAddr(&e, MakePath({ 0x8769, tag })) != S_OK)
+        return false;
+    *value = tiff.GetValueInteger(e);
+    return true;
+}
+
+HRESULT CExifJpegFormat::GetPrimaryImageWidth(int* width)
+{
+    return ExifDimension(this, 0xA002, width) ? S_OK : CJpegFormat::GetPrimaryImageWidth(width);
 }
 
 HRESULT CExifJpegFormat::GetPrimaryImageHeight(int* height)
 {
-    CTiffFormat tiff;
-    const tagIFDE* e;
-    if (height && ExifTiff(this, tiff) && tiff.GetIFDEAddr(&e, MakePath({ 0x8769, 0xA003 })) == S_OK) {
-        *height = tiff.GetValueInteger(e);
-        return S_OK;
-    }
-    return CJpegFormat::GetPrimaryImageHeight(height);
+    return ExifDimension(this, 0xA003, height) ? S_OK : CJpegFormat::GetPrimaryImageHeight(height);
 }
 
 // IFD1's JPEG thumbnail; it must lie whole inside the data.

@@ -119,28 +119,31 @@ static bool InfoImageSize(const BYTE* data, UINT64 size, int* width, int* height
     return text[0] && sscanf(text, "%d-%d", width, height) == 2;
 }
 
-HRESULT CJfifFormat::GetPrimaryImageWidth(int* width)
+// The camera's "ImageSize" when it reads as two numbers, else the frame's
+// size (0 without the JPEG library); S_OK in every case.
+static HRESULT InfoOrFrame(CJfifFormat* jfif, const BYTE* data, UINT64 size, int* value, bool height)
 {
     int w, h;
-    if (width && InfoImageSize((const BYTE*)m_pBaseAddr, m_nDataSize, &w, &h)) {
-        *width = w;
+    if (!value)
+        return S_OK;
+    if (InfoImageSize(data, size, &w, &h)) {
+        *value = height ? h : w;
         return S_OK;
     }
-    if (width)
-        *width = 0;
-    CJpegFormat::GetPrimaryImageWidth(width);
+    *value = 0;
+    if (height)
+        jfif->CJpegFormat::GetPrimaryImageHeight(value);
+    else
+        jfif->CJpegFormat::GetPrimaryImageWidth(value);
     return S_OK;
+}
+
+HRESULT CJfifFormat::GetPrimaryImageWidth(int* width)
+{
+    return InfoOrFrame(this, (const BYTE*)m_pBaseAddr, m_nDataSize, width, false);
 }
 
 HRESULT CJfifFormat::GetPrimaryImageHeight(int* height)
 {
-    int w, h;
-    if (height && InfoImageSize((const BYTE*)m_pBaseAddr, m_nDataSize, &w, &h)) {
-        *height = h;
-        return S_OK;
-    }
-    if (height)
-        *height = 0;
-    CJpegFormat::GetPrimaryImageHeight(height);
-    return S_OK;
+    return InfoOrFrame(this, (const BYTE*)m_pBaseAddr, m_nDataSize, height, true);
 }

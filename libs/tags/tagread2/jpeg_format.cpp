@@ -52,36 +52,43 @@ HRESULT CJpegFormat::SetImgFormat(void* addr, UINT64 size)
     return S_OK;
 }
 
-HRESULT CJpegFormat::GetPrimaryImageWidth(int* width)
+// The frame of the stream from a parameter read: width, height, channels
+// and colour; E_FAIL only without the library (an unreadable stream reads 0).
+static HRESULT ReadFrame(const void* data, UINT64 size, JPEG_CORE_PROPERTIES* frame)
 {
     CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl || !width)
+    if (!ijl)
         return E_FAIL;
     IjlSession s(ijl);
-    s.ReadParams(m_pBaseAddr, m_nDataSize);
-    *width = (int)s.props.JPGWidth;
+    s.ReadParams(data, size);
+    *frame = s.props;
+    return S_OK;
+}
+
+HRESULT CJpegFormat::GetPrimaryImageWidth(int* width)
+{
+    JPEG_CORE_PROPERTIES frame;
+    if (!width || ReadFrame(m_pBaseAddr, m_nDataSize, &frame) != S_OK)
+        return E_FAIL;
+    *width = (int)frame.JPGWidth;
     return S_OK;
 }
 
 HRESULT CJpegFormat::GetPrimaryImageHeight(int* height)
 {
-    CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl || !height)
+    JPEG_CORE_PROPERTIES frame;
+    if (!height || ReadFrame(m_pBaseAddr, m_nDataSize, &frame) != S_OK)
         return E_FAIL;
-    IjlSession s(ijl);
-    s.ReadParams(m_pBaseAddr, m_nDataSize);
-    *height = (int)s.props.JPGHeight;
+    *height = (int)frame.JPGHeight;
     return S_OK;
 }
 
 HRESULT CJpegFormat::GetColorDepth(int* depth)
 {
-    CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl || !depth)
+    JPEG_CORE_PROPERTIES frame;
+    if (!depth || ReadFrame(m_pBaseAddr, m_nDataSize, &frame) != S_OK)
         return E_FAIL;
-    IjlSession s(ijl);
-    s.ReadParams(m_pBaseAddr, m_nDataSize);
-    *depth = s.props.JPGColor == IJL_G ? 40 : (int)s.props.JPGChannels * 8;
+    *depth = frame.JPGColor == IJL_G ? 40 : (int)frame.JPGChannels * 8;
     return S_OK;
 }
 
@@ -202,15 +209,10 @@ HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, i
     int size;
     if (!hglobal || impl->GetSecondaryImagePtr(&addr, &size) != S_OK || size <= 0)
         return E_FAIL;
-    CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl)
+    JPEG_CORE_PROPERTIES frame;
+    if (ReadFrame(addr, (UINT64)size, &frame) != S_OK ||
+        ((int)frame.JPGWidth < width && (int)frame.JPGHeight < height))
         return E_FAIL;
-    {
-        IjlSession s(ijl);
-        s.ReadParams(addr, (UINT64)size);
-        if ((int)s.props.JPGWidth < width && (int)s.props.JPGHeight < height)
-            return E_FAIL;
-    }
     HGLOBAL mem;
     int w, h;
     if (DecodeJpegToPackedDib(addr, (UINT64)size, &mem, &w, &h) != S_OK)

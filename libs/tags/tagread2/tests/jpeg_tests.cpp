@@ -1,25 +1,8 @@
 // The JPEG family: sizes, decoding through the JPEG library, thumbnails
 // from the main or the embedded picture, the camera text block.
 #include "testutil.h"
-#include "getimage2param.h"
 
 namespace {
-
-struct View {
-    std::vector<BYTE> data;
-    CImgFormat f;
-    explicit View(const char* name) : data(ReadFixture(name)), f(data.data(), data.size()) {}
-};
-
-struct Dib {
-    BITMAP bm = {};
-    explicit Dib(HBITMAP h) { GetObject(h, sizeof(bm), &bm); }
-    const BYTE* Pixel(int x, int yFromTop) const
-    {
-        return (const BYTE*)bm.bmBits + (size_t)(bm.bmHeight - 1 - yFromTop) * bm.bmWidthBytes +
-               x * (bm.bmBitsPixel / 8);
-    }
-};
 
 const BITMAPINFOHEADER* Header(void* packed) { return (const BITMAPINFOHEADER*)packed; }
 
@@ -120,18 +103,6 @@ TEST(Jpeg, ThumbnailChoice)
     int n;
     EXPECT_EQ(E_FAIL, none.f.GetSecondaryImagePtr(&p, &n));
     EXPECT_EQ(E_FAIL, none.f.GetSecondaryImageWidth(&w2));
-}
-
-HBITMAP Decode(const CImgFormat& f, int bits, int rotation, int flags = 0)
-{
-    PLGIIP_GETIMAGE2PARAM req = {};
-    req.dwSize = sizeof(req);
-    req.dwBitCount = bits;
-    req.dwRotation = rotation;
-    req.dwFlags = flags;
-    HBITMAP bmp = NULL;
-    EXPECT_EQ(S_OK, f.GetPrimaryImage(&bmp, NULL, &req));
-    return bmp;
 }
 
 // Quarter turns: the top row of a counter-clockwise turn is the source's

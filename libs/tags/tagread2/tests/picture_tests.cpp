@@ -1,37 +1,8 @@
 // TIFF strips, bitmaps of every depth and camera raw files as pictures and
 // thumbnails.
 #include "testutil.h"
-#include "getimage2param.h"
 
 namespace {
-
-struct View {
-    std::vector<BYTE> data;
-    CImgFormat f;
-    explicit View(const char* name) : data(ReadFixture(name)), f(data.data(), data.size()) {}
-};
-
-struct Dib {
-    BITMAP bm = {};
-    explicit Dib(HBITMAP h) { GetObject(h, sizeof(bm), &bm); }
-    const BYTE* Pixel(int x, int yFromTop) const
-    {
-        return (const BYTE*)bm.bmBits + (size_t)(bm.bmHeight - 1 - yFromTop) * bm.bmWidthBytes +
-               x * (bm.bmBitsPixel / 8);
-    }
-};
-
-HBITMAP Decode(const CImgFormat& f, int bits, int rotation, int flags, CKemDecodeCallBack* cb = NULL)
-{
-    PLGIIP_GETIMAGE2PARAM req = {};
-    req.dwSize = sizeof(req);
-    req.dwBitCount = bits;
-    req.dwRotation = rotation;
-    req.dwFlags = flags;
-    HBITMAP bmp = NULL;
-    EXPECT_EQ(S_OK, f.GetPrimaryImage(&bmp, cb, &req));
-    return bmp;
-}
 
 void ExpectPattern(const BYTE* px, int x, int y)
 {

@@ -4,6 +4,7 @@
 #define TAGREAD2_TESTUTIL_H
 
 #include <tagread2.h>
+#include "getimage2param.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -41,6 +42,38 @@ inline void Pattern(int x, int y, int* r, int* g, int* b)
     *r = (x * 2) & 255;
     *g = (y * 4) & 255;
     *b = (x + y) & 255;
+}
+
+// A fixture in memory and the view on it.
+struct View {
+    std::vector<BYTE> data;
+    CImgFormat f;
+    explicit View(const char* name) : data(ReadFixture(name)), f(data.data(), data.size()) {}
+};
+
+// A DIB section's pixels, addressed from the top row.
+struct Dib {
+    BITMAP bm = {};
+    explicit Dib(HBITMAP h) { GetObject(h, sizeof(bm), &bm); }
+    const BYTE* Pixel(int x, int yFromTop) const
+    {
+        return (const BYTE*)bm.bmBits + (size_t)(bm.bmHeight - 1 - yFromTop) * bm.bmWidthBytes +
+               x * (bm.bmBitsPixel / 8);
+    }
+};
+
+// The main picture as the request asks it.
+inline HBITMAP Decode(const CImgFormat& f, int bits, int rotation, int flags = 0,
+                      CKemDecodeCallBack* cb = NULL)
+{
+    PLGIIP_GETIMAGE2PARAM req = {};
+    req.dwSize = sizeof(req);
+    req.dwBitCount = bits;
+    req.dwRotation = rotation;
+    req.dwFlags = flags;
+    HBITMAP bmp = NULL;
+    EXPECT_EQ(S_OK, f.GetPrimaryImage(&bmp, cb, &req));
+    return bmp;
 }
 
 // A TIFF structure built entry by entry, in either byte order.
