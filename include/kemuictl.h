@@ -1,0 +1,10 @@
+// The skinned control library kemuictl: one header for all of it.
+#ifndef KEMUICTL_H
+#define KEMUICTL_H
+
+#include <kemuictl/defs.h>
+#include <kemuictl/skin.h>
+#include <kemuictl/draw.h>
+#include <kemuictl/library.h>
+
+#endif

@@ -1,0 +1,87 @@
+#include "gdi_util.h"
+
+namespace kem {
+
+Offscreen::Offscreen(int cx, int cy, HDC reference) : m_cx(cx > 0 ? cx : 0), m_cy(cy > 0 ? cy : 0)
+{
+    if (!m_cx || !m_cy)
+        return;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = m_cx;
+    bi.bmiHeader.biHeight = -m_cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    m_bitmap = CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!m_bitmap)
+        return;
+    m_bits = (DWORD*)bits;
+    m_dc = CreateCompatibleDC(reference);
+    if (m_dc)
+        m_old = SelectObject(m_dc, m_bitmap);
+}
+
+Offscreen::~Offscreen()
+{
+    if (m_dc) {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+    }
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+}
+
+BitmapDC::BitmapDC(HBITMAP bitmap) : m_dc(nullptr), m_old(nullptr)
+{
+    if (!bitmap)
+        return;
+    m_dc = CreateCompatibleDC(nullptr);
+    if (m_dc)
+        m_old = SelectObject(m_dc, bitmap);
+}
+
+BitmapDC::~BitmapDC()
+{
+    if (m_dc) {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+    }
+}
+
+SIZE BitmapSize(HBITMAP bitmap)
+{
+    BITMAP bm = {};
+    SIZE s = {0, 0};
+    if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) {
+        s.cx = bm.bmWidth;
+        s.cy = bm.bmHeight;
+    }
+    return s;
+}
+
+void DrawMasked(HDC dst, int x, int y, int cx, int cy, HDC src, POINT image, POINT mask)
+{
+    BitBlt(dst, x, y, cx, cy, src, mask.x, mask.y, SRCAND);
+    BitBlt(dst, x, y, cx, cy, src, image.x, image.y, SRCINVERT);
+}
+
+void DrawFilled(HDC dst, int x, int y, int cx, int cy, HDC src, POINT image, POINT mask, POINT fill)
+{
+    BitBlt(dst, x, y, cx, cy, src, mask.x, mask.y, SRCAND);
+    BitBlt(dst, x, y, cx, cy, src, fill.x, fill.y, 0xB8074A);
+    BitBlt(dst, x, y, cx, cy, src, image.x, image.y, SRCINVERT);
+}
+
+void DrawMaskRop(HDC dst, int x, int y, int cx, int cy, HDC src, POINT image, POINT mask, DWORD rop)
+{
+    BitBlt(dst, x, y, cx, cy, src, mask.x, mask.y, rop);
+    BitBlt(dst, x, y, cx, cy, src, image.x, image.y, SRCINVERT);
+}
+
+void DrawPlain(HDC dst, int x, int y, int cx, int cy, HDC src, POINT from)
+{
+    BitBlt(dst, x, y, cx, cy, src, from.x, from.y, SRCCOPY);
+}
+
+}  // namespace kem

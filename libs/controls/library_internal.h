@@ -1,0 +1,20 @@
+// What the files of the control library share among themselves.
+#ifndef KEM_LIBRARY_INTERNAL_H
+#define KEM_LIBRARY_INTERNAL_H
+
+#include <windows.h>
+
+// The registered numbers that the library does not export.
+extern UINT g_kemIsCustomCtrl;
+extern UINT g_kemIsPopupCtrl;
+
+// The control library's own instance.
+HINSTANCE KemControlsInstance();
+
+// Frees the shared 12-pixel font when the library is unloaded.
+void KemFreeSharedFont();
+
+// The text metrics of a font, measured in a memory DC of the desktop.
+BOOL KemGetFontMetrics(HFONT font, TEXTMETRICA* metrics);
+
+#endif
