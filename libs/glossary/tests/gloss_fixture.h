@@ -6,6 +6,8 @@
 #include <string>
 
 // A folder of its own below the temporary folder, removed with its files.
+// Process ids come round again, so files an earlier run left are removed
+// first.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const char* name)
@@ -13,9 +15,13 @@ public:
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         m_path = std::string(temp) + name + "." + std::to_string(GetCurrentProcessId());
+        Remove();
         CreateDirectoryA(m_path.c_str(), nullptr);
     }
-    ~ScratchFolder()
+    ~ScratchFolder() { Remove(); }
+    std::string File(const char* name) const { return m_path + "\\" + name; }
+private:
+    void Remove()
     {
         WIN32_FIND_DATAA fd;
         HANDLE h = FindFirstFileA((m_path + "\\*").c_str(), &fd);
@@ -27,8 +33,6 @@ public:
         }
         RemoveDirectoryA(m_path.c_str());
     }
-    std::string File(const char* name) const { return m_path + "\\" + name; }
-private:
     std::string m_path;
 };
 
