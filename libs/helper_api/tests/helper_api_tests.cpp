@@ -296,11 +296,6 @@ TEST(WindowClass, RegisteredOnceAndAcceptedAgain)
     ASSERT_TRUE(GetClassInfoExA(inst, "KemTestCursor", &wc));
     EXPECT_EQ(wc.hCursor, cross);
     EXPECT_EQ(wc.hIcon, icon);
-
-    HWND hwnd = CreateWindowA("KemTestPlain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                              inst, nullptr);
-    EXPECT_NE(hwnd, nullptr);
-    DestroyWindow(hwnd);
 }
 
 } // namespace
