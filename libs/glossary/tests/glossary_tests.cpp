@@ -92,6 +92,14 @@ TEST_F(Glossary, BuiltInTable)
     EXPECT_EQ(w[0], 'u');
     EXPECT_EQ(getA(20378, buf, sizeof(buf)), 2);
     EXPECT_STREQ(buf, "OK");
+
+    // Modules that load the library by name take these two.
+    auto byName = (PFN_KemGetStringA)GetProcAddress(m_lib, "KemGetStringA");
+    ASSERT_NE(byName, nullptr);
+    char big[1000];
+    EXPECT_EQ(byName(20071, big, sizeof(big)), 6);
+    EXPECT_STREQ(big, "Cancel");
+    EXPECT_EQ((void*)GetProcAddress(m_lib, "KemGlossExit"), (void*)exit);
 }
 
 TEST_F(Glossary, FileOverridesSingleIds)
