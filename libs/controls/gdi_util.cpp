@@ -1,4 +1,5 @@
 #include "gdi_util.h"
+#include <algorithm>
 
 namespace kem {
 
@@ -30,6 +31,32 @@ Offscreen::~Offscreen()
     }
     if (m_bitmap)
         DeleteObject(m_bitmap);
+}
+
+Offscreen* Scratch(int slot, int cx, int cy)
+{
+    struct Slots {
+        Offscreen* slot[4] = {};
+        ~Slots()
+        {
+            for (Offscreen* o : slot)
+                delete o;
+        }
+    };
+    static thread_local Slots slots;
+    if (slot < 0 || slot > 3 || cx <= 0 || cy <= 0)
+        return nullptr;
+    Offscreen*& o = slots.slot[slot];
+    if (!o || !o->fits(cx, cy)) {
+        int w = o ? std::max(o->cx(), cx) : cx, h = o ? std::max(o->cy(), cy) : cy;
+        delete o;
+        o = new Offscreen(w, h);
+        if (!o->ok()) {
+            delete o;
+            o = nullptr;
+        }
+    }
+    return o;
 }
 
 BitmapDC::BitmapDC(HBITMAP bitmap) : m_dc(nullptr), m_old(nullptr)

@@ -20,6 +20,8 @@ public:
     int cy() const { return m_cy; }
     // Pixel (x, y) as 0x00RRGGBB; no bounds check.
     DWORD& at(int x, int y) { return m_bits[(size_t)y * m_cx + x]; }
+    // Whether the picture holds at least cx x cy pixels.
+    bool fits(int cx, int cy) const { return ok() && cx <= m_cx && cy <= m_cy; }
     DWORD* bits() { return m_bits; }
 
 private:
@@ -31,6 +33,12 @@ private:
     Offscreen(const Offscreen&) = delete;
     void operator=(const Offscreen&) = delete;
 };
+
+// A cached off-screen picture of at least cx x cy pixels, one for each
+// slot and thread, kept for the next call: making a DIB section costs far
+// more than drawing a part. Slots 0 to 3; a caller uses its slot only for
+// the time of one drawing call and calls nothing that uses the same slot.
+Offscreen* Scratch(int slot, int cx, int cy);
 
 // A memory DC holding a bitmap for the scope.
 class BitmapDC {

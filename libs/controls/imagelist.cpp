@@ -35,9 +35,10 @@ BOOL MaskedFrom(CDC* pDC, int x, int y, int cx, int cy, CDC* pSource, POINT mask
         kem::DrawMasked(dc, x, y, cx, cy, src, image, mask);
         return TRUE;
     }
-    kem::Offscreen off(cx, cy, dc);
-    if (!off.ok())
+    kem::Offscreen* scratch = kem::Scratch(0, cx, cy);
+    if (!scratch)
         return FALSE;
+    kem::Offscreen& off = *scratch;
     BitBlt(off.dc(), 0, 0, cx, cy, dc, x, y, SRCCOPY);
     kem::DrawMasked(off.dc(), 0, 0, cx, cy, src, image, mask);
     BitBlt(dc, x, y, cx, cy, off.dc(), 0, 0, SRCCOPY);

@@ -4,6 +4,7 @@
 #include <kemuictl/draw.h>
 #include "kemuidrw.h"
 #include "gdi_util.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,22 @@ bool CellInside(HBITMAP bitmap, int x, int y, int cx, int cy)
 {
     SIZE s = kem::BitmapSize(bitmap);
     return cx > 0 && cy > 0 && x >= 0 && y >= 0 && x + cx <= s.cx && y + cy <= s.cy;
+}
+
+// Draws the masked cell of an image list whose row `index` holds its image
+// in column imageColumn and its mask in column maskColumn, if the row
+// lies inside the bitmap.
+BOOL DrawListCell(CDC* pDC, int x, int y, HBITMAP bitmap, SIZE cell, int index, int imageColumn, int maskColumn)
+{
+    int columns = std::max(imageColumn, maskColumn) + 1;
+    if (!CellInside(bitmap, 0, index * cell.cy, columns * cell.cx, cell.cy))
+        return FALSE;
+    kem::BitmapDC src(bitmap);
+    if (!src.ok())
+        return FALSE;
+    POINT image = {imageColumn * cell.cx, index * (int)cell.cy}, mask = {maskColumn * cell.cx, index * (int)cell.cy};
+    kem::DrawMasked(pDC->GetSafeHdc(), x, y, cell.cx, cell.cy, src.dc(), image, mask);
+    return TRUE;
 }
 
 }  // namespace
@@ -54,16 +71,7 @@ BOOL CKemSkinEngine::DrawImageListIcon(CDC* pDC, int x, int y, const tagKemImage
     HBITMAP bitmap = LoadListBitmap(list, &cached);
     if (!bitmap)
         return FALSE;
-    SIZE cell = KemGetImageListIconSize(list);
-    BOOL ok = FALSE;
-    if (CellInside(bitmap, 0, index * cell.cy, 2 * cell.cx, cell.cy)) {
-        kem::BitmapDC src(bitmap);
-        if (src.ok()) {
-            POINT image = {0, index * (int)cell.cy}, mask = {cell.cx, index * (int)cell.cy};
-            kem::DrawMasked(pDC->GetSafeHdc(), x, y, cell.cx, cell.cy, src.dc(), image, mask);
-            ok = TRUE;
-        }
-    }
+    BOOL ok = DrawListCell(pDC, x, y, bitmap, KemGetImageListIconSize(list), index, 0, 1);
     if (!cached)
         DeleteObject(bitmap);
     return ok;
@@ -80,17 +88,7 @@ BOOL CKemSkinEngine::DrawImageListIconEx(CDC* pDC, int x, int y, const tagKemIma
         bitmap = (HBITMAP)LoadImageA(module, list->lpszName, IMAGE_BITMAP, 0, 0, 0);
     if (!bitmap)
         return FALSE;
-    SIZE cell = KemGetImageListIconSize(list);
-    BOOL ok = FALSE;
-    if (CellInside(bitmap, 0, index * cell.cy, 3 * cell.cx, cell.cy)) {
-        kem::BitmapDC src(bitmap);
-        if (src.ok()) {
-            POINT image = {state == 3 ? cell.cx : 0, index * (int)cell.cy};
-            POINT mask = {2 * cell.cx, index * (int)cell.cy};
-            kem::DrawMasked(pDC->GetSafeHdc(), x, y, cell.cx, cell.cy, src.dc(), image, mask);
-            ok = TRUE;
-        }
-    }
+    BOOL ok = DrawListCell(pDC, x, y, bitmap, KemGetImageListIconSize(list), index, state == 3 ? 1 : 0, 2);
     DeleteObject(bitmap);
     return ok;
 }

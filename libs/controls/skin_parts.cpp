@@ -93,9 +93,12 @@ void PixelPart(HDC dst, int x, int y, int cx, int cy, HDC parts, POINT image, co
 {
     if (cx <= 0 || cy <= 0)
         return;
-    kem::Offscreen d(cx, cy), i(cx, cy), m(cx, cy);
-    if (!d.ok() || !i.ok() || !m.ok())
+    kem::Offscreen* pd = kem::Scratch(1, cx, cy);
+    kem::Offscreen* pi = kem::Scratch(2, cx, cy);
+    kem::Offscreen* pm = kem::Scratch(3, cx, cy);
+    if (!pd || !pi || !pm)
         return;
+    kem::Offscreen &d = *pd, &i = *pi, &m = *pm;
     BitBlt(d.dc(), 0, 0, cx, cy, dst, x, y, SRCCOPY);
     BitBlt(i.dc(), 0, 0, cx, cy, parts, image.x, image.y, SRCCOPY);
     if (mask)
@@ -268,9 +271,10 @@ BOOL CKemSkinEngine::DrawDropButton(CDC* pDC, const RECT* rect, DWORD state, COL
     if (!dc || !rect || !parts)
         return FALSE;
     int w = Width(*rect), h = Height(*rect);
-    kem::Offscreen off(w, h, dc);
-    if (!off.ok())
+    kem::Offscreen* scratch = kem::Scratch(0, w, h);
+    if (!scratch)
         return FALSE;
+    kem::Offscreen& off = *scratch;
     BitBlt(off.dc(), 0, 0, w, h, dc, rect->left, rect->top, SRCCOPY);
     BrushIn brush(off.dc(), inner);
     int cell = state & 0xFF;
@@ -358,9 +362,10 @@ BOOL CKemSkinEngine::DrawPanel(CDC* pDC, const RECT* panel, const RECT* clip, in
     }
     int from = std::max(leftEnd, (int)clip->left), to = std::min(rightStart, (int)clip->right);
     if (from < to) {
-        kem::Offscreen d(to - from, h);
-        if (!d.ok())
+        kem::Offscreen* scratch = kem::Scratch(0, to - from, h);
+        if (!scratch)
             return FALSE;
+        kem::Offscreen& d = *scratch;
         BitBlt(d.dc(), 0, 0, to - from, h, dc, from, panel->top, SRCCOPY);
         GdiFlush();
         for (int y = 0; y < h; ++y) {

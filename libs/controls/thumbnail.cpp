@@ -10,10 +10,10 @@
 namespace {
 
 // Multiplies the pixels of a row or column of the cell's picture.
-void Shade(kem::Offscreen& px, int x0, int y0, int x1, int y1, double factor)
+void Shade(kem::Offscreen& px, int w, int h, int x0, int y0, int x1, int y1, double factor)
 {
-    for (int y = std::max(0, y0); y <= std::min(px.cy() - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(px.cx() - 1, x1); ++x) {
+    for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x) {
             DWORD& p = px.at(x, y);
             DWORD out = 0;
             for (int sh = 0; sh <= 16; sh += 8)
@@ -25,20 +25,21 @@ void Shade(kem::Offscreen& px, int x0, int y0, int x1, int y1, double factor)
 void DrawShadow(HDC dc, const RECT& c)
 {
     int w = c.right - c.left, h = c.bottom - c.top;
-    kem::Offscreen px(w, h, dc);
-    if (!px.ok())
+    kem::Offscreen* scratch = kem::Scratch(0, w, h);
+    if (!scratch)
         return;
+    kem::Offscreen& px = *scratch;
     BitBlt(px.dc(), 0, 0, w, h, dc, c.left, c.top, SRCCOPY);
     GdiFlush();
     // in cell coordinates: L = 0, T = 0, R = w, B = h
     int R = w, B = h;
-    Shade(px, 2, B - 3, R - 3, B - 3, 0.66);
-    Shade(px, R - 3, 1, R - 3, B - 4, 0.66);
-    Shade(px, 3, B - 2, R - 2, B - 2, 0.83);
-    Shade(px, R - 2, 2, R - 2, B - 3, 0.83);
-    Shade(px, 4, B - 1, R - 1, B - 1, 0.94);
-    Shade(px, R - 1, 3, R - 1, B - 2, 0.94);
-    Shade(px, 0, 2, 0, B - 2, 0.94);
+    Shade(px, w, h, 2, B - 3, R - 3, B - 3, 0.66);
+    Shade(px, w, h, R - 3, 1, R - 3, B - 4, 0.66);
+    Shade(px, w, h, 3, B - 2, R - 2, B - 2, 0.83);
+    Shade(px, w, h, R - 2, 2, R - 2, B - 3, 0.83);
+    Shade(px, w, h, 4, B - 1, R - 1, B - 1, 0.94);
+    Shade(px, w, h, R - 1, 3, R - 1, B - 2, 0.94);
+    Shade(px, w, h, 0, 2, 0, B - 2, 0.94);
     BitBlt(dc, c.left, c.top, w, h, px.dc(), 0, 0, SRCCOPY);
 }
 

@@ -2,7 +2,7 @@
 and how each list's columns (states, masks) are drawn."""
 import icons
 from icons import pen_for
-from skinlib import (Sheet, surface, cut_masked, flatten, read_rgba, BG, INK, INK2, ACCENT, ACCENT_HOT,
+from skinlib import (Sheet, surface, cut_masked, cut_union, flatten, read_rgba, BG, INK, INK2, ACCENT, ACCENT_HOT,
                      ACCENT_DOWN, WHITE, CHROME, CHROME_HI, ON_CHROME, ACCENT_ON_CHROME, faded, mix,
                      lighter, f, rrect, hexrgb)
 
@@ -135,25 +135,6 @@ def state_colours(state, ink=INK, accent=ACCENT, matte=BG):
     }[state]
 
 
-def union_cells(size, renders, matte, threshold=0.35):
-    """Images sharing one mask (the union of their shapes)."""
-    px = [read_rgba(s) for s in renders]
-    lim = threshold * 255
-    mask = Sheet(size, size, WHITE)
-    opaque = [[any(p[y][x][3] >= lim for p in px) for x in range(size)] for y in range(size)]
-    imgs = []
-    for s in renders:
-        flat = flatten(s, matte)
-        img = Sheet(size, size)
-        for y in range(size):
-            for x in range(size):
-                if opaque[y][x]:
-                    img.set(x, y, flat.get(x, y))
-                    mask.set(x, y, (0, 0, 0))
-        imgs.append(img)
-    return imgs, mask
-
-
 def badge(name, size):
     """An overlay mark for thumbnails: the icon on a small white plate."""
     s, cr = surface(size, size)
@@ -194,7 +175,7 @@ def tool_list(rows, size, chrome_rows=()):
             else:
                 i, a = state_colours(st, ink, acc, matte)
             renders.append(render_icon(name, size, i, a))
-        imgs, mask = union_cells(size, renders, matte)
+        imgs, mask = cut_union(renders, matte)
         for c, img in enumerate(imgs):
             sh.paste(c * size, r * size, img)
         sh.paste(4 * size, r * size, mask)
@@ -207,7 +188,7 @@ def popup_list(rows, size=16):
     for r, name in enumerate(rows):
         renders = [render_icon(name, size, ON_CHROME, ACCENT_ON_CHROME, CHROME),
                    render_icon(name, size, faded(ON_CHROME, CHROME), faded(ON_CHROME, CHROME), CHROME)]
-        imgs, mask = union_cells(size, renders, CHROME)
+        imgs, mask = cut_union(renders, CHROME)
         sh.paste(0, r * size, imgs[0])
         sh.paste(size, r * size, imgs[1])
         sh.paste(2 * size, r * size, mask)
@@ -309,19 +290,8 @@ def movbtn_list(rows):
                 ink, acc = INK, ACCENT
             icons.draw(cr, name, 16, pen_for(16, ink, acc), (w - 16) / 2.0, 2 + (1 if st == 'p' else 0))
             renders.append(s)
-        px = [read_rgba(s) for s in renders]
-        mask = Sheet(w, h, WHITE)
-        for y in range(h):
-            for x in range(w):
-                if any(p[y][x][3] >= 90 for p in px):
-                    mask.set(x, y, (0, 0, 0))
-        for c, s in enumerate(renders):
-            flat = flatten(s, BG)
-            img = Sheet(w, h)
-            for y in range(h):
-                for x in range(w):
-                    if mask.get(x, y) == (0, 0, 0):
-                        img.set(x, y, flat.get(x, y))
+        images, mask = cut_union(renders, BG)
+        for c, img in enumerate(images):
             sh.paste(c * w, r * h, img)
         sh.paste(4 * w, r * h, mask)
     return sh

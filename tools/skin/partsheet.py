@@ -1,6 +1,6 @@
 """Cells of a skin bitmap: masked, filled, edge and plain parts drawn with
 cairo and written into a Sheet together with their masks."""
-from skinlib import Sheet, surface, cut_masked, flatten, read_rgba, WHITE, BG
+from skinlib import Sheet, surface, cut_masked, cut_union, flatten, read_rgba, WHITE, BG
 
 
 def render(w, h, draw):
@@ -24,22 +24,8 @@ class PartSheet(Sheet):
     def masked_states(self, img_positions, mask_pos, w, h, draws, matte=BG, threshold=0.35):
         """Several images sharing one mask: the mask is the union of their
         shapes, and every image is opaque wherever the mask is."""
-        surfaces = [render(w, h, d) for d in draws]
-        pixels = [read_rgba(s) for s in surfaces]
-        lim = threshold * 255
-        opaque = [[any(p[y][x][3] >= lim for p in pixels) for x in range(w)] for y in range(h)]
-        mask = Sheet(w, h, WHITE)
-        for y in range(h):
-            for x in range(w):
-                if opaque[y][x]:
-                    mask.set(x, y, (0, 0, 0))
-        for pos, s in zip(img_positions, surfaces):
-            flat = flatten(s, matte)
-            img = Sheet(w, h)
-            for y in range(h):
-                for x in range(w):
-                    if opaque[y][x]:
-                        img.set(x, y, flat.get(x, y))
+        images, mask = cut_union([render(w, h, d) for d in draws], matte, threshold)
+        for pos, img in zip(img_positions, images):
             self.paste(pos[0], pos[1], img)
         if mask_pos is not None:
             self.paste(mask_pos[0], mask_pos[1], mask)

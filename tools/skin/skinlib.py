@@ -143,6 +143,27 @@ def cut_masked(s, matte, threshold=0.35):
     return img, mask
 
 
+def cut_union(surfaces, matte, threshold=0.35):
+    """Images of several drawings that share one mask: the mask is the
+    union of their shapes, and every image is opaque wherever it is."""
+    w, h = surfaces[0].get_width(), surfaces[0].get_height()
+    pixels = [read_rgba(s) for s in surfaces]
+    lim = threshold * 255
+    mask = Sheet(w, h, WHITE)
+    opaque = [[any(p[y][x][3] >= lim for p in pixels) for x in range(w)] for y in range(h)]
+    images = []
+    for s in surfaces:
+        flat = flatten(s, matte)
+        img = Sheet(w, h)
+        for y in range(h):
+            for x in range(w):
+                if opaque[y][x]:
+                    img.set(x, y, flat.get(x, y))
+                    mask.set(x, y, (0, 0, 0))
+        images.append(img)
+    return images, mask
+
+
 def opaque_of(mask):
     return [[mask.get(x, y) == (0, 0, 0) for x in range(mask.w)] for y in range(mask.h)]
 

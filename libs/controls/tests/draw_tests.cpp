@@ -111,24 +111,7 @@ namespace {
 
 HGLOBAL PackedDib(int w, int h, DWORD colour)
 {
-    int stride = ((w * 24 + 31) / 32) * 4;
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * h);
-    auto* hdr = (BITMAPINFOHEADER*)GlobalLock(mem);
-    *hdr = {};
-    hdr->biSize = sizeof *hdr;
-    hdr->biWidth = w;
-    hdr->biHeight = h;
-    hdr->biPlanes = 1;
-    hdr->biBitCount = 24;
-    BYTE* px = (BYTE*)(hdr + 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            px[y * stride + 3 * x] = colour & 0xFF;
-            px[y * stride + 3 * x + 1] = (colour >> 8) & 0xFF;
-            px[y * stride + 3 * x + 2] = (colour >> 16) & 0xFF;
-        }
-    GlobalUnlock(mem);
-    return mem;
+    return MakePackedDib(w, h, [colour](int, int) { return colour; });
 }
 
 // The bounding box of pixels of a colour.

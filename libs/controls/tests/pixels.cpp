@@ -146,3 +146,26 @@ bool SavePng(const std::string& path, const DWORD* pixels, int w, int h)
         CoUninitialize();
     return ok;
 }
+
+HGLOBAL MakePackedDib(int w, int h, const std::function<DWORD(int, int)>& colour)
+{
+    int stride = ((w * 24 + 31) / 32) * 4;
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + (SIZE_T)stride * h);
+    auto* hdr = (BITMAPINFOHEADER*)GlobalLock(mem);
+    hdr->biSize = sizeof *hdr;
+    hdr->biWidth = w;
+    hdr->biHeight = h;
+    hdr->biPlanes = 1;
+    hdr->biBitCount = 24;
+    BYTE* px = (BYTE*)(hdr + 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            DWORD c = colour(x, h - 1 - y);
+            BYTE* p = px + (size_t)y * stride + 3 * x;
+            p[0] = c & 0xFF;
+            p[1] = (c >> 8) & 0xFF;
+            p[2] = (c >> 16) & 0xFF;
+        }
+    GlobalUnlock(mem);
+    return mem;
+}

@@ -55,4 +55,8 @@ inline DWORD Rgb(COLORREF c)
 
 bool SavePng(const std::string& path, const DWORD* pixels, int w, int h);
 
+// A packed 24-bit DIB in movable global memory (bottom-up), its pixel
+// (x, y) from the top given as 0x00RRGGBB by colour(x, y).
+HGLOBAL MakePackedDib(int w, int h, const std::function<DWORD(int, int)>& colour);
+
 #endif

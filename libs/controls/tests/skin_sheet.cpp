@@ -41,40 +41,23 @@ tagKemImageList List(const char* name)
 // A picture for the thumbnails: a sky, a hill and a sun.
 HGLOBAL Photo(int w, int h)
 {
-    int stride = ((w * 24 + 31) / 32) * 4;
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * h);
-    auto* hdr = (BITMAPINFOHEADER*)GlobalLock(mem);
-    *hdr = {};
-    hdr->biSize = sizeof *hdr;
-    hdr->biWidth = w;
-    hdr->biHeight = h;
-    hdr->biPlanes = 1;
-    hdr->biBitCount = 24;
-    BYTE* px = (BYTE*)(hdr + 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int top = h - 1 - y;
-            double t = (double)top / h;
-            int r = (int)(90 + 100 * t), g = (int)(150 + 60 * t), b = (int)(220 - 30 * t);
-            double hill = h * (0.62 + 0.12 * std::sin(x * 6.28 / w));
-            if (top > hill) {
-                r = 60 + (top * 40) / h;
-                g = 130 + (x * 40) / w;
-                b = 70;
-            }
-            double dx = x - w * 0.72, dy = top - h * 0.28;
-            if (dx * dx + dy * dy < (h * 0.1) * (h * 0.1)) {
-                r = 255;
-                g = 220;
-                b = 120;
-            }
-            BYTE* p = px + y * stride + 3 * x;
-            p[0] = (BYTE)b;
-            p[1] = (BYTE)g;
-            p[2] = (BYTE)r;
+    return MakePackedDib(w, h, [w, h](int x, int y) -> DWORD {
+        double t = (double)y / h;
+        int r = (int)(90 + 100 * t), g = (int)(150 + 60 * t), b = (int)(220 - 30 * t);
+        double hill = h * (0.62 + 0.12 * std::sin(x * 6.28 / w));
+        if (y > hill) {
+            r = 60 + (y * 40) / h;
+            g = 130 + (x * 40) / w;
+            b = 70;
         }
-    GlobalUnlock(mem);
-    return mem;
+        double dx = x - w * 0.72, dy = y - h * 0.28;
+        if (dx * dx + dy * dy < (h * 0.1) * (h * 0.1)) {
+            r = 255;
+            g = 220;
+            b = 120;
+        }
+        return (DWORD)((r << 16) | (g << 8) | b);
+    });
 }
 
 void DrawDialog(CDC* pDC, int x0, int y0, int w, int h, bool active)
