@@ -50,48 +50,41 @@ TEST(Library, HasPopupMenuAsksTheWindowsOfThisProcess)
 
 namespace {
 
-// Sets the user's short date format and time separator for a test.
-class UserLocale {
-public:
-    UserLocale(const char* shortDate, const char* timeSep)
-    {
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, m_date, sizeof m_date);
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, m_time, sizeof m_time);
-        m_ok = SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, shortDate) &&
-               SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, timeSep);
-    }
-    ~UserLocale()
-    {
-        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, m_date);
-        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, m_time);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    char m_date[80] = {}, m_time[8] = {};
-    bool m_ok;
-};
-
 std::string Text(const CString& s)
 {
     return std::string((LPCSTR)s);
 }
 
+std::string LocaleText(LCTYPE what, size_t maxChars)
+{
+    char buf[16] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, what, buf, sizeof buf);
+    return std::string(buf).substr(0, maxChars);
+}
+
 }  // namespace
 
+// The user's own date order and separators, read here as the library reads
+// them (the test does not change the user's settings, which every test
+// process of the build shares).
 TEST(Library, DateTimeFormatFollowsTheUserLocale)
 {
-    UserLocale locale("dd.MM.yyyy", ":");
-    char order[4] = {}, sep[8] = {};
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, sizeof order);
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, sep, sizeof sep);
-    if (!locale.ok() || std::string(order) != "1" || std::string(sep) != ".")
-        GTEST_SKIP() << "the user locale cannot be set here";
-    const char* date = "2003:01:02 03:04:05";
-    EXPECT_EQ(Text(KemGetDateTimeFormat(date, 0)), "02.01.2003 03:04:05");
-    EXPECT_EQ(Text(KemGetDateTimeFormat(date, 2)), "02.01.2003");
-    EXPECT_EQ(Text(KemGetDateTimeFormat(date, 1)), "03:04:05");
-    EXPECT_EQ(Text(KemGetDateTimeFormat(date, 3)), "");
+    std::string order = LocaleText(LOCALE_IDATE, 2), ds = LocaleText(LOCALE_SDATE, 3), ts = LocaleText(LOCALE_STIME, 3);
+    std::string date;
+    if (order == "0")
+        date = "01" + ds + "02" + ds + "2003";
+    else if (order == "1")
+        date = "02" + ds + "01" + ds + "2003";
+    else if (order == "2")
+        date = "2003" + ds + "01" + ds + "02";
+    std::string time = "03" + ts + "04" + ts + "05";
+    const char* text = "2003:01:02 03:04:05";
+    EXPECT_EQ(Text(KemGetDateTimeFormat(text, 0)), date + " " + time);
+    EXPECT_EQ(Text(KemGetDateTimeFormat(text, 2)), date);
+    EXPECT_EQ(Text(KemGetDateTimeFormat(text, 1)), time);
+    EXPECT_EQ(Text(KemGetDateTimeFormat(text, 3)), "");
+    // single digits in the text come out padded
+    EXPECT_EQ(Text(KemGetDateTimeFormat("2003:1:2 3:4:5", 1)), time);
 }
 
 TEST(Library, DateTimeFormatRejectsInvalidDates)
