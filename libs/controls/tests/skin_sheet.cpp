@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <kemuictl.h>
 #include "pixels.h"
+#include "kemuidrw.h"
 #include <cmath>
 #include <direct.h>
 
 namespace {
 
 const int kW = 1100, kH = 900;
+const int kPicturesW = 900, kPicturesH = 360;
 
 CKemSkinEngine* E()
 {
@@ -344,6 +346,52 @@ void DrawIconStrips(CDC* pDC, int x0, int y0)
     }
 }
 
+// Single pictures: the about picture cut to its shape, the player
+// buttons, the search animation and some caption images.
+void DrawPictures(CDC* pDC, int x0, int y0)
+{
+    HDC dc = pDC->GetSafeHdc();
+    HBITMAP about = KemLoadBitmap("KEMUIB_ABOUT_XP", 0);
+    HBITMAP shape = KemLoadBitmap("KEMUIB_ABOUT_A16C", LR_CREATEDIBSECTION);
+    Image shapePx = ReadBitmap(shape);
+    HRGN rgn = KemRegionFromShape(shapePx.px.data(), shapePx.w, shapePx.h);
+    if (rgn) {
+        OffsetRgn(rgn, x0, y0);
+        SelectClipRgn(dc, rgn);
+        KemBitBlt(dc, x0, y0, about, SRCCOPY);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(rgn);
+    }
+    DeleteObject(about);
+    DeleteObject(shape);
+    RECT ok = {x0 + 317, y0 + 313, x0 + 391, y0 + 335};
+    KemDrawButton(dc, &ok, "OK", 3, nullptr, 0);
+    Text(dc, x0 + 236, y0 + 299, "Version 4.0", RGB(0, 0, 0));
+
+    int mx = x0 + 430;
+    tagKemImageList player = {nullptr, "KEMUIB_MOVBTN", 52, 20};
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 4; ++col)
+            KemDrawToolButtonImage(pDC, mx + col * 56, y0 + row * 24, &player, row, col);
+    Label(dc, mx, y0 + 146, "player buttons: normal, hot, pushed, off");
+    HBITMAP find = KemLoadBitmap("IDB_FINDPROG", 0);
+    {
+        CDC src;
+        src.Attach(CreateCompatibleDC(nullptr));
+        HGDIOBJ old = SelectObject(src.GetSafeHdc(), find);
+        for (int f = 0; f < 3; ++f) {
+            RECT mask = {204, f * 22, 408, f * 22 + 22}, image = {0, f * 22, 204, f * 22 + 22};
+            KemDrawPartsFromBitmap(pDC, mx, y0 + 170 + f * 26, 204, 22, &src, mask, image, FALSE);
+        }
+        SelectObject(src.GetSafeHdc(), old);
+        src.DeleteDC();
+    }
+    DeleteObject(find);
+    Label(dc, mx, y0 + 248, "search animation");
+    for (int i = 0; i < 3; ++i)
+        E()->DrawCaptionImage(pDC, mx + i * 150, y0 + 270, nullptr, nullptr, 11 + i * 3);
+}
+
 void DrawSheet(CDC* pDC)
 {
     RECT all = {0, 0, kW, kH};
@@ -363,14 +411,31 @@ void DrawSheet(CDC* pDC)
     Label(dc, 660, 810, "an inactive dialog");
 }
 
+// The drawing a sheet window shows.
+struct Sheet {
+    int w, h;
+    void (*draw)(CDC*);
+};
+
+void DrawPictureSheet(CDC* pDC)
+{
+    RECT all = {0, 0, kPicturesW, kPicturesH};
+    POINT o = {0, 0};
+    KemDrawBkGround(pDC, -1, &all, &o);
+    DrawPictures(pDC, 8, 8);
+}
+
 LRESULT CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_PAINT) {
+        const Sheet* sheet = (const Sheet*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        Canvas canvas(kW, kH);
-        DrawSheet(canvas.dc());
-        BitBlt(dc, 0, 0, kW, kH, canvas.hdc(), 0, 0, SRCCOPY);
+        if (sheet) {
+            Canvas canvas(sheet->w, sheet->h);
+            sheet->draw(canvas.dc());
+            BitBlt(dc, 0, 0, sheet->w, sheet->h, canvas.hdc(), 0, 0, SRCCOPY);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -379,9 +444,9 @@ LRESULT CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
-
-TEST(SkinSheet, WindowShowsEveryPartAndIsSaved)
+// Shows the sheet in a window, reads the screen back, compares it with the
+// drawing and saves it.
+void ShowAndSave(const Sheet& sheet, const char* path)
 {
     ASSERT_NE(E(), nullptr);
     WNDCLASSA wc = {};
@@ -389,26 +454,38 @@ TEST(SkinSheet, WindowShowsEveryPartAndIsSaved)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KemSkinSheet";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "KemSkinSheet", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
+    HWND w = CreateWindowExA(0, "KemSkinSheet", "", WS_POPUP, 0, 0, sheet.w, sheet.h, nullptr, nullptr,
                              wc.hInstance, nullptr);
     ASSERT_NE(w, nullptr);
+    SetWindowLongPtrA(w, GWLP_USERDATA, (LONG_PTR)&sheet);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
     UpdateWindow(w);
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
 
-    // what the screen shows
-    Canvas shown(kW, kH, 0);
+    Canvas shown(sheet.w, sheet.h, 0);
     HDC wdc = GetDC(w);
-    BitBlt(shown.hdc(), 0, 0, kW, kH, wdc, 0, 0, SRCCOPY);
+    BitBlt(shown.hdc(), 0, 0, sheet.w, sheet.h, wdc, 0, 0, SRCCOPY);
     ReleaseDC(w, wdc);
     DestroyWindow(w);
 
-    Canvas drawn(kW, kH);
-    DrawSheet(drawn.dc());
-    int differ = shown.Mismatches(0, 0, kW, kH, [&](int x, int y) { return drawn.at(x, y); });
-    EXPECT_LT(differ, kW * kH / 100) << "the window does not show what was drawn";
-
+    Canvas drawn(sheet.w, sheet.h);
+    sheet.draw(drawn.dc());
+    int differ = shown.Mismatches(0, 0, sheet.w, sheet.h, [&](int x, int y) { return drawn.at(x, y); });
+    EXPECT_LT(differ, sheet.w * sheet.h / 100) << "the window does not show what was drawn";
     _mkdir("screens");
-    EXPECT_TRUE(shown.SavePng("screens\\skin-sheet.png"));
+    EXPECT_TRUE(shown.SavePng(path));
+}
+
+}  // namespace
+
+TEST(SkinSheet, WindowShowsEveryPartAndIsSaved)
+{
+    ShowAndSave(Sheet{kW, kH, DrawSheet}, "screens\\skin-sheet.png");
+}
+
+TEST(SkinSheet, PicturesAreShownAndSaved)
+{
+    ShowAndSave(Sheet{kPicturesW, kPicturesH, DrawPictureSheet}, "screens\\skin-pictures.png");
 }
