@@ -19,12 +19,12 @@ include_guard(GLOBAL)
 
 # Adds every sub-folder of DIR that has a CMakeLists.txt, in name order.
 function(kem_add_children dir)
-  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(EXISTS ${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
+  # CONFIGURE_DEPENDS: a folder added later is picked up by the next build.
+  file(GLOB lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list ${lists})
+    get_filename_component(child ${list} DIRECTORY)
+    add_subdirectory(${child})
   endforeach()
 endfunction()
 

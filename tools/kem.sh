@@ -91,6 +91,9 @@ start_wineserver() {
   # Warm the prefix once, detached from our output: Wine's helper processes
   # would otherwise hold CTest's output pipe open.
   "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Start the desktop process now: the first process that opens a window
+  # would otherwise start it, and it would inherit that test's output pipe.
+  "$KEM_WINE" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
 
 # Writes the installation values of the program folder, as an installer
