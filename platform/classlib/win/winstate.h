@@ -5,6 +5,7 @@
 
 #include <classlib/window.h>
 #include <unordered_map>
+#include <vector>
 
 struct AfxWinThreadState {
     // Objects bound for their lifetime (Attach, Create, Subclass).
@@ -89,5 +90,21 @@ BOOL AfxPumpMessage();
 BOOL AfxIsIdleMessage(MSG* pMsg);
 // A moveable copy of a global memory block, or null.
 HGLOBAL AfxCopyGlobal(HGLOBAL hSrc);
+
+
+// Pane objects a frame or splitter made, remembered with their windows so
+// that the owner deletes exactly those that are still bound when it goes.
+struct CCreatedPanes {
+    std::vector<std::pair<HWND, CWnd*>> panes;
+    void Add(CWnd* p) { panes.emplace_back(p->m_hWnd, p); }
+    void DeleteLiving()
+    {
+        std::vector<std::pair<HWND, CWnd*>> v;
+        v.swap(panes);
+        for (auto& it : v)
+            if (::IsWindow(it.first) && CWnd::FromHandlePermanent(it.first) == it.second)
+                delete it.second;
+    }
+};
 
 #endif

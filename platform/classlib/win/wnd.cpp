@@ -152,6 +152,28 @@ CWnd* CWnd::GetTopLevelOwner() const
     return FromHandle(hWnd);
 }
 
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
+        CWnd* p = FromHandlePermanent(h);
+        if (p && p->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return (CFrameWnd*)p;
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+    CFrameWnd* pFrame = IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? (CFrameWnd*)this : GetParentFrame();
+    while (pFrame) {
+        CFrameWnd* pNext = pFrame->GetParentFrame();
+        if (!pNext)
+            break;
+        pFrame = pNext;
+    }
+    return pFrame;
+}
+
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
 {
     // The owner a modal window should disable: the given window's top-level

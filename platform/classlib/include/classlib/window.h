@@ -10,6 +10,7 @@
 #include <classlib/gdi.h>
 #include <classlib/menu.h>
 #include <classlib/dialog.h>
+#include <classlib/frame.h>
 #include <classlib/app.h>
 #include <classlib/oledd.h>
 
