@@ -4,18 +4,6 @@
 #include <wincodec.h>
 #include <algorithm>
 
-IjlComScope::IjlComScope()
-{
-    HRESULT hr = CoInitializeEx(NULL, COINIT_MULTITHREADED);
-    m_bUninit = SUCCEEDED(hr);      // S_OK or S_FALSE; a thread in another apartment keeps it
-}
-
-IjlComScope::~IjlComScope()
-{
-    if (m_bUninit)
-        CoUninitialize();
-}
-
 template <class T> struct ComPtr {
     T* p = nullptr;
     ~ComPtr() { if (p) p->Release(); }
@@ -84,8 +72,8 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
 
     IjlComScope com;
     ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, NULL, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, (void**)&factory)))
+    factory.p = com.Factory();
+    if (!factory.p)
         return IJL_CODEC_MISSING;
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(&stream)) ||

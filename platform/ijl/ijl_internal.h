@@ -30,11 +30,15 @@ int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const ch
 // Reads a whole file into memory.
 bool IjlReadFile(const char* path, std::vector<BYTE>* bytes);
 
-// Keeps COM initialised on the calling thread for one library call.
+struct IWICImagingFactory;
+
+// COM for the length of one library call, and the imaging factory.
 class IjlComScope {
 public:
     IjlComScope();
     ~IjlComScope();
+    // A reference to an imaging factory (release it), or null.
+    IWICImagingFactory* Factory();
 private:
     bool m_bUninit;
 };
