@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ijl15.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,6 +227,38 @@ TEST(Ijl15, BadInputFails)
     p.JPGWidth = 64; p.JPGHeight = 48;
     EXPECT_EQ(IJL_BUFFER_TOO_SMALL, Lib().write(&p, IJL_JBUFF_WRITEWHOLEIMAGE));
     Lib().free(&p);
+}
+
+// Several threads decode at once, none of them set up COM themselves.
+TEST(Ijl15, ThreadsDecodeAtOnce)
+{
+    std::vector<BYTE> jpg = Encode(64, 48, 90);
+    std::vector<BYTE> want(64 * 48 * 3);
+    {
+        JPEG_CORE_PROPERTIES p = {};
+        ReadParams(jpg, &p);
+        p.DIBBytes = want.data(); p.DIBWidth = 64; p.DIBHeight = -48;
+        ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+        Lib().free(&p);
+    }
+    std::vector<int> bad(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&, t] {
+            std::vector<BYTE> jpgCopy = jpg, got(want.size());
+            for (int i = 0; i < 20; i++) {
+                JPEG_CORE_PROPERTIES p = {};
+                Lib().init(&p);
+                p.JPGBytes = jpgCopy.data(); p.JPGSizeBytes = (DWORD)jpgCopy.size();
+                p.DIBBytes = got.data(); p.DIBWidth = 64; p.DIBHeight = -48;
+                if (Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE) != IJL_OK || got != want)
+                    bad[t]++;
+                Lib().free(&p);
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(std::vector<int>(4, 0), bad);
 }
 
 TEST(Ijl15, FileRoundTrip)
