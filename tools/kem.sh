@@ -24,7 +24,7 @@ PACKAGES=(
 )
 
 # Locales the tests and the run command set for Wine.
-LOCALES=(en_US.UTF-8 ja_JP.UTF-8)
+LOCALES=(en_US.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 ko_KR.UTF-8 sk_SK.UTF-8)
 
 install_missing() {
   local missing=()

@@ -1,8 +1,12 @@
 // The translated columns of the built-in table, as the library ships them:
 // every cell converts to its language's ANSI code page without loss, and a
-// language chosen by name reaches the caller in that code page.
+// language chosen by name reaches the caller in that code page. The
+// GlossaryCodePage tests run once more under each code page of the table's
+// languages (932, 936, 949, 950, 1250).
 #include <gtest/gtest.h>
 #include <kemgloss.h>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,48 @@ TEST(GlossaryTranslations, ChosenLanguageReachesTheCaller)
     }
     KemSetStringLangID(0);
     KemGlossExit();
+}
+
+// Every text of the languages that use the system code page comes out of
+// KemGetString as the table's cell converted to that code page.
+TEST(GlossaryCodePage, TextsOfTheSystemLanguageArriveIntact)
+{
+    std::vector<Cells> table = BuiltInTable();
+    ASSERT_GT(table.size(), 1u);
+    UINT acp = GetACP();
+    // The runs under other locales name the code page they expect.
+    if (const char* expect = getenv("KEM_EXPECT_ACP"))
+        ASSERT_EQ(acp, (UINT)atoi(expect));
+    int languages = 0;
+    std::string faults;
+    for (const Language& lang : kLanguages) {
+        if (lang.codePage != acp)
+            continue;
+        languages++;
+        int col = Column(table[0], lang.name);
+        ASSERT_GT(col, 0) << lang.name;
+        ASSERT_TRUE(KemSetStringLangName(lang.name)) << lang.name;
+        ASSERT_TRUE(KemGlossReset());
+        for (size_t i = 1; i < table.size(); i++) {
+            if ((int)table[i].size() <= col || table[i][col].empty() ||
+                table[i][col].find(L'\\') != std::wstring::npos)
+                continue;
+            const std::wstring& cell = table[i][col];
+            char want[1024] = "";
+            WideCharToMultiByte(acp, 0, cell.data(), (int)cell.size(), want, sizeof want - 1,
+                                nullptr, nullptr);
+            UINT id = (UINT)_wtoi(table[i][0].c_str());
+            char got[1024] = "";
+            KemGetString(id, got, sizeof got);
+            if (strcmp(want, got) != 0)
+                faults += std::string(" ") + lang.name + ":" + std::to_string(id);
+        }
+    }
+    KemSetStringLangID(0);
+    KemGlossExit();
+    if (!languages)
+        GTEST_SKIP() << "no language of the table uses code page " << acp;
+    EXPECT_EQ(faults, "") << "texts that differ from their cell in code page " << acp;
 }
 
 }  // namespace
