@@ -16,6 +16,7 @@ INIT_ONCE s_once = INIT_ONCE_STATIC_INIT;
 MtaCookie s_cookie;
 bool s_mta;
 IWICImagingFactory* s_factory;
+IClassFactory* s_jpegDecoders;
 
 BOOL CALLBACK Setup(PINIT_ONCE, PVOID, PVOID*)
 {
@@ -27,6 +28,9 @@ BOOL CALLBACK Setup(PINIT_ONCE, PVOID, PVOID*)
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, NULL, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 (void**)&s_factory)))
         s_factory = NULL;
+    if (FAILED(CoGetClassObject(CLSID_WICJpegDecoder, CLSCTX_INPROC_SERVER, NULL, IID_IClassFactory,
+                                (void**)&s_jpegDecoders)))
+        s_jpegDecoders = NULL;
     return TRUE;
 }
 
@@ -58,6 +62,19 @@ IWICImagingFactory* IjlComScope::Factory()
     return f;
 }
 
+IWICBitmapDecoder* IjlComScope::JpegDecoder()
+{
+    IWICBitmapDecoder* d = NULL;
+    if (s_jpegDecoders) {
+        if (FAILED(s_jpegDecoders->CreateInstance(NULL, IID_IWICBitmapDecoder, (void**)&d)))
+            d = NULL;
+    } else if (FAILED(CoCreateInstance(CLSID_WICJpegDecoder, NULL, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                       (void**)&d))) {
+        d = NULL;
+    }
+    return d;
+}
+
 // When the library is unloaded (not at process end), the factory and the
 // hold on the apartment go with it.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
@@ -65,6 +82,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     if (reason == DLL_PROCESS_DETACH && !reserved && s_mta) {
         if (s_factory)
             s_factory->Release();
+        if (s_jpegDecoders)
+            s_jpegDecoders->Release();
         HMODULE ole = GetModuleHandleA("ole32.dll");
         PFN_MTARELEASE decrement = ole ? (PFN_MTARELEASE)(void*)GetProcAddress(ole, "CoDecrementMTAUsage") : NULL;
         if (decrement)

@@ -80,7 +80,10 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), (DWORD)size)))
         return IJL_OUT_OF_MEMORY;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatJpeg, NULL, &decoder)))
+    // The JPEG decoder itself: asking the factory by container format walks
+    // the registry of every codec on each call.
+    decoder.p = com.JpegDecoder();
+    if (!decoder.p)
         return IJL_CODEC_MISSING;
     ComPtr<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand)) ||

@@ -31,6 +31,7 @@ int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const ch
 bool IjlReadFile(const char* path, std::vector<BYTE>* bytes);
 
 struct IWICImagingFactory;
+struct IWICBitmapDecoder;
 
 // COM for the length of one library call, and the imaging factory.
 class IjlComScope {
@@ -39,6 +40,8 @@ public:
     ~IjlComScope();
     // A reference to an imaging factory (release it), or null.
     IWICImagingFactory* Factory();
+    // A new JPEG decoder (release it), or null.
+    IWICBitmapDecoder* JpegDecoder();
 private:
     bool m_bUninit;
 };
