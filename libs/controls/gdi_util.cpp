@@ -59,21 +59,52 @@ Offscreen* Scratch(int slot, int cx, int cy)
     return o;
 }
 
-BitmapDC::BitmapDC(HBITMAP bitmap) : m_dc(nullptr), m_old(nullptr)
+namespace {
+
+struct DCPool {
+    HDC dc[4] = {};
+    bool busy[4] = {};
+    ~DCPool()
+    {
+        for (HDC d : dc)
+            if (d)
+                DeleteDC(d);
+    }
+};
+
+thread_local DCPool t_pool;
+
+}  // namespace
+
+BitmapDC::BitmapDC(HBITMAP bitmap) : m_dc(nullptr), m_old(nullptr), m_slot(-1)
 {
     if (!bitmap)
         return;
-    m_dc = CreateCompatibleDC(nullptr);
+    for (int i = 0; i < 4 && m_slot < 0; ++i)
+        if (!t_pool.busy[i]) {
+            if (!t_pool.dc[i])
+                t_pool.dc[i] = CreateCompatibleDC(nullptr);
+            if (t_pool.dc[i]) {
+                t_pool.busy[i] = true;
+                m_slot = i;
+                m_dc = t_pool.dc[i];
+            }
+        }
+    if (!m_dc)
+        m_dc = CreateCompatibleDC(nullptr);
     if (m_dc)
         m_old = SelectObject(m_dc, bitmap);
 }
 
 BitmapDC::~BitmapDC()
 {
-    if (m_dc) {
-        SelectObject(m_dc, m_old);
+    if (!m_dc)
+        return;
+    SelectObject(m_dc, m_old);
+    if (m_slot >= 0)
+        t_pool.busy[m_slot] = false;
+    else
         DeleteDC(m_dc);
-    }
 }
 
 SIZE BitmapSize(HBITMAP bitmap)

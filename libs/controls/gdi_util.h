@@ -40,7 +40,9 @@ private:
 // the time of one drawing call and calls nothing that uses the same slot.
 Offscreen* Scratch(int slot, int cx, int cy);
 
-// A memory DC holding a bitmap for the scope.
+// A memory DC holding a bitmap for the scope. The DCs are kept for the
+// next use (a few per thread, for nested uses), since making one costs
+// more than copying an icon.
 class BitmapDC {
 public:
     explicit BitmapDC(HBITMAP bitmap);
@@ -51,6 +53,9 @@ public:
 private:
     HDC m_dc;
     HGDIOBJ m_old;
+    int m_slot;
+    BitmapDC(const BitmapDC&) = delete;
+    void operator=(const BitmapDC&) = delete;
 };
 
 // The size of a bitmap.
