@@ -60,8 +60,21 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         nCtlColor = message - WM_CTLCOLORMSGBOX;
     }
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), nLookup, 0, 0);
-    if (!e)
+    if (!e) {
+        // Sorting and deleting items of owner-drawn list and combo boxes
+        // go back to the control when nobody here wants them.
+        if (message == WM_COMPAREITEM || message == WM_DELETEITEM) {
+            HWND hWndItem = message == WM_COMPAREITEM ? ((LPCOMPAREITEMSTRUCT)lParam)->hwndItem
+                                                       : ((LPDELETEITEMSTRUCT)lParam)->hwndItem;
+            CWnd* pChild = FromHandlePermanent(hWndItem);
+            if (pChild && pChild != this && pChild->OnChildNotify(message, wParam, lParam, &lResult)) {
+                if (pResult)
+                    *pResult = lResult;
+                return TRUE;
+            }
+        }
         return FALSE;
+    }
     UINT_PTR nSig = message >= 0xC000 ? (UINT_PTR)AfxSig_lwl : e->nSig;
 
     switch (nSig) {
@@ -236,8 +249,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
     CWnd* pChild = FromHandlePermanent(pNMHDR->hwndFrom);
     if (pChild && pChild != this && pChild->OnChildNotify(WM_NOTIFY, 0, lParam, pResult))
         return TRUE;
+    // Entries name the sending control's own id, whatever idFrom holds
+    // (a tool tip puts its tool there).
     AFX_NOTIFY notify = { pResult, pNMHDR };
-    return OnCmdMsg((UINT)pNMHDR->idFrom, MAKELONG(pNMHDR->code, WM_NOTIFY), &notify, nullptr);
+    UINT nID = (WORD)::GetDlgCtrlID(pNMHDR->hwndFrom);
+    return OnCmdMsg(nID, MAKELONG(pNMHDR->code, WM_NOTIFY), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

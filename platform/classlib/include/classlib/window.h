@@ -13,5 +13,7 @@
 #include <classlib/frame.h>
 #include <classlib/app.h>
 #include <classlib/oledd.h>
+#include <classlib/controls.h>
+#include <classlib/printdlg.h>
 
 #endif
