@@ -12,6 +12,8 @@
 #       SERIAL for tests that need the focus or the foreground window
 #   kem_test_library(NAME SOURCES ... [LIBS ...] [PLUGIN])
 #       a library (or plug-in) built only for tests, beside the test programs
+#   kem_locale_test(NAME PROGRAM target LOCALE ll_CC [FILTER f] [ENV ...])
+#       runs a test program once more with Wine in another locale
 #   kem_add_children(DIR)
 #       adds every sub-folder of DIR that has a CMakeLists.txt
 
@@ -110,4 +112,21 @@ function(kem_test name)
     # Tests that need the keyboard focus or the foreground window run alone.
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
+endfunction()
+
+# Wine keeps the user's locale in the prefix's registry and rewrites it when
+# a process starts in another locale, which every running process then sees;
+# so a test in another locale runs alone.
+function(kem_locale_test name)
+  cmake_parse_arguments(A "" "PROGRAM;LOCALE;FILTER;TIMEOUT" "ENV" ${ARGN})
+  set(args --gtest_brief=1)
+  if(A_FILTER)
+    list(APPEND args --gtest_filter=${A_FILTER})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${A_PROGRAM} ${args} WORKING_DIRECTORY ${KEM_TEST_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} RUN_SERIAL TRUE
+      ENVIRONMENT "KEM_LANG=${A_LOCALE}.UTF-8;${A_ENV}")
 endfunction()
