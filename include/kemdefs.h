@@ -32,6 +32,15 @@ enum {
     PLG_TYPE_FUNCTION = 6,
     PLG_TYPE_IMAGE_FILTER = 7,
 };
+// The same codes as the plug-in contracts spell them.
+enum {
+    PLGTYPE_IMAGEIMPORT = PLG_TYPE_IMAGE_IMPORT,
+    PLGTYPE_MOVIEIMPORT = PLG_TYPE_MOVIE_IMPORT,
+    PLGTYPE_SOUNDIMPORT = PLG_TYPE_SOUND_IMPORT,
+    PLGTYPE_IMAGEEXPORT = PLG_TYPE_IMAGE_EXPORT,
+    PLGTYPE_FUNCTION = PLG_TYPE_FUNCTION,
+    PLGTYPE_IMAGEFILTER = PLG_TYPE_IMAGE_FILTER,
+};
 
 // Private last-error codes start here; a filter that would change nothing
 // reports KEM_ERROR_NOCHANGE.
