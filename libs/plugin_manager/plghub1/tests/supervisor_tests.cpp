@@ -95,3 +95,14 @@ TEST(Supervisor, ManyThreadsTakeAndReleaseItAtOnce)
     EXPECT_EQ(PlgTestCount("hi:init") - nInits, PlgTestCount("hi:exit") - nExits);
     EXPECT_EQ(GetModuleHandleA("IIP_TestHi.kpl"), nullptr);
 }
+
+TEST(PlgMgr, ABareManagerCannotBeInitialised)
+{
+    CPlgMgr manager;
+    EXPECT_FALSE(manager.InitManager(nullptr, nullptr, PLG_PREFIX_IMPORT));
+    EXPECT_FALSE(manager.EndManager());
+    CMediaImportPlgMgr import;
+    EXPECT_FALSE(import.EndManager());
+    EXPECT_EQ(import.GetPluginCount(PLGTYPE_IMAGEIMPORT), 0);
+    EXPECT_EQ(import.OpenImage("X:\\a.tsa", nullptr, 0), nullptr);
+}

@@ -30,9 +30,17 @@ static HBITMAP NewPicture(int cx, int cy)
 }
 #endif
 
+static HINSTANCE ThisModule()
+{
+    HMODULE hModule = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       (LPCSTR)&ThisModule, &hModule);
+    return hModule;
+}
+
 class CTestFilter : public CPFltBase {
 public:
-    CTestFilter(DWORD dwKind, bool bInfo) : CPFltBase(nullptr), m_dwKind(dwKind), m_bInfo(bInfo) {}
+    CTestFilter(DWORD dwKind, bool bInfo) : CPFltBase(ThisModule()), m_dwKind(dwKind), m_bInfo(bInfo) {}
     virtual ~CTestFilter() {}
 
     BOOL GetFilterInfo(PLGFLT_FILTERINFO* pInfo) override
@@ -40,6 +48,7 @@ public:
         if (!m_bInfo)
             return CPFltBase::GetFilterInfo(pInfo);
         pInfo->dwKind = m_dwKind;
+        pInfo->hResource = m_hResource;
         pInfo->dwGroup = 32;
         pInfo->nNameID = m_dwKind == PLGFLT_KIND_ROTATE ? 20454 : 20449;
         pInfo->dwFlags = PLGFLT_FLAG_WHOLEIMAGE;
