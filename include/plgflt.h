@@ -141,6 +141,7 @@ static_assert(sizeof(_tagFltPaneWndInfo) == 124, "_tagFltPaneWndInfo");
 class CPFltBase {
 public:
     explicit CPFltBase(HINSTANCE hResource) : m_hResource(hResource) {}
+    virtual ~CPFltBase() {}
 
     virtual BOOL GetFilterInfo(PLGFLT_FILTERINFO*) { return NotSupported(FALSE); }
     virtual BOOL QueryPane(_tagFltPaneWndInfo*) { return NotSupported(FALSE); }
@@ -162,8 +163,6 @@ public:
     HINSTANCE m_hResource;
 
 protected:
-    ~CPFltBase() {}
-
     template <class R>
     static R NotSupported(R result)
     {

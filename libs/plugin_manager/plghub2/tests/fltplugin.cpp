@@ -41,7 +41,7 @@ static HINSTANCE ThisModule()
 class CTestFilter : public CPFltBase {
 public:
     CTestFilter(DWORD dwKind, bool bInfo) : CPFltBase(ThisModule()), m_dwKind(dwKind), m_bInfo(bInfo) {}
-    virtual ~CTestFilter() {}
+    ~CTestFilter() override {}
 
     BOOL GetFilterInfo(PLGFLT_FILTERINFO* pInfo) override
     {
