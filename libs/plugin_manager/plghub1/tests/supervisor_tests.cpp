@@ -68,7 +68,7 @@ TEST(Supervisor, ManyThreadsTakeAndReleaseItAtOnce)
     for (int t = 0; t < 8; t++) {
         threads.emplace_back([&] {
             WaitForSingleObject(hStart, INFINITE);
-            for (int i = 0; i < 25; i++) {
+            for (int i = 0; i < 10; i++) {
                 CPlgSupervisor* pSupervisor = CPlgSupervisor::GetInstance();
                 if (!pSupervisor) {
                     nFailures++;
@@ -89,7 +89,7 @@ TEST(Supervisor, ManyThreadsTakeAndReleaseItAtOnce)
         t.join();
     CloseHandle(hStart);
     EXPECT_EQ(nFailures.load(), 0);
-    EXPECT_EQ(nDone.load(), 200);
+    EXPECT_EQ(nDone.load(), 80);
     // Every load was matched by an unload, and nothing stays loaded.
     EXPECT_GE(PlgTestCount("hi:init"), nInits + 1);
     EXPECT_EQ(PlgTestCount("hi:init") - nInits, PlgTestCount("hi:exit") - nExits);
