@@ -176,7 +176,7 @@ def main():
     base = open("base.jpg", "rb").read()
     thumb = open("thumb.jpg", "rb").read()
 
-    for name, order in (("exif_ii.jpg", "II-endian"), ("exif_mm.jpg", "MM")):
+    for name, order in (("exif_ii.jpg", "II"), ("exif_mm.jpg", "MM")):
         shutil.copy("base.jpg", name)
         exiftool_write(name, "-JFIF:all=", "-ExifByteOrder=" + order, *COMMON_TAGS)
         exiftool_write(name, "-ThumbnailImage<=thumb.jpg")
