@@ -7,15 +7,7 @@
 #include <classlib/core.h>
 #include "exiftypes.h"
 
-// The image size comes as the class library's CSize once its window half
-// (which holds the geometry classes) is there; until then as SIZE, which
-// CSize derives from.
-#if __has_include(<classlib/geometry.h>)
 #include <classlib/geometry.h>
-typedef CSize TAGREAD_SIZE;
-#else
-typedef SIZE TAGREAD_SIZE;
-#endif
 
 #ifdef TAGREAD_BUILD
 #define TAGREAD_API __declspec(dllexport)
@@ -49,7 +41,7 @@ public:
     bool GetDateTime(EXIFDATETIME& date) const;
     bool GetDateTimeDigitized(EXIFDATETIME& date) const;
     bool GetThumbnail(void** data, unsigned int& size) const;
-    bool GetPrimaryImageDemension(TAGREAD_SIZE& size) const;
+    bool GetPrimaryImageDemension(CSize& size) const;
     bool GetFocalLength(U_RATIONAL& value) const;
     bool GetFocalLength(double& value) const;
     bool GetCameraType(char* const type) const;            // 5 bytes

@@ -175,7 +175,7 @@ bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
     return true;
 }
 
-bool CExifInfoReader::GetPrimaryImageDemension(TAGREAD_SIZE& size) const
+bool CExifInfoReader::GetPrimaryImageDemension(CSize& size) const
 {
     CTiffHeadView view = View();
     const BYTE* x = view.FindTagEntry(PATH(Exif(0xA002)));

@@ -15,7 +15,7 @@ public:
 
     bool GetDateTime(EXIFDATETIME& date) const override;
     bool GetThumbnail(void** data, unsigned int& size) const override;
-    bool GetPrimaryImageDemension(TAGREAD_SIZE& size) const override;
+    bool GetPrimaryImageDemension(CSize& size) const override;
     bool GetFocalLength(U_RATIONAL& value) const override;
     bool GetFocalLength(double& value) const override;
     bool GetCameraType(char* const type) const override;

@@ -37,7 +37,7 @@ bool CImageInfo::GetThumbnail(void** data, unsigned int& size) const
     FORWARD(GetThumbnail(data, size));
 }
 
-bool CImageInfo::GetPrimaryImageDemension(TAGREAD_SIZE& size) const
+bool CImageInfo::GetPrimaryImageDemension(CSize& size) const
 {
     size.cx = size.cy = 0;
     FORWARD(GetPrimaryImageDemension(size));

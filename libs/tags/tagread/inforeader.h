@@ -17,7 +17,7 @@ public:
 
     virtual bool GetDateTime(EXIFDATETIME&) const { return false; }
     virtual bool GetThumbnail(void**, unsigned int&) const { return false; }
-    virtual bool GetPrimaryImageDemension(TAGREAD_SIZE&) const { return false; }
+    virtual bool GetPrimaryImageDemension(CSize&) const { return false; }
     virtual bool GetFocalLength(U_RATIONAL&) const { return false; }
     virtual bool GetFocalLength(double&) const { return false; }
     virtual bool GetCameraType(char* const) const { return false; }

@@ -186,7 +186,7 @@ bool CJfifInfoReader::GetThumbnail(void** data, unsigned int& size) const
     return true;
 }
 
-bool CJfifInfoReader::GetPrimaryImageDemension(TAGREAD_SIZE& size) const
+bool CJfifInfoReader::GetPrimaryImageDemension(CSize& size) const
 {
     TextValue v;
     if (!FindTextValue(SECTION_PICTURE, "ImageSize", v))

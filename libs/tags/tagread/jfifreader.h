@@ -16,7 +16,7 @@ public:
 
     bool GetDateTime(EXIFDATETIME& date) const override;
     bool GetThumbnail(void** data, unsigned int& size) const override;
-    bool GetPrimaryImageDemension(TAGREAD_SIZE& size) const override;
+    bool GetPrimaryImageDemension(CSize& size) const override;
     bool GetCameraType(char* const type) const override;
     bool GetSpecialFunction(unsigned int* const values) const override;
     bool GetMacroMode(unsigned int& value) const override;

@@ -108,7 +108,7 @@ Check DateOf(bool (CImageInfo::*getter)(EXIFDATETIME&) const)
 Check Dimension(int axis)
 {
     return [axis](const CImageInfo& i, const Expected& e, const Bytes&) {
-        TAGREAD_SIZE s;
+        CSize s;
         bool ok = i.GetPrimaryImageDemension(s);
         return Near(ok, axis ? s.cy : s.cx, Num(e.value));
     };
@@ -180,7 +180,7 @@ const std::map<std::string, Check>& Checks()
          }},
         {"PictureInfo:ImageSize",
          [](const CImageInfo& i, const Expected& e, const Bytes&) {
-             TAGREAD_SIZE s;
+             CSize s;
              if (!i.GetPrimaryImageDemension(s))
                  return std::string("getter failed");
              return Same(std::to_string(s.cx) + "-" + std::to_string(s.cy), e.value);

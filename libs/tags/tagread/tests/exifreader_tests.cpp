@@ -177,7 +177,7 @@ TEST(ExifReader, ThumbnailAndDimensionFallbacks)
     w.Entry(0x0201, 4, 1, 8);
     w.U32(0);
     CImageInfo info = Loaded(w.Data());
-    TAGREAD_SIZE size;
+    CSize size;
     EXPECT_TRUE(info.GetPrimaryImageDemension(size));
     EXPECT_EQ(size.cx, 640);
     EXPECT_EQ(size.cy, 480);
@@ -311,7 +311,7 @@ void AskEverything(const CImageInfoReader& r)
     EXIFDATETIME date;
     void* data;
     unsigned int n, u, three[3], count, type;
-    TAGREAD_SIZE size;
+    CSize size;
     U_RATIONAL rat;
     double d;
     char buf[64];

@@ -60,7 +60,7 @@ TEST(JfifReader, ValuesOfTheCameraText)
     CImageInfo info = Loaded(JfifWithText(
         "[picture info]\r\nImageSize=1600-1200\r\nShutter=8000\r\nFlash= 1\r\nMacro=3\r\n"
         "TimeDate=0\r\nType=WRONG\r\n[camera info]\r\nType=DC210\r\n"));
-    TAGREAD_SIZE size;
+    CSize size;
     ASSERT_TRUE(info.GetPrimaryImageDemension(size));
     EXPECT_EQ(size.cx, 1600);
     EXPECT_EQ(size.cy, 1200);
@@ -98,7 +98,7 @@ TEST(JfifReader, MissingAndEmptyValues)
     };
     for (const char* text : texts) {
         CImageInfo info = Loaded(JfifWithText(text));
-        TAGREAD_SIZE size;
+        CSize size;
         EXIFDATETIME d;
         unsigned int u;
         EXPECT_FALSE(info.GetPrimaryImageDemension(size)) << text;

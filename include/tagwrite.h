@@ -1,0 +1,59 @@
+// The writing half of tagread2: tag templates, the growing output block
+// the picture writers build a file in, and the exported copies that rebuild
+// a picture's TIFF structure entry by entry.
+#ifndef TAGWRITE_H
+#define TAGWRITE_H
+
+#include "tagread2.h"
+
+namespace IIF_EXIF {
+
+// End markers of a node array; TAGNODE_CUT ends an exclusion list whose
+// IFD ends the chain.
+const DWORD TAGNODE_END = 0x10000;
+const DWORD TAGNODE_CUT = 0x20000;
+
+// One node of a template, patch list, exclusion list or merge array.
+struct tagTAGNODE {
+    DWORD dwTag;
+    DWORD dwType;
+    // A value text; the child array of a pointer tag; in an end node the
+    // array of the next IFD; in a merge node from a source, the entry.
+    const void* pValue;
+    DWORD bFromSource;
+    DWORD bPresent;
+};
+
+// A region reserved up front and committed page by page as the writer
+// reaches it, so offsets can be patched in place. Offset 0 is the first
+// byte of the TIFF header.
+struct tagOUTBUF {
+    BYTE* pBase;
+    DWORD dwUsed;
+    DWORD dwReserved;
+    DWORD dwCommitted;  // bytes committed from pBase
+    BOOL bOverflow;     // a write would have passed the reservation
+};
+
+} // namespace IIF_EXIF
+
+// Writes the entry itself (nonzero) or leaves it to the copy (zero).
+typedef int (*TAGENTRYHOOK)(IIF_EXIF::tagOUTBUF* out, IIF_EXIF::tagIFDE* written, BOOL intel,
+                            const CTiffFormat* source, const IIF_EXIF::tagIFDE* sourceEntry,
+                            DWORD parentTag, const IIF_EXIF::tagTAGNODE* patch, void* context);
+
+extern "C" {
+
+// The source's TIFF structure (a TIFF file) or whole JPEG stream copied into
+// out with the patch list applied. out is zeroed by the caller and released
+// with VirtualFree(out->pBase, 0, MEM_RELEASE).
+TAGREAD2_API HRESULT InheritCopyTiffFile(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                         const IIF_EXIF::tagTAGNODE* patch, TAGENTRYHOOK hook,
+                                         void* context);
+TAGREAD2_API HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                         const IIF_EXIF::tagTAGNODE* patch, TAGENTRYHOOK hook,
+                                         void* context);
+
+} // extern "C"
+
+#endif

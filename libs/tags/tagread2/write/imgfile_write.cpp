@@ -1,0 +1,204 @@
+// CImgFile's writing: a new picture from a bitmap, and the date of shooting
+// and the user comment written back into an existing picture.
+#include "../tagread2_internal.h"
+#include "builders.h"
+#include "ifdwriter.h"
+#include "tagcopier.h"
+#include "tagtables.h"
+#include <string>
+
+namespace {
+
+using IIF_EXIF::TAGNODE_END;
+
+// The patch list of Overwrite: the Exif IFD with up to two nodes.
+tagTAGNODE g_overwriteNodes[3];
+tagTAGNODE g_overwriteRoot[2] = {{0x8769, IFDE_TYPE_LONG, g_overwriteNodes, 0, 0},
+                                 {TAGNODE_END, 0, NULL, 0, 0}};
+std::string g_commentText;
+
+std::string Folder(const char* path)
+{
+    std::string dir(path);
+    size_t cut = dir.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return ".";
+    dir.resize(cut);
+    if (dir.empty() || (dir.size() == 2 && dir[1] == ':'))
+        dir += '\\';
+    return dir;
+}
+
+// The blank comment with the comment's bytes from the ninth token on.
+std::string CommentTokens(const CString& comment)
+{
+    std::string text;
+    char token[8];
+    for (int i = 0; i < 8; ++i)
+        text += "0x00 ";
+    int n = comment.GetLength();
+    for (int i = 0; i < std::max(n, 117); ++i) {
+        snprintf(token, sizeof token, "0x%.2x ",
+                 i < n ? static_cast<BYTE>(comment[i]) : 0x20);
+        text += token;
+    }
+    return text;
+}
+
+// Writes the date and the comment of the patch nodes in place of the
+// source's own entries.
+int OverwriteEntryHook(tagOUTBUF* out, IIF_EXIF::tagIFDE* written, BOOL intel,
+                       const CTiffFormat*, const IIF_EXIF::tagIFDE* sourceEntry, DWORD,
+                       const tagTAGNODE*, void* context)
+{
+    WORD tag = Get16(&sourceEntry->wTag, intel);
+    const tagTAGNODE* node = static_cast<const tagTAGNODE*>(context);
+    for (; node && !IsEndNode(node); ++node)
+        if (node->dwTag == tag)
+            break;
+    if (!node || IsEndNode(node) || (tag != 0x9003 && tag != 0x9286))
+        return 0;
+    DWORD entry = static_cast<DWORD>(reinterpret_cast<BYTE*>(written) - out->pBase);
+    Put16(OutAt(out, entry), tag, intel);
+    Put16(OutAt(out, entry + 2), static_cast<WORD>(node->dwType), intel);
+    if (tag == 0x9003) {
+        DWORD at = out->dwUsed;
+        BYTE* value = OutAppend(out, 20, true);
+        if (!value)
+            return 1;
+        memcpy(value, node->pValue, 19);
+        Put32(OutAt(out, entry + 4), 20, intel);
+        Put32(OutAt(out, entry + 8), at, intel);
+    } else {
+        WriteNodeValue(out, entry, intel, node);
+    }
+    return 1;
+}
+
+bool WriteTempBeside(const tagOUTBUF& out, const char* path, std::string& temp)
+{
+    char name[MAX_PATH];
+    if (!GetTempFileNameA(Folder(path).c_str(), "tr2", 0, name))
+        return false;
+    temp = name;
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DeleteFileA(name);
+        SetLastError(error);
+        return false;
+    }
+    bool ok = WriteAllBytes(file, out.pBase, out.dwUsed);
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(file);
+    if (!ok) {
+        DeleteFileA(name);
+        SetLastError(error);
+    }
+    return ok;
+}
+
+}
+
+HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* header,
+                       const void* bits, int quality, CImgFile* source)
+{
+    DibView dib;
+    if (!path || !*path || !MakeDibView(header, bits, &dib) || type > SAVE_BMP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return E_FAIL;
+    }
+    tagOUTBUF out = {};
+    HRESULT hr;
+    switch (type) {
+    case SAVE_EXIF_JPEG: hr = BuildExifJpegFile(&out, dib, quality, source); break;
+    case SAVE_JPEG: hr = BuildJpegFile(&out, dib, quality); break;
+    case SAVE_EXIF_TIFF: hr = BuildExifTiffFile(&out, dib, source); break;
+    case SAVE_TIFF: hr = BuildTiffFile(&out, dib); break;
+    default: hr = BuildBmpFile(&out, dib); break;
+    }
+    if (hr != S_OK || out.bOverflow) {
+        OutRelease(&out);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return E_FAIL;
+    }
+    bool ok;
+    DWORD error = 0;
+    if (source && !source->m_strFileName.IsEmpty() &&
+        _stricmp(source->m_strFileName, path) == 0 && source->m_hFileMapping) {
+        // The source holds the file mapped: the new file waits beside it
+        // and replaces it when the source ends.
+        std::string temp;
+        ok = WriteTempBeside(out, path, temp);
+        if (ok)
+            source->m_strDelayFile = temp.c_str();
+        else
+            error = GetLastError();
+    } else {
+        ok = OutWriteFile(&out, path);
+        if (!ok)
+            error = GetLastError();
+    }
+    OutRelease(&out);
+    if (!ok && source)
+        source->m_strDelayFile.Empty();
+    SetLastError(error);
+    return ok ? S_OK : E_FAIL;
+}
+
+// The picture is rebuilt in memory, written beside itself and renamed over
+// itself; success is reported only once the file has been replaced, and a
+// failure leaves it as it was.
+HRESULT CImgFile::Overwrite()
+{
+    tagTAGNODE* node = g_overwriteNodes;
+    void* exifIfd = NULL;
+    bool exif = GetExifIFDPtr(&exifIfd) == S_OK;
+    if (!exif && IsSA_Jfif() != S_OK) {
+        m_strDelayFile.Empty();
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return E_FAIL;
+    }
+    if (m_dwWriteFlags & 1)
+        *node++ = {0x9003, IFDE_TYPE_ASCII, m_DateTimeOriginal.szDateTime, 0, 0};
+    if (m_dwWriteFlags & 2) {
+        if (exif) {
+            g_commentText = CommentTokens(m_strUserComment);
+            *node++ = {0x9286, IFDE_TYPE_UNDEFINED, g_commentText.c_str(), 0, 0};
+        } else {
+            *node++ = {0x9286, IFDE_TYPE_ASCII, static_cast<const char*>(m_strUserComment), 0, 0};
+        }
+    }
+    *node = {TAGNODE_END, 0, NULL, 0, 0};
+
+    tagOUTBUF out = {};
+    HRESULT hr = E_FAIL;
+    if (!exif || IsExifJpeg() == S_OK)
+        hr = InheritCopyJpegFile(&out, this, g_overwriteRoot, OverwriteEntryHook, g_overwriteNodes);
+    else if (IsTiff() == S_OK)
+        hr = InheritCopyTiffFile(&out, this, g_overwriteRoot, OverwriteEntryHook, g_overwriteNodes);
+    DWORD error = ERROR_INVALID_DATA;
+    if (hr == S_OK && !out.bOverflow) {
+        std::string temp;
+        CString path = m_strFileName;
+        unsigned int mode = m_nMapMode;
+        if (WriteTempBeside(out, path, temp)) {
+            UnMapMemory();
+            if (MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+                error = 0;
+            } else {
+                error = GetLastError();
+                DeleteFileA(temp.c_str());
+            }
+            // The view follows the file: the new one, or the old one kept.
+            MapToMemory(path, mode);
+        } else {
+            error = GetLastError();
+        }
+    }
+    OutRelease(&out);
+    m_strDelayFile.Empty();
+    SetLastError(error);
+    return error == 0 ? S_OK : E_FAIL;
+}

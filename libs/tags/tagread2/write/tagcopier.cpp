@@ -1,0 +1,443 @@
+#include "tagcopier.h"
+#include "../tagread2_internal.h"
+#include "tagtables.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const WORD TAG_MAKERNOTE = 0x927C;
+const int CHAIN_LIMIT = 64;
+
+const tagTAGNODE* Child(const tagTAGNODE* patch, DWORD tag)
+{
+    for (const tagTAGNODE* n = patch; n && !IsEndNode(n); ++n)
+        if (n->dwTag == tag)
+            return static_cast<const tagTAGNODE*>(n->pValue);
+    return NULL;
+}
+
+WORD BE16(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
+
+// Seconds since 1970 of an Exif date read as UTC; -1 when it is no date.
+long long SecondsOfDate(const char* text)
+{
+    int y, mo, d, h, mi, s;
+    if (sscanf(text, "%4d:%2d:%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6 || y < 1970 ||
+        mo < 1 || mo > 12 || d < 1 || d > 31)
+        return -1;
+    long long yy = y - (mo <= 2);
+    long long era = (yy >= 0 ? yy : yy - 399) / 400;
+    long long yoe = yy - era * 400;
+    long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    long long days = era * 146097 + doe - 719468;
+    return days * 86400 + h * 3600 + mi * 60 + s;
+}
+
+// The first occurrence of key in [from, end), or null.
+const BYTE* Find(const BYTE* from, const BYTE* end, const char* key)
+{
+    size_t n = strlen(key);
+    for (const BYTE* p = from; p && static_cast<size_t>(end - p) >= n; ++p)
+        if (memcmp(p, key, n) == 0)
+            return p;
+    return NULL;
+}
+
+}
+
+std::vector<DWORD> EntryIntegers(const CSourceTiff& source, const BYTE* entry, size_t max)
+{
+    std::vector<DWORD> out;
+    UINT64 bytes;
+    const BYTE* v = entry ? source.Value(entry, &bytes) : NULL;
+    if (!v)
+        return out;
+    WORD type = source.U16(entry + 2);
+    DWORD count = source.U32(entry + 4);
+    for (DWORD i = 0; i < count && out.size() < max; ++i) {
+        switch (type) {
+        case IFDE_TYPE_BYTE: out.push_back(v[i]); break;
+        case IFDE_TYPE_SHORT: out.push_back(source.U16(v + 2 * i)); break;
+        case IFDE_TYPE_LONG: out.push_back(source.U32(v + 4 * i)); break;
+        default: return out;
+        }
+    }
+    return out;
+}
+
+void PutEntryIntegers(tagOUTBUF* out, DWORD entry, BOOL intel, const std::vector<DWORD>& values)
+{
+    BYTE* e = OutAt(out, entry);
+    WORD type = Get16(e + 2, intel);
+    DWORD count = Get32(e + 4, intel);
+    unsigned size = type == IFDE_TYPE_SHORT ? 2 : type == IFDE_TYPE_LONG ? 4 : 0;
+    if (!size)
+        return;
+    UINT64 bytes = static_cast<UINT64>(count) * size;
+    DWORD at = Get32(e + 8, intel);
+    if (bytes > 4 && (at > out->dwUsed || bytes > out->dwUsed - at))
+        return;
+    BYTE* p = bytes <= 4 ? e + 8 : OutAt(out, at);
+    for (DWORD i = 0; i < count && i < values.size(); ++i) {
+        if (size == 2)
+            Put16(p + 2 * i, static_cast<WORD>(values[i]), intel);
+        else
+            Put32(p + 4 * i, values[i], intel);
+    }
+}
+
+void CTagCopier::OnIFDWritten(tagOUTBUF*, BOOL, DWORD, DWORD, const CSourceTiff&, const BYTE*) {}
+
+DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagTAGNODE* patch,
+                           TAGENTRYHOOK hook, void* context)
+{
+    CSourceTiff src(source);
+    if (!src.IsValid())
+        return 0;
+    m_hook = hook;
+    m_context = context;
+    m_rootPatch = patch;
+    BYTE* header = OutAppend(out, 8);
+    if (!header)
+        return 0;
+    memcpy(header, src.Head(), 4);     // byte order and the second word as they are
+    Put32(header + 4, 8, src.IsIntel());
+    CopyIFDChain(out, source, src, src.Ifd(src.U32(src.Head() + 4)), 0, patch);
+    return out->bOverflow ? 0 : out->dwUsed;
+}
+
+void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSourceTiff& src,
+                              const BYTE* srcIfd, DWORD parentTag, const tagTAGNODE* patch)
+{
+    BOOL intel = src.IsIntel();
+    std::vector<DWORD> visited;
+    for (int step = 0; step < CHAIN_LIMIT && !out->bOverflow; ++step) {
+        if (srcIfd) {
+            DWORD at = src.OffsetOf(srcIfd);
+            if (std::find(visited.begin(), visited.end(), at) != visited.end())
+                return;
+            visited.push_back(at);
+        }
+        // 1: the source's entries and the patch nodes it lacks.
+        WORD srcCount = srcIfd ? src.U16(srcIfd) : 0;
+        std::vector<const tagTAGNODE*> added;
+        for (const tagTAGNODE* n = patch; n && !IsEndNode(n); ++n)
+            if (!src.FindEntry(srcIfd, static_cast<WORD>(n->dwTag)))
+                added.push_back(n);
+        DWORD count = srcCount + static_cast<DWORD>(added.size());
+        DWORD ifd = out->dwUsed;
+        if (!OutAppend(out, 12 * count + 6))
+            return;
+        Put16(OutAt(out, ifd), static_cast<WORD>(count), intel);
+        // 2: source entries in their order, then the added patch nodes.
+        for (WORD i = 0; i < srcCount; ++i)
+            CopyEntry(out, WrittenEntry(ifd, i), tiff, src, srcIfd + 2 + 12 * i, parentTag, patch);
+        for (size_t k = 0; k < added.size(); ++k)
+            WriteTemplateEntry(out, WrittenEntry(ifd, srcCount + static_cast<DWORD>(k)), intel,
+                               parentTag, added[k]);
+        // 3-4.
+        OnIFDWritten(out, intel, ifd, parentTag, src, srcIfd);
+        SortWrittenIfd(out, ifd, intel);
+        // 5: the next IFD of the chain, copied without a patch list.
+        const BYTE* next = srcIfd ? src.NextIfd(srcIfd) : NULL;
+        DWORD link = ifd + 2 + 12 * count;
+        Put32(OutAt(out, link), next && !out->bOverflow ? out->dwUsed : 0, intel);
+        if (!next)
+            return;
+        srcIfd = next;
+        patch = NULL;
+    }
+}
+
+void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
+                           const CSourceTiff& src, const BYTE* srcEntry, DWORD parentTag,
+                           const tagTAGNODE* patch)
+{
+    BOOL intel = src.IsIntel();
+    if (m_hook &&
+        m_hook(out, reinterpret_cast<IIF_EXIF::tagIFDE*>(OutAt(out, entry)), intel, tiff,
+               reinterpret_cast<const IIF_EXIF::tagIFDE*>(srcEntry), parentTag, patch, m_context))
+        return;
+    WORD tag = src.U16(srcEntry);
+    memcpy(OutAt(out, entry), srcEntry, 4);     // tag and type as they are
+    if (IsPointerTag(tag, parentTag)) {
+        const BYTE* sub = src.Ifd(src.U32(srcEntry + 8));
+        Put32(OutAt(out, entry + 4), 1, intel);
+        Put32(OutAt(out, entry + 8), out->dwUsed, intel);
+        CopyIFDChain(out, tiff, src, sub, tag, Child(patch, tag));
+        return;
+    }
+    if (tag == TAG_MAKERNOTE && parentTag == 0x8769) {
+        DWORD at = src.U32(srcEntry + 8);
+        const BYTE* header = src.At(at, 8);
+        if (IsOwnMakerNote(header, 8) && at <= 0xFFFFFFFFu - 8) {
+            DWORD start = out->dwUsed;
+            BYTE* copy = OutAppend(out, 8);
+            if (!copy)
+                return;
+            memcpy(copy, header, 8);
+            CopyIFDChain(out, tiff, src, src.Ifd(at + 8), TAG_MAKERNOTE,
+                         Child(patch, TAG_MAKERNOTE));
+            // The count covers the maker note as written.
+            Put32(OutAt(out, entry + 4), out->dwUsed - start, intel);
+            Put32(OutAt(out, entry + 8), start, intel);
+            return;
+        }
+    }
+    CopySourceValue(out, entry, intel, src, srcEntry, true);
+}
+
+// Strips of the main chain's IFDs follow the structure, with their offsets
+// rewritten.
+void CTiffCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWORD parentTag,
+                               const CSourceTiff& src, const BYTE* srcIfd)
+{
+    if (parentTag != 0 || !srcIfd)
+        return;
+    const BYTE* offsetsEntry = src.FindEntry(srcIfd, 0x0111);
+    const BYTE* countsEntry = src.FindEntry(srcIfd, 0x0117);
+    if (!offsetsEntry || !countsEntry)
+        return;
+    std::vector<DWORD> offsets = EntryIntegers(src, offsetsEntry, 1 << 20);
+    std::vector<DWORD> counts = EntryIntegers(src, countsEntry, 1 << 20);
+    std::vector<DWORD> placed;
+    for (size_t i = 0; i < offsets.size() && i < counts.size(); ++i) {
+        const BYTE* strip = src.At(offsets[i], counts[i]);
+        DWORD at = out->dwUsed;
+        BYTE* dst = strip ? OutAppend(out, counts[i]) : NULL;
+        if (!dst)
+            break;
+        memcpy(dst, strip, counts[i]);
+        placed.push_back(at);
+    }
+    DWORD index = static_cast<DWORD>((offsetsEntry - srcIfd - 2) / 12);
+    PutEntryIntegers(out, WrittenEntry(writtenIfd, index), intel, placed);
+}
+
+// The JPEG thumbnail an IFD of the main chain points at.
+void CJpegCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWORD parentTag,
+                               const CSourceTiff& src, const BYTE* srcIfd)
+{
+    if (parentTag != 0 || !srcIfd)
+        return;
+    const BYTE* format = src.FindEntry(srcIfd, 0x0201);
+    if (!format)
+        return;
+    const BYTE* lengthEntry = src.FindEntry(srcIfd, 0x0202);
+    DWORD length = lengthEntry ? src.U32(lengthEntry + 8) : 0;
+    if (lengthEntry && src.U16(lengthEntry + 2) == IFDE_TYPE_SHORT)
+        length = src.U16(lengthEntry + 8);
+    const BYTE* thumb = src.At(src.U32(format + 8), length);
+    DWORD entry = WrittenEntry(writtenIfd, static_cast<DWORD>((format - srcIfd - 2) / 12));
+    DWORD at = out->dwUsed;
+    BYTE* dst = thumb ? OutAppend(out, length) : NULL;
+    if (!dst && length) {
+        Put32(OutAt(out, entry + 8), 0, intel);
+        return;
+    }
+    if (length)
+        memcpy(dst, thumb, length);
+    Put32(OutAt(out, entry + 8), at, intel);
+}
+
+DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const tagTAGNODE* patch,
+                           TAGENTRYHOOK hook, void* context)
+{
+    m_hook = hook;
+    m_context = context;
+    m_rootPatch = patch;
+    UINT64 pos = 0;
+    while (pos + 2 <= size && !out->bOverflow) {
+        const BYTE* p = data + pos;
+        WORD marker = BE16(p);
+        if (marker == 0xFFD9) {
+            BYTE* eoi = OutAppend(out, 2);
+            if (!eoi)
+                return 0;
+            memcpy(eoi, p, 2);
+            return out->dwUsed;
+        }
+        if (p[0] != 0xFF || (marker >= 0xFFD0 && marker <= 0xFFD7) || marker == 0xFF00 ||
+            marker == 0xFFFF) {
+            // Scan data (restart markers and fill bytes included) up to the
+            // next marker that begins a segment.
+            UINT64 q = pos + 1;
+            while (q + 1 < size && !(data[q] == 0xFF && data[q + 1] != 0x00 &&
+                                     data[q + 1] != 0xFF &&
+                                     !(data[q + 1] >= 0xD0 && data[q + 1] <= 0xD7)))
+                ++q;
+            if (q + 1 >= size)
+                return 0;
+            BYTE* dst = OutAppend(out, static_cast<DWORD>(q - pos));
+            if (!dst)
+                return 0;
+            memcpy(dst, p, static_cast<size_t>(q - pos));
+            pos = q;
+            continue;
+        }
+        if (marker == 0xFFD8) {
+            BYTE* soi = OutAppend(out, 2);
+            if (!soi)
+                return 0;
+            memcpy(soi, p, 2);
+            pos += 2;
+            continue;
+        }
+        if (pos + 4 > size)
+            return 0;
+        DWORD length = BE16(p + 2);
+        if (length < 2 || pos + 2 + length > size)
+            return 0;
+        const BYTE* body = p + 4;
+        DWORD bodySize = length - 2;
+        if (marker == 0xFFE1 && bodySize >= 6 && memcmp(body, "Exif\0\0", 6) == 0) {
+            DWORD start = out->dwUsed;
+            BYTE* head = OutAppend(out, 10);
+            if (!head)
+                return 0;
+            memcpy(head, p, 2);
+            memcpy(head + 4, "Exif\0\0", 6);
+            CTiffFormat tiff;
+            if (tiff.SetImgFormat(const_cast<BYTE*>(body + 6), bodySize - 6) != S_OK) {
+                // A TIFF block that cannot be read is carried as it is.
+                BYTE* rest = OutAppend(out, bodySize - 6);
+                if (!rest)
+                    return 0;
+                memcpy(rest, body + 6, bodySize - 6);
+            } else {
+                tagOUTBUF sub = OutSub(out);
+                CopyTiff(&sub, &tiff, patch, hook, context);
+                OutJoin(out, sub);
+            }
+            DWORD segment = out->dwUsed - start - 2;
+            if (segment > 0xFFFF || out->bOverflow)
+                return 0;
+            head = OutAt(out, start);
+            head[2] = static_cast<BYTE>(segment >> 8);
+            head[3] = static_cast<BYTE>(segment);
+        } else if (marker == 0xFFEC) {
+            DWORD start = out->dwUsed;
+            BYTE* head = OutAppend(out, 4);
+            if (!head)
+                return 0;
+            memcpy(head, p, 2);
+            if (!CopyJfifText(out, body, bodySize, patch))
+                return 0;
+            DWORD segment = out->dwUsed - start - 2;
+            if (segment > 0xFFFF)
+                return 0;
+            head = OutAt(out, start);
+            head[2] = static_cast<BYTE>(segment >> 8);
+            head[3] = static_cast<BYTE>(segment);
+        } else {
+            BYTE* dst = OutAppend(out, length + 2);
+            if (!dst)
+                return 0;
+            memcpy(dst, p, length + 2);
+        }
+        pos += 2 + length;
+    }
+    return 0;
+}
+
+// The camera text: "[picture info]" TimeDate gets the patch's date as
+// seconds (read back as UTC it gives the same clock time), and the comment
+// field of the "[user]" block gets the patch's comment.
+bool CTagCopier::CopyJfifText(tagOUTBUF* out, const BYTE* body, DWORD size,
+                              const tagTAGNODE* patch)
+{
+    // The date and comment nodes are the children of the Exif pointer node
+    // that heads the patch list.
+    const tagTAGNODE* nodes =
+        patch && patch->dwTag == 0x8769 ? static_cast<const tagTAGNODE*>(patch->pValue) : NULL;
+    const tagTAGNODE* date = nodes && !IsEndNode(nodes) && nodes->dwTag == 0x9003 ? nodes : NULL;
+    const tagTAGNODE* next = date ? nodes + 1 : nodes;
+    const tagTAGNODE* comment = next && !IsEndNode(next) && next->dwTag == 0x9286 ? next : NULL;
+
+    const BYTE* end = body + size;
+    const BYTE* maker = static_cast<const BYTE*>(memchr(body, 0, size));
+    const BYTE* text = maker ? maker + 1 : end;
+    const BYTE* textEnd = text < end ? static_cast<const BYTE*>(memchr(text, 0, end - text)) : NULL;
+    if (!textEnd)
+        textEnd = end;
+
+    struct Edit {
+        const BYTE* from;
+        const BYTE* to;     // the source bytes replaced
+        std::string with;
+    };
+    std::vector<Edit> edits;
+    if (date && date->pValue) {
+        const BYTE* section = Find(text, textEnd, "[picture info]");
+        const BYTE* key = section ? Find(section, textEnd, "TimeDate") : NULL;
+        long long t = SecondsOfDate(static_cast<const char*>(date->pValue));
+        if (key && t >= 0) {
+            const BYTE* v = key + 8;
+            if (v < textEnd && *v == '=')
+                ++v;
+            const BYTE* e = v;
+            while (e < textEnd && *e != '\r' && *e != '\n')
+                ++e;
+            edits.push_back({v, e, std::to_string(t)});
+        }
+    }
+    if (comment && comment->pValue) {
+        const BYTE* key = Find(text, textEnd, "[user]");
+        const BYTE* P = key ? key + 6 : NULL;
+        if (P && P < end && *P == '=')
+            ++P;
+        if (P && P < end && *P != 0 && static_cast<DWORD>(end - P) >= *P) {
+            DWORD L = *P;
+            std::string block(reinterpret_cast<const char*>(P), L);
+            DWORD from = std::min<DWORD>(18, L), to = std::min<DWORD>(136, L);
+            std::fill(block.begin() + from, block.begin() + to, '\0');
+            const char* c = static_cast<const char*>(comment->pValue);
+            size_t n = std::min<size_t>(strlen(c), to > from ? to - from - 1 : 0);
+            block.replace(from, n, c, n);
+            edits.push_back({P, P + L, block});
+        }
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
+    const BYTE* p = body;
+    for (const Edit& e : edits) {
+        if (e.from < p)
+            continue;       // overlapping edits: the first one wins
+        BYTE* dst = OutAppend(out, static_cast<DWORD>(e.from - p + e.with.size()));
+        if (!dst)
+            return false;
+        memcpy(dst, p, e.from - p);
+        memcpy(dst + (e.from - p), e.with.data(), e.with.size());
+        p = e.to;
+    }
+    BYTE* dst = OutAppend(out, static_cast<DWORD>(end - p));
+    if (!dst && end > p)
+        return false;
+    memcpy(dst, p, end - p);
+    return true;
+}
+
+HRESULT InheritCopyTiffFile(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                            const IIF_EXIF::tagTAGNODE* patch, TAGENTRYHOOK hook, void* context)
+{
+    if (!source || !OutReserve(out, COPY_RESERVE))
+        return E_FAIL;
+    CTiffFormat tiff;
+    if (tiff.SetImgFormat(*source) != S_OK)
+        return E_FAIL;
+    CTiffCopier copier;
+    return copier.CopyTiff(out, &tiff, patch, hook, context) ? S_OK : E_FAIL;
+}
+
+HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                            const IIF_EXIF::tagTAGNODE* patch, TAGENTRYHOOK hook, void* context)
+{
+    if (!source || !source->GetBaseAddr() || !OutReserve(out, COPY_RESERVE))
+        return E_FAIL;
+    CJpegCopier copier;
+    DWORD n = copier.CopyJpeg(out, static_cast<const BYTE*>(source->GetBaseAddr()),
+                              source->GetDataSize(), patch, hook, context);
+    return n ? S_OK : E_FAIL;
+}

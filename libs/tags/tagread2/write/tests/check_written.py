@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Checks the pictures the writer tests wrote with outside tools.
+
+usage: check_written.py TESTDIR
+
+- every saved picture decodes with ImageMagick;
+- a picture saved with the tags of a source shows, to exiftool and exiv2,
+  the source's values, and exiftool -validate finds no warning in it that
+  it did not find in the source;
+- every TIFF file, the raw work files among them, is accepted by tiffinfo
+  with the sizes expected.
+"""
+import json
+import os
+import subprocess
+import sys
+
+CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
+
+# (source, saved) pairs and the values both must show.
+PAIRS = [
+    ("fixtures/tagread/exif_ii.jpg", "tagwrite_out/inherit_ii.jpg"),
+    ("fixtures/tagread/exif_mm.jpg", "tagwrite_out/inherit_mm.jpg"),
+    ("fixtures/tagread/exif.tif", "tagwrite_out/inherit_from_tiff.jpg"),
+    ("fixtures/tagread/exif_ii.jpg", "tagwrite_out/inherit_ii.tif"),
+]
+EXIFTOOL_TAGS = [
+    "IFD0:Make", "IFD0:Model", "IFD0:Orientation", "IFD0:ImageDescription",
+    "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:ExposureTime",
+    "ExifIFD:FNumber", "ExifIFD:ISO", "ExifIFD:ExposureCompensation",
+    "ExifIFD:BrightnessValue", "ExifIFD:FocalLength", "ExifIFD:Flash",
+    "ExifIFD:MeteringMode", "ExifIFD:LightSource", "ExifIFD:UserComment",
+    "ExifIFD:ExposureProgram", "ExifIFD:ShutterSpeedValue", "ExifIFD:ApertureValue",
+]
+EXIV2_KEYS = [
+    "Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation",
+    "Exif.Photo.DateTimeOriginal", "Exif.Photo.ExposureTime", "Exif.Photo.FNumber",
+    "Exif.Photo.ExposureBiasValue", "Exif.Photo.FocalLength", "Exif.Photo.ISOSpeedRatings",
+]
+# TIFF files and their (width, height, bits per sample).
+TIFFS = [
+    ("tagwrite_out/strips_100.tif", 100, 97, 8),
+    ("tagwrite_out/strips_1000.tif", 1000, 700, 8),
+    ("tagwrite_out/plain_exif.tif", 30, 20, 8),
+    ("tagwrite_out/inherit_ii.tif", 64, 48, 8),
+    ("tagwrite_out/expanded.tif", 16, 8, 16),
+    ("tagwrite_out/expanded_mm.tif", 16, 8, 16),
+]
+DECODED = [
+    "tagwrite_out/template.jpg", "tagwrite_out/inherit_ii.jpg", "tagwrite_out/inherit_mm.jpg",
+    "tagwrite_out/inherit_from_tiff.jpg", "tagwrite_out/inherit_maker_mm.jpg",
+    "tagwrite_out/odd_values.jpg", "tagwrite_out/from_jfif.jpg", "tagwrite_out/plain.jpg",
+    "tagwrite_out/plain.bmp", "tagwrite_out/strips_100.tif", "tagwrite_out/plain_exif.tif",
+    "tagwrite_out/inherit_ii.tif",
+]
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message)
+
+
+def exiftool(path, *options):
+    out = subprocess.run(["exiftool", "-j", "-n", "-a", "-G1", *options, path],
+                         capture_output=True, text=True).stdout
+    return json.loads(out)[0] if out.strip() else {}
+
+
+def warnings(path):
+    found = set()
+    for key, value in exiftool(path, "-validate", "-warning").items():
+        if key.endswith("Warning"):
+            for v in value if isinstance(value, list) else [value]:
+                found.add(str(v).split(" [")[0])
+    return found
+
+
+def exiv2(path):
+    out = subprocess.run(["exiv2", "-pa", "-Pkyv", path], capture_output=True, text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) >= 2:
+            values[parts[0]] = parts[2].strip() if len(parts) > 2 else ""
+    return values
+
+
+def main():
+    os.chdir(sys.argv[1])
+    for path in DECODED:
+        r = subprocess.run([CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True)
+        if r.returncode != 0 or not r.stdout.strip():
+            fail(f"ImageMagick cannot decode {path}: {r.stderr.strip()}")
+    for source, saved in PAIRS:
+        a, b = exiftool(source), exiftool(saved)
+        for tag in EXIFTOOL_TAGS:
+            if tag in a and a.get(tag) != b.get(tag):
+                fail(f"{saved}: exiftool {tag} {b.get(tag)!r}, source {a.get(tag)!r}")
+        if saved.endswith(".jpg") and b.get("ExifIFD:CustomRendered") != 1:
+            fail(f"{saved}: no CustomRendered for a source of Exif 0220 or later")
+        new = warnings(saved) - warnings(source)
+        # A TIFF source's XMP packet stays in IFD0, where a JPEG reader
+        # calls it non-standard, and an Exif TIFF carries the suite's own
+        # maker note, which exiftool does not know: noted, not failed.
+        for w in sorted(new):
+            if w.startswith("[minor] Non-standard XMP") or w == "[minor] Unrecognized MakerNotes":
+                print(f"note: {saved}: {w}")
+            else:
+                fail(f"{saved}: new exiftool warning {w!r}")
+        ea, eb = exiv2(source), exiv2(saved)
+        for key in EXIV2_KEYS:
+            if key in ea and ea.get(key) != eb.get(key):
+                fail(f"{saved}: exiv2 {key} {eb.get(key)!r}, source {ea.get(key)!r}")
+    for path, w, h, bits in TIFFS:
+        r = subprocess.run(["tiffinfo", path], capture_output=True, text=True)
+        text = r.stdout + r.stderr
+        if r.returncode != 0 or f"Image Width: {w} Image Length: {h}" not in text or \
+                f"Bits/Sample: {bits}" not in text:
+            fail(f"tiffinfo on {path}: {text.strip()[:400]}")
+    checked = len(DECODED) + len(PAIRS) + len(TIFFS)
+    print(f"{checked - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,432 @@
+// The writing half of tagread2 through its exported interface: saved
+// pictures read back with the image information reader, the rewrite of
+// date and comment, and the raw expansion. The files written here are then
+// checked by exiftool, exiv2, ImageMagick and tiffinfo (check_written.py).
+#include <gtest/gtest.h>
+#include <tagread.h>
+#include <tagwrite.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<BYTE> Bytes;
+const std::string FIX = "fixtures\\tagread\\";
+const std::string WFIX = "fixtures\\tagwrite\\";
+const std::string DEST = "tagwrite_out\\";
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A bottom-up 24-bit picture of colour bands.
+struct Picture {
+    BITMAPINFOHEADER header = {};
+    Bytes bits;
+    Picture(int w, int h, int bitCount = 24)
+    {
+        header.biSize = 40;
+        header.biWidth = w;
+        header.biHeight = h;
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(bitCount);
+        int bytes = bitCount / 8;
+        size_t stride = (static_cast<size_t>(w) * bytes + 3) & ~size_t(3);
+        bits.resize(stride * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE* p = &bits[stride * y + bytes * x];
+                p[0] = static_cast<BYTE>(x * 255 / w);
+                p[1] = static_cast<BYTE>(y * 255 / h);
+                p[2] = 128;
+            }
+    }
+};
+
+// A picture file mapped for reading, to serve as a source.
+struct Source {
+    CImgFile file;
+    explicit Source(const std::string& path)
+    {
+        EXPECT_EQ(file.MapToMemory(path.c_str(), 0), S_OK) << path;
+    }
+};
+
+CImageInfo Info(const std::string& path)
+{
+    CImageInfo info;
+    EXPECT_EQ(info.LoadFileHeader(path.c_str()), 2u) << path;
+    return info;
+}
+
+std::string Text(const CImageInfo& info, bool (CImageInfo::*getter)(void**, unsigned int&) const)
+{
+    void* data = NULL;
+    unsigned int n = 0;
+    if (!(info.*getter)(&data, n) || !data)
+        return "<none>";
+    std::string s(static_cast<char*>(data), n);
+    return s.substr(0, s.find('\0'));
+}
+
+struct Tag {
+    Bytes value;
+    unsigned count = 0, type = 0;
+    bool found = false;
+};
+
+Tag TagOf(const CImageInfo& info, unsigned long tag)
+{
+    Tag t;
+    void* data = NULL;
+    t.found = info.GetExifTagDataPtr(tag, &data, t.count, t.type);
+    if (t.found) {
+        static const unsigned sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        unsigned size = t.type < 13 ? sizes[t.type] : 0;
+        const BYTE* p = static_cast<const BYTE*>(data);
+        t.value.assign(p, p + size * t.count);
+    }
+    return t;
+}
+
+int CountMarkers(const Bytes& jpeg, BYTE marker)
+{
+    int n = 0;
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA) {
+        n += jpeg[pos + 1] == marker;
+        pos += 2 + (jpeg[pos + 2] << 8 | jpeg[pos + 3]);
+    }
+    return n;
+}
+
+HRESULT Save(const std::string& path, DWORD type, const Picture& pic, CImgFile* source = NULL,
+             int quality = 0)
+{
+    return CImgFile::Save(path.c_str(), type, &pic.header, pic.bits.data(), quality, source);
+}
+
+}
+
+TEST(Save, ExifJpegWithoutSourceCarriesTheTemplate)
+{
+    Picture pic(64, 48);
+    ASSERT_EQ(Save(DEST + "template.jpg", 0, pic), S_OK);
+    Bytes file = ReadAll(DEST + "template.jpg");
+    ASSERT_GT(file.size(), 100u);
+    // The Exif segment right after SOI, one DQT with both tables.
+    EXPECT_EQ(file[2], 0xFF);
+    EXPECT_EQ(file[3], 0xE1);
+    EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 12), std::string("Exif\0\0", 6));
+    EXPECT_EQ(std::string(file.begin() + 12, file.begin() + 14), "II");
+    EXPECT_EQ(CountMarkers(file, 0xDB), 1);
+    EXPECT_EQ(CountMarkers(file, 0xE0), 0);
+
+    CImageInfo info = Info(DEST + "template.jpg");
+    EXPECT_EQ(Text(info, &CImageInfo::GetMakerName), "NORVANE ZEZARER CO,.LTD.");
+    EXPECT_EQ(Text(info, &CImageInfo::GetSoftware), "Lumetra Duvuzo 4.10");
+    unsigned int orientation = 0;
+    EXPECT_TRUE(info.GetOrientation(orientation));
+    EXPECT_EQ(orientation, 1u);
+    CSize size;
+    ASSERT_TRUE(info.GetPrimaryImageDemension(size));
+    EXPECT_EQ(size.cx, 64);
+    EXPECT_EQ(size.cy, 48);
+    void* thumb = NULL;
+    unsigned int thumbSize = 0;
+    ASSERT_TRUE(info.GetThumbnail(&thumb, thumbSize));
+    ASSERT_GT(thumbSize, 100u);
+    EXPECT_EQ(static_cast<BYTE*>(thumb)[0], 0xFF);
+    EXPECT_EQ(static_cast<BYTE*>(thumb)[1], 0xD8);
+    Tag model = TagOf(info, 0x0110);
+    EXPECT_TRUE(model.found);
+    EXPECT_EQ(model.count, 1u);
+}
+
+TEST(Save, TagsOfTheSourceAreKept)
+{
+    const struct {
+        const char* source;
+        const char* saved;
+        DWORD type;
+        const char* order;
+    } cases[] = {
+        {"exif_ii.jpg", "inherit_ii.jpg", 0, "II"},
+        {"exif_mm.jpg", "inherit_mm.jpg", 0, "MM"},
+        {"exif.tif", "inherit_from_tiff.jpg", 0, "II"},
+        {"exif_ii.jpg", "inherit_ii.tif", 2, "II"},
+        {"maker_mm.jpg", "inherit_maker_mm.jpg", 0, "MM"},
+    };
+    Picture pic(64, 48);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        {
+            Source src(FIX + c.source);
+            ASSERT_EQ(Save(DEST + c.saved, c.type, pic, &src.file, 90), S_OK);
+        }
+        Bytes file = ReadAll(DEST + c.saved);
+        size_t head = c.type == 0 ? 12 : 0;
+        ASSERT_GT(file.size(), head + 2);
+        EXPECT_EQ(std::string(file.begin() + head, file.begin() + head + 2), c.order);
+        CImageInfo saved = Info(DEST + c.saved);
+        CImageInfo source = Info(FIX + c.source);
+        EXPECT_EQ(Text(saved, &CImageInfo::GetModel), Text(source, &CImageInfo::GetModel));
+        EXPECT_EQ(Text(saved, &CImageInfo::GetMakerName), Text(source, &CImageInfo::GetMakerName));
+        EXIFDATETIME a = {}, b = {};
+        EXPECT_EQ(saved.GetDateTime(a), source.GetDateTime(b));
+        EXPECT_STREQ(a.szDateTime, b.szDateTime);
+        U_RATIONAL ra = {}, rb = {};
+        EXPECT_EQ(saved.GetExposureBias(ra), source.GetExposureBias(rb));
+        EXPECT_EQ(ra.numerator, rb.numerator);
+        EXPECT_EQ(ra.denominator, rb.denominator);
+        unsigned int oa = 0, ob = 0;
+        EXPECT_EQ(saved.GetOrientation(oa), source.GetOrientation(ob));
+        EXPECT_EQ(oa, ob);
+        EXPECT_EQ(Text(saved, &CImageInfo::GetSoftware), "Lumetra Duvuzo 4.10");
+    }
+    // The maker note survives with its values.
+    CImageInfo maker = Info(DEST + "inherit_maker_mm.jpg");
+    unsigned int special[3] = {};
+    ASSERT_TRUE(maker.GetSpecialFunction(special));
+    EXPECT_EQ(special[1], 5u);
+    char type[5];
+    ASSERT_TRUE(maker.GetCameraType(type));
+    EXPECT_EQ(std::string(type, 5), "DC500");
+}
+
+TEST(Save, FloatDoubleAndUnterminatedTextSurvive)
+{
+    Picture pic(16, 8);
+    {
+        Source src(WFIX + "odd_values.tif");
+        ASSERT_EQ(Save(DEST + "odd_values.jpg", 0, pic, &src.file), S_OK);
+    }
+    CImageInfo saved = Info(DEST + "odd_values.jpg");
+    Bytes source = ReadAll(WFIX + "odd_values.tif");
+    Tag f = TagOf(saved, 0x9999), d = TagOf(saved, 0x999A), artist = TagOf(saved, 0x013B);
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.type, 11u);
+    ASSERT_EQ(f.count, 2u);
+    float fv[2];
+    memcpy(fv, f.value.data(), 8);
+    EXPECT_EQ(fv[0], 1.5f);
+    EXPECT_EQ(fv[1], -2.25f);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.type, 12u);
+    double dv;
+    memcpy(&dv, d.value.data(), 8);
+    EXPECT_EQ(dv, 3.125);
+    // Four letters without their zero: the copy adds it and counts it.
+    ASSERT_TRUE(artist.found);
+    EXPECT_EQ(artist.count, 5u);
+    EXPECT_EQ(std::string(artist.value.begin(), artist.value.end()), std::string("ABCD\0", 5));
+}
+
+TEST(Save, CameraTextBecomesExif)
+{
+    Picture pic(64, 48);
+    {
+        Source src(FIX + "jfif_text.jpg");
+        ASSERT_EQ(Save(DEST + "from_jfif.jpg", 0, pic, &src.file), S_OK);
+    }
+    CImageInfo info = Info(DEST + "from_jfif.jpg");
+    EXPECT_EQ(info.GetFileType(), unsigned(IMGINFO_KIND_EXIF));
+    U_RATIONAL r = {};
+    ASSERT_TRUE(info.GetExposureBias(r));
+    EXPECT_EQ(LONG(r.numerator), -7);
+    EXPECT_EQ(LONG(r.denominator), 10);
+    ASSERT_TRUE(info.GetFNumber(r));
+    EXPECT_EQ(r.numerator, 565u);
+    EXPECT_EQ(r.denominator, 100u);
+    ASSERT_TRUE(info.GetDigitalZoom(r));      // "x1.05": the leading zero counts
+    EXPECT_EQ(r.numerator, 105u);
+    EXPECT_EQ(r.denominator, 100u);
+    ASSERT_TRUE(info.GetExposureTime(r));
+    EXPECT_EQ(r.numerator, 8000u);
+    EXPECT_EQ(r.denominator, 1000000u);
+    EXIFDATETIME date = {};
+    ASSERT_TRUE(info.GetDateTime(date));
+    EXPECT_STREQ(date.szDateTime, "2001:09:09 01:46:40");
+    EXPECT_EQ(Text(info, &CImageInfo::GetMakerName), "Norvane Zezarer");
+    unsigned int special[3] = {};
+    ASSERT_TRUE(info.GetSpecialFunction(special));
+    EXPECT_EQ(special[0], 3u);
+    EXPECT_EQ(special[1], 5u);
+    EXPECT_EQ(special[2], 2u);
+    void* data;
+    unsigned int n;
+    ASSERT_TRUE(info.GetUserComment(&data, n));
+    EXPECT_EQ(n, 125u);
+    EXPECT_EQ(std::string(static_cast<char*>(data) + 8, 11), "Hello there");
+}
+
+TEST(Save, TiffStripsAndOtherTypes)
+{
+    const struct {
+        int w, h;
+        unsigned strips;
+        DWORD bytes;
+    } cases[] = {{100, 97, 1, 29100}, {1000, 700, 35, 60000}};
+    for (const auto& c : cases) {
+        Picture pic(c.w, c.h);
+        std::string path = DEST + "strips_" + std::to_string(c.w) + ".tif";
+        ASSERT_EQ(Save(path, 3, pic), S_OK);
+        CImageInfo info = Info(path);
+        Tag counts = TagOf(info, 0x0117);
+        ASSERT_TRUE(counts.found);
+        EXPECT_EQ(counts.count, c.strips);
+        DWORD first;
+        memcpy(&first, counts.value.data(), 4);
+        EXPECT_EQ(first, c.bytes);
+    }
+    Picture pic32(30, 20, 32);
+    ASSERT_EQ(Save(DEST + "plain.bmp", 4, pic32), S_OK);
+    Bytes bmp = ReadAll(DEST + "plain.bmp");
+    DWORD row = (3 * 30 + 3) & ~3u;
+    ASSERT_EQ(bmp.size(), 54 + row * 20);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[28], 24);                 // bits per pixel
+    EXPECT_EQ(bmp[54], pic32.bits[0]);      // first pixel's blue, fourth byte dropped
+    EXPECT_EQ(bmp[57], pic32.bits[4]);
+    ASSERT_EQ(Save(DEST + "plain.jpg", 1, pic32, NULL, 97), S_OK);
+    Bytes jpeg = ReadAll(DEST + "plain.jpg");
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[3], 0xE0);               // a plain JPEG keeps its JFIF header
+    ASSERT_EQ(Save(DEST + "plain_exif.tif", 2, pic32), S_OK);
+
+    // Refused requests create nothing.
+    Picture pic(8, 8);
+    EXPECT_EQ(Save(DEST + "type5.jpg", 5, pic), E_FAIL);
+    EXPECT_EQ(GetFileAttributesA((DEST + "type5.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+    pic.header.biBitCount = 16;
+    EXPECT_EQ(Save(DEST + "bits16.jpg", 0, pic), E_FAIL);
+    EXPECT_EQ(GetFileAttributesA((DEST + "bits16.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+namespace {
+
+bool CopyTo(const std::string& from, const std::string& to)
+{
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+int TempFilesIn(const std::string& folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "tr2*.tmp").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do
+        ++n;
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+}
+
+TEST(Overwrite, DateAndCommentReplaceTheFile)
+{
+    for (const char* name : {"exif_ii.jpg", "exif_mm.jpg", "exif.tif"}) {
+        SCOPED_TRACE(name);
+        std::string path = DEST + "overwrite_" + name;
+        ASSERT_TRUE(CopyTo(FIX + name, path));
+        {
+            CImgFile file;
+            ASSERT_EQ(file.MapToMemory(path.c_str(), 0), S_OK);
+            file.m_dwWriteFlags = 3;
+            memcpy(file.m_DateTimeOriginal.szDateTime, "2020:01:02 03:04:05", 20);
+            file.m_strUserComment = "abc";
+            ASSERT_EQ(file.Overwrite(), S_OK);
+            // Replaced before the answer, and the object reads the new file.
+            CImageInfo now = Info(path);
+            EXIFDATETIME date = {};
+            ASSERT_TRUE(now.GetDateTime(date));
+            EXPECT_STREQ(date.szDateTime, "2020:01:02 03:04:05");
+            void* data;
+            unsigned int n;
+            ASSERT_TRUE(now.GetUserComment(&data, n));
+            ASSERT_EQ(n, 125u);
+            std::string comment(static_cast<char*>(data), n);
+            EXPECT_EQ(comment, std::string(8, '\0') + "abc" + std::string(114, ' '));
+            EXPECT_EQ(file.IsExifJpeg() == S_OK || file.IsTiff() == S_OK, true);
+        }
+        EXPECT_EQ(TempFilesIn(DEST), 0);
+    }
+}
+
+TEST(Overwrite, FailureLeavesTheOriginal)
+{
+    std::string path = DEST + "overwrite_locked.jpg";
+    ASSERT_TRUE(CopyTo(FIX + "exif_ii.jpg", path));
+    Bytes before = ReadAll(path);
+    // Another reader that does not let the file be replaced.
+    HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    {
+        CImgFile file;
+        ASSERT_EQ(file.MapToMemory(path.c_str(), 0), S_OK);
+        file.m_dwWriteFlags = 1;
+        memcpy(file.m_DateTimeOriginal.szDateTime, "2021:01:01 00:00:00", 20);
+        EXPECT_EQ(file.Overwrite(), E_FAIL);
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(TempFilesIn(DEST), 0);
+
+    // A camera raw file is not rewritten.
+    std::string raw = DEST + "overwrite_raw.krf";
+    ASSERT_TRUE(CopyTo(WFIX + "packed.krf", raw));
+    Bytes rawBefore = ReadAll(raw);
+    {
+        CImgFile file;
+        ASSERT_EQ(file.MapToMemory(raw.c_str(), 0), S_OK);
+        file.m_dwWriteFlags = 1;
+        EXPECT_EQ(file.Overwrite(), E_FAIL);
+    }
+    EXPECT_EQ(ReadAll(raw), rawBefore);
+}
+
+TEST(Raw, ExpandsIntoSixteenBitRows)
+{
+    for (const char* name : {"packed.krf", "packed_mm.krf"}) {
+        SCOPED_TRACE(name);
+        bool intel = std::string(name) == "packed.krf";
+        std::string out = DEST + (intel ? "expanded.tif" : "expanded_mm.tif");
+        {
+            CImgFile file;
+            ASSERT_EQ(file.MapToMemory((WFIX + name).c_str(), 0), S_OK);
+            CRawFormat raw;
+            ASSERT_EQ(raw.SetImgFormat(file), S_OK);
+            ASSERT_EQ(raw.ExpandRAWFormat(out.c_str()), S_OK);
+        }
+        Bytes rawBytes = ReadAll(WFIX + name), work = ReadAll(out);
+        const int w = 16, h = 8;
+        // The packed image (w x h x 12 bits) gives way to w x h x 16 bits.
+        EXPECT_GE(work.size() + 64, rawBytes.size() - w * h * 3 / 2 + w * h * 2);
+        CImageInfo info = Info(out);
+        Tag bits = TagOf(info, 0x0102), fields = TagOf(info, 0x1103F), offsets = TagOf(info, 0x0111);
+        ASSERT_TRUE(bits.found);
+        EXPECT_EQ(bits.value[intel ? 0 : 1], 16);
+        ASSERT_TRUE(fields.found);
+        EXPECT_EQ(fields.value[intel ? 0 : 1], 1);
+        ASSERT_TRUE(offsets.found);
+        ASSERT_EQ(offsets.count, 4u);
+        DWORD first = intel ? DWORD(offsets.value[0] | offsets.value[1] << 8 | offsets.value[2] << 16)
+                            : DWORD(offsets.value[3] | offsets.value[2] << 8 | offsets.value[1] << 16);
+        // Rows in picture order: sample (x, y) of the fixture is
+        // (37x + 101y) & 0xFFF, scaled to 16 bits.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 5) {
+                size_t at = first + 2 * (static_cast<size_t>(y) * w + x);
+                ASSERT_LT(at + 1, work.size());
+                WORD v = intel ? WORD(work[at] | work[at + 1] << 8) : WORD(work[at] << 8 | work[at + 1]);
+                EXPECT_EQ(v, WORD(((x * 37 + y * 101) & 0xFFF) << 4)) << x << "," << y;
+            }
+    }
+}
