@@ -24,3 +24,10 @@ file(MAKE_DIRECTORY ${KEM_TEST_DIR}/tagwrite_out)
 add_test(NAME tagwrite_outside_tools
     COMMAND python3 ${TAGREAD2_WRITE}/tests/check_written.py ${KEM_TEST_DIR})
 set_tests_properties(tagwrite_outside_tools PROPERTIES FIXTURES_REQUIRED tagwrite_files TIMEOUT 300)
+
+# The writers' and the reader's speed, measured by hand (not a test).
+add_executable(tagwrite_bench ${TAGREAD2_WRITE}/bench/writebench.cpp)
+_kem_common(tagwrite_bench)
+target_link_libraries(tagwrite_bench PRIVATE tagread2 tagread classlib)
+set_target_properties(tagwrite_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEM_TEST_DIR})
+add_dependencies(tagwrite_bench ijl15)
