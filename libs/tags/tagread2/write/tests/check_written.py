@@ -37,6 +37,13 @@ EXIV2_KEYS = [
     "Exif.Photo.DateTimeOriginal", "Exif.Photo.ExposureTime", "Exif.Photo.FNumber",
     "Exif.Photo.ExposureBiasValue", "Exif.Photo.FocalLength", "Exif.Photo.ISOSpeedRatings",
 ]
+# Pictures whose date and comment were rewritten in place: no new warnings.
+OVERWRITTEN = [
+    ("fixtures/tagread/exif_ii.jpg", "tagwrite_out/overwrite_exif_ii.jpg"),
+    ("fixtures/tagread/exif_mm.jpg", "tagwrite_out/overwrite_exif_mm.jpg"),
+    ("fixtures/tagread/exif.tif", "tagwrite_out/overwrite_exif.tif"),
+    ("fixtures/tagread/jfif_text.jpg", "tagwrite_out/overwrite_jfif.jpg"),
+]
 # TIFF files and their (width, height, bits per sample).
 TIFFS = [
     ("tagwrite_out/strips_100.tif", 100, 97, 8),
@@ -51,7 +58,9 @@ DECODED = [
     "tagwrite_out/inherit_from_tiff.jpg", "tagwrite_out/inherit_maker_mm.jpg",
     "tagwrite_out/odd_values.jpg", "tagwrite_out/from_jfif.jpg", "tagwrite_out/plain.jpg",
     "tagwrite_out/plain.bmp", "tagwrite_out/strips_100.tif", "tagwrite_out/plain_exif.tif",
-    "tagwrite_out/inherit_ii.tif",
+    "tagwrite_out/inherit_ii.tif", "tagwrite_out/overwrite_exif_ii.jpg",
+    "tagwrite_out/overwrite_exif_mm.jpg", "tagwrite_out/overwrite_exif.tif",
+    "tagwrite_out/overwrite_jfif.jpg", "tagwrite_out/own_source.jpg",
 ]
 
 failures = []
@@ -113,13 +122,20 @@ def main():
         for key in EXIV2_KEYS:
             if key in ea and ea.get(key) != eb.get(key):
                 fail(f"{saved}: exiv2 {key} {eb.get(key)!r}, source {ea.get(key)!r}")
+    for source, saved in OVERWRITTEN:
+        new = warnings(saved) - warnings(source)
+        if new:
+            fail(f"{saved}: new exiftool warnings {sorted(new)}")
+        if exiftool(saved).get("ExifIFD:DateTimeOriginal", exiftool(saved).get(
+                "PictureInfo:DateTimeOriginal")) != "2020:01:02 03:04:05" and "jfif" not in saved:
+            fail(f"{saved}: the rewritten date is not read back")
     for path, w, h, bits in TIFFS:
         r = subprocess.run(["tiffinfo", path], capture_output=True, text=True)
         text = r.stdout + r.stderr
         if r.returncode != 0 or f"Image Width: {w} Image Length: {h}" not in text or \
                 f"Bits/Sample: {bits}" not in text:
             fail(f"tiffinfo on {path}: {text.strip()[:400]}")
-    checked = len(DECODED) + len(PAIRS) + len(TIFFS)
+    checked = len(DECODED) + len(PAIRS) + len(OVERWRITTEN) + len(TIFFS)
     print(f"{checked - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

@@ -430,3 +430,57 @@ TEST(Raw, ExpandsIntoSixteenBitRows)
             }
     }
 }
+
+TEST(Overwrite, CameraTextOfJfifPictures)
+{
+    std::string path = DEST + "overwrite_jfif.jpg";
+    ASSERT_TRUE(CopyTo(FIX + "jfif_text.jpg", path));
+    {
+        CImgFile file;
+        ASSERT_EQ(file.MapToMemory(path.c_str(), 0), S_OK);
+        file.m_dwWriteFlags = 3;
+        memcpy(file.m_DateTimeOriginal.szDateTime, "2010:06:07 08:09:10", 20);
+        file.m_strUserComment = "New words";
+        ASSERT_EQ(file.Overwrite(), S_OK);
+    }
+    CImageInfo info = Info(path);
+    EXPECT_EQ(info.GetFileType(), unsigned(IMGINFO_KIND_JFIFTEXT));
+    EXIFDATETIME date = {};
+    ASSERT_TRUE(info.GetDateTime(date));
+    EXPECT_STREQ(date.szDateTime, "2010:06:07 08:09:10");
+    void* data;
+    unsigned int n;
+    ASSERT_TRUE(info.GetUserComment(&data, n));
+    EXPECT_STREQ(static_cast<char*>(data), "New words");
+    // The rest of the text and the thumbnail are as they were.
+    U_RATIONAL t = {};
+    ASSERT_TRUE(info.GetExposureTime(t));
+    EXPECT_EQ(t.numerator, 8000u);
+    ASSERT_TRUE(info.GetThumbnail(&data, n));
+    EXPECT_EQ(n, ReadAll(FIX + "thumb.jpg").size());
+}
+
+TEST(Save, OverItsOwnSourceWaitsForTheSourcesEnd)
+{
+    std::string path = DEST + "own_source.jpg";
+    ASSERT_TRUE(CopyTo(FIX + "exif_ii.jpg", path));
+    Bytes before = ReadAll(path);
+    Picture pic(32, 24);
+    {
+        CImgFile source;
+        ASSERT_EQ(source.MapToMemory(path.c_str(), 0), S_OK);
+        std::string other = path;
+        for (char& c : other)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        ASSERT_EQ(Save(other, 0, pic, &source), S_OK);
+        EXPECT_FALSE(source.m_strDelayFile.IsEmpty());
+        EXPECT_EQ(ReadAll(path), before);        // not yet
+    }
+    Bytes after = ReadAll(path);
+    EXPECT_NE(after, before);
+    CImageInfo info = Info(path);
+    CSize size;
+    ASSERT_TRUE(info.GetPrimaryImageDemension(size));
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_EQ(Text(info, &CImageInfo::GetModel), "TM-100 Zoom");
+}
