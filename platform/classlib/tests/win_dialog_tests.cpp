@@ -132,3 +132,37 @@ TEST(Dialog, ModelessFromTheChainAndFromMemory)
     empty.InitModalIndirect(&tmpl.t);
     EXPECT_EQ(IDCANCEL, empty.DoModal());
 }
+
+// Keeps every parameter it is given.
+class CRecordCmdLine : public CCommandLineInfo {
+public:
+    CString m_strSeen;
+    void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override
+    {
+        CString s;
+        s.Format("%s%s%s;", bFlag ? "/" : "", pszParam, bLast ? "!" : "");
+        m_strSeen += s;
+        CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+    }
+};
+
+TEST(Application, CommandLineParametersReachParseParamInOrder)
+{
+    class CTestApp : public CWinApp {} app;
+    char arg0[] = "prog.exe", arg1[] = "-nologo", arg2[] = "/x", arg3[] = "C:\\pics\\a.jpg";
+    char* argv[] = { arg0, arg1, arg2, arg3, nullptr };
+    int savedArgc = __argc;
+    char** savedArgv = __argv;
+    __argc = 4;
+    __argv = argv;
+    CRecordCmdLine info;
+    app.ParseCommandLine(info);
+    __argc = savedArgc;
+    __argv = savedArgv;
+    EXPECT_STREQ("/nologo;/x;C:\\pics\\a.jpg!;", info.m_strSeen);
+    EXPECT_FALSE(info.m_bShowSplash);
+    EXPECT_STREQ("C:\\pics\\a.jpg", info.m_strFileName);
+    EXPECT_EQ(CCommandLineInfo::FileOpen, info.m_nShellCommand);
+    EXPECT_EQ(&app, AfxGetApp());
+    EXPECT_EQ(nullptr, AfxGetMainWnd());
+}

@@ -163,3 +163,30 @@ TEST(Gdi, TemporaryWrappersFollowTheObjectKind)
     font.GetLogFont(&lf);
     EXPECT_LT(lf.lfHeight, 0);
 }
+
+TEST(Gdi, ImageListDrawsItsCellMasked)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(8, 8, ILC_COLOR32 | ILC_MASK, 2, 2));
+    // One 8x8 cell: red, with its mask transparent in the left half.
+    MemCanvas cell(8, 8);
+    cell.dc.FillSolidRect(0, 0, 8, 8, RGB(255, 0, 0));
+    cell.dc.SelectObject(cell.pOld);
+    CBitmap mask;
+    BYTE maskBits[8 * 2];
+    for (int y = 0; y < 8; y++) {
+        maskBits[y * 2] = 0xF0;   // left four pixels white: transparent
+        maskBits[y * 2 + 1] = 0;
+    }
+    mask.CreateBitmap(8, 8, 1, 1, maskBits);
+    EXPECT_EQ(0, list.Add(&cell.bitmap, &mask));
+    cell.pOld = cell.dc.SelectObject(&cell.bitmap);
+    EXPECT_EQ(1, list.GetImageCount());
+
+    MemCanvas c(8, 8);
+    c.dc.FillSolidRect(0, 0, 8, 8, RGB(0, 0, 255));
+    EXPECT_TRUE(list.Draw(&c.dc, 0, CPoint(0, 0), ILD_TRANSPARENT));
+    EXPECT_EQ(RGB(0, 0, 255), c.At(1, 4));
+    EXPECT_EQ(RGB(255, 0, 0), c.At(6, 4));
+    EXPECT_EQ(&list, CImageList::FromHandle(list.m_hImageList));
+}

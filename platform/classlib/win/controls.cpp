@@ -31,14 +31,20 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT)
 {
 }
 
-BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+// WM_DRAWITEM handed to the control's DrawItem.
+template <class T> static BOOL DrawChildNotify(T* pThis, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
+        return pThis->CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    pThis->DrawItem((LPDRAWITEMSTRUCT)lParam);
     if (pResult)
         *pResult = TRUE;
     return TRUE;
+}
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    return DrawChildNotify(this, message, wParam, lParam, pResult);
 }
 
 BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -52,12 +58,7 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_DRAWITEM)
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    return DrawChildNotify(this, message, wParam, lParam, pResult);
 }
 
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
