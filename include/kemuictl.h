@@ -6,5 +6,6 @@
 #include <kemuictl/skin.h>
 #include <kemuictl/draw.h>
 #include <kemuictl/library.h>
+#include <kemuictl/ctrlwnd.h>
 
 #endif

@@ -1,0 +1,134 @@
+// CKemCtrlWnd: the window base of the controls made from a plain window.
+// It registers the class, hands non-client messages to the frame part,
+// lets the scroll bars see every message first, and follows the
+// background and clip-region protocol.
+#include <kemuictl/ctrlwnd.h>
+#include <kemuictl/draw.h>
+#include <kemlwapi.h>
+#include "library_internal.h"
+
+IMPLEMENT_DYNAMIC(CKemCtrlWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CKemCtrlWnd, CWnd)
+    ON_WM_NCCALCSIZE()
+    ON_WM_NCPAINT()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_KEM_CREATECLIPRGN, OnCreateClipRgn)
+    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
+END_MESSAGE_MAP()
+
+BOOL KemRegisterCtrlClass(LPCSTR name, UINT extraStyle, HCURSOR cursor)
+{
+    return KemRegisterClass(name, KemControlsInstance(), AfxGetAfxWndProc(), CS_DBLCLKS | extraStyle,
+                            (HICON)cursor, nullptr, nullptr) != 0;
+}
+
+void KemUseCtrlClassInstance(CREATESTRUCT& cs)
+{
+    WNDCLASSA wc;
+    if (cs.lpszClass && GetClassInfoA(KemControlsInstance(), cs.lpszClass, &wc))
+        cs.hInstance = KemControlsInstance();
+}
+
+LRESULT KemForwardBkGround(HWND hwnd, tagKemBkGroundInfo* info, int value)
+{
+    if (!info)
+        return 0;
+    HWND parent = ::GetParent(hwnd);
+    if (parent && (::GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) {
+        POINT at = {0, 0};
+        ::MapWindowPoints(hwnd, parent, &at, 1);
+        tagKemBkGroundInfo up = *info;
+        up.origin.x += at.x;
+        up.origin.y += at.y;
+        if (::SendMessageA(parent, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&up))
+            return 1;
+    }
+    KemDrawBkGround(CDC::FromHandle(info->hDC), value, &info->rect, &info->origin);
+    return 1;
+}
+
+CKemCtrlWnd::CKemCtrlWnd() : CKemDrawFrame(this)
+{
+}
+
+CKemCtrlWnd::~CKemCtrlWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+LPCSTR CKemCtrlWnd::GetWndClassName() const
+{
+    return "KemCtrlWnd";
+}
+
+BOOL CKemCtrlWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    KemUseCtrlClassInstance(cs);
+    return CWnd::PreCreateWindow(cs);
+}
+
+BOOL CKemCtrlWnd::CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style)
+{
+    LPCSTR name = GetWndClassName();
+    if (!KemRegisterCtrlClass(name))
+        return FALSE;
+    return CreateEx(0, name, nullptr, style, rect, parent, id);
+}
+
+BOOL CKemCtrlWnd::AddStyle(DWORD style, DWORD exStyle)
+{
+    if (!::IsWindow(m_hWnd))
+        return FALSE;
+    if (style)
+        ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, ::GetWindowLongPtrA(m_hWnd, GWL_STYLE) | style);
+    if (exStyle)
+        ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE) | exStyle);
+    return TRUE;
+}
+
+BOOL CKemCtrlWnd::IsActive() const
+{
+    return m_hWnd && ::GetFocus() == m_hWnd;
+}
+
+LRESULT CKemCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (BarsProcessMessage(message, wParam, lParam, &result))
+        return result;
+    result = CWnd::WindowProc(message, wParam, lParam);
+    if (m_hWnd)
+        BarsAfterMessage(message);
+    return result;
+}
+
+void CKemCtrlWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params)
+{
+    NcCalcSize(params);
+}
+
+void CKemCtrlWnd::OnNcPaint()
+{
+    DrawNonClient();
+}
+
+void CKemCtrlWnd::OnSetFocus(CWnd* oldWnd)
+{
+    HWND parent = ::GetParent(m_hWnd);
+    CWnd* top = GetTopLevelOwner();
+    if (top && top->GetSafeHwnd())
+        ::PostMessageA(top->GetSafeHwnd(), WM_KEM_CTRLFOCUS, 0, (LPARAM)parent);
+    CWnd::OnSetFocus(oldWnd);
+}
+
+LRESULT CKemCtrlWnd::OnCreateClipRgn(WPARAM, LPARAM lParam)
+{
+    return CreateClipRgn((HRGN*)lParam);
+}
+
+LRESULT CKemCtrlWnd::OnDrawBkGround(WPARAM, LPARAM lParam)
+{
+    return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+}

@@ -1,0 +1,102 @@
+#include "harness.h"
+#include <direct.h>
+
+RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
+    Pump();
+}
+
+RecordingParent::~RecordingParent()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+LRESULT RecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        sent.push_back({message, wParam, lParam});
+        return 0;
+    case WM_NOTIFY:
+        sent.push_back({message, wParam, (LPARAM)((NMHDR*)lParam)->code});
+        return 0;
+    case WM_KEM_DRAWBKGROUND:
+        if (!paintsBackground)
+            return 0;
+        {
+            auto* info = (tagKemBkGroundInfo*)lParam;
+            return KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
+        }
+    case WM_ERASEBKGND: {
+        RECT r;
+        ::GetClientRect(m_hWnd, &r);
+        POINT o = {0, 0};
+        KemDrawBkGround(CDC::FromHandle((HDC)wParam), -1, &r, &o);
+        return 1;
+    }
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+RecordingParent& Parent()
+{
+    static RecordingParent* parent = new RecordingParent(600, 500);
+    parent->sent.clear();
+    parent->paintsBackground = true;
+    return *parent;
+}
+
+void Pump(int ms)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (ms)
+            Sleep(5);
+    } while ((int)(end - GetTickCount()) > 0);
+}
+
+Image Grab(HWND hwnd, bool whole)
+{
+    Pump();
+    RECT r;
+    if (whole) {
+        ::GetWindowRect(hwnd, &r);
+    } else {
+        ::GetClientRect(hwnd, &r);
+        ::MapWindowPoints(hwnd, nullptr, (POINT*)&r, 2);
+    }
+    Image img;
+    img.w = r.right - r.left;
+    img.h = r.bottom - r.top;
+    Canvas c(img.w, img.h, 0);
+    HDC screen = ::GetDC(nullptr);
+    BitBlt(c.hdc(), 0, 0, img.w, img.h, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    img.px.resize((size_t)img.w * img.h);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            img.px[(size_t)y * img.w + x] = c.at(x, y);
+    return img;
+}
+
+bool SaveScreen(const Image& image, const char* name)
+{
+    _mkdir("screens");
+    return SavePng(std::string("screens\\") + name, image.px.data(), image.w, image.h);
+}
+
+LPARAM Pt(int x, int y)
+{
+    return MAKELPARAM(x, y);
+}

@@ -1,0 +1,44 @@
+// What the control tests share: a parent window that records the messages
+// its children send it, a message pump, and reading back what a window
+// shows on the screen.
+#ifndef KEM_CONTROLS1_HARNESS_H
+#define KEM_CONTROLS1_HARNESS_H
+
+#include <kemuictl.h>
+#include "../pixels.h"
+#include <string>
+#include <vector>
+
+// One message a child sent to its parent.
+struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Sent& o) const { return message == o.message && wParam == o.wParam && lParam == o.lParam; }
+};
+
+// A top-level window that records WM_COMMAND, WM_NOTIFY codes, WM_HSCROLL
+// and WM_VSCROLL and paints the skin background when its children ask.
+class RecordingParent : public CWnd {
+public:
+    RecordingParent(int w = 400, int h = 300, bool paintsBackground = true);
+    ~RecordingParent() override;
+    std::vector<Sent> sent;
+    bool paintsBackground;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The one parent window of the tests, made on first use and kept: hiding
+// a top-level window costs Wine two seconds without a window manager.
+// Its record is cleared on each call.
+RecordingParent& Parent();
+
+// Runs every waiting message, then waits `ms` milliseconds doing the same.
+void Pump(int ms = 0);
+// What the screen shows of a window (client area or whole window).
+Image Grab(HWND hwnd, bool whole = false);
+// Saves an image under screens\ of the test folder.
+bool SaveScreen(const Image& image, const char* name);
+LPARAM Pt(int x, int y);
+
+#endif
