@@ -356,3 +356,24 @@ TEST(ModalLoop, IdleTimeDeletesTemporaryObjects)
     EXPECT_EQ(0u, pAgain->m_nFlags & 0x8000);
     ::DestroyWindow(hStatic);
 }
+
+TEST(Messages, SetWindowPosTakesWindowsAndTheStandIns)
+{
+    CWnd parent, a, b;
+    ASSERT_TRUE(CreateTopLevel(parent, 100, 100, WS_POPUP));
+    ASSERT_TRUE(a.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+    ASSERT_TRUE(b.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &parent, 2));
+    EXPECT_EQ(a.m_hWnd, ::GetTopWindow(parent.m_hWnd));
+    a.SetWindowPos(&b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(b.m_hWnd, ::GetTopWindow(parent.m_hWnd));
+    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(a.m_hWnd, ::GetTopWindow(parent.m_hWnd));
+    a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(b.m_hWnd, ::GetTopWindow(parent.m_hWnd));
+    // Moving only, with no insert-after window.
+    a.SetWindowPos(nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect rc;
+    a.GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    EXPECT_EQ(CPoint(5, 6), rc.TopLeft());
+}

@@ -9,10 +9,23 @@ CWnd::CWnd()
 {
 }
 
+CWnd::CWnd(HWND hWndSpecial)
+    : m_hWnd(hWndSpecial), m_nFlags(WF_TEMPORARY), m_pfnSuper(nullptr), m_nModalResult(0), m_pDropTarget(nullptr)
+{
+}
+
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd()
 {
     // An object deleted while its window lives takes the window with it.
-    if (m_hWnd && !(m_nFlags & WF_TEMPORARY) && FromHandlePermanent(m_hWnd) == this)
+    // Temporary wrappers and the insert-after stand-ins own nothing.
+    if (!m_hWnd || (m_nFlags & WF_TEMPORARY))
+        return;
+    if (FromHandlePermanent(m_hWnd) == this)
         DestroyWindow();
     if (m_hWnd)
         Detach();
@@ -260,8 +273,8 @@ void CWnd::ScreenToClient(LPRECT lpRect) const
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
-    // &CWnd::wndTop and its kind are spelled as the HWND_ constants here.
-    return ::SetWindowPos(m_hWnd, (HWND)pWndInsertAfter, x, y, cx, cy, nFlags);
+    // &CWnd::wndTop and its kind carry the HWND_ constants as their handles.
+    return ::SetWindowPos(m_hWnd, pWndInsertAfter->GetSafeHwnd(), x, y, cx, cy, nFlags);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)

@@ -57,6 +57,13 @@ public:
     CWnd();
     virtual ~CWnd();
 
+    // Stand-ins for HWND_TOP, HWND_BOTTOM, HWND_TOPMOST and HWND_NOTOPMOST
+    // as the insert-after window of SetWindowPos.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     operator HWND() const { return GetSafeHwnd(); }
     HWND GetSafeHwnd() const { return AfxIsNull(this) ? nullptr : m_hWnd; }
     bool operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
@@ -364,6 +371,7 @@ protected:
     friend class CDialog;
 
 private:
+    explicit CWnd(HWND hWndSpecial);
     CWnd(const CWnd&) = delete;
     void operator=(const CWnd&) = delete;
 };
