@@ -779,9 +779,11 @@ def dialog_corners(sh):
 
 
 def frame_shape(corner):
-    """The frame's corners follow its border lines: rows 0 to 3 start at
-    4, 2, 1 and 1 pixels in (mirrored for the other corners)."""
-    starts = {'tl': [4, 2, 1, 1], 'tr': [4, 2, 1, 1], 'bl': [4, 2, 1, 1], 'br': [4, 2, 1, 1]}[corner]
+    """The frame's corners follow the border lines the frame draws: the
+    outer rows start 4, 2, 1 and 1 pixels in (mirrored for the other
+    corners); at the top-left the second row starts at 4 too, where the
+    frame's grey line begins."""
+    starts = {'tl': [4, 4, 1, 1], 'tr': [4, 2, 1, 1], 'bl': [4, 2, 1, 1], 'br': [4, 2, 1, 1]}[corner]
 
     def inside(x, y):
         row = y if corner in ('tl', 'tr') else 15 - y

@@ -551,11 +551,14 @@ TEST(SkinEngine, CornerShapesScanIntoRoundedCorners)
                 px[y * 16 + x] = parts.at(at.x + x, at.y + y);
         return KemRegionFromShape(px.data(), 16, 16);
     };
+    // the frame draws its border lines so: rows 0-3 start 4, 4, 1, 1 pixels
+    // in at the top-left, and end 4, 2, 1, 1 pixels in at the bottom-right
+    const int topLeftStarts[4] = {4, 4, 1, 1};
     const int frameStarts[4] = {4, 2, 1, 1};
     for (int row = 0; row < 16; ++row) {
         HRGN tl = region(kCorner[0][3]);
         ASSERT_NE(tl, nullptr);
-        int start = row < 4 ? frameStarts[row] : 0;
+        int start = row < 4 ? topLeftStarts[row] : 0;
         EXPECT_TRUE(PtInRegion(tl, start, row)) << row;
         if (start > 0) {
             EXPECT_FALSE(PtInRegion(tl, start - 1, row)) << row;
