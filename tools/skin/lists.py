@@ -273,18 +273,14 @@ def movbtn_list(rows):
     """Player buttons, 52 x 20: a face per state with the glyph, one mask."""
     w, h = 52, 20
     sh = Sheet(5 * w, h * len(rows))
-    from parts import face_colours, vgrad
+    from parts import face_colours
+    from skinlib import face
     for r, name in enumerate(rows):
         renders = []
         for st in 'nhpi':
             s, cr = surface(w, h)
             top, bot, line = face_colours(st)
-            rrect(cr, 1.5, 0.5, w - 3, h - 1, 4)
-            cr.set_source(vgrad(0, h, top, bot))
-            cr.fill_preserve()
-            cr.set_source_rgb(*f(line))
-            cr.set_line_width(1)
-            cr.stroke()
+            face(cr, (1.5, 0.5, w - 3, h - 1), 4, top, bot, line, 0, h)
             ink, acc = state_colours(st)
             if st == 'n':
                 ink, acc = INK, ACCENT

@@ -3,7 +3,7 @@ at the place the control library's part table gives it."""
 import math
 from skinlib import (BG, FACE_TOP, FACE_BOT, BORDER, BORDER_DARK, INK, INK2, ACCENT, ACCENT_HOT,
                      ACCENT_DOWN, ACCENT_LIGHT, ERROR, WHITE, CHROME, CHROME_HI, CHROME_LINE, ON_CHROME,
-                     mix, lighter, darker, faded, f, rrect, vgrad, hexrgb)
+                     mix, lighter, darker, faded, f, rrect, vgrad, hexrgb, face)
 from partsheet import PartSheet
 
 W, H = 840, 565
@@ -450,12 +450,7 @@ def bumpy(checked, st):
             line = {'n': ACCENT, 'h': ACCENT_HOT, 'p': ACCENT_DOWN, 'i': faded(ACCENT, BG)}[st]
         else:
             top, bot, line = face_colours(st)
-        rrect(cr, 0.5, 0.5, w - 1, h - 1, 4)
-        cr.set_source(vgrad(0, h, top, bot))
-        cr.fill_preserve()
-        cr.set_source_rgb(*f(line))
-        cr.set_line_width(1)
-        cr.stroke()
+        face(cr, (0.5, 0.5, w - 1, h - 1), 4, top, bot, line, 0, h)
     return draw
 
 
@@ -647,12 +642,7 @@ def panel_piece(piece):
             shape = (-10.5, 0.5, w + 10, h - 1)
         else:
             shape = (-10, 0.5, w + 20, h - 1)
-        rrect(cr, *shape, 6)
-        cr.set_source(vgrad(0, h, WHITE, hexrgb('E6E9EB')))
-        cr.fill_preserve()
-        cr.set_source_rgb(*f(BORDER))
-        cr.set_line_width(1)
-        cr.stroke()
+        face(cr, shape, 6, WHITE, hexrgb('E6E9EB'), BORDER, 0, h)
     return draw
 
 
@@ -838,12 +828,7 @@ def trough(piece, w):
     def draw(cr, _w, h):
         shape = {'left': (0.5, 0.5, w + 10, h - 1), 'middle': (-10, 0.5, w + 20, h - 1),
                  'right': (-10.5, 0.5, w + 10, h - 1)}[piece]
-        rrect(cr, *shape, 4)
-        cr.set_source(vgrad(0, h, hexrgb('E4E8EA'), hexrgb('F1F3F4')))
-        cr.fill_preserve()
-        cr.set_source_rgb(*f(BORDER))
-        cr.set_line_width(1)
-        cr.stroke()
+        face(cr, shape, 4, hexrgb('E4E8EA'), hexrgb('F1F3F4'), BORDER, 0, h)
     return draw
 
 

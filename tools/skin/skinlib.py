@@ -187,6 +187,19 @@ def vgrad(y0, y1, c0, c1):
     return g
 
 
+def face(cr, shape, radius, top, bottom, line, gy0=0, gy1=None):
+    """A rounded face: a vertical gradient from top to bottom colour
+    (between rows gy0 and gy1, the shape's own height by default) inside a
+    one-pixel border line."""
+    x, y, w, h = shape
+    rrect(cr, x, y, w, h, radius)
+    cr.set_source(vgrad(gy0, y + h if gy1 is None else gy1, top, bottom))
+    cr.fill_preserve()
+    cr.set_source_rgb(*f(line))
+    cr.set_line_width(1)
+    cr.stroke()
+
+
 def fill_rgb(cr, c):
     cr.set_source_rgb(*f(c))
     cr.fill()
@@ -223,42 +236,32 @@ def write_bmp24(path, w, h, rgb):
     _bmp(path, w, h, 24, [], bytes(out), 0)
 
 
-def _rle8_row(idx):
+def _rle_row(idx, pack):
+    """One row as encoded runs (count, value) and an end-of-line."""
     out = bytearray()
     i, n = 0, len(idx)
+    limit = 255 if pack is None else 254
     while i < n:
         j = i
-        while j < n and j - i < 255 and idx[j] == idx[i]:
+        while j < n and j - i < limit and idx[j] == idx[i]:
             j += 1
-        out += bytes((j - i, idx[i]))
+        out += bytes((j - i, idx[i] if pack is None else pack(idx[i])))
         i = j
     return out + b'\x00\x00'
+
+
+def _write_rle(path, w, h, bpp, compression, palette, rows, pack):
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        data += _rle_row(rows[y], pack)
+    data[-2:] = b'\x00\x01'          # the last end-of-line becomes end-of-bitmap
+    _bmp(path, w, h, bpp, palette, bytes(data), compression)
 
 
 def write_bmp8_rle(path, w, h, palette, rows):
     """rows: top-down lists of palette indices."""
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        data += _rle8_row(rows[y])
-    data[-2:] = b'\x00\x01'          # the last end-of-line becomes end-of-bitmap
-    _bmp(path, w, h, 8, palette, bytes(data), 1)
-
-
-def _rle4_row(idx):
-    out = bytearray()
-    i, n = 0, len(idx)
-    while i < n:
-        j = i
-        while j < n and j - i < 254 and idx[j] == idx[i]:
-            j += 1
-        out += bytes((j - i, (idx[i] << 4) | idx[i]))
-        i = j
-    return out + b'\x00\x00'
+    _write_rle(path, w, h, 8, 1, palette, rows, None)
 
 
 def write_bmp4_rle(path, w, h, palette, rows):
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        data += _rle4_row(rows[y])
-    data[-2:] = b'\x00\x01'
-    _bmp(path, w, h, 4, palette, bytes(data), 2)
+    _write_rle(path, w, h, 4, 2, palette, rows, lambda v: (v << 4) | v)
