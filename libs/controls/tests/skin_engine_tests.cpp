@@ -584,3 +584,34 @@ TEST(SkinEngine, CornerShapesScanIntoRoundedCorners)
         DeleteObject(r);
     }
 }
+
+// Lists that name a module are loaded by name for the call: cells of the
+// list's own size, plain for status cells, masked for icons.
+TEST(SkinEngine, ImageListsOfAModule)
+{
+    CKemSkinEngine* e = Engine();
+    HINSTANCE skinModule = GetModuleHandleA("kemuidrw.dll");
+    ASSERT_NE(skinModule, nullptr);
+    const Image& btn = SkinPicture("KEMUIB_TOOLBTN");
+    tagKemImageList cells = {skinModule, "KEMUIB_TOOLBTN", 24, 24};
+    Canvas canvas(60, 60);
+    ASSERT_TRUE(e->DrawStatusImage(canvas.dc(), 5, 6, &cells, 3, 2));
+    EXPECT_EQ(canvas.Mismatches(5, 6, 24, 24, [&](int x, int y) { return btn.at(48 + x - 5, 72 + y - 6); }), 0);
+
+    const Image& icons = SkinPicture("KEMUIB_ICON28");
+    tagKemImageList list = {skinModule, "KEMUIB_ICON28", 28, 28};
+    Canvas icon(40, 40);
+    ASSERT_TRUE(e->DrawImageListIcon(icon.dc(), 2, 2, &list, 13));
+    EXPECT_EQ(icon.Mismatches(2, 2, 28, 28,
+                              [&](int x, int y) {
+                                  int dx = x - 2, dy = 13 * 28 + y - 2;
+                                  return ((kBack & icons.at(28 + dx, dy)) ^ icons.at(dx, dy)) & 0xFFFFFF;
+                              }),
+              0);
+    // a second call loads the bitmap again: the first was freed, not cached
+    EXPECT_TRUE(e->DrawImageListIcon(icon.dc(), 2, 2, &list, 13));
+
+    tagKemImageList missing = {skinModule, "NO_SUCH_LIST", 16, 16};
+    EXPECT_FALSE(e->DrawImageListIcon(icon.dc(), 0, 0, &missing, 0));
+    EXPECT_FALSE(e->DrawStatusImage(icon.dc(), 0, 0, &missing, 0, 0));
+}
