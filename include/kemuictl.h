@@ -7,5 +7,7 @@
 #include <kemuictl/draw.h>
 #include <kemuictl/library.h>
 #include <kemuictl/ctrlwnd.h>
+#include <kemuictl/dialog.h>
+#include <kemuictl/buttons.h>
 
 #endif

@@ -1,0 +1,525 @@
+// CKemDialog: the skinned dialog. One dispatch in WindowProc hands each
+// message to a small handler; everything it does not take goes to the
+// class library's dialog.
+#include <kemuictl/dialog.h>
+#include <kemuictl/draw.h>
+#include <kemuictl/skin.h>
+#include <kemgloss.h>
+#include <commctrl.h>
+#include <kemuictl/ctrlwnd.h>
+#include "gdi_util.h"
+#include "library_internal.h"
+
+IMPLEMENT_DYNAMIC(CKemDialog, CDialog)
+
+namespace {
+
+const int kCaptionHeight = 25;   // the dialog caption of KemGetSystemMetrics(0x7FFFFFFB)
+
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+CKemDialog::CKemDialog()
+{
+    Init();
+}
+
+CKemDialog::CKemDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
+{
+    Init();
+}
+
+CKemDialog::~CKemDialog()
+{
+    FreeIcon();
+}
+
+void CKemDialog::Init()
+{
+    m_frameInset = 1;
+    m_left = 1;
+    m_top = 1;
+    m_right = 3;
+    m_bottom = 3;
+    m_pressed = 0;
+    m_hot = 0;
+    m_toolTipInstance = nullptr;
+    m_toolTipTable = nullptr;
+    m_icon = nullptr;
+    m_captured = FALSE;
+    m_active = FALSE;
+}
+
+void CKemDialog::FreeIcon()
+{
+    KemFreeIconCopy(m_icon);
+    m_icon = nullptr;
+}
+
+bool CKemDialog::IsChildDialog() const
+{
+    return (GetStyle() & WS_CHILD) != 0;
+}
+
+BOOL CKemDialog::SetToolTipInstanceHandle(HINSTANCE instance)
+{
+    m_toolTipInstance = instance;
+    return TRUE;
+}
+
+BOOL CKemDialog::SetToolTipIDTable(tagKemToolTipID* table)
+{
+    m_toolTipTable = table;
+    return TRUE;
+}
+
+BOOL CKemDialog::SetAppIcon(const tagKemImageListIndex* icon)
+{
+    FreeIcon();
+    m_icon = KemCopyIcon(icon);
+    return TRUE;
+}
+
+BOOL CKemDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_pressed = 0;
+    m_hot = 0;
+    return TRUE;
+}
+
+// --- geometry ------------------------------------------------------------------------------
+
+RECT CKemDialog::GetCaptionRect() const
+{
+    RECT w;
+    GetWindowRect(&w);
+    int i = m_frameInset;
+    return {i, i, Width(w) - i, i + kCaptionHeight};
+}
+
+RECT CKemDialog::GetCloseButtonRect() const
+{
+    RECT w;
+    GetWindowRect(&w);
+    return {Width(w) - 29, 2, Width(w) - 7, 22};
+}
+
+BOOL CKemDialog::HasCloseButton() const
+{
+    return !(::GetClassLongPtrA(m_hWnd, GCL_STYLE) & CS_NOCLOSE);
+}
+
+POINT CKemDialog::WindowPoint(POINT screen) const
+{
+    RECT w;
+    GetWindowRect(&w);
+    return {screen.x - w.left, screen.y - w.top};
+}
+
+POINT CKemDialog::CursorInWindow() const
+{
+    POINT pt;
+    ::GetCursorPos(&pt);
+    return WindowPoint(pt);
+}
+
+// --- painting ------------------------------------------------------------------------------
+
+void CKemDialog::DrawFrame(CDC* windowDC)
+{
+    CKemSkinEngine* e = KemGetSkinEngine();
+    if (!windowDC || !e || IsChildDialog())
+        return;
+    RECT w;
+    GetWindowRect(&w);
+    RECT all = {0, 0, Width(w), Height(w)};
+    e->DrawDialogFrame(windowDC, &all);
+}
+
+void CKemDialog::DrawCaptionBand()
+{
+    CKemSkinEngine* e = KemGetSkinEngine();
+    if (!e || IsChildDialog())
+        return;
+    RECT caption = GetCaptionRect();
+    int bw = caption.right, bh = caption.bottom;
+    if (bw <= 0 || bh <= 0)
+        return;
+    HDC window = ::GetWindowDC(m_hWnd);
+    if (!window)
+        return;
+    kem::Offscreen band(bw, bh, window);
+    if (band.ok()) {
+        BitBlt(band.dc(), 0, 0, bw, bh, window, 0, 0, SRCCOPY);
+        CDC* dc = CDC::FromHandle(band.dc());
+        e->DrawCaption(dc, &caption, m_active ? 0x2000 : 0x2003);
+        POINT at = {7, 5};
+        if (m_icon) {
+            KemDrawIconImage(dc, at, m_icon);
+        } else if (HICON small = (HICON)::SendMessageA(m_hWnd, WM_GETICON, ICON_SMALL, 0)) {
+            DrawIconEx(band.dc(), at.x, at.y, small, 16, 16, 0, nullptr, DI_NORMAL);
+        }
+        char title[256] = {};
+        ::GetWindowTextA(m_hWnd, title, sizeof title);
+        CFont font;
+        KemGetFont(&font, 16, 700, FALSE);
+        HGDIOBJ old = SelectObject(band.dc(), font.GetSafeHandle() ? font.GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICA tm = {};
+        GetTextMetricsA(band.dc(), &tm);
+        SetBkMode(band.dc(), TRANSPARENT);
+        SetTextColor(band.dc(), RGB(0, 0, 0));
+        RECT text = {caption.left + 26, caption.top + 4 - tm.tmInternalLeading, caption.right - 30, caption.bottom};
+        DrawTextA(band.dc(), title, -1, &text, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        SelectObject(band.dc(), old);
+        if (HasCloseButton()) {
+            RECT close = GetCloseButtonRect();
+            UINT state = 0;
+            if (!m_active)
+                state = KEMSKIN_INACTIVE;
+            else if (m_pressed == HTCLOSE)
+                state = m_hot == HTCLOSE ? KEMSKIN_PUSHED : 0;
+            else if (m_hot == HTCLOSE)
+                state = KEMSKIN_HOT;
+            KemDrawFrameCtrl(band.dc(), &close, 1, DFCS_CAPTIONCLOSE | state);
+        }
+        BitBlt(window, 0, 0, bw, bh, band.dc(), 0, 0, SRCCOPY);
+        DrawFrame(CDC::FromHandle(window));
+    }
+    ::ReleaseDC(m_hWnd, window);
+}
+
+void CKemDialog::DrawCloseButtonNow()
+{
+    DrawCaptionBand();
+}
+
+void CKemDialog::PaintNonClient()
+{
+    DrawCaptionBand();
+}
+
+void CKemDialog::PaintClient()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (dc) {
+        tagKemBkGroundInfo info = {dc, ps.rcPaint, {0, 0}};
+        ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    }
+    ::EndPaint(m_hWnd, &ps);
+    if (!IsChildDialog()) {
+        HDC window = ::GetWindowDC(m_hWnd);
+        DrawFrame(CDC::FromHandle(window));
+        ::ReleaseDC(m_hWnd, window);
+    }
+}
+
+LRESULT CKemDialog::OnDrawBkGround(tagKemBkGroundInfo* info)
+{
+    // A child dialog asks its parent first; a top-level one paints itself.
+    return KemForwardBkGround(m_hWnd, info, -1);
+}
+
+// --- region --------------------------------------------------------------------------------
+
+BOOL CKemDialog::ResetWindowRgn(BOOL redraw)
+{
+    if (!::IsWindow(m_hWnd))
+        return FALSE;
+    RECT w;
+    GetWindowRect(&w);
+    int W = Width(w), H = Height(w);
+    HRGN all = CreateRectRgn(16, 0, std::max(16, W - 16), H);
+    HRGN piece = CreateRectRgn(0, 16, W, std::max(16, H - 16));
+    CombineRgn(all, all, piece, RGN_OR);
+    DeleteObject(piece);
+    CKemSkinEngine* e = KemGetSkinEngine();
+    const POINT at[4] = {{0, 0}, {W - 16, 0}, {0, H - 16}, {W - 16, H - 16}};
+    for (int c = 0; e && c < 4; ++c) {
+        RECT cell;
+        if (!e->GetCornerRect(c, 2, &cell))
+            continue;
+        kem::Offscreen shape(Width(cell), Height(cell));
+        if (!shape.ok())
+            continue;
+        BitBlt(shape.dc(), 0, 0, Width(cell), Height(cell), e->GetPartsDC()->GetSafeHdc(), cell.left, cell.top,
+               SRCCOPY);
+        GdiFlush();
+        HRGN corner = KemRegionFromShape(shape.bits(), Width(cell), Height(cell));
+        if (!corner)
+            continue;
+        OffsetRgn(corner, at[c].x, at[c].y);
+        CombineRgn(all, all, corner, RGN_OR);
+        DeleteObject(corner);
+    }
+    // The window owns the region once set; the object keeps a copy.
+    m_region.DeleteObject();
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, all, nullptr, RGN_COPY);
+    m_region.Attach(copy);
+    return ::SetWindowRgn(m_hWnd, all, redraw) != 0;
+}
+
+// --- mouse ---------------------------------------------------------------------------------
+
+LRESULT CKemDialog::OnNcHitTestAt(POINT screen)
+{
+    if (IsChildDialog())
+        return HTCLIENT;
+    POINT pt = WindowPoint(screen);
+    RECT close = GetCloseButtonRect();
+    if (HasCloseButton() && PtInRect(&close, pt))
+        return HTCLOSE;
+    RECT caption = GetCaptionRect();
+    if (PtInRect(&caption, pt))
+        return HTCAPTION;
+    RECT w;
+    GetWindowRect(&w);
+    RECT client = {1, 26, Width(w) - 1, Height(w) - 1};
+    return PtInRect(&client, pt) ? HTCLIENT : HTNOWHERE;
+}
+
+void CKemDialog::OnNcMouseMoveAt(UINT hit)
+{
+    if (hit != HTCLOSE || m_hot == HTCLOSE)
+        return;
+    m_hot = HTCLOSE;
+    ::SetCapture(m_hWnd);
+    m_captured = TRUE;
+    DrawCloseButtonNow();
+}
+
+BOOL CKemDialog::OnNcLButtonDownAt(UINT hit, LPARAM)
+{
+    if (hit != HTCLOSE)
+        return FALSE;
+    if (::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
+        ::SetFocus(m_hWnd);
+    m_pressed = HTCLOSE;
+    m_hot = HTCLOSE;
+    ::SetCapture(m_hWnd);
+    m_captured = TRUE;
+    DrawCloseButtonNow();
+    return TRUE;
+}
+
+void CKemDialog::OnActivateChange(UINT state, HWND other)
+{
+    BOOL active = state != WA_INACTIVE;
+    if (!active && other) {
+        int answer = 0;
+        ::SendMessageA(other, g_kemIsPopupCtrl, (WPARAM)m_hWnd, (LPARAM)&answer);
+        active = answer == 2;
+    }
+    m_active = active;
+    PaintNonClient();
+}
+
+LRESULT CKemDialog::OnWheel(WPARAM wParam, LPARAM lParam)
+{
+    POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    HWND under = ::WindowFromPoint(pt);
+    if (under && ::SendMessageA(under, g_kemIsCustomCtrl, 0, 0))
+        ::SendMessageA(under, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)wParam), lParam);
+    return 0;
+}
+
+LRESULT CKemDialog::OnFindForeground()
+{
+    if (!::IsWindowEnabled(m_hWnd) || !::IsWindowVisible(m_hWnd))
+        return 0;
+    WINDOWPLACEMENT wp = {sizeof wp};
+    if (::GetWindowPlacement(m_hWnd, &wp) && (wp.showCmd & 0x6))
+        ::ShowWindow(m_hWnd, SW_RESTORE);
+    ::SetForegroundWindow(m_hWnd);
+    return 0;
+}
+
+BOOL KemToolTipText(NMHDR* hdr, HINSTANCE instance, const tagKemToolTipID* table)
+{
+    if (!hdr || hdr->code != TTN_NEEDTEXTA)
+        return FALSE;
+    auto* info = (NMTTDISPINFOA*)hdr;
+    if (!(info->uFlags & TTF_IDISHWND))
+        return FALSE;
+    int id = ::GetDlgCtrlID((HWND)hdr->idFrom);
+    if (instance) {
+        if (id == 0)
+            return FALSE;
+        info->lpszText = MAKEINTRESOURCEA(id);
+        info->hinst = instance;
+        return TRUE;
+    }
+    if (!table)
+        return FALSE;
+    for (const tagKemToolTipID* t = table; t->nCtrlID != 0; ++t) {
+        if (t->nCtrlID != id)
+            continue;
+        CString text;
+        KemGetString((UINT)t->nGlossaryID, text);
+        lstrcpynA(info->szText, text, sizeof info->szText);
+        info->lpszText = info->szText;
+        info->hinst = nullptr;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// --- dispatch ------------------------------------------------------------------------------
+
+LRESULT CKemDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool top = !IsChildDialog();
+    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL)
+        return OnWheel(wParam, lParam);
+    if (message == WM_KEM_FIND_FOREGROUND_WINDOW)
+        return OnFindForeground();
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        PaintClient();
+        return 0;
+    case WM_NCPAINT:
+        if (!top)
+            break;
+        PaintNonClient();
+        return 0;
+    case WM_NCACTIVATE:
+        if (!top)
+            break;
+        // The system's caption is never drawn; -1 keeps it from painting.
+        CDialog::WindowProc(message, wParam, -1);
+        PaintNonClient();
+        return 1;
+    case WM_SETTEXT: {
+        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        if (top)
+            PaintNonClient();
+        return r;
+    }
+    case WM_NCCALCSIZE:
+        if (!top)
+            break;
+        {
+            RECT* r = (RECT*)lParam;   // the first rectangle of NCCALCSIZE_PARAMS too
+            if (r && !IsRectEmpty(r)) {
+                r->left += m_left;
+                r->top += m_top + kCaptionHeight;
+                r->right -= m_right;
+                r->bottom -= m_bottom;
+                if (r->right < r->left)
+                    r->right = r->left;
+                if (r->bottom < r->top)
+                    r->bottom = r->top;
+            }
+        }
+        return 0;
+    case WM_NCHITTEST:
+        return OnNcHitTestAt({(short)LOWORD(lParam), (short)HIWORD(lParam)});
+    case WM_NCMOUSEMOVE:
+        if (top)
+            OnNcMouseMoveAt((UINT)wParam);
+        break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (top && OnNcLButtonDownAt((UINT)wParam, lParam))
+            return 0;
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        if (m_captured) {
+            POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+            ::ClientToScreen(m_hWnd, &pt);
+            pt = WindowPoint(pt);
+            RECT close = GetCloseButtonRect();
+            bool over = HasCloseButton() && PtInRect(&close, pt);
+            if (message == WM_MOUSEMOVE) {
+                int hot = over ? HTCLOSE : 0;
+                if (hot != m_hot) {
+                    m_hot = hot;
+                    DrawCloseButtonNow();
+                }
+                if (!over && !m_pressed) {
+                    m_captured = FALSE;
+                    ::ReleaseCapture();
+                }
+                return 0;
+            }
+            if (message == WM_LBUTTONDOWN) {
+                if (!over)
+                    break;
+                if (::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
+                    ::SetFocus(m_hWnd);
+                m_pressed = HTCLOSE;
+                m_hot = HTCLOSE;
+                DrawCloseButtonNow();
+                return 0;
+            }
+            if (m_pressed) {
+                m_captured = FALSE;
+                m_pressed = 0;
+                m_hot = 0;
+                ::ReleaseCapture();
+                DrawCloseButtonNow();
+                if (over)
+                    ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+                return 0;
+            }
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        if ((HWND)lParam != m_hWnd && m_captured) {
+            m_captured = FALSE;
+            m_pressed = 0;
+            m_hot = 0;
+            if (top)
+                DrawCloseButtonNow();
+        }
+        break;
+    case WM_ACTIVATE: {
+        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        if (top)
+            OnActivateChange(LOWORD(wParam), (HWND)lParam);
+        return r;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        auto* pos = (WINDOWPOS*)lParam;
+        if (top && pos && !(pos->flags & SWP_NOSIZE) && ::IsWindowVisible(m_hWnd))
+            ResetWindowRgn(FALSE);
+        return r;
+    }
+    case WM_SHOWWINDOW: {
+        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        if (top && wParam)
+            ResetWindowRgn(FALSE);
+        return r;
+    }
+    case WM_DESTROY:
+        FreeIcon();
+        break;
+    case WM_NOTIFY: {
+        NMHDR* hdr = (NMHDR*)lParam;
+        if (hdr && hdr->code == TTN_NEEDTEXTA)
+            return KemToolTipText(hdr, m_toolTipInstance, m_toolTipTable);
+        break;
+    }
+    case WM_KEM_DRAWBKGROUND:
+        return OnDrawBkGround((tagKemBkGroundInfo*)lParam);
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,117 @@
+// Group boxes and labels on the skin background.
+#include <kemuictl/buttons.h>
+#include <kemuictl/draw.h>
+#include "button_util.h"
+
+// --- group box -----------------------------------------------------------------------------
+
+BOOL CKemGroupBox::CreateKem(LPCSTR caption, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!Create(caption, 0x50020007, rect, parent, id))
+        return FALSE;
+    ModifyStyleEx(0, WS_EX_TRANSPARENT);
+    return TRUE;
+}
+
+LRESULT CKemGroupBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    if (message != WM_PAINT)
+        return CButton::WindowProc(message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    HGDIOBJ oldFont = SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    char caption[512];
+    kem::WindowText(m_hWnd, caption, sizeof caption);
+    RECT text = {0, 0, 0, 0};
+    DrawTextA(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    OffsetRect(&text, 10, 0);
+    DrawTextA(dc, caption, -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+    int h = text.bottom - text.top, cw = text.right - text.left;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    int W = client.right, H = client.bottom, m = h / 2;
+    const COLORREF line = 0xA2A800;
+    HPEN pen = CreatePen(PS_SOLID, 1, line);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    auto seg = [&](int x0, int y0, int x1, int y1) {
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+    };
+    seg(0, m + 1, 0, H - 1);
+    seg(1, H - 1, W - 1, H - 1);
+    seg(W - 1, m + 1, W - 1, H - 1);
+    seg(1, m, 6, m);
+    seg(caption[0] ? cw + 14 : 6, m, W - 1, m);
+    for (POINT p : {POINT{1, m + 1}, POINT{1, H - 2}, POINT{W - 2, m + 1}, POINT{W - 2, H - 2}})
+        SetPixel(dc, p.x, p.y, line);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    SelectObject(dc, oldFont);
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+// --- label ---------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKemStatic, CStatic)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+CKemStatic::CKemStatic() : m_textColor(0), m_bkValue(-1), m_painting(0)
+{
+}
+
+COLORREF CKemStatic::SetTextColor(COLORREF colour)
+{
+    COLORREF old = m_textColor;
+    m_textColor = colour;
+    return old;
+}
+
+int CKemStatic::SetBkColor(int value)
+{
+    int old = m_bkValue;
+    m_bkValue = value;
+    return old;
+}
+
+HBRUSH CKemStatic::CtlColor(CDC* pDC, UINT)
+{
+    HDC dc = pDC->GetSafeHdc();
+    RECT clip;
+    if (GetClipBox(dc, &clip) != NULLREGION) {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        if ((unsigned)m_bkValue < 0x1000000) {
+            POINT o = {0, 0};
+            KemDrawBkGround(pDC, m_bkValue, &client, &o);
+        } else {
+            POINT o = {0, 0};
+            ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &o, 1);
+            kem::ParentBackground(m_hWnd, dc, client, o);
+        }
+        if (!m_painting)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    if (font && font->GetSafeHandle())
+        SelectObject(dc, font->GetSafeHandle());
+    SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, m_textColor);
+    return (HBRUSH)GetStockObject(NULL_BRUSH);
+}
+
+LRESULT CKemStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return CStatic::WindowProc(message, wParam, lParam);
+    m_painting = 1;
+    LRESULT r = CStatic::WindowProc(message, wParam, lParam);
+    m_painting = 0;
+    return r;
+}
