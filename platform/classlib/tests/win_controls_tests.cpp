@@ -157,3 +157,26 @@ TEST(Controls, DefaultPrinterNamesComeTogether)
         EXPECT_EQ(nullptr, dlg.CreatePrinterDC());
     }
 }
+
+TEST(Controls, EnabledToolTipsAskForTheTextOfTheChildUnderTheMouse)
+{
+    CTipOwner owner;
+    ASSERT_TRUE(CreateTopLevel(owner, 200, 100, WS_POPUP | WS_VISIBLE));
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_VISIBLE, CRect(10, 10, 90, 40), &owner, 9));
+    EXPECT_FALSE(owner.EnableToolTips(TRUE));
+    owner.SetForegroundWindow();
+
+    POINT ptScreen = { 30, 20 };
+    owner.ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    POINT ptButton = ptScreen;
+    button.ScreenToClient(&ptButton);
+    MSG msg = { button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptButton.x, ptButton.y), ::GetTickCount(), ptScreen };
+    EXPECT_FALSE(CWnd::WalkPreTranslateTree(owner.m_hWnd, &msg));
+    DWORD end = ::GetTickCount() + 3000;
+    while (owner.m_nAsked == 0 && (LONG)(::GetTickCount() - end) < 0)
+        PumpFor(50);
+    EXPECT_GE(owner.m_nAsked, 1);
+    EXPECT_TRUE(owner.EnableToolTips(FALSE));
+}

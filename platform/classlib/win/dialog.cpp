@@ -225,6 +225,7 @@ void CDialog::OnCancel()
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 {
+    FilterToolTipMessage(pMsg);
     // Keyboard and mouse input goes through the dialog manager (Tab, Enter,
     // Esc, mnemonics).
     if ((pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) &&

@@ -5,7 +5,7 @@ BOOL AfxIsIdleMessage(MSG* pMsg)
 {
     // Mouse moves that do not move and the blink of the caret do not end
     // idle time.
-    static POINT ptLast = { -1, -1 };
+    static thread_local POINT ptLast = { -1, -1 };
     if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE) {
         if (pMsg->pt.x == ptLast.x && pMsg->pt.y == ptLast.y)
             return FALSE;

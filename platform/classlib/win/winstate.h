@@ -27,6 +27,10 @@ struct AfxWinThreadState {
     MSG lastSentMsg = {};          // the message AfxWndProc is handling
     MSG msgCur = {};               // the message the modal loop pumped last
 
+    CToolTipCtrl* pToolTip = nullptr;  // the tip control of EnableToolTips
+    TOOLINFOA tiLast = {};             // its current tool
+    BOOL bToolActive = FALSE;
+
     ~AfxWinThreadState();
 };
 

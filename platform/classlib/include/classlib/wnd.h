@@ -31,6 +31,7 @@ struct CCreateContext;
 #define WF_MODALLOOP     0x0002  // inside RunModalLoop
 #define WF_CONTINUEMODAL 0x0004  // cleared by EndModalLoop
 #define WF_ISDIALOG      0x0008  // a CDialog (IsDialogMessage in PreTranslateMessage)
+#define WF_TOOLTIPS      0x0010  // EnableToolTips: tips for the child windows
 
 // Flags of RunModalLoop.
 #define MLF_NOIDLEMSG  0x0001
@@ -243,6 +244,15 @@ public:
     HICON SetIcon(HICON hIcon, BOOL bBigIcon)
     { return (HICON)::SendMessageA(m_hWnd, WM_SETICON, bBigIcon, (LPARAM)hIcon); }
     HICON GetIcon(BOOL bBigIcon) const { return (HICON)::SendMessageA(m_hWnd, WM_GETICON, bBigIcon, 0); }
+
+    // Tool tips for the child windows: the thread's tip control asks this
+    // window for each child's text with TTN_NEEDTEXT (id 0; idFrom the
+    // child's HWND, TTF_IDISHWND). PreTranslateMessage feeds it the mouse.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The tool under the point (client coordinates): fills pTI and returns
+    // its id, or -1 for none. The default takes the child window there.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const;
+    void FilterToolTipMessage(MSG* pMsg);
 
     // Files dropped from the shell arrive as WM_DROPFILES (OnDropFiles).
     void DragAcceptFiles(BOOL bAccept = TRUE) { ::DragAcceptFiles(m_hWnd, bAccept); }
