@@ -371,6 +371,15 @@ int CString::CompareNoCase(LPCSTR lpsz) const
     const MbcsTables& t = Mbcs();
     const BYTE* a = (const BYTE*)m_pchData;
     const BYTE* b = (const BYTE*)(lpsz ? lpsz : "");
+    if (!t.dbcs) {
+        for (;; a++, b++) {
+            BYTE ca = t.lower[*a], cb = t.lower[*b];
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            if (!ca)
+                return 0;
+        }
+    }
     for (;;) {
         BYTE ca = *a, cb = *b;
         int na = IsLead(t, (const char*)a) ? 2 : 1;

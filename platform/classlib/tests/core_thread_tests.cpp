@@ -17,11 +17,14 @@ UINT CountUnderLock(LPVOID p)
 {
     Job* job = static_cast<Job*>(p);
     job->seenThread = AfxGetThread();
-    CSingleLock wait(job->start, TRUE);       // waits for the go signal
-    for (int i = 0; i < 10000; i++) {
-        CSingleLock guard(job->lock, TRUE);
-        ++*job->counter;
+    {
+        CSingleLock wait(job->start, TRUE);   // waits for the go signal
+        for (int i = 0; i < 10000; i++) {
+            CSingleLock guard(job->lock, TRUE);
+            ++*job->counter;
+        }
     }
+    // The test's objects may be gone once this is set.
     job->done->SetEvent();
     return 7;
 }

@@ -85,10 +85,14 @@ TEST(OleDateTime, LocaleTextRoundTrip)
 {
     COleDateTime d(2004, 2, 29, 0, 0, 0);
     const DWORD flags = LOCALE_NOUSEROVERRIDE | VAR_DATEVALUEONLY;
-    CString text = d.Format(flags, LOCALE_SYSTEM_DEFAULT);
+    const LCID english = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+    CString text = d.Format(flags, english);
     EXPECT_STREQ(text, "2/29/2004");
     COleDateTime back;
-    ASSERT_TRUE(back.ParseDateTime(text, flags, LOCALE_SYSTEM_DEFAULT));
+    ASSERT_TRUE(back.ParseDateTime(text, flags, english));
+    EXPECT_EQ(back, d);
+    // Whatever the system's own form, it reads back as written.
+    ASSERT_TRUE(back.ParseDateTime(d.Format(flags, LOCALE_SYSTEM_DEFAULT), flags, LOCALE_SYSTEM_DEFAULT));
     EXPECT_EQ(back, d);
 
     COleDateTime t(2004, 2, 29, 13, 5, 0);

@@ -5,6 +5,7 @@
 #define CLASSLIB_ARRAYS_H
 
 #include <classlib/collections_base.h>
+#include <type_traits>
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {
@@ -66,6 +67,14 @@ void CArray<TYPE, ARG_TYPE>::Reallocate(INT_PTR nNewMax)
 {
     if ((size_t)nNewMax > ((size_t)-1 / 2) / sizeof(TYPE))
         AfxThrowMemoryException();
+    if (std::is_trivially_copyable<TYPE>::value && nNewMax) {
+        TYPE* p = (TYPE*)realloc((void*)m_pData, nNewMax * sizeof(TYPE));
+        if (!p)
+            AfxThrowMemoryException();
+        m_pData = p;
+        m_nMaxSize = nNewMax;
+        return;
+    }
     TYPE* pNew = nullptr;
     if (nNewMax) {
         pNew = (TYPE*)malloc(nNewMax * sizeof(TYPE));
@@ -103,9 +112,11 @@ void CArray<TYPE, ARG_TYPE>::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy)
         return;
     }
     if (nNewSize > m_nMaxSize) {
+        // Without a growth step of the caller's, grow by half again, so
+        // that adding one element at a time stays linear.
         INT_PTR grow = m_nGrowBy;
         if (grow == 0)
-            grow = std::min<INT_PTR>(1024, std::max<INT_PTR>(4, m_nSize / 8));
+            grow = std::max<INT_PTR>(4, m_nSize / 2);
         Reallocate(m_pData ? std::max(nNewSize, m_nMaxSize + grow) : std::max(nNewSize, m_nGrowBy));
     }
     ConstructElements(m_pData + m_nSize, nNewSize - m_nSize);

@@ -66,4 +66,18 @@ struct CLASSLIB_API CPlex {
     void FreeDataChain();
 };
 
+// Adds a block of nodes to the free list of a list or map. Blocks hold at
+// least nBlockSize nodes and grow with the collection, so that a large one
+// is not built from a great many small allocations.
+template <class NODE> inline void AddNodeBlock(CPlex*& pBlocks, NODE*& pFree, INT_PTR nBlockSize, INT_PTR nCount)
+{
+    INT_PTR n = std::max<INT_PTR>(nBlockSize, std::min<INT_PTR>(nCount / 2, 4096));
+    CPlex* pNewBlock = CPlex::Create(pBlocks, n, sizeof(NODE));
+    NODE* pNode = (NODE*)pNewBlock->data() + n - 1;
+    for (INT_PTR i = n - 1; i >= 0; i--, pNode--) {
+        pNode->pNext = pFree;
+        pFree = pNode;
+    }
+}
+
 #endif

@@ -96,14 +96,8 @@ protected:
 template <class TYPE, class ARG_TYPE>
 typename CList<TYPE, ARG_TYPE>::CNode* CList<TYPE, ARG_TYPE>::NewNode(CNode* pPrev, CNode* pNext, ARG_TYPE value)
 {
-    if (!m_pNodeFree) {
-        CPlex* pNewBlock = CPlex::Create(m_pBlocks, m_nBlockSize, sizeof(CNode));
-        CNode* pNode = (CNode*)pNewBlock->data() + m_nBlockSize - 1;
-        for (INT_PTR i = m_nBlockSize - 1; i >= 0; i--, pNode--) {
-            pNode->pNext = m_pNodeFree;
-            m_pNodeFree = pNode;
-        }
-    }
+    if (!m_pNodeFree)
+        AddNodeBlock(m_pBlocks, m_pNodeFree, m_nBlockSize, m_nCount);
     CNode* pNode = m_pNodeFree;
     // Construct first: value may refer to an element of this list.
     memset((void*)&pNode->data, 0, sizeof(TYPE));

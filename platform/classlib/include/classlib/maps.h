@@ -91,14 +91,8 @@ template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc*
 CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::NewAssoc(ARG_KEY key)
 {
-    if (!m_pFreeList) {
-        CPlex* newBlock = CPlex::Create(m_pBlocks, m_nBlockSize, sizeof(CAssoc));
-        CAssoc* pAssoc = (CAssoc*)newBlock->data() + m_nBlockSize - 1;
-        for (INT_PTR i = m_nBlockSize - 1; i >= 0; i--, pAssoc--) {
-            pAssoc->pNext = m_pFreeList;
-            m_pFreeList = pAssoc;
-        }
-    }
+    if (!m_pFreeList)
+        AddNodeBlock(m_pBlocks, m_pFreeList, m_nBlockSize, m_nCount);
     CAssoc* pAssoc = m_pFreeList;
     ::new ((void*)&pAssoc->key) KEY(key);
     memset((void*)&pAssoc->value, 0, sizeof(VALUE));
