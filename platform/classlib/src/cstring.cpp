@@ -202,7 +202,7 @@ const CString& CString::operator=(const CString& src)
     if (m_pchData == src.m_pchData)
         return *this;
     CStringData* p = src.GetData();
-    if (p->nRefs < 0 || GetData()->nRefs < 0) {
+    if (p->nRefs < 0) {
         AssignCopy(p->nDataLength, src.m_pchData);
     } else {
         InterlockedIncrement(&p->nRefs);

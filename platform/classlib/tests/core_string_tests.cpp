@@ -10,6 +10,12 @@ TEST(String, CopiesShareTextUntilOneChanges)
     EXPECT_STREQ(a, "photo");
     EXPECT_STREQ(b, "PHOTO");
 
+    CString d;
+    d = a;                          // assignment shares too
+    EXPECT_EQ((LPCSTR)d, (LPCSTR)a);
+    d += "!";
+    EXPECT_STREQ(a, "photo");
+
     // A buffer handed out is the string's own, never shared.
     CString c = a;
     LPSTR p = c.GetBuffer(0);
