@@ -9,5 +9,7 @@
 #include <kemuictl/ctrlwnd.h>
 #include <kemuictl/dialog.h>
 #include <kemuictl/buttons.h>
+#include <kemuictl/edit.h>
+#include <kemuictl/slider.h>
 
 #endif

@@ -1,0 +1,170 @@
+// CKemEdit and CKemScrlEdit: the system's edit inside the skin's edit face
+// or flat border, with colours from the control, and the multi-line edit's
+// scroll bar following the text.
+#include <kemuictl/edit.h>
+#include <kemuictl/draw.h>
+#include "library_internal.h"
+
+IMPLEMENT_DYNAMIC(CKemEdit, CEdit)
+
+BEGIN_MESSAGE_MAP(CKemEdit, CEdit)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+CKemEdit::CKemEdit()
+    : CKemDrawFrame(this), m_faceColor(0xFFFFFF), m_textColor(0), m_faceBrush(CreateSolidBrush(0xFFFFFF)),
+      m_inactiveColor(0xF8F8F8), m_inactiveBrush(CreateSolidBrush(0xF8F8F8)), m_enabled(TRUE)
+{
+}
+
+CKemEdit::~CKemEdit()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    DeleteObject(m_faceBrush);
+    DeleteObject(m_inactiveBrush);
+}
+
+void CKemEdit::CentreTextLine()
+{
+    TEXTMETRICA tm = {};
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    if (!font || !KemGetFontMetrics((HFONT)font->GetSafeHandle(), &tm))
+        return;
+    int spare = 22 - (m_top + m_bottom + tm.tmHeight);
+    if (spare <= 0)
+        return;
+    m_top += spare - spare / 2;
+    m_bottom += spare / 2;
+}
+
+void CKemEdit::_KemInitialize()
+{
+    SetFrameStyle(KEMFS_EDITFACE);
+    SetInternalColor(0xFFFFFF);
+    CentreTextLine();
+}
+
+BOOL CKemEdit::CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style)
+{
+    _KemInitialize();
+    return Create(style, CRect(x, y, x + width, y + 22), parent, id);
+}
+
+HBRUSH CKemEdit::CtlColor(CDC* pDC, UINT)
+{
+    ::SetTextColor(pDC->GetSafeHdc(), m_textColor);
+    ::SetBkColor(pDC->GetSafeHdc(), m_enabled ? m_faceColor : m_inactiveColor);
+    return m_enabled ? m_faceBrush : m_inactiveBrush;
+}
+
+LRESULT CKemEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+        if (font)
+            ::SendMessageA(m_hWnd, WM_SETFONT, (WPARAM)font->GetSafeHandle(), TRUE);
+        return r;
+    }
+    case WM_ENABLE: {
+        m_enabled = (BOOL)wParam;
+        SetInternalColor(m_enabled ? (int)m_faceColor : (int)m_inactiveColor);
+        LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        DrawNonClient();
+        return r;
+    }
+    case WM_NCCALCSIZE:
+        NcCalcSize((RECT*)lParam);
+        return 0;
+    case WM_NCPAINT:
+        DrawNonClient();
+        return 0;
+    case WM_KEM_CREATECLIPRGN:
+        return CreateClipRgn((HRGN*)lParam);
+    case WM_KEM_DRAWBKGROUND:
+        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+    default:
+        return CEdit::WindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CKemEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (BarsProcessMessage(message, wParam, lParam, &result))
+        return result;
+    result = EditMessage(message, wParam, lParam);
+    if (m_hWnd)
+        BarsAfterMessage(message);
+    return result;
+}
+
+// --- multi-line ----------------------------------------------------------------------------
+
+void CKemScrlEdit::_KemInitialize()
+{
+    SetFrameStyle(KEMFS_FLATBORDER | KEMFS_INNERBARS);
+    SetInternalColor((int)m_faceColor);
+}
+
+BOOL CKemScrlEdit::CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style)
+{
+    _KemInitialize();
+    return Create(style, rect, parent, id);
+}
+
+void CKemScrlEdit::FollowText()
+{
+    HFONT font = (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0);
+    LOGFONTA lf = {};
+    if (!font || !GetObjectA(font, sizeof lf, &lf) || lf.lfHeight == 0)
+        return;
+    int h = std::abs((int)lf.lfHeight);
+    RECT r;
+    ::SendMessageA(m_hWnd, EM_GETRECT, 0, (LPARAM)&r);
+    int visible = (r.bottom - r.top + h - 1) / h;
+    int lines = (int)::SendMessageA(m_hWnd, EM_GETLINECOUNT, 0, 0);
+    int maximum = std::max(0, lines - visible);
+    KemScrollBarSetRange(SB_VERT, 0, maximum, FALSE);
+    int first = (int)::SendMessageA(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+    KemScrollBarSetPos(SB_VERT, std::min(first, maximum), TRUE);
+}
+
+LRESULT CKemScrlEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == g_kemIsCustomCtrl) {
+        if (lParam)
+            *(int*)lParam = 1;
+        return 1;
+    }
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CKemEdit::EditMessage(message, wParam, lParam);
+        SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1, 0, 0, 0};
+        KemScrollBarSetInfo(SB_VERT, &si, FALSE);
+        KemScrollBarEnable(SB_VERT, ESB_DISABLE_BOTH);
+        KemScrollBarShow(SB_VERT, TRUE);
+        return r;
+    }
+    case WM_MOUSEWHEEL: {
+        WPARAM code = (short)HIWORD(wParam) <= 0 ? SB_LINEDOWN : SB_LINEUP;
+        // Three lines a notch; the system edit's own wheel handling would
+        // scroll as much again.
+        for (int i = 0; i < 3; ++i)
+            ::SendMessageA(m_hWnd, WM_VSCROLL, code, 0);
+        return 0;
+    }
+    case WM_PAINT: {
+        // The system's edit asks its parent for colours while painting; the
+        // bar follows the text then too.
+        LRESULT r = CKemEdit::EditMessage(message, wParam, lParam);
+        FollowText();
+        return r;
+    }
+    default:
+        return CKemEdit::EditMessage(message, wParam, lParam);
+    }
+}
+
