@@ -11,5 +11,6 @@
 #include <kemuictl/buttons.h>
 #include <kemuictl/edit.h>
 #include <kemuictl/slider.h>
+#include <kemuictl/combo.h>
 
 #endif

@@ -14,11 +14,7 @@ void Click(CWnd& w, bool dbl = false)
 
 int Clicks(const RecordingParent& p, UINT id)
 {
-    int n = 0;
-    for (const Sent& s : p.sent)
-        if (s.message == WM_COMMAND && LOWORD(s.wParam) == id && HIWORD(s.wParam) == BN_CLICKED)
-            ++n;
-    return n;
+    return Commands(p, id, BN_CLICKED);
 }
 
 }  // namespace

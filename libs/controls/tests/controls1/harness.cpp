@@ -100,3 +100,12 @@ LPARAM Pt(int x, int y)
 {
     return MAKELPARAM(x, y);
 }
+
+int Commands(const RecordingParent& p, UINT id, UINT code)
+{
+    int n = 0;
+    for (const Sent& s : p.sent)
+        if (s.message == WM_COMMAND && LOWORD(s.wParam) == id && HIWORD(s.wParam) == code)
+            ++n;
+    return n;
+}

@@ -40,5 +40,7 @@ Image Grab(HWND hwnd, bool whole = false);
 // Saves an image under screens\ of the test folder.
 bool SaveScreen(const Image& image, const char* name);
 LPARAM Pt(int x, int y);
+// How many WM_COMMAND messages with this id and code the parent received.
+int Commands(const RecordingParent& p, UINT id, UINT code);
 
 #endif

@@ -1,0 +1,368 @@
+// The drop-down face and the two controls on it: the combo box and the
+// colour chooser.
+#include <kemuictl/combo.h>
+#include <kemuictl/draw.h>
+#include <kemuictl/skin.h>
+#include <kemlwapi.h>
+#include "button_util.h"
+#include "library_internal.h"
+
+// --- the face ------------------------------------------------------------------------------
+
+CKemDropDownCtrlWnd::CKemDropDownCtrlWnd() : CKemDrawFrame(this), m_faceColor(0xFFFFFF), m_hot(0), m_pressed(0)
+{
+    SetFrameStyle(KEMFS_EDITFACE | KEMFS_DROPBUTTON);
+    SetInternalColor(0xFFFFFF);
+}
+
+CKemDropDownCtrlWnd::~CKemDropDownCtrlWnd()
+{
+}
+
+BOOL CKemDropDownCtrlWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    KemUseCtrlClassInstance(cs);
+    return CWnd::PreCreateWindow(cs);
+}
+
+BOOL CKemDropDownCtrlWnd::CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style)
+{
+    LPCSTR name = GetWndClassName();
+    if (!KemRegisterCtrlClass(name))
+        return FALSE;
+    return CreateEx(0, name, nullptr, style, CRect(x, y, x + width, y + 22), parent, id);
+}
+
+BOOL CKemDropDownCtrlWnd::AddStyle(DWORD style)
+{
+    return kem::OrWindowStyle(m_hWnd, style);
+}
+
+BOOL CKemDropDownCtrlWnd::ButtonHitTest(POINT screen) const
+{
+    RECT w;
+    ::GetWindowRect(m_hWnd, &w);
+    w.left = w.right - 20;
+    return PtInRect(&w, screen);
+}
+
+void CKemDropDownCtrlWnd::DrawDropButtonState()
+{
+    CKemSkinEngine* e = KemGetSkinEngine();
+    HDC dc = ::GetWindowDC(m_hWnd);
+    if (e && dc) {
+        RECT w;
+        ::GetWindowRect(m_hWnd, &w);
+        RECT all = {0, 0, w.right - w.left, w.bottom - w.top};
+        DWORD word = 0x8000 | 0x100 | (m_pressed ? 2 : m_hot ? 1 : 0);
+        e->DrawDropButton(CDC::FromHandle(dc), &all, word, (COLORREF)m_innerColor);
+    }
+    if (dc)
+        ::ReleaseDC(m_hWnd, dc);
+}
+
+void CKemDropDownCtrlWnd::NotifySelChange()
+{
+    ::SendMessageA(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), CBN_SELCHANGE), (LPARAM)m_hWnd);
+}
+
+LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (BarsProcessMessage(message, wParam, lParam, &result))
+        return result;
+    switch (message) {
+    case WM_NCCALCSIZE:
+        NcCalcSize((RECT*)lParam);
+        return 0;
+    case WM_NCPAINT:
+        DrawNonClient();
+        return 0;
+    case WM_NCHITTEST: {
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        if (ButtonHitTest(pt))
+            return HTCLIENT;
+        break;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT c;
+        ::GetClientRect(m_hWnd, &c);
+        PaintFace(dc, c);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        ::SetFocus(m_hWnd);
+        if (IsPopupVisible())
+            return 0;
+        ShowDropDown();
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        ::ClientToScreen(m_hWnd, &pt);
+        if (ButtonHitTest(pt)) {
+            ::SetCapture(m_hWnd);
+            m_hot = m_pressed = 1;
+            DrawDropButtonState();
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        ::ClientToScreen(m_hWnd, &pt);
+        bool over = ButtonHitTest(pt) != 0;
+        if (over && !m_hot) {
+            ::SetCapture(m_hWnd);
+            m_hot = 1;
+        } else if (!over && m_hot && !m_pressed) {
+            ::ReleaseCapture();
+            m_hot = 0;
+        }
+        DrawDropButtonState();
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (m_pressed) {
+            m_pressed = m_hot = 0;
+            ::ReleaseCapture();
+            DrawDropButtonState();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        m_pressed = 0;
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_DOWN && (lParam & (1 << 29))) {
+            ShowDropDown();
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        FaceKey((UINT)wParam);
+        break;
+    case WM_GETDLGCODE:
+        return CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        break;
+    case WM_ENABLE:
+        result = CWnd::WindowProc(message, wParam, lParam);
+        DrawNonClient();
+        return result;
+    case WM_KEM_CREATECLIPRGN:
+        return CreateClipRgn((HRGN*)lParam);
+    case WM_KEM_DRAWBKGROUND:
+        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+    default:
+        break;
+    }
+    result = CWnd::WindowProc(message, wParam, lParam);
+    if (m_hWnd)
+        BarsAfterMessage(message);
+    return result;
+}
+
+// --- combo box -----------------------------------------------------------------------------
+
+CKemComboBox::CKemComboBox() : CKemBaseComboBox(this)
+{
+}
+
+LPCSTR CKemComboBox::GetWndClassName() const
+{
+    return "KemComboBox";
+}
+
+BOOL CKemComboBox::CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style)
+{
+    return CKemDropDownCtrlWnd::CreateKem(x, y, width, parent, id, style);
+}
+
+BOOL CKemComboBox::CreateKem(int x, int y, int width, int dropHeight, CWnd* parent, UINT id, DWORD style)
+{
+    m_maxDropHeight = dropHeight;
+    return CKemDropDownCtrlWnd::CreateKem(x, y, width, parent, id, style);
+}
+
+void CKemComboBox::ShowDropDown()
+{
+    CKemBaseComboBox::ShowDropDown();
+}
+
+BOOL CKemComboBox::IsPopupVisible() const
+{
+    return CKemBaseComboBox::IsPopupVisible();
+}
+
+BOOL CKemComboBox::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if ((HWND)lParam == m_list->GetSafeHwnd() && HIWORD(wParam) == 1)
+        NotifySelChange();
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CKemComboBox::FaceKey(UINT key)
+{
+    int current = GetCurSel();
+    int next = m_list->NavigateKey(current, key);
+    if (next == current || SetCurSel(next) < 0)
+        return FALSE;
+    NotifySelChange();
+    return TRUE;
+}
+
+void CKemComboBox::PaintFace(HDC dc, const RECT& client)
+{
+    HBRUSH face = CreateSolidBrush(m_faceColor);
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    const tagKemComboItem* item = m_list->Item(GetCurSel());
+    if (!item)
+        return;
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    HGDIOBJ old = SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    HIMAGELIST images = m_list->m_imageList;
+    bool hasImage = images && (item->mask & (CBEIF_IMAGE | CBEIF_SELECTEDIMAGE));
+    int iw = 0, ih = 0;
+    if (images)
+        ImageList_GetIconSize(images, &iw, &ih);
+    int x = hasImage ? iw + 4 : 2;
+    int y = (client.bottom - tm.tmHeight) / 2;
+    int image = (item->mask & CBEIF_SELECTEDIMAGE) ? item->selectedImage : item->image;
+    bool focused = ::GetFocus() == m_hWnd;
+    SetBkMode(dc, TRANSPARENT);
+    if (focused) {
+        if (hasImage)
+            ImageList_Draw(images, image, dc, 1, (client.bottom - ih) / 2, ILD_SELECTED);
+        if (item->text) {
+            SIZE s = {};
+            GetTextExtentPoint32A(dc, item->text, (int)strlen(item->text), &s);
+            RECT box = {x - 2, y - 1, x + s.cx + 2, y + tm.tmHeight + 1};
+            HBRUSH fill = CreateSolidBrush(0x800000);
+            FillRect(dc, &box, fill);
+            DeleteObject(fill);
+            ::SetTextColor(dc, RGB(255, 255, 255));
+            TextOutA(dc, x, y, item->text, (int)strlen(item->text));
+            DrawFocusRect(dc, &box);
+        }
+    } else {
+        if (images && (item->mask & CBEIF_IMAGE))
+            ImageList_Draw(images, image, dc, 1, (client.bottom - ih) / 2, ILD_NORMAL);
+        if (item->text) {
+            ::SetTextColor(dc, RGB(0, 0, 0));
+            TextOutA(dc, x, y, item->text, (int)strlen(item->text));
+        }
+    }
+    SelectObject(dc, old);
+}
+
+// --- colour chooser ------------------------------------------------------------------------
+
+const COLORREF CKemColorCtrl::m_crDefaultPalette[16] = {
+    0x000000, 0xFFFFFF, 0xC8C8C8, 0x969696, 0xA6F4F9, 0x00B4EF, 0x147CF2, 0x94ECB7,
+    0x03B331, 0x2F6802, 0xF9D3CA, 0xE49940, 0xFA0101, 0xECD4FA, 0xC474F2, 0x0101FA,
+};
+
+CKemColorCtrl::CKemColorCtrl() : m_colors(new CKemPopupColorListBox(this))
+{
+}
+
+CKemColorCtrl::~CKemColorCtrl()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    delete m_colors;
+}
+
+LPCSTR CKemColorCtrl::GetWndClassName() const
+{
+    return "KemColorCtrl";
+}
+
+void CKemColorCtrl::AddColor(COLORREF colour)
+{
+    tagKemComboItem item = {CBEIF_LPARAM, nullptr, 0, 0, 0, (LPARAM)colour};
+    m_colors->Insert(m_colors->GetCount(), item);
+}
+
+void CKemColorCtrl::AddDefaultColor()
+{
+    for (COLORREF c : m_crDefaultPalette)
+        AddColor(c);
+}
+
+COLORREF CKemColorCtrl::GetColor(int i) const
+{
+    const tagKemComboItem* item = m_colors->Item(i);
+    return item ? (COLORREF)item->data : 0;
+}
+
+int CKemColorCtrl::GetCount() const
+{
+    return m_colors->GetCount();
+}
+
+int CKemColorCtrl::GetCurSel() const
+{
+    return m_colors->m_selected;
+}
+
+int CKemColorCtrl::SetCurSel(int i)
+{
+    if (i < 0 || i >= GetCount())
+        return -1;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    m_colors->m_selected = i;
+    return i;
+}
+
+BOOL CKemColorCtrl::IsPopupVisible() const
+{
+    return m_colors->GetSafeHwnd() != nullptr;
+}
+
+void CKemColorCtrl::ShowDropDown()
+{
+    if (IsPopupVisible())
+        return;
+    int wanted = GetCount() ? GetCount() * 18 + m_colors->BorderTop() + m_colors->BorderBottom() + 1 : 27;
+    RECT work = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT w;
+    ::GetWindowRect(m_hWnd, &w);
+    RECT r = {w.left, w.bottom, w.right - 24, w.bottom + std::min(wanted, (int)(work.bottom - work.top))};
+    m_colors->ShowPopup(r, WS_POPUP | WS_VISIBLE);
+}
+
+BOOL CKemColorCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if ((HWND)lParam == m_colors->GetSafeHwnd() && HIWORD(wParam) == 1)
+        NotifySelChange();
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CKemColorCtrl::FaceKey(UINT key)
+{
+    int current = GetCurSel();
+    int next = m_colors->NavigateKey(current, key);
+    if (next == current || SetCurSel(next) < 0)
+        return FALSE;
+    NotifySelChange();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+void CKemColorCtrl::PaintFace(HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    RECT swatch = {client.left, client.top + 2, client.right - 6, client.bottom - 2};
+    HBRUSH fill = CreateSolidBrush(GetCount() ? GetColor(GetCurSel()) : 0);
+    FillRect(dc, &swatch, fill);
+    DeleteObject(fill);
+}

@@ -1,0 +1,364 @@
+// CKemPopupListBox: the list that drops down from a combo box or colour
+// chooser, with a skinned scroll bar inside its flat border.
+#include <kemuictl/combo.h>
+#include <kemuictl/draw.h>
+#include <kemlwapi.h>
+#include "gdi_util.h"
+#include "library_internal.h"
+#include <cstring>
+
+namespace {
+
+const int kItemHeight = 18;
+
+RECT WorkArea()
+{
+    RECT r = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+}  // namespace
+
+CKemPopupListBox::CKemPopupListBox(CWnd* owner)
+    : CKemDrawFrame(this), m_selected(0), m_imageList(nullptr), m_hot(0), m_openSelection(0), m_itemHeight(kItemHeight),
+      m_owner(owner)
+{
+    SetFrameStyle(KEMFS_FLATBORDER | KEMFS_INNERBARS);
+    SetInternalColor(0xFFFFFF);
+}
+
+CKemPopupListBox::~CKemPopupListBox()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    RemoveAll();
+    if (m_imageList)
+        ImageList_Destroy(m_imageList);
+}
+
+LPCSTR CKemPopupListBox::GetWndClassName() const
+{
+    return "KemPopupListBox";
+}
+
+LPCSTR CKemPopupColorListBox::GetWndClassName() const
+{
+    return "KemPopupColorListBox";
+}
+
+BOOL CKemPopupListBox::PreCreateWindow(CREATESTRUCT& cs)
+{
+    KemUseCtrlClassInstance(cs);
+    return CWnd::PreCreateWindow(cs);
+}
+
+tagKemComboItem* CKemPopupListBox::Item(int i)
+{
+    return i >= 0 && i < GetCount() ? &m_items[i] : nullptr;
+}
+
+const tagKemComboItem* CKemPopupListBox::Item(int i) const
+{
+    return i >= 0 && i < GetCount() ? &m_items[i] : nullptr;
+}
+
+int CKemPopupListBox::Insert(int at, const tagKemComboItem& item)
+{
+    at = std::max(0, std::min(at, GetCount()));
+    m_items.insert(m_items.begin() + at, item);
+    return at;
+}
+
+BOOL CKemPopupListBox::Remove(int i)
+{
+    tagKemComboItem* item = Item(i);
+    if (!item)
+        return FALSE;
+    free(item->text);
+    m_items.erase(m_items.begin() + i);
+    return TRUE;
+}
+
+void CKemPopupListBox::RemoveAll()
+{
+    for (tagKemComboItem& item : m_items)
+        free(item.text);
+    m_items.clear();
+}
+
+int CKemPopupListBox::NavigateKey(int current, UINT key, int count)
+{
+    int last = count - 1;
+    switch (key) {
+    case VK_PRIOR:
+        return current <= 0 ? current : current - std::min(current, 4);
+    case VK_NEXT:
+        return current < last ? current + std::min(count - current - 1, 4) : current;
+    case VK_END:
+        return last;
+    case VK_HOME:
+        return 0;
+    case VK_RIGHT:
+    case VK_DOWN:
+        return current < last ? current + 1 : current;
+    case VK_LEFT:
+    case VK_UP:
+        return current > 0 ? current - 1 : current;
+    default:
+        return current;
+    }
+}
+
+BOOL CKemPopupListBox::ShowPopup(RECT r, DWORD style)
+{
+    RECT work = WorkArea();
+    int w = std::min((int)(r.right - r.left), (int)(work.right - work.left));
+    int h = std::min((int)(r.bottom - r.top), (int)(work.bottom - work.top));
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    if (r.right > work.right)
+        OffsetRect(&r, work.right - r.right, 0);
+    if (r.bottom > work.bottom)
+        OffsetRect(&r, 0, work.bottom - r.bottom);
+    if (r.left < work.left)
+        OffsetRect(&r, work.left - r.left, 0);
+    if (r.top < work.top)
+        OffsetRect(&r, 0, work.top - r.top);
+    LPCSTR name = GetWndClassName();
+    if (!KemRegisterClass(name, KemControlsInstance(), AfxGetAfxWndProc(), 0, nullptr, nullptr, nullptr))
+        return FALSE;
+    return CreateEx(0, name, nullptr, style, r, m_owner, 0);
+}
+
+int CKemPopupListBox::ScrollMax() const
+{
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    return std::max(0, GetCount() * m_itemHeight - (int)c.bottom);
+}
+
+void CKemPopupListBox::UpdateScrollRange()
+{
+    int maximum = ScrollMax();
+    int before = KemScrollBarGetPos(SB_VERT);
+    KemScrollBarSetRange(SB_VERT, 0, maximum, FALSE);
+    if (before > maximum)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    BOOL show = maximum > 0;
+    if ((GetBar(SB_VERT)->IsShown() != 0) != (show != 0)) {
+        KemScrollBarEnable(SB_VERT, show ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+        KemScrollBarShow(SB_VERT, show);
+    }
+}
+
+void CKemPopupListBox::ScrollTo(int pos)
+{
+    pos = std::max(0, std::min(ScrollMax(), pos));
+    KemScrollBarSetPos(SB_VERT, pos, TRUE);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CKemPopupListBox::Choose(int code)
+{
+    if (code == 1)
+        m_selected = m_hot;
+    else
+        m_selected = m_openSelection;
+    if (m_owner && m_owner->GetSafeHwnd()) {
+        ::InvalidateRect(m_owner->GetSafeHwnd(), nullptr, TRUE);
+        ::SendMessageA(m_owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(0, code), (LPARAM)m_hWnd);
+    }
+    ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CKemPopupListBox::PaintItem(HDC dc, int i, const RECT& cell)
+{
+    const tagKemComboItem& item = m_items[i];
+    if (!(item.mask & CBEIF_TEXT) || !item.text)
+        return;
+    bool hot = i == m_hot;
+    int x = cell.left + ((item.mask & CBEIF_INDENT) ? item.indent * 10 + 1 : 1);
+    if ((item.mask & (CBEIF_IMAGE | CBEIF_SELECTEDIMAGE)) && m_imageList) {
+        int image = hot && (item.mask & CBEIF_SELECTEDIMAGE) ? item.selectedImage : item.image;
+        ImageList_Draw(m_imageList, image, dc, x, cell.top + 1, ILD_TRANSPARENT | (hot ? ILD_SELECTED : 0));
+        int iw = 0, ih = 0;
+        ImageList_GetIconSize(m_imageList, &iw, &ih);
+        x += iw;
+    }
+    RECT text = {0, 0, 0, 0};
+    DrawTextA(dc, item.text, -1, &text, DT_CALCRECT | DT_NOPREFIX);
+    RECT box = {x + 1, cell.top + 1, std::min(x + (int)text.right + 3, (int)cell.right), cell.bottom};
+    if (hot) {
+        HBRUSH fill = CreateSolidBrush(0x800000);
+        FillRect(dc, &box, fill);
+        DeleteObject(fill);
+        DrawFocusRect(dc, &box);
+    }
+    ::SetTextColor(dc, hot ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    RECT line = {x + 3, box.top, cell.right, box.bottom};
+    DrawTextA(dc, item.text, -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void CKemPopupColorListBox::PaintItem(HDC dc, int i, const RECT& cell)
+{
+    const tagKemComboItem& item = m_items[i];
+    RECT swatch = cell;
+    InflateRect(&swatch, -2, -2);
+    HBRUSH fill = CreateSolidBrush((COLORREF)item.data);
+    FillRect(dc, &swatch, fill);
+    DeleteObject(fill);
+    if (i == m_hot) {
+        HBRUSH green = CreateSolidBrush(0x00FF00);
+        FrameRect(dc, &cell, green);
+        DeleteObject(green);
+    }
+}
+
+void CKemPopupListBox::Paint(HDC target)
+{
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    if (c.right <= 0 || c.bottom <= 0)
+        return;
+    kem::Offscreen off(c.right, c.bottom, target);
+    if (!off.ok())
+        return;
+    FillRect(off.dc(), &c, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    if (font && font->GetSafeHandle())
+        SelectObject(off.dc(), font->GetSafeHandle());
+    SetBkMode(off.dc(), TRANSPARENT);
+    int top = -KemScrollBarGetPos(SB_VERT);
+    for (int i = 0; i < GetCount(); ++i) {
+        RECT cell = {c.left, top + i * m_itemHeight, c.right, top + (i + 1) * m_itemHeight};
+        if (cell.bottom <= 0 || cell.top >= c.bottom)
+            continue;
+        PaintItem(off.dc(), i, cell);
+    }
+    BitBlt(target, 0, 0, c.right, c.bottom, off.dc(), 0, 0, SRCCOPY);
+}
+
+LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (BarsProcessMessage(message, wParam, lParam, &result))
+        return result;
+    switch (message) {
+    case WM_CREATE: {
+        result = CWnd::WindowProc(message, wParam, lParam);
+        m_hot = m_openSelection = m_selected;
+        SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
+        KemScrollBarSetInfo(SB_VERT, &si, FALSE);
+        KemScrollBarEnable(SB_VERT, ESB_DISABLE_BOTH);
+        KemScrollBarShow(SB_VERT, TRUE);
+        break;
+    }
+    case WM_SIZE:
+        result = CWnd::WindowProc(message, wParam, lParam);
+        UpdateScrollRange();
+        break;
+    case WM_NCCALCSIZE:
+        NcCalcSize((RECT*)lParam);
+        break;
+    case WM_NCPAINT:
+        DrawNonClient();
+        break;
+    case WM_ERASEBKGND:
+        result = 1;
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        Paint(dc);
+        ::EndPaint(m_hWnd, &ps);
+        break;
+    }
+    case WM_MOUSEMOVE: {
+        int y = (short)HIWORD(lParam);
+        int row = (y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
+        if (y >= 0 && row >= 0 && row < GetCount() && row != m_hot) {
+            m_hot = row;
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        ::SetFocus(m_hWnd);
+        ::SetCapture(m_hWnd);
+        break;
+    case WM_LBUTTONUP: {
+        if (::GetCapture() != m_hWnd)
+            break;
+        ::ReleaseCapture();
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        RECT c;
+        ::GetClientRect(m_hWnd, &c);
+        int row = (pt.y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
+        if (PtInRect(&c, pt) && pt.y >= 0 && row < GetCount()) {
+            m_hot = row;
+            Choose(1);
+        } else {
+            Choose(3);
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            Choose(1);
+        } else if (wParam == VK_ESCAPE) {
+            Choose(3);
+        } else {
+            int next = NavigateKey(m_hot, (UINT)wParam);
+            if (next != m_hot) {
+                m_hot = next;
+                int top = m_hot * m_itemHeight, pos = KemScrollBarGetPos(SB_VERT);
+                RECT c;
+                ::GetClientRect(m_hWnd, &c);
+                if (top < pos)
+                    ScrollTo(top);
+                else if (top + m_itemHeight > pos + c.bottom)
+                    ScrollTo(top + m_itemHeight - c.bottom);
+                ::InvalidateRect(m_hWnd, nullptr, FALSE);
+            }
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_UP)
+            ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        else
+            result = CWnd::WindowProc(message, wParam, lParam);
+        break;
+    case WM_VSCROLL: {
+        int pos = KemScrollBarGetPos(SB_VERT);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: pos -= m_itemHeight; break;
+        case SB_LINEDOWN: pos += m_itemHeight; break;
+        case SB_PAGEUP: pos -= 7 * m_itemHeight; break;
+        case SB_PAGEDOWN: pos += 7 * m_itemHeight; break;
+        case SB_THUMBTRACK: pos = GetBar(SB_VERT)->GetInfo().nTrackPos; break;
+        default: return 0;
+        }
+        ScrollTo(pos);
+        break;
+    }
+    case WM_MOUSEWHEEL:
+        for (int i = 0; i < 3; ++i)
+            ::SendMessageA(m_hWnd, WM_VSCROLL, (short)HIWORD(wParam) < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        break;
+    case WM_NCACTIVATE:
+        if (!wParam)
+            ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        result = CWnd::WindowProc(message, wParam, -1);
+        break;
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    default:
+        result = CWnd::WindowProc(message, wParam, lParam);
+        break;
+    }
+    if (m_hWnd)
+        BarsAfterMessage(message);
+    return result;
+}
