@@ -290,6 +290,11 @@ void CKemDrawFrame::DrawNonClient()
     RECT window, client;
     WindowGeometry(hwnd, &window, &client);
     bool disabled = !::IsWindowEnabled(hwnd);
+    if (m_frameStyle & (KEMFS_EDITFACE | KEMFS_FLATBORDER)) {
+        // The face's rounded ends are masked: the background goes under them.
+        tagKemBkGroundInfo info = {dc, window, {-client.left, -client.top}};
+        ::SendMessageA(hwnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    }
     if (m_frameStyle & KEMFS_EDITFACE) {
         DWORD state = (m_frameStyle & KEMFS_DROPBUTTON) ? 0x100 : (m_frameStyle & KEMFS_SPINBUTTONS) ? 0x600 : 0;
         if (disabled)

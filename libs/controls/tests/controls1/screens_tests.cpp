@@ -61,6 +61,37 @@ TEST(Screens, SampleDialogWithEveryControl)
     CKemStatic label;
     label.Create("A label on the skin", WS_CHILD | WS_VISIBLE, CRect(150, 214, 268, 232), &d, 112);
 
+    CKemGroupBox values;
+    values.CreateKem("Values", CRect(280, 8, 545, 380), &d, 120);
+    CKemEdit edit;
+    edit.CreateKem(292, 30, 150, &d, 121, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL);
+    edit.SetWindowText("Holiday 2003");
+    CKemSpinEdit spin;
+    spin.CreateKem(452, 30, 80, &d, 122, WS_CHILD | WS_VISIBLE | ES_NUMBER);
+    spin.SetWindowText("12");
+    CKemScrlEdit multi;
+    multi.CreateKem(CRect(292, 60, 532, 130), &d, 123,
+                    WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
+    multi.SetWindowText("A multi-line edit\r\nwith more lines\r\nthan it shows,\r\nso its bar\r\nhas a thumb\r\nto drag.");
+    CKemComboBox combo;
+    combo.CreateKem(292, 140, 150, &d, 124, WS_CHILD | WS_VISIBLE);
+    combo.AddString("Standard");
+    combo.AddString("Fine");
+    CKemColorCtrl colour;
+    colour.CreateKem(452, 140, 80, &d, 125, WS_CHILD | WS_VISIBLE);
+    colour.AddDefaultColor();
+    colour.SetCurSel(11);
+    CKemSliderCtrl slider;
+    slider.CreateKem(CRect(292, 175, 532, 205), &d, 126, WS_CHILD | WS_VISIBLE);
+    slider.SetTicFreq(2);
+    CKemVolumeSliderCtrl volume;
+    volume.CreateKem(CRect(500, 215, 530, 320), &d, 127, WS_CHILD | WS_VISIBLE);
+    volume.SetPos(70);
+    CKemProgressCtrl progress;
+    progress.CreateKem(WS_CHILD | WS_VISIBLE, CRect(292, 215, 490, 235), &d, 128);
+    progress.SetRange(0, 100);
+    progress.SetPos(60);
+
     d.ShowWindow(SW_SHOW);
     d.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     d.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
