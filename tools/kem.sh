@@ -87,7 +87,8 @@ start_display() {
 }
 
 start_wineserver() {
-  "$KEM_WINESERVER" -p
+  # A server already running for this prefix (another run) is used as it is.
+  "$KEM_WINESERVER" -p 2>/dev/null || true
   # Warm the prefix once, detached from our output: Wine's helper processes
   # would otherwise hold CTest's output pipe open.
   "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true

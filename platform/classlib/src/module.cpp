@@ -39,32 +39,36 @@ void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource)
     s_state.m_hCurrentResourceHandle = hInstResource;
 }
 
+// The program file's name without folder and extension.
+static char s_programName[MAX_PATH];
+
+static BOOL CALLBACK ReadProgramName(PINIT_ONCE, PVOID, PVOID*)
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return TRUE;
+    const char* base = path;
+    for (const char* p = path; *p; p = AfxCharNext(p))
+        if (*p == '\\' || *p == '/' || *p == ':')
+            base = p + 1;
+    lstrcpynA(s_programName, base, MAX_PATH);
+    char* dot = nullptr;
+    for (char* p = s_programName; *p; p = (char*)AfxCharNext(p))
+        if (*p == '.')
+            dot = p;
+    if (dot)
+        *dot = 0;
+    return TRUE;
+}
+
 LPCSTR AFXAPI AfxGetAppName()
 {
     if (s_state.m_lpszCurrentAppName)
         return s_state.m_lpszCurrentAppName;
-    // The program file's name without folder and extension.
-    static char name[MAX_PATH] = {};
     static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(&once, [](PINIT_ONCE, PVOID, PVOID*) -> BOOL {
-        char path[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH)
-            return TRUE;
-        const char* base = path;
-        for (const char* p = path; *p; p = AfxCharNext(p))
-            if (*p == '\\' || *p == '/' || *p == ':')
-                base = p + 1;
-        lstrcpynA(name, base, MAX_PATH);
-        char* dot = nullptr;
-        for (char* p = name; *p; p = (char*)AfxCharNext(p))
-            if (*p == '.')
-                dot = p;
-        if (dot)
-            *dot = 0;
-        return TRUE;
-    }, nullptr, nullptr);
-    return name;
+    InitOnceExecuteOnce(&once, ReadProgramName, nullptr, nullptr);
+    return s_programName;
 }
 
 // Calls found(h) for each module of the chain in search order until it

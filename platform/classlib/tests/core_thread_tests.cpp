@@ -75,6 +75,14 @@ TEST(Threads, ExitCodeOfAThreadKeptForWaiting)
     delete t;
 }
 
+
+static unsigned __stdcall TakeTestMutex(void* p)
+{
+    CMutex other(FALSE, "classlib test mutex");
+    *static_cast<std::atomic<bool>*>(p) = other.Lock(1000) && other.Unlock();
+    return 0;
+}
+
 TEST(Sync, SemaphoreMutexAndLocks)
 {
     CSemaphore sem(1, 1);
@@ -94,11 +102,7 @@ TEST(Sync, SemaphoreMutexAndLocks)
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
     }   // released here
     std::atomic<bool> got{false};
-    HANDLE h = (HANDLE)_beginthreadex(nullptr, 0, [](void* p) -> unsigned {
-        CMutex other(FALSE, "classlib test mutex");
-        *static_cast<std::atomic<bool>*>(p) = other.Lock(1000) && other.Unlock();
-        return 0;
-    }, &got, 0, nullptr);
+    HANDLE h = (HANDLE)_beginthreadex(nullptr, 0, TakeTestMutex, &got, 0, nullptr);
     WaitForSingleObject(h, 10000);
     CloseHandle(h);
     EXPECT_TRUE(got);
