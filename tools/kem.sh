@@ -20,11 +20,11 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine64 xvfb xauth x11-utils
   imagemagick libimage-exiftool-perl exiv2 libtiff-tools
-  googletest python3 fonts-dejavu-core locales
+  googletest python3 fonts-dejavu-core fonts-wqy-microhei locales
 )
 
 # Locales the tests and the run command set for Wine.
-LOCALES=(en_US.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 ko_KR.UTF-8 sk_SK.UTF-8)
+LOCALES=(en_US.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 ko_KR.UTF-8 sk_SK.UTF-8)
 
 install_missing() {
   local missing=()
