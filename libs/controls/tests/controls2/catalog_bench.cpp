@@ -1,0 +1,119 @@
+// Timings of the image catalogue: inserting 10,000 items (on the window
+// thread, and from two workers at once) and painting a full page of
+// thumbnails. A program beside the tests, not a test.
+#include "harness2.h"
+#include <cstdio>
+
+namespace {
+
+class BenchCatalog : public CKemImgCatalogCtrl {
+public:
+    HBITMAP picture = nullptr;
+    BenchCatalog()
+    {
+        void* bits = nullptr;
+        picture = KemCreateDIBSection(160, 120, 32, &bits);
+        DWORD* px = (DWORD*)bits;
+        for (int i = 0; i < 160 * 120; ++i)
+            px[i] = 0x204060 + (DWORD)(i % 160);
+    }
+    ~BenchCatalog() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+        ::DeleteObject(picture);
+    }
+    int GetItemInfo(int, tagKemICItem* item, tagKemICCItemInfo* info) override
+    {
+        info->hBitmap = picture;
+        wsprintfA(info->szText, "IMG_%05lu.JPG", (unsigned long)item->dwData);
+        return 1;
+    }
+};
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b)
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return (double)(b.QuadPart - a.QuadPart) * 1000.0 / (double)f.QuadPart;
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t;
+}
+
+DWORD WINAPI Worker(LPVOID p)
+{
+    auto* cat = (BenchCatalog*)p;
+    for (DWORD i = 0; i < 5000; ++i)
+        cat->InsertItem(cat->GetItemCount(), tagKemICItem{0, 0, i}, TRUE);
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    NoteParent parent(1000, 760);
+    BenchCatalog cat;
+    cat.CreateKem(CRect(0, 0, 980, 740), &parent, 1, WS_CHILD | WS_VISIBLE);
+    Pump2();
+
+    LARGE_INTEGER t0 = Now();
+    for (DWORD i = 0; i < 10000; ++i)
+        cat.InsertItem(cat.GetItemCount(), tagKemICItem{0, 0, i}, FALSE);
+    LARGE_INTEGER t1 = Now();
+    printf("insert 10000 items, window thread, no redraw: %.1f ms\n", Ms(t0, t1));
+
+    cat.DeleteAllItems(TRUE);
+    Pump2();
+    t0 = Now();
+    for (DWORD i = 0; i < 10000; ++i)
+        cat.InsertItem(0, tagKemICItem{0, 0, i}, FALSE);
+    t1 = Now();
+    printf("insert 10000 items at the head, no redraw: %.1f ms\n", Ms(t0, t1));
+
+    cat.DeleteAllItems(TRUE);
+    Pump2();
+    HANDLE threads[2];
+    t0 = Now();
+    for (HANDLE& h : threads)
+        h = CreateThread(nullptr, 0, Worker, &cat, 0, nullptr);
+    while (WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT)
+        Pump2();
+    Pump2();
+    t1 = Now();
+    for (HANDLE h : threads)
+        CloseHandle(h);
+    printf("insert 10000 items from two workers with redraw, window pumping: %.1f ms (%d items)\n", Ms(t0, t1),
+           cat.GetItemCount());
+
+    int n = cat.GetCountPerLine(), p = cat.GetCountPerPage();
+    const int rounds = 20;
+    t0 = Now();
+    for (int i = 0; i < rounds; ++i) {
+        cat.Invalidate(FALSE);
+        cat.UpdateWindow();
+    }
+    t1 = Now();
+    printf("paint a full page (%d x %d thumbnails) on screen: %.2f ms per page\n", n, p + 1, Ms(t0, t1) / rounds);
+
+    CRect client;
+    cat.GetClientRect(&client);
+    Canvas canvas(client.Width(), client.Height(), 0);
+    t0 = Now();
+    for (int i = 0; i < rounds; ++i)
+        cat.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.hdc(), PRF_CLIENT);
+    t1 = Now();
+    printf("paint a full page into a memory picture: %.2f ms per page\n", Ms(t0, t1) / rounds);
+
+    t0 = Now();
+    for (int i = 0; i < rounds; ++i)
+        cat.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    t1 = Now();
+    printf("scroll by a page and repaint: %.2f ms per page\n", Ms(t0, t1) / rounds);
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "harness2.h"
+#include <commctrl.h>
+#include <direct.h>
+#include <cstring>
+#include <string>
+
+NoteParent::NoteParent(int w, int h)
+{
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
+    Pump2();
+}
+
+NoteParent::~NoteParent()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+std::vector<Note> NoteParent::Only(UINT code) const
+{
+    std::vector<Note> out;
+    for (const Note& n : notes)
+        if (n.code == code)
+            out.push_back(n);
+    return out;
+}
+
+LRESULT NoteParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        notes.push_back({message, LOWORD(wParam), (int)HIWORD(wParam), 0});
+        return 0;
+    case WM_NOTIFY: {
+        NMHDR* hdr = (NMHDR*)lParam;
+        char cls[64] = "";
+        UINT code = hdr->code;
+        Note n = {message, code, -1, 0};
+        bool listView = code == (UINT)LVN_ITEMCHANGING || code == (UINT)LVN_ITEMCHANGED ||
+                        code == (UINT)LVN_DELETEALLITEMS || code == (UINT)LVN_BEGINDRAG;
+        bool click = code == (UINT)NM_CLICK || code == (UINT)NM_RCLICK || code == (UINT)NM_DBLCLK;
+        if (listView || (click && ::GetClassNameA(hdr->hwndFrom, cls, sizeof(cls)) && !strcmp(cls, "KemImgCatalogCtrl"))) {
+            n.item = ((NMLISTVIEW*)lParam)->iItem;
+            n.newState = ((NMLISTVIEW*)lParam)->uNewState;
+        }
+        notes.push_back(n);
+        return answer ? answer(hdr) : 0;
+    }
+    case WM_KEM_DRAWBKGROUND: {
+        auto* info = (tagKemBkGroundInfo*)lParam;
+        return KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
+    }
+    case WM_ERASEBKGND: {
+        RECT r;
+        ::GetClientRect(m_hWnd, &r);
+        POINT o = {0, 0};
+        KemDrawBkGround(CDC::FromHandle((HDC)wParam), -1, &r, &o);
+        return 1;
+    }
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void Pump2(int ms)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (ms)
+            Sleep(5);
+    } while ((int)(end - GetTickCount()) > 0);
+}
+
+// What the window draws into its client area, through WM_PRINTCLIENT into a
+// memory picture (independent of what covers it on the screen).
+Image GrabClient(HWND hwnd)
+{
+    Pump2();
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    Image img;
+    img.w = r.right;
+    img.h = r.bottom;
+    Canvas c(img.w, img.h, 0);
+    ::SendMessageA(hwnd, WM_PRINTCLIENT, (WPARAM)c.hdc(), PRF_CLIENT);
+    img.px.resize((size_t)img.w * img.h);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            img.px[(size_t)y * img.w + x] = c.at(x, y);
+    return img;
+}
+
+Image GrabScreen(HWND hwnd)
+{
+    Pump2(50);
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    Image img;
+    img.w = r.right - r.left;
+    img.h = r.bottom - r.top;
+    Canvas c(img.w, img.h, 0);
+    HDC screen = ::GetDC(nullptr);
+    ::BitBlt(c.hdc(), 0, 0, img.w, img.h, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    img.px.resize((size_t)img.w * img.h);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            img.px[(size_t)y * img.w + x] = c.at(x, y);
+    return img;
+}
+
+bool SaveScreen2(const Image& image, const char* name)
+{
+    _mkdir("screens");
+    return SavePng(std::string("screens\\") + name, image.px.data(), image.w, image.h);
+}
