@@ -12,5 +12,8 @@
 #include <kemuictl/edit.h>
 #include <kemuictl/slider.h>
 #include <kemuictl/combo.h>
+#include <kemuictl/catalog.h>
+#include <kemuictl/hierarchy.h>
+#include <kemuictl/tree.h>
 
 #endif
