@@ -15,5 +15,6 @@
 #include <kemuictl/catalog.h>
 #include <kemuictl/hierarchy.h>
 #include <kemuictl/tree.h>
+#include <kemuictl/report.h>
 
 #endif
