@@ -16,5 +16,7 @@
 #include <kemuictl/hierarchy.h>
 #include <kemuictl/tree.h>
 #include <kemuictl/report.h>
+#include <kemuictl/popupmenu.h>
+#include <kemuictl/calendar.h>
 
 #endif

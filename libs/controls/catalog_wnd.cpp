@@ -2,6 +2,7 @@
 // painting and vertical scrolling.
 #include <kemuictl/catalog.h>
 #include <commctrl.h>
+#include "ctl_util.h"
 #include <windowsx.h>
 #include <algorithm>
 #include <cmath>
@@ -43,14 +44,7 @@ int CKemItemCatalogCtrl::EnableMultiSel(BOOL bMulti)
 
 UINT CKemItemCatalogCtrl::GetKeyFlags()
 {
-    UINT flags = 0;
-    if (GetAsyncKeyState(VK_MENU) < 0)
-        flags |= 1;
-    if (GetAsyncKeyState(VK_CONTROL) < 0)
-        flags |= 2;
-    if (GetAsyncKeyState(VK_SHIFT) < 0)
-        flags |= 4;
-    return flags;
+    return KemReadKeyFlags();
 }
 
 // ---- geometry ----

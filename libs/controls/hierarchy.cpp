@@ -3,6 +3,7 @@
 #include <kemuictl/hierarchy.h>
 #include <kemuictl/draw.h>
 #include <algorithm>
+#include "ctl_util.h"
 
 IMPLEMENT_DYNAMIC(CKemHierarchyCtrl, CKemCtrlWnd)
 
@@ -36,21 +37,7 @@ void CKemHierarchyCtrl::SetStyle(DWORD style)
 
 SIZE CKemHierarchyCtrl::MeasureText(const CString& text, UINT format)
 {
-    SIZE s = {0, 0};
-    if (text.IsEmpty())
-        return s;
-    HWND desktop = ::GetDesktopWindow();
-    HDC dc = ::GetDC(desktop);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    HGDIOBJ old = font ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
-    RECT r = {0, 0, 0, 0};
-    ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | format);
-    if (old)
-        ::SelectObject(dc, old);
-    ::ReleaseDC(desktop, dc);
-    s.cx = r.right - r.left;
-    s.cy = r.bottom - r.top;
-    return s;
+    return KemMeasureLabel(text, format);
 }
 
 SIZE CKemHierarchyCtrl::IconSize(CNodeData* data) const

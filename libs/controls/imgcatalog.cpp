@@ -3,6 +3,7 @@
 #include <kemuictl/catalog.h>
 #include <kemuictl/draw.h>
 #include <algorithm>
+#include "gdi_util.h"
 
 IMPLEMENT_DYNAMIC(CKemImgCatalogCtrl, CKemItemCatalogCtrl)
 
@@ -68,17 +69,10 @@ void CKemImgCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoin
     if (cell.IsRectEmpty())
         return;
     HDC target = pDC->GetSafeHdc();
-    HDC mem = ::CreateCompatibleDC(target);
-    void* bits = nullptr;
-    HBITMAP dib = KemCreateDIBSection(cell.Width(), cell.Height(), 32, &bits);
-    if (!mem || !dib) {
-        if (dib)
-            ::DeleteObject(dib);
-        if (mem)
-            ::DeleteDC(mem);
+    kem::Offscreen face(cell.Width(), cell.Height(), target);
+    if (!face.ok())
         return;
-    }
-    HGDIOBJ old = ::SelectObject(mem, dib);
+    HDC mem = face.dc();
     tagKemICDrawItem local = *pDraw;
     local.rcItem = CRect(0, 0, cell.Width(), cell.Height());
     CPoint origin = cell.TopLeft();
@@ -86,9 +80,6 @@ void CKemImgCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoin
         origin.y += ptScroll.y;
     DrawItem2(CDC::FromHandle(mem), &local, origin);
     ::BitBlt(target, cell.left, cell.top, cell.Width(), cell.Height(), mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(mem);
 }
 
 static COLORREF Complement(COLORREF c)

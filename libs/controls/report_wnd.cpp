@@ -5,6 +5,8 @@
 #include <kemuictl/skin.h>
 #include <windowsx.h>
 #include <algorithm>
+#include "ctl_util.h"
+#include "gdi_util.h"
 
 typedef CKemReportCtrl::CItem CItem;
 
@@ -27,17 +29,10 @@ void CKemReportCtrl::_OnPaint(HDC hdc)
     CRect area = PaintArea();
     if (area.IsRectEmpty())
         return;
-    HDC mem = ::CreateCompatibleDC(hdc);
-    void* bits = nullptr;
-    HBITMAP dib = KemCreateDIBSection(area.Width(), area.Height(), 32, &bits);
-    if (!mem || !dib) {
-        if (dib)
-            ::DeleteObject(dib);
-        if (mem)
-            ::DeleteDC(mem);
+    kem::Offscreen face(area.Width(), area.Height(), hdc);
+    if (!face.ok())
         return;
-    }
-    HGDIOBJ oldBmp = ::SelectObject(mem, dib);
+    HDC mem = face.dc();
     CDC* dc = CDC::FromHandle(mem);
     const COLORREF grid = 0xA6A6A6;
     COLORREF oldBk = ::SetBkColor(mem, grid);
@@ -131,9 +126,6 @@ void CKemReportCtrl::_OnPaint(HDC hdc)
         ::SelectObject(mem, oldFont);
     ::SelectObject(mem, oldPen);
     ::DeleteObject(pen);
-    ::SelectObject(mem, oldBmp);
-    ::DeleteObject(dib);
-    ::DeleteDC(mem);
 }
 
 void CKemReportCtrl::_OnScroll(int nBar, UINT nCode, UINT nPos)
@@ -230,16 +222,7 @@ void CKemReportCtrl::_OnLButtonDblClk(CPoint pt)
         CString text = GetItemText(r, col);
         if (text.IsEmpty())
             continue;
-        HWND desktop = ::GetDesktopWindow();
-        HDC dc = ::GetDC(desktop);
-        CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-        HGDIOBJ old = font ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
-        RECT t = {0, 0, 0, 0};
-        ::DrawTextA(dc, text, -1, &t, DT_CALCRECT | DT_NOPREFIX);
-        if (old)
-            ::SelectObject(dc, old);
-        ::ReleaseDC(desktop, dc);
-        widest = std::max(widest, (int)(t.right - t.left));
+        widest = std::max(widest, (int)KemMeasureLabel(text, DT_NOPREFIX).cx);
     }
     SetColumnWidth(col + HeaderCols(), widest + 8, TRUE);
 }

@@ -4,6 +4,7 @@
 // visible items.
 #include <kemuictl/tree.h>
 #include <cstdlib>
+#include "ctl_util.h"
 
 typedef CKemHierarchyCtrl::CNode CNode;
 
@@ -18,14 +19,7 @@ bool OnIconOrLabel(UINT flags)
 
 UINT CKemTreeCtrl::GetKeyFlags()
 {
-    UINT flags = 0;
-    if (GetAsyncKeyState(VK_MENU) < 0)
-        flags |= 1;
-    if (GetAsyncKeyState(VK_CONTROL) < 0)
-        flags |= 2;
-    if (GetAsyncKeyState(VK_SHIFT) < 0)
-        flags |= 4;
-    return flags;
+    return KemReadKeyFlags();
 }
 
 CNode* CKemTreeCtrl::HitAt(CPoint client, UINT* flags)

@@ -4,6 +4,7 @@
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
 #include <algorithm>
+#include "gdi_util.h"
 
 IMPLEMENT_DYNAMIC(CKemTreeCtrl, CKemHierarchyCtrl)
 
@@ -239,17 +240,10 @@ void CKemTreeCtrl::Draw(HDC hdc, const RECT& update)
     GetClientRect(&client);
     if (client.IsRectEmpty())
         return;
-    HDC mem = ::CreateCompatibleDC(hdc);
-    void* bits = nullptr;
-    HBITMAP dib = KemCreateDIBSection(client.Width(), client.Height(), 32, &bits);
-    if (!mem || !dib) {
-        if (dib)
-            ::DeleteObject(dib);
-        if (mem)
-            ::DeleteDC(mem);
+    kem::Offscreen face(client.Width(), client.Height(), hdc);
+    if (!face.ok())
         return;
-    }
-    HGDIOBJ oldBmp = ::SelectObject(mem, dib);
+    HDC mem = face.dc();
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     HGDIOBJ oldFont = font ? ::SelectObject(mem, font->GetSafeHandle()) : nullptr;
     ::SetTextColor(mem, RGB(0, 0, 0));
@@ -261,9 +255,6 @@ void CKemTreeCtrl::Draw(HDC hdc, const RECT& update)
              update.top, SRCCOPY);
     if (oldFont)
         ::SelectObject(mem, oldFont);
-    ::SelectObject(mem, oldBmp);
-    ::DeleteObject(dib);
-    ::DeleteDC(mem);
 }
 
 void CKemTreeCtrl::DrawRow(CNode* child, CDC* pDC, const RECT& r)

@@ -60,7 +60,7 @@ int main()
     NoteParent parent(1000, 760);
     BenchCatalog cat;
     cat.CreateKem(CRect(0, 0, 980, 740), &parent, 1, WS_CHILD | WS_VISIBLE);
-    Pump2();
+    Pump();
 
     LARGE_INTEGER t0 = Now();
     for (DWORD i = 0; i < 10000; ++i)
@@ -69,7 +69,7 @@ int main()
     printf("insert 10000 items, window thread, no redraw: %.1f ms\n", Ms(t0, t1));
 
     cat.DeleteAllItems(TRUE);
-    Pump2();
+    Pump();
     t0 = Now();
     for (DWORD i = 0; i < 10000; ++i)
         cat.InsertItem(0, tagKemICItem{0, 0, i}, FALSE);
@@ -77,14 +77,14 @@ int main()
     printf("insert 10000 items at the head, no redraw: %.1f ms\n", Ms(t0, t1));
 
     cat.DeleteAllItems(TRUE);
-    Pump2();
+    Pump();
     HANDLE threads[2];
     t0 = Now();
     for (HANDLE& h : threads)
         h = CreateThread(nullptr, 0, Worker, &cat, 0, nullptr);
     while (WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT)
-        Pump2();
-    Pump2();
+        Pump();
+    Pump();
     t1 = Now();
     for (HANDLE h : threads)
         CloseHandle(h);

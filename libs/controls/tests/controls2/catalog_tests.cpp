@@ -60,14 +60,14 @@ struct CatalogTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(cat.CreateKem(CRect(0, 0, 440, 340), &parent, 7, WS_CHILD | WS_VISIBLE));
-        Pump2();
+        Pump();
     }
     void Fill(int n)
     {
         for (int i = 0; i < n; ++i)
             cat.InsertItem(i, Item((DWORD)i), FALSE);
         cat.Invalidate();
-        Pump2();
+        Pump();
     }
     // Client point in the middle of a cell.
     LPARAM Mid(int index)
@@ -196,7 +196,7 @@ TEST_F(CatalogTest, ClickNotificationSequences)
           {WM_NOTIFY, LVN_ITEMCHANGING, 3, 0}, {WM_NOTIFY, LVN_ITEMCHANGED, 3, 0}}},
     };
     cat.SetFocus();
-    Pump2();
+    Pump();
     for (const Case& c : cases) {
         parent.notes.clear();
         cat.keys = c.keys;
@@ -254,7 +254,7 @@ TEST_F(CatalogTest, KeyboardRangeAndBandSelection)
     // A band from the left margin across the first two cells of rows 0 and 1.
     cat.KemScrollBarSetPos(SB_VERT, 0, TRUE);
     cat.Invalidate();
-    Pump2();
+    Pump();
     RECT r;
     cat.GetItemRect(&r, n + 1);
     cat.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
@@ -333,7 +333,7 @@ TEST_F(CatalogTest, FilledFromTwoWorkersWhileSortingAndPainting)
     DWORD start = GetTickCount();
     int rounds = 0;
     while (WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT && GetTickCount() - start < 60000) {
-        Pump2();
+        Pump();
         if (++rounds % 3 == 0)
             cat.SortItems(ByData, 0);
         cat.SendMessage(WM_VSCROLL, rounds % 2 ? SB_LINEDOWN : SB_LINEUP, 0);
@@ -351,7 +351,7 @@ TEST_F(CatalogTest, FilledFromTwoWorkersWhileSortingAndPainting)
         EXPECT_EQ(code, 0u);
         CloseHandle(t);
     }
-    Pump2();
+    Pump();
     ASSERT_EQ(cat.GetItemCount(), 10000);
     cat.SortItems(ByData, 0);
     std::set<DWORD> seen;
@@ -397,7 +397,7 @@ TEST_F(CatalogTest, FilledFromTwoWorkersWhileSortingAndPainting)
     ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
     CloseHandle(t);
     EXPECT_TRUE(parent.Only(LVN_DELETEALLITEMS).empty());
-    Pump2();
+    Pump();
     EXPECT_EQ(parent.Only(LVN_DELETEALLITEMS).size(), 1u);
     EXPECT_EQ(cat.GetItemCount(), 0);
 }
@@ -411,8 +411,8 @@ TEST_F(CatalogTest, Screenshot)
     cat.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Mid(7));
     cat.SendMessage(WM_LBUTTONUP, 0, Mid(7));
     cat.keys = 0;
-    Image img = GrabScreen(parent.m_hWnd);
-    SaveScreen2(img, "controls2-catalog.png");
+    Image img = Grab(parent.m_hWnd, true);
+    SaveScreen(img, "controls2-catalog.png");
     // A selected cell of the focused catalogue carries the selection colour.
     RECT r;
     cat.GetItemRect(&r, 7);

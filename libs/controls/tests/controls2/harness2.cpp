@@ -1,6 +1,5 @@
 #include "harness2.h"
 #include <commctrl.h>
-#include <direct.h>
 #include <cstring>
 #include <string>
 
@@ -8,7 +7,7 @@ NoteParent::NoteParent(int w, int h)
 {
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
     CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
-    Pump2();
+    Pump();
 }
 
 NoteParent::~NoteParent()
@@ -65,25 +64,9 @@ LRESULT NoteParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void Pump2(int ms)
-{
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        if (ms)
-            Sleep(5);
-    } while ((int)(end - GetTickCount()) > 0);
-}
-
-// What the window draws into its client area, through WM_PRINTCLIENT into a
-// memory picture (independent of what covers it on the screen).
 Image GrabClient(HWND hwnd)
 {
-    Pump2();
+    Pump();
     RECT r;
     ::GetClientRect(hwnd, &r);
     Image img;
@@ -96,29 +79,4 @@ Image GrabClient(HWND hwnd)
         for (int x = 0; x < img.w; ++x)
             img.px[(size_t)y * img.w + x] = c.at(x, y);
     return img;
-}
-
-Image GrabScreen(HWND hwnd)
-{
-    Pump2(50);
-    RECT r;
-    ::GetWindowRect(hwnd, &r);
-    Image img;
-    img.w = r.right - r.left;
-    img.h = r.bottom - r.top;
-    Canvas c(img.w, img.h, 0);
-    HDC screen = ::GetDC(nullptr);
-    ::BitBlt(c.hdc(), 0, 0, img.w, img.h, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    img.px.resize((size_t)img.w * img.h);
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x)
-            img.px[(size_t)y * img.w + x] = c.at(x, y);
-    return img;
-}
-
-bool SaveScreen2(const Image& image, const char* name)
-{
-    _mkdir("screens");
-    return SavePng(std::string("screens\\") + name, image.px.data(), image.w, image.h);
 }

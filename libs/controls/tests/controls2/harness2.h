@@ -1,11 +1,10 @@
-// What the second group's control tests share: a parent window that records
-// the notifications its children send, a message pump, and screenshots of
-// what a window shows.
+// What the second group's control tests add to the first group's harness:
+// a parent window that records notifications with their item and state and
+// can answer them, and a window's own drawing of its client area.
 #ifndef KEM_CONTROLS2_HARNESS_H
 #define KEM_CONTROLS2_HARNESS_H
 
-#include <kemuictl.h>
-#include "../pixels.h"
+#include "../controls1/harness.h"
 #include <functional>
 #include <vector>
 
@@ -36,10 +35,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-void Pump2(int ms = 0);
+// What the window draws into its client area, through WM_PRINTCLIENT.
 Image GrabClient(HWND hwnd);
-// What the screen shows of a whole window, frame and scroll bars included.
-Image GrabScreen(HWND hwnd);
-bool SaveScreen2(const Image& image, const char* name);
 
 #endif

@@ -14,7 +14,7 @@ struct ReportTest : ::testing::Test {
         report.SetReportStyle(style, FALSE);
         ASSERT_TRUE(report.CreateKem(CRect(10, 10, 400, 280), &parent, 9, WS_CHILD | WS_VISIBLE));
         report.SetSize(rows, cols);
-        Pump2();
+        Pump();
     }
     // A client point from window coordinates (the grid starts at the
     // window's corner, under the frame).
@@ -161,8 +161,8 @@ TEST_F(ReportTest, ScreenshotWithCellSelection)
     report.SelectItem(1, 1);
     report.SelectItem(3, 2);
     report.Invalidate();
-    Image img = GrabScreen(parent.m_hWnd);
-    SaveScreen2(img, "controls2-report.png");
+    Image img = Grab(parent.m_hWnd, true);
+    SaveScreen(img, "controls2-report.png");
     EXPECT_TRUE(Selected(1, 1) && Selected(3, 2));
     // The selected cell (data row 3, column 2) is navy left of its
     // right-aligned text: window x 25 + 91 + 49 + 2, y 17 + 3 x 17 + 8, and

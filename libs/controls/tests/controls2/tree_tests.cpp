@@ -48,7 +48,7 @@ struct TreeTest : ::testing::Test {
         tree.Expand((HTREEITEM)a, TVE_EXPAND);
         tree.Expand((HTREEITEM)b, TVE_EXPAND);
         parent.notes.clear();
-        Pump2();
+        Pump();
     }
     // Client points on an item's check box and label.
     LPARAM Box(CNode* n)
@@ -233,8 +233,8 @@ TEST_F(TreeTest, Screenshot)
     tree.Expand((HTREEITEM)b1, TVE_EXPAND);
     tree.SetFocus();
     Click(Label(a2));
-    Image img = GrabScreen(parent.m_hWnd);
-    SaveScreen2(img, "controls2-tree.png");
+    Image img = Grab(parent.m_hWnd, true);
+    SaveScreen(img, "controls2-tree.png");
     // The highlighted label of the focused tree is navy with white text.
     RECT r;
     tree.GetItemRect(a2, &r);
