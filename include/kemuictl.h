@@ -18,5 +18,6 @@
 #include <kemuictl/report.h>
 #include <kemuictl/popupmenu.h>
 #include <kemuictl/calendar.h>
+#include <kemuictl/panes.h>
 
 #endif

@@ -141,3 +141,38 @@ TEST(Frame, CommandsGoToTheActivePaneAndPanesCycle)
     EXPECT_EQ(1, s_nFramesDeleted);
     EXPECT_EQ(2, s_nPanesDeleted);
 }
+
+// A splitter whose active window lies outside its panes, recording the
+// cell that cycling activates.
+class COutsideSplitter : public CSplitterWnd {
+public:
+    CWnd* m_pOutside = nullptr;
+    int m_nRow = -1, m_nCol = -1;
+    CWnd* GetActivePane(int*, int*) override { return m_pOutside; }
+    void SetActivePane(int row, int col, CWnd*) override
+    {
+        m_nRow = row;
+        m_nCol = col;
+    }
+};
+
+TEST(Frame, PaneCyclingFromOutsideThePanesStartsAtTheEnds)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    COutsideSplitter sp;
+    ASSERT_TRUE(sp.CreateStatic(&parent, 2, 2));
+    ASSERT_TRUE(sp.CreateView(0, 0, RUNTIME_CLASS(CLeftPane), CSize(100, 80), nullptr));
+    ASSERT_TRUE(sp.CreateView(0, 1, RUNTIME_CLASS(CLeftPane), CSize(100, 80), nullptr));
+    ASSERT_TRUE(sp.CreateView(1, 0, RUNTIME_CLASS(CLeftPane), CSize(100, 80), nullptr));
+    sp.m_pOutside = &parent;
+
+    sp.ActivateNext();
+    EXPECT_EQ(0, sp.m_nRow);
+    EXPECT_EQ(0, sp.m_nCol);
+    // Backwards from the start: the last cell that has a pane.
+    sp.ActivateNext(TRUE);
+    EXPECT_EQ(1, sp.m_nRow);
+    EXPECT_EQ(0, sp.m_nCol);
+    parent.DestroyWindow();
+}

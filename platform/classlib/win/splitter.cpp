@@ -393,11 +393,14 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd)
 
 void CSplitterWnd::ActivateNext(BOOL bPrev)
 {
-    int row = 0, col = 0;
+    // GetActivePane may answer a window outside the panes (a derived
+    // splitter's choice) and then names no cell: start from the ends.
+    int row = -1, col = -1;
     int nCells = m_nRows * m_nCols;
     if (nCells == 0)
         return;
-    int nIndex = GetActivePane(&row, &col) ? row * m_nCols + col : (bPrev ? 0 : nCells - 1);
+    GetActivePane(&row, &col);
+    int nIndex = (row >= 0 && col >= 0) ? row * m_nCols + col : (bPrev ? 0 : nCells - 1);
     // The next cell that has a pane, wrapping round.
     for (int i = 0; i < nCells; i++) {
         nIndex = (nIndex + (bPrev ? nCells - 1 : 1)) % nCells;

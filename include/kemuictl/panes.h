@@ -1,0 +1,119 @@
+// Panes, the panel and the splitter: the windows that divide a skinned
+// frame's work area. A pane paints the skin background behind its controls
+// and hands Tab and F6 to its splitter; a panel is a translucent band on
+// which buttons sit; the splitter paints its bars on the skin background.
+#ifndef KEMUICTL_PANES_H
+#define KEMUICTL_PANES_H
+
+#include <classlib/window.h>
+#include <kemuictl/defs.h>
+#include <utility>
+#include <vector>
+
+// The pane window that the frames' panes derive from. Panes made by a
+// splitter from their run-time class get the skinned class too.
+class KEMUICTL_API CKemPaneWnd : public CWnd {
+    DECLARE_DYNCREATE(CKemPaneWnd)
+public:
+    CKemPaneWnd();
+    ~CKemPaneWnd() override;
+
+    static BOOL RegisterClassKem();
+    BOOL CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style);
+    BOOL CreateKem(CWnd* parent, const RECT& rect, UINT id, DWORD style);
+    BOOL SetToolTipInstanceHandle(HINSTANCE instance);
+    BOOL SetToolTipIDTable(tagKemToolTipID* table);
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Tab and F6 anywhere in the pane go to the splitter, not the control.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual LPCSTR GetWndClassName() const;
+
+protected:
+    // The area of the skinned children, in client coordinates, left out
+    // when the background is erased; derived panes fill it from their
+    // children's WM_KEM_CREATECLIPRGN answers. Empty at creation.
+    CRgn m_rgnClip;
+    HINSTANCE m_toolTipInstance;
+    tagKemToolTipID* m_toolTipTable;   // not owned
+
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
+    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+};
+
+// A translucent band of the skin's panel height with separator lines; its
+// children see the band as their background, and their commands go on to
+// the panel's parent.
+class KEMUICTL_API CKemPanel : public CWnd {
+    DECLARE_DYNAMIC(CKemPanel)
+public:
+    CKemPanel();
+    ~CKemPanel() override;
+
+    BOOL CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style);
+    // Replaces the separators (x in client pixels) with a copy; null or a
+    // count of 0 removes them all. The caller repaints.
+    BOOL SetSeparatorPos(const UINT* positions, UINT count);
+    BOOL SetToolTipInstanceHandle(HINSTANCE instance);
+    BOOL SetToolTipIDTable(tagKemToolTipID* table);
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    virtual LPCSTR GetWndClassName() const;
+
+protected:
+    HINSTANCE m_toolTipInstance;
+    tagKemToolTipID* m_toolTipTable;   // not owned
+    UINT* m_separators;                // owned
+    UINT m_separatorCount;
+
+    // Draws the band under `area` (client coordinates) into dc, whose
+    // (0, 0) is the client's (0, 0); FALSE when there is nothing to draw.
+    BOOL DrawPicture(HDC dc, const RECT& area);
+    // Copies the picture of `area` (clipped to the band) into dc at `to`.
+    void Draw(HDC dc, const RECT& area, POINT to);
+
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM);
+    afx_msg LRESULT OnCreateClipRgn(WPARAM, LPARAM lParam);
+    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
+    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The splitter of skinned frames: no borders around the panes, bars on the
+// skin background with grey grips, the focus kept across a bar drag, and
+// pane cycling asked for by the panes.
+class KEMUICTL_API CKemSplitterWnd : public CSplitterWnd {
+    DECLARE_DYNAMIC(CKemSplitterWnd)
+public:
+    CKemSplitterWnd();
+    ~CKemSplitterWnd() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) override;
+    void OnInvertTracker(const CRect& rect) override;
+    // The frame's active view, else the focus window (null when none);
+    // its cell is stored when it lies inside one of the panes.
+    CWnd* GetActivePane(int* pRow = nullptr, int* pCol = nullptr) override;
+    void ActivateNext(BOOL bPrev = FALSE) override;
+    BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) override;
+    virtual LPCSTR GetWndClassName() const;
+
+protected:
+    HWND m_hWndFocusBeforeDrag;   // the focus when a bar drag began
+    std::vector<std::pair<HWND, CWnd*>> m_made;   // panes made by CreateView
+
+    afx_msg void OnDestroy();
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnActiveNext(WPARAM wParam, LPARAM);
+    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+#endif

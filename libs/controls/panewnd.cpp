@@ -1,0 +1,135 @@
+// CKemPaneWnd: the pane of a skinned frame. It erases with the skin
+// background (leaving out its skinned children), hands its focus to its
+// first child, sends Tab and F6 to its splitter and answers tool tips.
+#include <kemuictl/panes.h>
+#include <kemuictl/ctrlwnd.h>
+#include <kemuictl/dialog.h>
+#include <commctrl.h>
+
+IMPLEMENT_DYNCREATE(CKemPaneWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CKemPaneWnd, CWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_SETFOCUS()
+    ON_WM_LBUTTONDOWN()
+    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CKemPaneWnd::CKemPaneWnd() : m_toolTipInstance(nullptr), m_toolTipTable(nullptr)
+{
+}
+
+CKemPaneWnd::~CKemPaneWnd()
+{
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this)
+        DestroyWindow();
+}
+
+LPCSTR CKemPaneWnd::GetWndClassName() const
+{
+    return "KemPaneWnd";
+}
+
+BOOL CKemPaneWnd::RegisterClassKem()
+{
+    return KemRegisterCtrlClass("KemPaneWnd", CS_HREDRAW | CS_VREDRAW);
+}
+
+BOOL CKemPaneWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    LPCSTR name = GetWndClassName();
+    if (KemRegisterCtrlClass(name, CS_HREDRAW | CS_VREDRAW)) {
+        cs.lpszClass = name;
+        KemUseCtrlClassInstance(cs);
+    }
+    return CWnd::PreCreateWindow(cs);
+}
+
+BOOL CKemPaneWnd::CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style)
+{
+    if (!KemRegisterCtrlClass(GetWndClassName(), CS_HREDRAW | CS_VREDRAW))
+        return FALSE;
+    return CreateEx(0, GetWndClassName(), nullptr, style, rect, parent, id);
+}
+
+BOOL CKemPaneWnd::CreateKem(CWnd* parent, const RECT& rect, UINT id, DWORD style)
+{
+    return CreateKem(rect, parent, id, style);
+}
+
+BOOL CKemPaneWnd::SetToolTipInstanceHandle(HINSTANCE instance)
+{
+    m_toolTipInstance = instance;
+    return TRUE;
+}
+
+BOOL CKemPaneWnd::SetToolTipIDTable(tagKemToolTipID* table)
+{
+    m_toolTipTable = table;
+    return TRUE;
+}
+
+BOOL CKemPaneWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_TAB || pMsg->wParam == VK_F6)) {
+        BOOL previous = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        HWND parent = ::GetParent(m_hWnd);
+        if (parent)
+            ::SendMessageA(parent, WM_KEM_ACTIVENEXT, previous ? 1 : 0, 0);
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CKemPaneWnd::OnEraseBkgnd(CDC* pDC)
+{
+    HDC dc = pDC->GetSafeHdc();
+    tagKemBkGroundInfo info = {dc, {0, 0, 0, 0}, {0, 0}};
+    ::GetClientRect(m_hWnd, &info.rect);
+    HRGN children = (HRGN)m_rgnClip.GetSafeHandle();
+    bool clipped = children != nullptr;
+    if (clipped) {
+        // A DC without clipping counts as clipped to the whole client area.
+        HRGN current = ::CreateRectRgn(0, 0, 0, 0);
+        if (::GetClipRgn(dc, current) == 1) {
+            ::ExtSelectClipRgn(dc, children, RGN_XOR);
+        } else {
+            ::SetRectRgn(current, info.rect.left, info.rect.top, info.rect.right, info.rect.bottom);
+            ::CombineRgn(current, current, children, RGN_XOR);
+            ::SelectClipRgn(dc, current);
+        }
+        ::DeleteObject(current);
+    }
+    ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    if (clipped)
+        ::SelectClipRgn(dc, nullptr);
+    return TRUE;
+}
+
+void CKemPaneWnd::OnSetFocus(CWnd* pOldWnd)
+{
+    CWnd::OnSetFocus(pOldWnd);
+    HWND child = ::GetWindow(m_hWnd, GW_CHILD);
+    if (child)
+        ::SetFocus(child);
+}
+
+void CKemPaneWnd::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SetFocus();
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+LRESULT CKemPaneWnd::OnDrawBkGround(WPARAM, LPARAM lParam)
+{
+    return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+}
+
+BOOL CKemPaneWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    BOOL found = KemToolTipText(pNMHDR, m_toolTipInstance, m_toolTipTable);
+    if (pResult)
+        *pResult = found;
+    return found;
+}
