@@ -135,8 +135,9 @@ TEST(GlossaryCodePage, TextsOfTheSystemLanguageArriveIntact)
     ASSERT_GT(table.size(), 1u);
     UINT acp = GetACP();
     // The runs under other locales name the code page they expect.
-    if (const char* expect = getenv("KEM_EXPECT_ACP"))
+    if (const char* expect = getenv("KEM_EXPECT_ACP")) {
         ASSERT_EQ(acp, (UINT)atoi(expect));
+    }
     int languages = 0;
     std::string faults;
     for (const Language& lang : kLanguages) {
