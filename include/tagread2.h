@@ -337,6 +337,17 @@ TAGREAD2_API const char* GetIFDNameString(CString& out, const IIF_EXIF::KEYLIST&
 TAGREAD2_API int GetEntryValueSize(WORD type, DWORD count);
 TAGREAD2_API void SetValueString(const CString& text, WORD type, void* dst, BOOL intel);
 
+// Files replaced whole: the bytes are written to a temporary file in the
+// folder of path (named by prefix and GetTempFileName, returned in temp of
+// MAX_PATH characters) and, for KemReplaceFileBytes, renamed over path. A
+// failure (last error set) removes the temporary file and leaves path as it
+// was.
+TAGREAD2_API BOOL KemTempFileBeside(const char* path, const char* prefix, char* temp);
+TAGREAD2_API BOOL KemWriteTempBeside(const char* path, const char* prefix, const void* data,
+                                     DWORD size, char* temp);
+TAGREAD2_API BOOL KemReplaceFileBytes(const char* path, const char* prefix, const void* data,
+                                      DWORD size);
+
 } // extern "C"
 
 #endif

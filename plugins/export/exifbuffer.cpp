@@ -15,18 +15,6 @@ bool CarriesTags(const std::vector<BYTE>& data)
            view.IsSA_Jfif() == S_OK;
 }
 
-std::string Folder(const char* path)
-{
-    std::string dir(path);
-    size_t cut = dir.find_last_of("\\/");
-    if (cut == std::string::npos)
-        return ".";
-    dir.resize(cut);
-    if (dir.empty() || (dir.size() == 2 && dir[1] == ':'))
-        dir += '\\';
-    return dir;
-}
-
 // The orientation of IFD0 set in the bytes: in place when the entry is
 // there, else through a copy that adds it.
 bool SetOrientation(std::vector<BYTE>& data, WORD value)
@@ -85,29 +73,7 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>& data)
 
 bool ReplaceFile(const char* path, const std::vector<BYTE>& data)
 {
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(Folder(path).c_str(), "ixp", 0, temp))
-        return false;
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    bool ok = file != INVALID_HANDLE_VALUE;
-    DWORD error = ok ? 0 : GetLastError();
-    if (ok) {
-        DWORD done = 0;
-        ok = WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &done, NULL) &&
-             done == data.size();
-        if (!ok)
-            error = GetLastError();
-        CloseHandle(file);
-    }
-    if (ok && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileA(temp);
-        SetLastError(error);
-    }
-    return ok;
+    return KemReplaceFileBytes(path, "ixp", data.data(), static_cast<DWORD>(data.size())) != FALSE;
 }
 
 CExifBuffer* CExifBuffer::FromFile(const char* path)

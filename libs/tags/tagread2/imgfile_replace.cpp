@@ -8,13 +8,8 @@ HRESULT CImgFile::DelayWrite()
 {
     if (m_strDelayFile.IsEmpty())
         return E_FAIL;
-    CString dir = m_strFileName;
-    int cut = dir.ReverseFind('\\');
-    if (cut < 0)
-        cut = dir.ReverseFind('/');
-    dir = cut < 0 ? CString(".") : dir.Left(cut);
     char beside[MAX_PATH];
-    if (!GetTempFileNameA(dir, "tr2", 0, beside))
+    if (!KemTempFileBeside(m_strFileName, "tr2", beside))
         return E_FAIL;
     if (!CopyFileA(m_strDelayFile, beside, FALSE) ||
         !MoveFileExA(beside, m_strFileName, MOVEFILE_REPLACE_EXISTING)) {

@@ -17,18 +17,6 @@ tagTAGNODE g_overwriteRoot[2] = {{0x8769, IFDE_TYPE_LONG, g_overwriteNodes, 0, 0
                                  {TAGNODE_END, 0, NULL, 0, 0}};
 std::string g_commentText;
 
-std::string Folder(const char* path)
-{
-    std::string dir(path);
-    size_t cut = dir.find_last_of("\\/");
-    if (cut == std::string::npos)
-        return ".";
-    dir.resize(cut);
-    if (dir.empty() || (dir.size() == 2 && dir[1] == ':'))
-        dir += '\\';
-    return dir;
-}
-
 // The blank comment with the comment's bytes from the ninth token on.
 std::string CommentTokens(const CString& comment)
 {
@@ -78,25 +66,10 @@ int OverwriteEntryHook(tagOUTBUF* out, IIF_EXIF::tagIFDE* written, BOOL intel,
 bool WriteTempBeside(const tagOUTBUF& out, const char* path, std::string& temp)
 {
     char name[MAX_PATH];
-    if (!GetTempFileNameA(Folder(path).c_str(), "tr2", 0, name))
+    if (!KemWriteTempBeside(path, "tr2", out.pBase, out.dwUsed, name))
         return false;
     temp = name;
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        DeleteFileA(name);
-        SetLastError(error);
-        return false;
-    }
-    bool ok = WriteAllBytes(file, out.pBase, out.dwUsed);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(file);
-    if (!ok) {
-        DeleteFileA(name);
-        SetLastError(error);
-    }
-    return ok;
+    return true;
 }
 
 }

@@ -72,57 +72,7 @@ void OutJoin(tagOUTBUF* out, const tagOUTBUF& sub)
     out->bOverflow |= sub.bOverflow;
 }
 
-bool WriteAllBytes(HANDLE file, const void* data, DWORD size)
-{
-    const BYTE* p = static_cast<const BYTE*>(data);
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(file, p, size, &written, NULL) || written == 0)
-            return false;
-        p += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool OutWriteFile(const tagOUTBUF* out, const char* path)
 {
-    char dir[MAX_PATH];
-    const char* cut = strrchr(path, '\\');
-    const char* slash = strrchr(path, '/');
-    if (slash > cut)
-        cut = slash;
-    size_t n = cut ? static_cast<size_t>(cut - path) : 0;
-    if (n >= MAX_PATH - 14)
-        return SetLastError(ERROR_FILENAME_EXCED_RANGE), false;
-    if (cut) {
-        memcpy(dir, path, n);
-        dir[n] = 0;
-        if (n == 0 || (n == 2 && dir[1] == ':'))
-            strcat(dir, "\\");
-    } else {
-        strcpy(dir, ".");
-    }
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(dir, "tr2", 0, temp))
-        return false;
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        DeleteFileA(temp);
-        return SetLastError(error), false;
-    }
-    bool ok = WriteAllBytes(file, out->pBase, out->dwUsed) && FlushFileBuffers(file);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(file);
-    if (ok && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (!ok) {
-        DeleteFileA(temp);
-        SetLastError(error);
-    }
-    return ok;
+    return KemReplaceFileBytes(path, "tr2", out->pBase, out->dwUsed) != FALSE;
 }

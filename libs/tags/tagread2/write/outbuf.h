@@ -24,7 +24,5 @@ void OutJoin(tagOUTBUF* out, const tagOUTBUF& sub);
 // Writes the block to a file through a temporary file beside it and a
 // rename; false (last error set) leaves an existing file untouched.
 bool OutWriteFile(const tagOUTBUF* out, const char* path);
-// Writes all bytes to an open handle.
-bool WriteAllBytes(HANDLE file, const void* data, DWORD size);
 
 #endif
