@@ -149,12 +149,18 @@ void CKemPanel::Draw(HDC dc, const RECT& requested, POINT to)
         return;
     to.x += area.left - requested.left;
     to.y += area.top - requested.top;
-    kem::Offscreen picture(client.right, height, dc);
-    if (!picture.ok() || !DrawPicture(picture.dc(), area))
+    // Only the area is made, its DC moved so that the band's coordinates
+    // still apply.
+    int cx = area.right - area.left, cy = area.bottom - area.top;
+    kem::Offscreen picture(cx, cy, dc);
+    if (!picture.ok())
+        return;
+    ::SetViewportOrgEx(picture.dc(), -area.left, -area.top, nullptr);
+    if (!DrawPicture(picture.dc(), area))
         return;
     ::GdiFlush();
-    ::BitBlt(dc, to.x, to.y, area.right - area.left, area.bottom - area.top, picture.dc(), area.left, area.top,
-             SRCCOPY);
+    ::SetViewportOrgEx(picture.dc(), 0, 0, nullptr);
+    ::BitBlt(dc, to.x, to.y, cx, cy, picture.dc(), 0, 0, SRCCOPY);
 }
 
 void CKemPanel::OnPaint()

@@ -47,6 +47,14 @@ int main()
     tagKemImageList icons = {nullptr, "KEMUIB_ICON16", 0, 0};
     HWND w = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 400, 344, nullptr, nullptr, nullptr,
                              nullptr);
+    // A panel and a splitter in the hidden window, which paints no
+    // background of its own: they fall back to the tiles.
+    CKemPanel panel;
+    panel.CreateKem(0, 0, 600, CWnd::FromHandle(w), 1, WS_CHILD | WS_VISIBLE);
+    tagKemBkGroundInfo childBack = {canvas.hdc(), {0, 0, 28, 20}, {100, 3}};
+    CKemSplitterWnd splitter;
+    splitter.CreateStatic(CWnd::FromHandle(w), 1, 2);
+    CRect splitBar(200, 0, 207, 600);
     struct Row {
         const char* what;
         int rounds;
@@ -65,11 +73,19 @@ int main()
         {"vertical scroll thumb 20x300", 5000, [&] { e->DrawScrollBarPart(canvas.dc(), &bar, 6); }},
         {"icon 16x16 from the cache", 20000,
          [&] { KemDrawIconImage(canvas.dc(), POINT{50, 50}, &icons, 17); }},
+        {"panel 600x26 painted whole (WM_PRINTCLIENT)", 1000,
+         [&] { panel.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.hdc(), 0); }},
+        {"panel band behind a 28x20 button on it", 2000,
+         [&] { panel.SendMessage(WM_KEM_DRAWBKGROUND, 0, (LPARAM)&childBack); }},
+        {"splitter bar 7x600 with its grips", 5000,
+         [&] { splitter.OnDrawSplitter(canvas.dc(), CSplitterWnd::splitBar, splitBar); }},
         {"window region from the 400x344 about shape", 100, [&] { KemSetWindowRgn(w, DrawAboutShape, 0); }},
     };
     printf("%-50s %12s\n", "operation", "us per call");
     for (const Row& r : rows)
         printf("%-50s %12.1f\n", r.what, Microseconds(r.rounds, r.work));
+    splitter.DestroyWindow();
+    panel.DestroyWindow();
     DestroyWindow(w);
     GlobalFree(photo);
     return 0;
