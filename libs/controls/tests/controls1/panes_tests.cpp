@@ -448,7 +448,6 @@ TEST(Panes, Screenshot)
     Image shot = Grab(sp->m_hWnd);
     EXPECT_TRUE(SaveScreen(shot, "controls1-panes.png"));
     EXPECT_EQ(shot.at(222, 140), 0xBDC1BDu) << "the bar's grip";
-    (void)right;
     sp->DestroyWindow();
     delete sp;
 }
