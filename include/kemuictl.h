@@ -19,5 +19,7 @@
 #include <kemuictl/popupmenu.h>
 #include <kemuictl/calendar.h>
 #include <kemuictl/panes.h>
+#include <kemuictl/comboedit.h>
+#include <kemuictl/datefield.h>
 
 #endif

@@ -5,6 +5,7 @@
 #include <kemuictl/skin.h>
 #include <kemlwapi.h>
 #include "button_util.h"
+#include "dropdown_util.h"
 #include "library_internal.h"
 
 // --- the face ------------------------------------------------------------------------------
@@ -40,30 +41,17 @@ BOOL CKemDropDownCtrlWnd::AddStyle(DWORD style)
 
 BOOL CKemDropDownCtrlWnd::ButtonHitTest(POINT screen) const
 {
-    RECT w;
-    ::GetWindowRect(m_hWnd, &w);
-    w.left = w.right - 20;
-    return PtInRect(&w, screen);
+    return kem::OnDropButton(m_hWnd, screen);
 }
 
 void CKemDropDownCtrlWnd::DrawDropButtonState()
 {
-    CKemSkinEngine* e = KemGetSkinEngine();
-    HDC dc = ::GetWindowDC(m_hWnd);
-    if (e && dc) {
-        RECT w;
-        ::GetWindowRect(m_hWnd, &w);
-        RECT all = {0, 0, w.right - w.left, w.bottom - w.top};
-        DWORD word = 0x8000 | 0x100 | (m_pressed ? 2 : m_hot ? 1 : 0);
-        e->DrawDropButton(CDC::FromHandle(dc), &all, word, (COLORREF)m_innerColor);
-    }
-    if (dc)
-        ::ReleaseDC(m_hWnd, dc);
+    kem::DrawDropButton(m_hWnd, nullptr, m_pressed ? 2 : m_hot ? 1 : 0, m_innerColor);
 }
 
 void CKemDropDownCtrlWnd::NotifySelChange()
 {
-    ::SendMessageA(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), CBN_SELCHANGE), (LPARAM)m_hWnd);
+    kem::NotifySelChange(m_hWnd);
 }
 
 LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -95,40 +83,25 @@ LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         ::EndPaint(m_hWnd, &ps);
         return 0;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_PRINTCLIENT: {
+        RECT c;
+        ::GetClientRect(m_hWnd, &c);
+        PaintFace((HDC)wParam, c);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
         ::SetFocus(m_hWnd);
         if (IsPopupVisible())
             return 0;
         ShowDropDown();
-        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-        ::ClientToScreen(m_hWnd, &pt);
-        if (ButtonHitTest(pt)) {
-            ::SetCapture(m_hWnd);
-            m_hot = m_pressed = 1;
-            DrawDropButtonState();
-        }
+        if (ButtonHitTest(kem::ScreenPoint(m_hWnd, lParam)))
+            kem::PressDropButton(m_hWnd, m_hot, m_pressed, m_innerColor);
         return 0;
-    }
-    case WM_MOUSEMOVE: {
-        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-        ::ClientToScreen(m_hWnd, &pt);
-        bool over = ButtonHitTest(pt) != 0;
-        if (over && !m_hot) {
-            ::SetCapture(m_hWnd);
-            m_hot = 1;
-        } else if (!over && m_hot && !m_pressed) {
-            ::ReleaseCapture();
-            m_hot = 0;
-        }
-        DrawDropButtonState();
+    case WM_MOUSEMOVE:
+        kem::TrackDropButton(m_hWnd, m_hot, m_pressed, lParam, m_innerColor);
         return 0;
-    }
     case WM_LBUTTONUP:
-        if (m_pressed) {
-            m_pressed = m_hot = 0;
-            ::ReleaseCapture();
-            DrawDropButtonState();
-        }
+        kem::ReleaseDropButton(m_hWnd, m_hot, m_pressed, m_innerColor);
         return 0;
     case WM_CAPTURECHANGED:
         m_pressed = 0;
