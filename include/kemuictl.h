@@ -21,5 +21,7 @@
 #include <kemuictl/panes.h>
 #include <kemuictl/comboedit.h>
 #include <kemuictl/datefield.h>
+#include <kemuictl/menubar.h>
+#include <kemuictl/frame.h>
 
 #endif

@@ -1,5 +1,6 @@
 #include "ctl_util.h"
 #include <kemuictl/draw.h>
+#include <algorithm>
 
 UINT KemReadKeyFlags()
 {
@@ -39,4 +40,35 @@ SIZE KemMeasureLabel(const char* text, UINT format, bool bold)
     s.cx = r.right - r.left;
     s.cy = r.bottom - r.top;
     return s;
+}
+
+void KemFitToWorkArea(RECT* r)
+{
+    RECT work = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int w = std::min((int)(r->right - r->left), (int)(work.right - work.left));
+    int h = std::min((int)(r->bottom - r->top), (int)(work.bottom - work.top));
+    r->right = r->left + w;
+    r->bottom = r->top + h;
+    if (r->right > work.right)
+        OffsetRect(r, work.right - r->right, 0);
+    if (r->bottom > work.bottom)
+        OffsetRect(r, 0, work.bottom - r->bottom);
+    if (r->left < work.left)
+        OffsetRect(r, work.left - r->left, 0);
+    if (r->top < work.top)
+        OffsetRect(r, 0, work.top - r->top);
+}
+
+void KemDrawDottedSeparator(HDC hdc, const RECT& row)
+{
+    HPEN pen = ::CreatePen(PS_DOT, 1, RGB(255, 255, 255));
+    HGDIOBJ old = ::SelectObject(hdc, pen);
+    int mid = row.top + (row.bottom - row.top) / 2;
+    for (int y = mid - 1; y <= mid; ++y) {
+        ::MoveToEx(hdc, row.left + 1, y, nullptr);
+        ::LineTo(hdc, row.right - 1, y);
+    }
+    ::SelectObject(hdc, old);
+    ::DeleteObject(pen);
 }

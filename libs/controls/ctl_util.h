@@ -1,5 +1,6 @@
-// What several controls of the library share: the key flags of a gesture
-// and labels measured in the shared 12-pixel font.
+// What several controls of the library share: the key flags of a gesture,
+// labels measured in the shared 12-pixel font, popups kept on the screen
+// and the dotted separator of the menus.
 #ifndef KEM_CTL_UTIL_H
 #define KEM_CTL_UTIL_H
 
@@ -12,5 +13,14 @@ UINT KemReadKeyFlags();
 // shared 12-pixel font, bold when asked, on a DC of the desktop window;
 // (0, 0) for a null or empty text.
 SIZE KemMeasureLabel(const char* text, UINT format, bool bold = false);
+
+// Cuts a screen rectangle to the size of the desktop's work area, then
+// moves it left and up when it passes the right or bottom edge, and right
+// and down when it passes the left or top edge.
+void KemFitToWorkArea(RECT* r);
+
+// Two white dotted lines across the middle of a menu row, one pixel in
+// from each side.
+void KemDrawDottedSeparator(HDC hdc, const RECT& row);
 
 #endif

@@ -238,30 +238,7 @@ BOOL CKemDialog::ResetWindowRgn(BOOL redraw)
         return FALSE;
     RECT w;
     GetWindowRect(&w);
-    int W = Width(w), H = Height(w);
-    HRGN all = CreateRectRgn(16, 0, std::max(16, W - 16), H);
-    HRGN piece = CreateRectRgn(0, 16, W, std::max(16, H - 16));
-    CombineRgn(all, all, piece, RGN_OR);
-    DeleteObject(piece);
-    CKemSkinEngine* e = KemGetSkinEngine();
-    const POINT at[4] = {{0, 0}, {W - 16, 0}, {0, H - 16}, {W - 16, H - 16}};
-    for (int c = 0; e && c < 4; ++c) {
-        RECT cell;
-        if (!e->GetCornerRect(c, 2, &cell))
-            continue;
-        kem::Offscreen shape(Width(cell), Height(cell));
-        if (!shape.ok())
-            continue;
-        BitBlt(shape.dc(), 0, 0, Width(cell), Height(cell), e->GetPartsDC()->GetSafeHdc(), cell.left, cell.top,
-               SRCCOPY);
-        GdiFlush();
-        HRGN corner = KemRegionFromShape(shape.bits(), Width(cell), Height(cell));
-        if (!corner)
-            continue;
-        OffsetRgn(corner, at[c].x, at[c].y);
-        CombineRgn(all, all, corner, RGN_OR);
-        DeleteObject(corner);
-    }
+    HRGN all = KemRoundedWindowRegion(Width(w), Height(w), 2);
     // The window owns the region once set; the object keeps a copy.
     m_region.DeleteObject();
     HRGN copy = CreateRectRgn(0, 0, 0, 0);

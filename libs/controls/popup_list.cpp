@@ -5,18 +5,12 @@
 #include <kemlwapi.h>
 #include "gdi_util.h"
 #include "library_internal.h"
+#include "ctl_util.h"
 #include <cstring>
 
 namespace {
 
 const int kItemHeight = 18;
-
-RECT WorkArea()
-{
-    RECT r = {0, 0, 1024, 768};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
-    return r;
-}
 
 }  // namespace
 
@@ -112,19 +106,7 @@ int CKemPopupListBox::NavigateKey(int current, UINT key, int count)
 
 BOOL CKemPopupListBox::ShowPopup(RECT r, DWORD style)
 {
-    RECT work = WorkArea();
-    int w = std::min((int)(r.right - r.left), (int)(work.right - work.left));
-    int h = std::min((int)(r.bottom - r.top), (int)(work.bottom - work.top));
-    r.right = r.left + w;
-    r.bottom = r.top + h;
-    if (r.right > work.right)
-        OffsetRect(&r, work.right - r.right, 0);
-    if (r.bottom > work.bottom)
-        OffsetRect(&r, 0, work.bottom - r.bottom);
-    if (r.left < work.left)
-        OffsetRect(&r, work.left - r.left, 0);
-    if (r.top < work.top)
-        OffsetRect(&r, 0, work.top - r.top);
+    KemFitToWorkArea(&r);
     LPCSTR name = GetWndClassName();
     if (!KemRegisterClass(name, KemControlsInstance(), AfxGetAfxWndProc(), 0, nullptr, nullptr, nullptr))
         return FALSE;

@@ -3,6 +3,7 @@
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
 #include <algorithm>
+#include "ctl_util.h"
 
 namespace {
 const UINT_PTR kCloseTimer = 1;   // closes open sub-menus after 250 ms
@@ -12,16 +13,7 @@ const tagKemImageList kIcon12 = {nullptr, "KEMUIB_ICON12", 12, 12};
 
 void CKemPopupMenuBoxEx::DrawSeparator(CDC* pDC, const CRect& rc)
 {
-    HDC hdc = pDC->GetSafeHdc();
-    HPEN pen = ::CreatePen(PS_DOT, 1, RGB(255, 255, 255));
-    HGDIOBJ old = ::SelectObject(hdc, pen);
-    int mid = rc.top + rc.Height() / 2;
-    for (int y = mid - 1; y <= mid; ++y) {
-        ::MoveToEx(hdc, rc.left + 1, y, nullptr);
-        ::LineTo(hdc, rc.right - 1, y);
-    }
-    ::SelectObject(hdc, old);
-    ::DeleteObject(pen);
+    KemDrawDottedSeparator(pDC->GetSafeHdc(), rc);
 }
 
 void CKemPopupMenuBoxEx::DrawItem(HDC hdc, int i, const RECT& r, int widestIcon)

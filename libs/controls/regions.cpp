@@ -1,7 +1,10 @@
 // Window regions cut from drawn shapes, block transfers of whole bitmaps
 // and DIB sections.
 #include <kemuictl/draw.h>
+#include <kemuictl/skin.h>
 #include "gdi_util.h"
+#include "library_internal.h"
+#include <algorithm>
 #include <vector>
 
 HRGN KemRegionFromShape(const DWORD* pixels, int cx, int cy)
@@ -139,4 +142,32 @@ HBITMAP KemCreateDIBSection(int cx, int cy, int bitCount, void** bits)
     if (bits)
         *bits = b ? p : nullptr;
     return b;
+}
+
+HRGN KemRoundedWindowRegion(int W, int H, int shape)
+{
+    HRGN all = CreateRectRgn(16, 0, std::max(16, W - 16), H);
+    HRGN piece = CreateRectRgn(0, 16, W, std::max(16, H - 16));
+    CombineRgn(all, all, piece, RGN_OR);
+    DeleteObject(piece);
+    CKemSkinEngine* e = KemGetSkinEngine();
+    const POINT at[4] = {{0, 0}, {W - 16, 0}, {0, H - 16}, {W - 16, H - 16}};
+    for (int c = 0; e && c < 4; ++c) {
+        RECT cell;
+        if (!e->GetCornerRect(c, shape, &cell))
+            continue;
+        int cx = cell.right - cell.left, cy = cell.bottom - cell.top;
+        kem::Offscreen picture(cx, cy);
+        if (!picture.ok())
+            continue;
+        BitBlt(picture.dc(), 0, 0, cx, cy, e->GetPartsDC()->GetSafeHdc(), cell.left, cell.top, SRCCOPY);
+        GdiFlush();
+        HRGN corner = KemRegionFromShape(picture.bits(), cx, cy);
+        if (!corner)
+            continue;
+        OffsetRgn(corner, at[c].x, at[c].y);
+        CombineRgn(all, all, corner, RGN_OR);
+        DeleteObject(corner);
+    }
+    return all;
 }

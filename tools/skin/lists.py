@@ -4,7 +4,7 @@ import icons
 from icons import pen_for
 from skinlib import (Sheet, surface, cut_masked, cut_union, flatten, read_rgba, BG, INK, INK2, ACCENT, ACCENT_HOT,
                      ACCENT_DOWN, WHITE, CHROME, CHROME_HI, ON_CHROME, ACCENT_ON_CHROME, faded, mix,
-                     lighter, f, rrect, hexrgb)
+                     lighter, f, rrect, hexrgb, CHROME_LINE)
 
 # Rows of each list. Rows that no window of the suite names stay empty
 # (transparent), except where a neighbouring meaning is obvious.
@@ -247,13 +247,21 @@ def toolmenu_list(rows):
 
 
 def caption_list(rows):
-    """144 x 72 emblems of the function frames, on the menu bar's colour."""
+    """144 x 72 emblems of the function frames, on the menu bar's colour.
+    A frame draws them down to the bottom edge of the menu bar head, so
+    each cell ends with the head's two edge lines."""
     w, h = 144, 72
     sh = Sheet(w, h * len(rows))
     for r, name in enumerate(rows):
         s, cr = surface(w, h)
         cr.rectangle(0, 0, w, h)
         cr.set_source_rgb(*f(CHROME))
+        cr.fill()
+        cr.rectangle(0, h - 2, w, 1)
+        cr.set_source_rgb(*f(CHROME_LINE))
+        cr.fill()
+        cr.rectangle(0, h - 1, w, 1)
+        cr.set_source_rgb(*f(ACCENT))
         cr.fill()
         if name != 'blank':
             cx, cy = w / 2.0, h / 2.0
