@@ -55,6 +55,24 @@ int main()
     CKemSplitterWnd splitter;
     splitter.CreateStatic(CWnd::FromHandle(w), 1, 2);
     CRect splitBar(200, 0, 207, 600);
+    // A hidden skinned frame 800x600 with a filled menu bar, and a hidden
+    // drop-down list of five rows and a separator.
+    auto* frame = new CKemFrameWnd;
+    frame->CreateKem("Timing");
+    frame->SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->SetSystemCommanBtn("Menu", 1, 50);
+    CKemToolBar* menuBar = frame->GetToolBar();
+    tagKemImageList toolBar = {nullptr, "KEMUIB_TOOLBAR", 50, 50};
+    tagKemImageList toolMenu = {nullptr, "KEMUIB_TOOLMENU", 42, 42};
+    for (UINT i = 0; i < 6; ++i)
+        menuBar->InsertMenu(i, i < 2 ? MF_POPUP : (i == 5 ? MF_RIGHTJUSTIFY : 0), 10 + i, "Item", &toolBar, i);
+    CKemPopupMenuBox dropDown(menuBar);
+    const char* rowTexts[] = {"Open...", "Save as...", "", "Rename", "Print", "Properties"};
+    for (const char* text : rowTexts) {
+        tagKemPopupMenuItem row = {100, 0, (LPSTR)text, &toolMenu, 3, TRUE};
+        dropDown.AppendMenu(row);
+    }
+    dropDown.CreateKem(POINT{0, 0}, -1, WS_POPUP);
     struct Row {
         const char* what;
         int rounds;
@@ -80,10 +98,20 @@ int main()
         {"splitter bar 7x600 with its grips", 5000,
          [&] { splitter.OnDrawSplitter(canvas.dc(), CSplitterWnd::splitBar, splitBar); }},
         {"window region from the 400x344 about shape", 100, [&] { KemSetWindowRgn(w, DrawAboutShape, 0); }},
+        {"frame: top-left block and border, 800x600", 500, [&] { frame->DrawFrame(); }},
+        {"frame: caption band with title and buttons", 1000, [&] { frame->DrawCaption(TRUE); }},
+        {"frame: rounded window region after a size change", 200,
+         [&] { frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(796, 574)); }},
+        {"menu bar 573x62 with 6 items painted whole", 1000,
+         [&] { menuBar->SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.hdc(), 0); }},
+        {"drop-down list of 5 rows and a separator", 1000,
+         [&] { dropDown.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.hdc(), 0); }},
     };
     printf("%-50s %12s\n", "operation", "us per call");
     for (const Row& r : rows)
         printf("%-50s %12.1f\n", r.what, Microseconds(r.rounds, r.work));
+    dropDown.DestroyWindow();
+    frame->DestroyWindow();
     splitter.DestroyWindow();
     panel.DestroyWindow();
     DestroyWindow(w);

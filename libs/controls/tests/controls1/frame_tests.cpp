@@ -61,20 +61,94 @@ struct CloseWitness : CWnd {
     }
 };
 
-// The view: skin background, as every skinned pane paints it.
-struct View : CWnd {
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+// Pictures of the catalogue in the screenshot: a sky over the sea, or a
+// sunset, drawn from formulas.
+class PhotoCatalog : public CKemImgCatalogCtrl {
+public:
+    HBITMAP pictures[3] = {};
+    PhotoCatalog()
     {
-        if (message == WM_ERASEBKGND) {
-            RECT r;
-            GetClientRect(&r);
-            tagKemBkGroundInfo info = {(HDC)wParam, r, {0, 0}};
-            KemForwardBkGround(m_hWnd, &info, -1);
-            return 1;
+        for (int i = 0; i < 3; ++i) {
+            void* bits = nullptr;
+            pictures[i] = KemCreateDIBSection(120, 90, 32, &bits);
+            DWORD* px = (DWORD*)bits;
+            for (int y = 0; y < 90; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    int r, g, b;
+                    bool sky = y < 50 + (i == 2 ? (x % 40) / 4 : 0);
+                    if (sky) {
+                        r = i == 1 ? 240 - y : 120 + y;
+                        g = i == 1 ? 150 + y / 2 : 180 + y / 2;
+                        b = i == 1 ? 110 + y : 235;
+                    } else {
+                        r = i == 2 ? 70 + (x & 7) : 20;
+                        g = i == 2 ? 120 + (y & 7) : 90 + (90 - y);
+                        b = i == 2 ? 50 : 140 + (90 - y);
+                    }
+                    int dx = x - 84, dy = y - 30;
+                    if (dx * dx + dy * dy < 80)
+                        r = 255, g = 236, b = 160;
+                    px[(89 - y) * 120 + x] = (DWORD)(r << 16 | g << 8 | b);
+                }
         }
-        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    ~PhotoCatalog() override
+    {
+        for (HBITMAP b : pictures)
+            ::DeleteObject(b);
+    }
+    int GetItemInfo(int, tagKemICItem* item, tagKemICCItemInfo* info) override
+    {
+        info->hBitmap = pictures[item->dwData % 3];
+        info->crText = RGB(0, 0, 0);
+        wsprintfA(info->szText, "IMG_%04lu.JPG", (unsigned long)item->dwData + 101);
+        return 1;
     }
 };
+
+CKemHierarchyCtrl::CNode* AddNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf = true)
+{
+    auto* n = new CKemHierarchyCtrl::CNode;
+    n->AddRef();
+    auto* d = new CKemHierarchyCtrl::CNodeData;
+    d->SetText(text);
+    d->SetItemHeight(20);
+    if (leaf)
+        d->SetChildren(0);
+    n->SetData(d);
+    n->SetParent(parent);
+    parent->Append(n);
+    return n;
+}
+
+// The view: a splitter with an album tree and a catalogue of pictures.
+void FillView(CKemSplitterWnd* split)
+{
+    CWnd* left = split->GetPane(0, 0);
+    CWnd* right = split->GetPane(0, 1);
+    RECT lr, rr;
+    left->GetClientRect(&lr);
+    right->GetClientRect(&rr);
+    auto* tree = new CKemTreeCtrl;
+    auto* albums = AddNode(&tree->m_root, "Albums", false);
+    AddNode(albums, "Summer 2025");
+    auto* coast = AddNode(albums, "Coast walk");
+    AddNode(albums, "Winter 2025");
+    auto* folders = AddNode(&tree->m_root, "Folders", false);
+    AddNode(folders, "Pictures");
+    AddNode(folders, "Scans");
+    InflateRect(&lr, -6, -6);
+    tree->CreateKem(lr, left, 1, WS_CHILD | WS_VISIBLE);
+    tree->Expand((HTREEITEM)albums, TVE_EXPAND);
+    tree->Expand((HTREEITEM)folders, TVE_EXPAND);
+    tree->SelectItem((HTREEITEM)coast);
+    auto* catalog = new PhotoCatalog;
+    InflateRect(&rr, -6, -6);
+    catalog->CreateKem(rr, right, 2, WS_CHILD | WS_VISIBLE);
+    for (int i = 0; i < 9; ++i)
+        catalog->InsertItem(i, tagKemICItem{0, 0, (DWORD)i}, FALSE);
+    catalog->Invalidate();
+}
 
 const int kW = 720, kH = 480;
 
@@ -103,14 +177,17 @@ TestFrame& Shared()
     static TestFrame* frame = [] {
         auto* f = new TestFrame;
         f->CreateKem("Edit photos");
-        auto* view = new View;
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), f, kViewId);
+        auto* split = new CKemSplitterWnd;
+        split->CreateStatic(f, 1, 2, WS_CHILD | WS_VISIBLE, kViewId);
+        split->CreateView(0, 0, RUNTIME_CLASS(CKemPaneWnd), CSize(190, 0), nullptr);
+        split->CreateView(0, 1, RUNTIME_CLASS(CKemPaneWnd), CSize(0, 0), nullptr);
         f->SetToolCaptionImg(nullptr, nullptr, 15);
         f->SetSystemCommanBtn("Menu", kMenu, 50);
         FillBar(*f->GetToolBar());
         // below the shared parent window of the other tests, which as a
         // popup stays above captioned windows here
         f->SetWindowPos(&CWnd::wndTop, 40, 520, kW, kH, SWP_SHOWWINDOW);
+        FillView(split);
         f->SetForegroundWindow();
         Pump(50);
         return f;
