@@ -106,21 +106,6 @@ public:
     }
 };
 
-CKemHierarchyCtrl::CNode* AddNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf = true)
-{
-    auto* n = new CKemHierarchyCtrl::CNode;
-    n->AddRef();
-    auto* d = new CKemHierarchyCtrl::CNodeData;
-    d->SetText(text);
-    d->SetItemHeight(20);
-    if (leaf)
-        d->SetChildren(0);
-    n->SetData(d);
-    n->SetParent(parent);
-    parent->Append(n);
-    return n;
-}
-
 // The view: a splitter with an album tree and a catalogue of pictures.
 void FillView(CKemSplitterWnd* split)
 {
@@ -130,13 +115,13 @@ void FillView(CKemSplitterWnd* split)
     left->GetClientRect(&lr);
     right->GetClientRect(&rr);
     auto* tree = new CKemTreeCtrl;
-    auto* albums = AddNode(&tree->m_root, "Albums", false);
-    AddNode(albums, "Summer 2025");
-    auto* coast = AddNode(albums, "Coast walk");
-    AddNode(albums, "Winter 2025");
-    auto* folders = AddNode(&tree->m_root, "Folders", false);
-    AddNode(folders, "Pictures");
-    AddNode(folders, "Scans");
+    auto* albums = AddTreeNode(&tree->m_root, "Albums", false);
+    AddTreeNode(albums, "Summer 2025");
+    auto* coast = AddTreeNode(albums, "Coast walk");
+    AddTreeNode(albums, "Winter 2025");
+    auto* folders = AddTreeNode(&tree->m_root, "Folders", false);
+    AddTreeNode(folders, "Pictures");
+    AddTreeNode(folders, "Scans");
     InflateRect(&lr, -6, -6);
     tree->CreateKem(lr, left, 1, WS_CHILD | WS_VISIBLE);
     tree->Expand((HTREEITEM)albums, TVE_EXPAND);

@@ -109,3 +109,18 @@ int Commands(const RecordingParent& p, UINT id, UINT code)
             ++n;
     return n;
 }
+
+CKemHierarchyCtrl::CNode* AddTreeNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf)
+{
+    auto* n = new CKemHierarchyCtrl::CNode;
+    n->AddRef();
+    auto* d = new CKemHierarchyCtrl::CNodeData;
+    d->SetText(text);
+    d->SetItemHeight(20);   // taller than a label, so rows do not overlap
+    if (leaf)
+        d->SetChildren(0);
+    n->SetData(d);
+    n->SetParent(parent);
+    parent->Append(n);
+    return n;
+}

@@ -42,5 +42,8 @@ bool SaveScreen(const Image& image, const char* name);
 LPARAM Pt(int x, int y);
 // How many WM_COMMAND messages with this id and code the parent received.
 int Commands(const RecordingParent& p, UINT id, UINT code);
+// Appends a tree node with a 20-pixel row under parent; a leaf has no
+// children to expand.
+CKemHierarchyCtrl::CNode* AddTreeNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf = true);
 
 #endif

@@ -11,17 +11,7 @@ typedef CKemHierarchyCtrl::CNodeData CNodeData;
 
 CNode* Add(CNode* parent, const char* text, bool leaf = true)
 {
-    CNode* n = new CNode;
-    n->AddRef();
-    CNodeData* d = new CNodeData;
-    d->SetText(text);
-    d->SetItemHeight(20);   // taller than a label, so rows do not overlap
-    if (leaf)
-        d->SetChildren(0);
-    n->SetData(d);
-    n->SetParent(parent);
-    parent->Append(n);
-    return n;
+    return AddTreeNode(parent, text, leaf);
 }
 
 DWORD State(CNode* n)
