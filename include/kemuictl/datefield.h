@@ -25,7 +25,6 @@ public:
     void ShowDropDown() override;
     BOOL IsPopupVisible() const override;
     LPCSTR GetWndClassName() const override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CKemMonthCalCtrl* GetCalendar() const { return m_pCalendar; }
 
 protected:

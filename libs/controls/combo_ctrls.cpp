@@ -122,8 +122,10 @@ LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         break;
     case WM_ENABLE:
+        // The date field and colour chooser faces change with the state.
         result = CWnd::WindowProc(message, wParam, lParam);
         DrawNonClient();
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
         return result;
     case WM_KEM_CREATECLIPRGN:
         return CreateClipRgn((HRGN*)lParam);

@@ -174,11 +174,3 @@ void CKemDateTimeCtrl::PaintFace(HDC dc, const RECT& client)
         ::DrawFocusRect(dc, &client);
     ::SelectObject(dc, old);
 }
-
-LRESULT CKemDateTimeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT result = CKemDropDownCtrlWnd::WindowProc(message, wParam, lParam);
-    if (message == WM_ENABLE && m_hWnd)
-        Invalidate();
-    return result;
-}

@@ -69,7 +69,9 @@ TEST(ComboEdit, TypingDroppingAndPicking)
 
     // The button opens the list below the field, as tall as its items.
     c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, OnButton(c));
+    EXPECT_EQ(::GetCapture(), c.m_hWnd) << "the button is held";
     c.SendMessage(WM_LBUTTONUP, 0, OnButton(c));
+    EXPECT_NE(::GetCapture(), c.m_hWnd);
     CKemPopupListBox* list = c.GetList();
     ASSERT_TRUE(list->GetSafeHwnd());
     RECT lr;

@@ -31,20 +31,6 @@ public:
     }
 };
 
-double Ms(LARGE_INTEGER a, LARGE_INTEGER b)
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return (double)(b.QuadPart - a.QuadPart) * 1000.0 / (double)f.QuadPart;
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
 DWORD WINAPI Worker(LPVOID p)
 {
     auto* cat = (BenchCatalog*)p;

@@ -80,3 +80,17 @@ Image GrabClient(HWND hwnd)
             img.px[(size_t)y * img.w + x] = c.at(x, y);
     return img;
 }
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b)
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return (double)(b.QuadPart - a.QuadPart) * 1000.0 / (double)f.QuadPart;
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t;
+}

@@ -38,4 +38,9 @@ public:
 // What the window draws into its client area, through WM_PRINTCLIENT.
 Image GrabClient(HWND hwnd);
 
+// The timing programs' clock: a performance-counter reading and the
+// milliseconds between two of them.
+LARGE_INTEGER Now();
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b);
+
 #endif
