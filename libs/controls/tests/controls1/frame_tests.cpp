@@ -540,6 +540,16 @@ TEST(Frame, PartsByHitTestAndTheClientRule)
     EXPECT_EQ(view.right - view.left, W - 6);
     EXPECT_EQ(view.bottom - view.top, H - 26 - 63);
 
+    // Children get the frame's tiles moved 2 pixels down.
+    Canvas got(40, 40, 0), want(40, 40, 0);
+    tagKemBkGroundInfo info = {got.hdc(), {0, 0, 40, 40}, {5, 7}};
+    EXPECT_TRUE(f.SendMessage(WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info));
+    RECT all = {0, 0, 40, 40};
+    POINT moved = {5, 9};
+    KemDrawBkGround(want.dc(), -1, &all, &moved);
+    EXPECT_EQ(got.at(3, 3), want.at(3, 3));
+    EXPECT_EQ(got.at(37, 21), want.at(37, 21));
+
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(f.m_hWnd, rgn), ERROR);
     EXPECT_FALSE(PtInRegion(rgn, 0, 0)) << "rounded corner";
@@ -676,6 +686,19 @@ TEST(Frame, Screenshot)
     Pump(100);
     Image shot = Grab(f.m_hWnd, true);
     EXPECT_TRUE(SaveScreen(shot, "controls1-frame.png"));
+    // The open item shows its tool bar cell of column 2, the others column 0.
+    Image barShot = Grab(bar->m_hWnd);
+    for (int item : {0, 1}) {
+        RECT c;
+        bar->GetItemRect(item, &c);
+        Canvas want(50, 50, 0);
+        KemDrawStatusImage(want.dc(), 0, 0, &kToolBar, item == 0 ? 3 : 2, item == 0 ? 2 : 0);
+        int differ = 0;
+        for (int y = 0; y < 48; ++y)   // the caption starts 2 rows above the cell's end
+            for (int x = 0; x < 50; ++x)
+                differ += (barShot.at(c.left + x, c.top + y) & 0xFFFFFF) != (want.at(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << "item " << item;
+    }
     // the caption band is the skin's, not the system's
     EXPECT_TRUE(f.IsCaptionActive());
     list->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
