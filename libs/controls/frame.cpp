@@ -440,8 +440,10 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT ps;
         HDC hdc = ::BeginPaint(m_hWnd, &ps);
         if (hdc) {
-            // What no child covers: the skin background, then the top-left
-            // block, which reaches into the client area.
+            // What neither a child nor the top-left block covers gets the
+            // skin background; the block, which reaches into the client
+            // area, is drawn over its part afterwards.
+            ::ExcludeClipRect(hdc, 0, 0, Metric(0x7FFFFFFE), Metric(0x7FFFFFFC));
             for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
                 RECT r;
                 if (!::IsWindowVisible(c))
