@@ -23,5 +23,7 @@
 #include <kemuictl/datefield.h>
 #include <kemuictl/menubar.h>
 #include <kemuictl/frame.h>
+#include <kemuictl/albumtab.h>
+#include <kemuictl/movieslider.h>
 
 #endif

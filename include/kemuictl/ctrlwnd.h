@@ -113,6 +113,20 @@ public:
     // Offers a message to the shown bars, the vertical first.
     BOOL BarsProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void BarsAfterMessage(UINT message);
+    // The message filter of a framed window: the shown bars see the message
+    // first; one they do not consume goes to handle(), and the bars are
+    // told of it afterwards.
+    template <class Handle>
+    LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, Handle handle)
+    {
+        LRESULT result = 0;
+        if (BarsProcessMessage(message, wParam, lParam, &result))
+            return result;
+        result = handle();
+        if (m_frameOwner->GetSafeHwnd())
+            BarsAfterMessage(message);
+        return result;
+    }
     CKemScrollBar* GetBar(int bar) const { return bar == SB_VERT ? m_vertBar : bar == SB_HORZ ? m_horzBar : nullptr; }
     int BorderLeft() const { return m_left; }
     int BorderTop() const { return m_top; }

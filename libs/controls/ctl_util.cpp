@@ -72,3 +72,17 @@ void KemDrawDottedSeparator(HDC hdc, const RECT& row)
     ::SelectObject(hdc, old);
     ::DeleteObject(pen);
 }
+
+LRESULT KemAnswerCustomCtrl(LPARAM lParam)
+{
+    if (lParam)
+        *(int*)lParam = 1;
+    return 1;
+}
+
+void KemWheelAsLines(HWND hwnd, WPARAM wParam)
+{
+    WPARAM code = (short)HIWORD(wParam) <= 0 ? SB_LINEDOWN : SB_LINEUP;
+    for (int i = 0; i < 3; ++i)
+        ::SendMessageA(hwnd, WM_VSCROLL, code, 0);
+}

@@ -1,6 +1,6 @@
 // What several controls of the library share: the key flags of a gesture,
-// labels measured in the shared 12-pixel font, popups kept on the screen
-// and the dotted separator of the menus.
+// labels measured in the shared 12-pixel font, popups kept on the screen,
+// the dotted separator of the menus and the wheel taken as lines.
 #ifndef KEM_CTL_UTIL_H
 #define KEM_CTL_UTIL_H
 
@@ -22,5 +22,12 @@ void KemFitToWorkArea(RECT* r);
 // Two white dotted lines across the middle of a menu row, one pixel in
 // from each side.
 void KemDrawDottedSeparator(HDC hdc, const RECT& row);
+
+// Controls that scroll by the wheel themselves: their answer to
+// KEM_ISCUSTOMCTRL (1, also stored through a non-null lParam), and one
+// wheel notch sent to the window as three line scrolls, down for a delta
+// of 0 or below.
+LRESULT KemAnswerCustomCtrl(LPARAM lParam);
+void KemWheelAsLines(HWND hwnd, WPARAM wParam);
 
 #endif

@@ -95,13 +95,7 @@ BOOL CKemCtrlWnd::IsActive() const
 
 LRESULT CKemCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (BarsProcessMessage(message, wParam, lParam, &result))
-        return result;
-    result = CWnd::WindowProc(message, wParam, lParam);
-    if (m_hWnd)
-        BarsAfterMessage(message);
-    return result;
+    return FilterMessage(message, wParam, lParam, [&] { return CWnd::WindowProc(message, wParam, lParam); });
 }
 
 void CKemCtrlWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params)

@@ -3,6 +3,7 @@
 // scroll bar following the text.
 #include <kemuictl/edit.h>
 #include <kemuictl/draw.h>
+#include "ctl_util.h"
 #include "library_internal.h"
 
 IMPLEMENT_DYNAMIC(CKemEdit, CEdit)
@@ -134,11 +135,8 @@ void CKemScrlEdit::FollowText()
 
 LRESULT CKemScrlEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == g_kemIsCustomCtrl) {
-        if (lParam)
-            *(int*)lParam = 1;
-        return 1;
-    }
+    if (message == g_kemIsCustomCtrl)
+        return KemAnswerCustomCtrl(lParam);
     switch (message) {
     case WM_CREATE: {
         LRESULT r = CKemEdit::EditMessage(message, wParam, lParam);
@@ -148,14 +146,11 @@ LRESULT CKemScrlEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
         KemScrollBarShow(SB_VERT, TRUE);
         return r;
     }
-    case WM_MOUSEWHEEL: {
-        WPARAM code = (short)HIWORD(wParam) <= 0 ? SB_LINEDOWN : SB_LINEUP;
+    case WM_MOUSEWHEEL:
         // Three lines a notch; the system edit's own wheel handling would
         // scroll as much again.
-        for (int i = 0; i < 3; ++i)
-            ::SendMessageA(m_hWnd, WM_VSCROLL, code, 0);
+        KemWheelAsLines(m_hWnd, wParam);
         return 0;
-    }
     case WM_PAINT: {
         // The system's edit asks its parent for colours while painting; the
         // bar follows the text then too.
