@@ -163,6 +163,25 @@ TEST(MovieSlider, GrooveSchemesAndThumbRepaint)
     }
 }
 
+TEST(MovieSlider, FocusRectangleComesAndGoes)
+{
+    RecordingParent& p = Parent();
+    MovieProbe s;
+    Make(s, 20, 170, 200);
+    s.SetMark(25, 75);
+    p.SetFocus();
+    Image before = Grab(s.m_hWnd);
+    s.SetFocus();
+    Image focused = Grab(s.m_hWnd);
+    int changed = 0;
+    for (int y = 0; y < focused.h; ++y)
+        changed += focused.at(0, y) != before.at(0, y);
+    EXPECT_GT(changed, 5) << "the focus rectangle is drawn";
+    p.SetFocus();
+    Image after = Grab(s.m_hWnd);
+    EXPECT_EQ(after.px, before.px) << "and taken away with the focus";
+}
+
 TEST(MovieSlider, Screenshot)
 {
     RecordingParent& p = Parent();
