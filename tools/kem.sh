@@ -55,6 +55,8 @@ configure_and_build() {
     cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" >/dev/null
   fi
   log "building"
+  # ccache may reuse results of sources compiled with a precompiled header.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
   cmake --build "$BUILD" -- -k 0
 }
 
