@@ -43,10 +43,14 @@ int main()
     for (int i = 0; i < 1000; ++i)
         list.AddString(("item " + std::to_string(i)).c_str());
     Pump();
+    const int pages = 40;   // all of them move: the list is 50 pages long
     t0 = Now();
-    for (int i = 0; i < rounds / 4; ++i)
+    for (int i = 0; i < pages; ++i) {
         list.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+        list.UpdateWindow();
+    }
     t1 = Now();
-    printf("list box, 1000 items: page down with repaint and bar following: %.3f ms\n", Ms(t0, t1) / (rounds / 4));
+    printf("list box, 1000 items: page down with repaint and bar following: %.3f ms (top item %d)\n",
+           Ms(t0, t1) / pages, list.GetTopIndex());
     return 0;
 }
