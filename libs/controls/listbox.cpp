@@ -78,13 +78,15 @@ LRESULT CKemListBox::ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DrawNonClient();
         return 0;
     case WM_VSCROLL:
-        // The system's list box takes a thumb position from its own scroll
-        // bar, which the skinned bar does not feed: thumb codes from the
-        // skinned bar (lParam 0) move the list to the bar's track position.
-        if (lParam == 0 && (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION)) {
+        // The system's list box reads a tracked thumb's position from its
+        // own scroll bar, which the skinned bar does not feed: the list
+        // moves to the position in the message instead, taken whole from
+        // the skinned bar when that is the bar's track (past 16 bits).
+        if (lParam == 0 && LOWORD(wParam) == SB_THUMBTRACK) {
             SCROLLINFO si = {sizeof si, SIF_TRACKPOS};
             KemScrollBarGetInfo(SB_VERT, &si);
-            ::SendMessageA(m_hWnd, LB_SETTOPINDEX, (WPARAM)std::max(0, si.nTrackPos), 0);
+            int pos = (WORD)si.nTrackPos == HIWORD(wParam) ? si.nTrackPos : (int)HIWORD(wParam);
+            ::SendMessageA(m_hWnd, LB_SETTOPINDEX, (WPARAM)std::max(0, pos), 0);
             return 0;
         }
         return CListBox::WindowProc(message, wParam, lParam);

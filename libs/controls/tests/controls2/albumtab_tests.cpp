@@ -236,6 +236,9 @@ TEST(ListBox, BarFollowsTheList)
     EXPECT_EQ(list.GetTopIndex(), 3);
     list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(Bar(list).nPos, 3);
+    // a tracked position sent from elsewhere is the one in the message
+    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1), 0);
+    EXPECT_EQ(list.GetTopIndex(), 1);
 
     // an item height the list cannot give counts one row as visible
     list.noItemHeight = true;
