@@ -84,13 +84,13 @@ UINT CKemPopupMenuBoxEx::GetItemID(int nItem) const
 
 UINT CKemPopupMenuBoxEx::GetMenuState(UINT nItem, UINT) const
 {
-    return (int)nItem < GetItemCount() ? m_arrItems[nItem].dwFlags : 0;
+    return nItem < (UINT)GetItemCount() ? m_arrItems[nItem].dwFlags : 0;
 }
 
 BOOL CKemPopupMenuBoxEx::ModifyMenuA(UINT nItem, UINT nMask, UINT dwFlags, UINT nID, LPCSTR, const tagKemImageList*,
                                      UINT)
 {
-    if ((int)nItem >= GetItemCount())
+    if (nItem >= (UINT)GetItemCount())
         return TRUE;
     if (nMask & 1)
         m_arrItems[nItem].dwFlags = dwFlags;

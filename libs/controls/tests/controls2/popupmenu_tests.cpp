@@ -195,6 +195,21 @@ TEST_F(MenuTest, KeyWalkOverSelectableItems)
     empty.DestroyWindow();
 }
 
+// An index past the items, however large, reads as no state and changes
+// nothing; a valid one is changed in place.
+TEST_F(MenuTest, ItemIndexOutsideTheMenu)
+{
+    const UINT before[] = {KEMPM_BOLD, KEMPM_SEPARATOR, 0, KEMPM_CHECKED, KEMPM_DISABLED, 0};
+    for (UINT index : {6u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(menu.GetMenuState(index), 0u) << index;
+        EXPECT_TRUE(menu.ModifyMenuA(index, 1, KEMPM_RADIO, 0, nullptr, nullptr, 0)) << index;
+    }
+    for (UINT i = 0; i < 6; ++i)
+        EXPECT_EQ(menu.GetMenuState(i), before[i]) << i;
+    EXPECT_TRUE(menu.ModifyMenuA(5, 1, KEMPM_DISABLED, 0, nullptr, nullptr, 0));
+    EXPECT_EQ(menu.GetMenuState(5), (UINT)KEMPM_DISABLED);
+}
+
 TEST_F(MenuTest, Screenshot)
 {
     Image shot;
