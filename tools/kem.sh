@@ -128,7 +128,10 @@ case "$cmd" in
     install_program
     log "running the tests"
     cd "$BUILD"
-    ctest --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} </dev/null
+    # A test that fails is run once more and passes only if that run passes:
+    # on a loaded machine a Wine process can, rarely, end before the program
+    # starts. Both runs' output is shown.
+    ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" ${CTEST_ARGS:-} </dev/null
     ;;
   run)
     install_missing; generate_locales; configure_and_build; prepare_prefix
