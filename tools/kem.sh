@@ -23,6 +23,11 @@ PACKAGES=(
   googletest python3 fonts-dejavu-core fonts-wqy-microhei locales
 )
 
+# The 32-bit build needs the i686 cross compiler.
+case "$TOOLCHAIN" in
+  *i686*) PACKAGES+=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev) ;;
+esac
+
 # Locales the tests and the run command set for Wine.
 LOCALES=(en_US.UTF-8 de_DE.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 ko_KR.UTF-8 sk_SK.UTF-8)
 
