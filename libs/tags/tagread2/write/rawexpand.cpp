@@ -61,12 +61,11 @@ public:
     {
         if (parentTag != 0 || !srcIfd)
             return;
-        const BYTE* offsetsEntry = src.FindEntry(srcIfd, 0x0111);
-        const BYTE* countsEntry = src.FindEntry(srcIfd, 0x0117);
-        if (!offsetsEntry || !countsEntry)
+        StripTable table;
+        if (!ReadStripTable(src, srcIfd, &table))
             return;
-        std::vector<DWORD> offsets = EntryIntegers(src, offsetsEntry, 1 << 20);
-        std::vector<DWORD> counts = EntryIntegers(src, countsEntry, 1 << 20);
+        const std::vector<DWORD>& offsets = table.offsets;
+        const std::vector<DWORD>& counts = table.counts;
         int bits = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0102), 0));
         int width = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0100), 0));
         int height = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0101), 0));
@@ -99,10 +98,8 @@ public:
                 row += rows * fields;
             }
         }
-        PutEntryIntegers(out, WrittenEntry(writtenIfd, static_cast<DWORD>((offsetsEntry - srcIfd - 2) / 12)),
-                         intel, newOffsets);
-        PutEntryIntegers(out, WrittenEntry(writtenIfd, static_cast<DWORD>((countsEntry - srcIfd - 2) / 12)),
-                         intel, newCounts);
+        PutEntryIntegers(out, WrittenEntryOf(writtenIfd, srcIfd, table.offsetsEntry), intel, newOffsets);
+        PutEntryIntegers(out, WrittenEntryOf(writtenIfd, srcIfd, table.countsEntry), intel, newCounts);
     }
 
     // The copy of the raw structure with its image expanded; the header

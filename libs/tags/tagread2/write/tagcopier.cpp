@@ -68,6 +68,17 @@ std::vector<DWORD> EntryIntegers(const CSourceTiff& source, const BYTE* entry, s
     return out;
 }
 
+bool ReadStripTable(const CSourceTiff& source, const BYTE* ifd, StripTable* table)
+{
+    table->offsetsEntry = source.FindEntry(ifd, 0x0111);
+    table->countsEntry = source.FindEntry(ifd, 0x0117);
+    if (!table->offsetsEntry || !table->countsEntry)
+        return false;
+    table->offsets = EntryIntegers(source, table->offsetsEntry, 1 << 20);
+    table->counts = EntryIntegers(source, table->countsEntry, 1 << 20);
+    return true;
+}
+
 void PutEntryIntegers(tagOUTBUF* out, DWORD entry, BOOL intel, const std::vector<DWORD>& values)
 {
     BYTE* e = OutAt(out, entry);
@@ -197,12 +208,11 @@ void CTiffCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWO
 {
     if (parentTag != 0 || !srcIfd)
         return;
-    const BYTE* offsetsEntry = src.FindEntry(srcIfd, 0x0111);
-    const BYTE* countsEntry = src.FindEntry(srcIfd, 0x0117);
-    if (!offsetsEntry || !countsEntry)
+    StripTable strips;
+    if (!ReadStripTable(src, srcIfd, &strips))
         return;
-    std::vector<DWORD> offsets = EntryIntegers(src, offsetsEntry, 1 << 20);
-    std::vector<DWORD> counts = EntryIntegers(src, countsEntry, 1 << 20);
+    const std::vector<DWORD>& offsets = strips.offsets;
+    const std::vector<DWORD>& counts = strips.counts;
     std::vector<DWORD> placed;
     for (size_t i = 0; i < offsets.size() && i < counts.size(); ++i) {
         const BYTE* strip = src.At(offsets[i], counts[i]);
@@ -213,8 +223,7 @@ void CTiffCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWO
         memcpy(dst, strip, counts[i]);
         placed.push_back(at);
     }
-    DWORD index = static_cast<DWORD>((offsetsEntry - srcIfd - 2) / 12);
-    PutEntryIntegers(out, WrittenEntry(writtenIfd, index), intel, placed);
+    PutEntryIntegers(out, WrittenEntryOf(writtenIfd, srcIfd, strips.offsetsEntry), intel, placed);
 }
 
 // The JPEG thumbnail an IFD of the main chain points at.
@@ -231,7 +240,7 @@ void CJpegCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWO
     if (lengthEntry && src.U16(lengthEntry + 2) == IFDE_TYPE_SHORT)
         length = src.U16(lengthEntry + 8);
     const BYTE* thumb = src.At(src.U32(format + 8), length);
-    DWORD entry = WrittenEntry(writtenIfd, static_cast<DWORD>((format - srcIfd - 2) / 12));
+    DWORD entry = WrittenEntryOf(writtenIfd, srcIfd, format);
     DWORD at = out->dwUsed;
     BYTE* dst = thumb ? OutAppend(out, length) : NULL;
     if (!dst && length) {

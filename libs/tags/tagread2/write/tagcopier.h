@@ -56,6 +56,20 @@ public:
 std::vector<DWORD> EntryIntegers(const CSourceTiff& source, const BYTE* entry, size_t max);
 // The entry at index i of a written IFD.
 inline DWORD WrittenEntry(DWORD ifd, DWORD i) { return ifd + 2 + 12 * i; }
+// The entry of a written IFD that is the copy of a source IFD's entry (a
+// copied IFD keeps the source's entry order).
+inline DWORD WrittenEntryOf(DWORD ifd, const BYTE* sourceIfd, const BYTE* sourceEntry)
+{
+    return WrittenEntry(ifd, static_cast<DWORD>((sourceEntry - sourceIfd - 2) / 12));
+}
+// The strip table of a source IFD: its two entries and their values; false
+// when either entry is missing.
+struct StripTable {
+    const BYTE* offsetsEntry;
+    const BYTE* countsEntry;
+    std::vector<DWORD> offsets, counts;
+};
+bool ReadStripTable(const CSourceTiff& source, const BYTE* ifd, StripTable* table);
 // Puts integers into a written entry's values (inline or out of line), in
 // its own type and count.
 void PutEntryIntegers(tagOUTBUF* out, DWORD entry, BOOL intel, const std::vector<DWORD>& values);
