@@ -62,6 +62,9 @@ configure_and_build() {
   log "building"
   # ccache may reuse results of sources compiled with a precompiled header.
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+  # Paths inside the source tree are hashed relative to it, so clones and
+  # work trees in other folders share one cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$SRC} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
   cmake --build "$BUILD" -- -k 0
 }
 

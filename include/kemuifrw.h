@@ -1,0 +1,9 @@
+// The UI framework library kemuifrw: one header for all of it. Each family
+// of the library has its own header below include/kemuifrw/.
+#ifndef KEMUIFRW_H
+#define KEMUIFRW_H
+
+#include <kemuifrw/defs.h>
+#include <kemuifrw/module.h>
+
+#endif
