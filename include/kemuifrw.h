@@ -5,5 +5,7 @@
 
 #include <kemuifrw/defs.h>
 #include <kemuifrw/module.h>
+#include <kemuifrw/shellop.h>
+#include <kemuifrw/catalog.h>
 
 #endif

@@ -1,0 +1,31 @@
+// What the catalogue asks the media import manager about one file, shared
+// by the search and the fill-up threads. The caller holds the store (read
+// or write) before it calls these, never the other way round.
+#ifndef KEMUIFRW_CATALOG_MEDIA_H
+#define KEMUIFRW_CATALOG_MEDIA_H
+
+#include <kemuifrw/catalog.h>
+
+class CPlgSupervisor;
+class CMediaImportPlgMgr;
+
+namespace kemcat {
+
+// The numbered-picture mark of an open picture: KEM_STORE_NUMBERED and
+// the number in bits 24-31, or 0.
+DWORD PictureNumberFlags(CMediaImportPlgMgr* mgr, void* hImage);
+
+// A picture's shooting date (Exif 36867) or a movie's creation date into
+// `date` (20 bytes); an unknown date leaves it as it was.
+void GetMediaDateText(char* date, int size, LPCSTR path, CMediaImportPlgMgr* mgr);
+
+// Waits for the import manager while *run stays set, asking the window to
+// initialise the plug-ins; null when stopped first.
+CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run);
+
+// Copies at most 19 characters of a date text with a terminating zero.
+void CopyDate(char* date, LPCSTR text);
+
+}
+
+#endif
