@@ -7,5 +7,6 @@
 #include <kemuifrw/module.h>
 #include <kemuifrw/shellop.h>
 #include <kemuifrw/catalog.h>
+#include <kemuifrw/albummodel.h>
 
 #endif

@@ -1,0 +1,285 @@
+// The album information file: an initialisation file in the folder it
+// describes, section "AlbumInfo", key "AlbumType". The file is read and
+// rewritten as a stream of lines, so a file of any size or content is read
+// without harm and keeps everything but that one key; a rewrite goes
+// through a temporary file in the same folder and a rename.
+#include <kemuifrw/albummodel.h>
+#include <kemgloss.h>
+#include <string>
+#include <cstring>
+#include <cstdlib>
+
+namespace {
+
+const char kSection[] = "AlbumInfo";
+const char kKey[] = "AlbumType";
+// Longer lines cannot hold the section or key that matters; they are
+// copied as they are.
+const size_t kHeadLimit = 1024;
+
+CString InfoPath(const CString& folder)
+{
+    CString name;
+    KemGetString(30104, name);
+    if (name.IsEmpty())
+        name = "kemalbum.inf";
+    return folder + "\\" + name;
+}
+
+// Reads a file line by line with a fixed buffer. Next gives a line's first
+// kHeadLimit bytes as they are (a '\r' before the line end included); the
+// rest of a longer line is then copied on or skipped with FinishLine.
+class LineStream {
+public:
+    explicit LineStream(HANDLE file) : m_file(file) {}
+
+    // false at the end of the file. `isLong`: more of the line follows;
+    // `ended`: a line end ('\n', not in head) followed the line.
+    bool Next(std::string& head, bool* isLong, bool* ended)
+    {
+        head.clear();
+        *isLong = false;
+        *ended = false;
+        bool any = false;
+        while (head.size() < kHeadLimit) {
+            if (m_pos == m_len && !Fill())
+                return any;
+            any = true;
+            char c = m_buf[m_pos++];
+            if (c == '\n') {
+                *ended = true;
+                return true;
+            }
+            head.push_back(c);
+        }
+        if (m_pos == m_len && !Fill())
+            return true;
+        if (m_buf[m_pos] == '\n') {
+            ++m_pos;
+            *ended = true;
+            return true;
+        }
+        *isLong = true;
+        return true;
+    }
+
+    // Copies (out non-null) or skips the rest of a long line with its end;
+    // returns whether a line end came; `failed` set when writing fails.
+    bool FinishLine(HANDLE out, bool* failed)
+    {
+        for (;;) {
+            if (m_pos == m_len && !Fill())
+                return false;
+            const char* start = m_buf + m_pos;
+            const char* nl = (const char*)memchr(start, '\n', m_len - m_pos);
+            DWORD n = nl ? (DWORD)(nl - start) + 1 : m_len - m_pos;
+            if (out && !Write(out, start, n))
+                *failed = true;
+            m_pos += n;
+            if (nl)
+                return true;
+        }
+    }
+
+    static bool Write(HANDLE out, const char* data, DWORD n)
+    {
+        DWORD written = 0;
+        return n == 0 || (WriteFile(out, data, n, &written, nullptr) && written == n);
+    }
+
+private:
+    bool Fill()
+    {
+        m_pos = m_len = 0;
+        if (!m_file || !ReadFile(m_file, m_buf, sizeof(m_buf), &m_len, nullptr))
+            m_len = 0;
+        return m_len != 0;
+    }
+
+    HANDLE m_file;
+    char m_buf[65536];
+    DWORD m_len = 0, m_pos = 0;
+};
+
+std::string Trimmed(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// "[name]" gives the name; other lines give false.
+bool SectionName(const std::string& line, std::string& name)
+{
+    std::string t = Trimmed(line);
+    if (t.size() < 2 || t[0] != '[')
+        return false;
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+        return false;
+    name = Trimmed(t.substr(1, close - 1));
+    return true;
+}
+
+// A "key=value" line of the wanted key gives its value.
+bool KeyValue(const std::string& line, std::string& value)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    if (lstrcmpiA(Trimmed(line.substr(0, eq)).c_str(), kKey) != 0)
+        return false;
+    value = Trimmed(line.substr(eq + 1));
+    return true;
+}
+
+HANDLE OpenForReading(const CString& path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+bool IsFolder(const CString& path)
+{
+    DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+UINT KemGetAlbumType(CString folder)
+{
+    HANDLE h = OpenForReading(InfoPath(folder));
+    if (!h)
+        return 0;
+    LineStream in(h);
+    std::string head, name, value;
+    bool isLong, ended, failed = false, inSection = false;
+    UINT type = 0;
+    while (in.Next(head, &isLong, &ended)) {
+        if (isLong) {
+            in.FinishLine(nullptr, &failed);
+            continue;
+        }
+        if (SectionName(head, name)) {
+            if (inSection)
+                break;
+            inSection = lstrcmpiA(name.c_str(), kSection) == 0;
+        } else if (inSection && KeyValue(head, value)) {
+            type = (UINT)strtoul(value.c_str(), nullptr, 10);
+            if (value.empty() || value[0] < '0' || value[0] > '9')
+                type = 0;
+            break;
+        }
+    }
+    CloseHandle(h);
+    return type;
+}
+
+namespace {
+
+// The rewrite proper: every line of the source is copied byte for byte,
+// except the key line of the section, which is replaced; a missing key is
+// added at the end of the section, a missing section at the end.
+bool CopyWithType(HANDLE source, HANDLE out, UINT value)
+{
+    char line[64];
+    wsprintfA(line, "%s=%u\r\n", kKey, value);
+    const DWORD lineLen = (DWORD)strlen(line);
+    bool failed = false, inSection = false, done = false, lastEnded = true;
+    if (source) {
+        LineStream in(source);
+        std::string head, name, v;
+        bool isLong, ended;
+        while (in.Next(head, &isLong, &ended)) {
+            bool header = !isLong && SectionName(head, name);
+            if (!done && inSection && header) {
+                // The section ends without the key: add it here.
+                if (!lastEnded)
+                    failed |= !LineStream::Write(out, "\r\n", 2);
+                failed |= !LineStream::Write(out, line, lineLen);
+                done = true;
+                inSection = false;
+            }
+            if (!done && header)
+                inSection = lstrcmpiA(name.c_str(), kSection) == 0;
+            if (!done && inSection && !isLong && KeyValue(head, v)) {
+                failed |= !LineStream::Write(out, line, lineLen);
+                done = true;
+                lastEnded = true;
+                continue;
+            }
+            failed |= !LineStream::Write(out, head.data(), (DWORD)head.size());
+            if (isLong)
+                ended = in.FinishLine(out, &failed);
+            else if (ended)
+                failed |= !LineStream::Write(out, "\n", 1);
+            lastEnded = ended;
+        }
+    }
+    if (!done) {
+        if (!lastEnded)
+            failed |= !LineStream::Write(out, "\r\n", 2);
+        if (!inSection) {
+            char section[32];
+            wsprintfA(section, "[%s]\r\n", kSection);
+            failed |= !LineStream::Write(out, section, (DWORD)strlen(section));
+        }
+        failed |= !LineStream::Write(out, line, lineLen);
+    }
+    return !failed;
+}
+
+} // namespace
+
+BOOL KemSetAlbumType(CString folder, UINT type)
+{
+    if (!IsFolder(folder)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    CString path = InfoPath(folder);
+    char temp[MAX_PATH];
+    if (!GetTempFileNameA(folder, "kai", 0, temp))
+        return FALSE;
+    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DeleteFileA(temp);
+        return FALSE;
+    }
+    HANDLE source = OpenForReading(path);
+    DWORD oldAttributes = GetFileAttributesA(path);
+    bool ok = CopyWithType(source, out, type);
+    ok = FlushFileBuffers(out) && ok;
+    if (source)
+        CloseHandle(source);
+    CloseHandle(out);
+    DWORD error = ERROR_SUCCESS;
+    if (ok) {
+        // A read-only or system file cannot be replaced by a rename; its
+        // attributes come back afterwards.
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+        if (!ok)
+            error = GetLastError();
+    } else {
+        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        if (oldAttributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesA(path, oldAttributes);
+        SetLastError(error);
+        return FALSE;
+    }
+    DWORD attributes = oldAttributes == INVALID_FILE_ATTRIBUTES ? 0 : oldAttributes;
+    attributes &= ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_HIDDEN);
+    // Other readers may have the file in the system's profile cache.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+    return TRUE;
+}
