@@ -15,13 +15,27 @@
 #define KEM_ALBUMTYPE_CALENDAR 3   // calendar root that holds transferred pictures
 
 // Private messages of the album views.
+#ifndef WM_KEM_DETECTFOLDERCHANGED
 #define WM_KEM_DETECTFOLDERCHANGED 0x8005   // from a folder monitor thread
+#endif
+#ifndef WM_KEM_FOLDERSELECTCHANGED
 #define WM_KEM_FOLDERSELECTCHANGED 0x8007   // wParam 1 when a change on disk caused it
+#endif
+#ifndef WM_KEM_ALBUMDELETE
 #define WM_KEM_ALBUMDELETE         0x800C
+#endif
+#ifndef WM_KEM_ALBUMRENAME
 #define WM_KEM_ALBUMRENAME         0x800D   // wParam 1
+#endif
+#ifndef WM_KEM_DOMANUALOPERATE
 #define WM_KEM_DOMANUALOPERATE     0x800E   // wParam the operation code
+#endif
+#ifndef WM_KEM_GETPATH
 #define WM_KEM_GETPATH             0x8081   // the destination of a drop
+#endif
+#ifndef WM_KEM_REGISTERLASTFOLDER
 #define WM_KEM_REGISTERLASTFOLDER  0x8084   // nonzero lets a view record a choice
+#endif
 
 // Operation codes of WM_KEM_DOMANUALOPERATE.
 enum {
