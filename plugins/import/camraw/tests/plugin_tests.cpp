@@ -1,6 +1,8 @@
 // IIP_Camraw as the system reaches it: through the supervisor's import
 // manager, from a folder whose "Plugins" holds only this plug-in.
+#include "robustness.h"
 #include "testfiles.h"
+#include <guardedblock.h>
 #include <gtest/gtest.h>
 #include <plghub1.h>
 
@@ -245,4 +247,48 @@ TEST_F(Camraw, DevelopsAndCancels)
     ASSERT_TRUE(refused);
     request.pfnProgress = NULL;
     EXPECT_FALSE(m_mgr->GetImage2(refused, &request));
+}
+
+TEST_F(Camraw, MutatedFilesNeverCrash)
+{
+    std::vector<std::vector<BYTE>> sources = RobustnessSources();
+    ASSERT_FALSE(sources.empty());
+    std::mt19937 rng(31122026);
+    GuardedBlock block(1 << 16);
+    const PLG_EXIFTAGID tags[] = {270, 271, 272, 274, 512, 514, 517, 33434, 33437, 34850,
+                                  34855, 36867, 37380, 37383, 37385, 37386, 37510, 41988};
+    const std::string path = KrfPath("plugin_mutant.krf");
+    for (int round = 0; round < 400; ++round) {
+        std::vector<BYTE> mutant = MutateKrf(sources[rng() % sources.size()], rng);
+        bool onDisk = round % 4 == 0;
+        void* h;
+        if (onDisk) {
+            ASSERT_TRUE(WriteAll(path, mutant));
+            h = m_mgr->OpenImage(path.c_str(), NULL, 0);
+        } else {
+            if (mutant.empty())
+                continue;
+            const BYTE* at = block.Place(mutant.data(), mutant.size());
+            h = m_mgr->OpenImage(NULL, at, DWORD(mutant.size()));
+        }
+        if (!h)
+            continue;
+        PLGIIP_IMAGEINFO info;
+        m_mgr->GetImageInfo(h, &info);
+        PLGIIP_EXIFINFO item;
+        for (PLG_EXIFTAGID tag : tags)
+            m_mgr->GetExifInfo(h, tag, &item);
+        BYTE header[44];
+        void* bits = NULL;
+        m_mgr->GetThumbnail(h, 80, 60, 0, reinterpret_cast<BITMAPINFO*>(header), &bits);
+        if (onDisk) {
+            if (HGLOBAL packed = m_mgr->GetImageThumbnailFast(h, 80, 60))
+                GlobalFree(packed);
+            PLGIIP_GETIMAGE2PARAM request = {sizeof request, 0, NULL, 0, 32, 3, 1};
+            if (HBITMAP dib = m_mgr->GetImage2(h, &request))
+                DeleteObject(dib);
+        }
+        m_mgr->CloseImage(h);
+    }
+    DeleteFileA(path.c_str());
 }

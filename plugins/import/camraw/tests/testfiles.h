@@ -1,29 +1,14 @@
 // Test files of the raw development: the .krf files and the reference
-// pictures that tests/make_krf.py writes beside them.
+// pictures that tests/make_krf.py writes beside them. Whole files are read
+// and written by the tag reader tests' helpers.
 #ifndef CAMRAW_TESTFILES_H
 #define CAMRAW_TESTFILES_H
 
-#include <windows.h>
-#include <string>
-#include <vector>
+#include <testblocks.h>
 
 inline std::string KrfPath(const std::string& name)
 {
     return "camraw_fixtures\\" + name;
-}
-
-inline std::vector<BYTE> ReadAll(const std::string& path)
-{
-    std::vector<BYTE> data;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return data;
-    data.resize(GetFileSize(h, NULL));
-    DWORD got = 0;
-    if (!ReadFile(h, data.data(), DWORD(data.size()), &got, NULL) || got != data.size())
-        data.clear();
-    CloseHandle(h);
-    return data;
 }
 
 inline std::vector<BYTE> ReadKrf(const std::string& name) { return ReadAll(KrfPath(name)); }
@@ -32,17 +17,6 @@ inline std::vector<BYTE> ReadKrf(const std::string& name) { return ReadAll(KrfPa
 inline std::vector<BYTE> ReadReference(const std::string& krfName)
 {
     return ReadAll(KrfPath(krfName.substr(0, krfName.size() - 4) + ".rgb"));
-}
-
-inline bool WriteAll(const std::string& path, const std::vector<BYTE>& data)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD put = 0;
-    bool ok = WriteFile(h, data.data(), DWORD(data.size()), &put, NULL) && put == data.size();
-    CloseHandle(h);
-    return ok;
 }
 
 // Files that develop, with the four CFA layouts, both byte orders and every
