@@ -4,7 +4,7 @@
 #include "camrawfile.h"
 #include <kemgloss.h>
 #include <kemmovie.h>
-#include <tagread2.h>
+#include <mediasniffer.h>
 #include <string.h>
 
 namespace {
@@ -17,28 +17,6 @@ HMODULE ThisModule()
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&ThisModule), &module);
     return module;
-}
-
-// The media kind test of the shared sniffer for camera raw pictures: "II"
-// with the word 0x4F52 or 0x5352 after it in that byte order, or "MM" with
-// the same.
-bool IsCameraRaw(const char* lpszPath, const BYTE* pData, DWORD dwSize)
-{
-    BYTE head[8] = {};
-    DWORD got = 0;
-    if (lpszPath && lpszPath[0]) {
-        HANDLE h = CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                               OPEN_EXISTING, 0, NULL);
-        if (h == INVALID_HANDLE_VALUE)
-            return false;
-        if (!ReadFile(h, head, sizeof head, &got, NULL))
-            got = 0;
-        CloseHandle(h);
-    } else if (pData) {
-        got = std::min<DWORD>(dwSize, sizeof head);
-        memcpy(head, pData, got);
-    }
-    return got >= 4 && CRawFormat::IsRawHeader(head, sizeof head) == S_OK;
 }
 
 class CCamrawImgImpPlugin : public CPImgImpBase {
@@ -79,7 +57,8 @@ public:
             if (strlen(name) >= 64)
                 return false;
         }
-        return IsCameraRaw(lpszPath, pData, dwSize);
+        CMediaTypeSniffer sniffer;
+        return sniffer.Identify(lpszPath, pData, dwSize) == CMediaTypeSniffer::MEDIA_CAMERARAW;
     }
 
     bool GetSupportFormatInfo(int& nCount, void** ppRecords) override

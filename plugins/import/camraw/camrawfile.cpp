@@ -1,8 +1,8 @@
 // An open camera raw picture.
 #include "camrawfile.h"
 #include "rawdevelop.h"
+#include <kemmovie.h>
 #include <tagread2.h>
-#include <algorithm>
 #include <string.h>
 
 namespace {
@@ -67,20 +67,27 @@ std::string CommentText(const BYTE* data, unsigned int size)
     return std::string(reinterpret_cast<const char*>(data) + 8, TextLength(data + 8, size - 8));
 }
 
-// The thumbnail's size in a cx x cy box: scaled by the width ratio when the
-// picture's height is at most its width times cy / cx, else by the height
-// ratio; it may grow. Without a box the picture keeps its size.
-SIZE FitIntoBox(int width, int height, int cx, int cy)
+// The scale that fits a picture into a cx x cy box: the width ratio when
+// the picture's height is at most its width times cy / cx, else the height
+// ratio; it may enlarge.
+double BoxScale(LONG width, LONG height, int cx, int cy)
 {
-    SIZE s = {width, height};
-    if (cx > 0 && cy > 0 && width > 0 && height > 0) {
-        double scale = double(height) <= double(width) * cy / cx ? double(cx) / width
-                                                                   : double(cy) / height;
-        s.cx = std::max(1, int(width * scale + 0.5));
-        s.cy = std::max(1, int(height * scale + 0.5));
-    }
-    return s;
+    return double(height) <= double(width) * cy / cx ? double(cx) / width : double(cy) / height;
 }
+
+// Releases what a thumbnail drawing holds, whatever happened.
+struct ThumbnailDrawing {
+    HGLOBAL memory = NULL;
+    KemGraphicsImporter importer = NULL;
+    KemGWorld world = NULL;
+    ~ThumbnailDrawing()
+    {
+        KemDisposeGWorld(world);
+        KemCloseGraphicsImporter(importer);
+        if (memory)
+            GlobalFree(memory);
+    }
+};
 
 }
 
@@ -204,43 +211,48 @@ bool CCamrawImageFile::MakeThumbnail(int cx, int cy)
     unsigned int size = 0;
     if (!m_info.GetThumbnail(&data, size) || !data || !size)
         return false;
-    // The embedded JPEG decoded whole by the tag library, then drawn into
-    // a 32-bit DIB section of the box's size.
-    std::string copy(static_cast<const char*>(data), size);
-    CImgFormat jpeg(&copy[0], copy.size());
-    PLGIIP_GETIMAGE2PARAM request = {};
-    request.dwSize = sizeof request;
-    request.dwBitCount = 24;
-    HBITMAP decoded = NULL;
-    if (jpeg.IsJpeg() != S_OK)
+    // The embedded picture in movable memory, drawn by a graphics importer
+    // (fitted into the box when one is given) into a 32-bit offscreen world,
+    // which is copied into the thumbnail's DIB section.
+    ThumbnailDrawing d;
+    d.memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* copy = d.memory ? GlobalLock(d.memory) : NULL;
+    if (!copy)
         return false;
-    jpeg.GetPrimaryImage(&decoded, NULL, &request);
-    if (!decoded)
+    memcpy(copy, data, size);
+    GlobalUnlock(d.memory);
+    RECT natural, bounds;
+    if (KemGetGraphicsImporterForMemory(d.memory, size, &d.importer) != KEMMOVIE_OK ||
+        KemGraphicsImportGetNaturalBounds(d.importer, &natural) != KEMMOVIE_OK)
         return false;
-    BITMAP bm = {};
-    GetObject(decoded, sizeof bm, &bm);
-    SIZE fit = FitIntoBox(bm.bmWidth, bm.bmHeight, cx, cy);
-    void* bits = NULL;
-    HBITMAP thumb = bm.bmWidth > 0 && bm.bmHeight > 0 ? MakeDibSection(fit.cx, fit.cy, 32, &bits) : NULL;
-    bool drawn = false;
-    if (thumb) {
-        HDC screen = GetDC(NULL);
-        HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
-        HGDIOBJ oldFrom = SelectObject(from, decoded), oldTo = SelectObject(to, thumb);
-        SetStretchBltMode(to, HALFTONE);
-        SetBrushOrgEx(to, 0, 0, NULL);
-        drawn = StretchBlt(to, 0, 0, fit.cx, fit.cy, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(from, oldFrom);
-        SelectObject(to, oldTo);
-        DeleteDC(from);
-        DeleteDC(to);
-        ReleaseDC(NULL, screen);
+    if (cx > 0 && cy > 0 && natural.right > 0 && natural.bottom > 0) {
+        KemMatrix m;
+        KemSetIdentityMatrix(&m);
+        double scale = BoxScale(natural.right, natural.bottom, cx, cy);
+        KemScaleMatrix(&m, scale, scale);
+        if (KemGraphicsImportSetMatrix(d.importer, &m) != KEMMOVIE_OK)
+            return false;
     }
-    DeleteObject(decoded);
+    if (KemGraphicsImportGetBoundsRect(d.importer, &bounds) != KEMMOVIE_OK)
+        return false;
+    int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    void* bits = NULL;
+    HBITMAP thumb = width > 0 && height > 0 ? MakeDibSection(width, height, 32, &bits) : NULL;
+    if (!thumb)
+        return false;
+    bool drawn = KemNewGWorld(&d.world, &bounds) == KEMMOVIE_OK &&
+                 KemGraphicsImportSetGWorld(d.importer, d.world) == KEMMOVIE_OK &&
+                 KemGraphicsImportDraw(d.importer) == KEMMOVIE_OK;
+    if (drawn) {
+        HDC to = CreateCompatibleDC(NULL);
+        HGDIOBJ old = SelectObject(to, thumb);
+        drawn = BitBlt(to, 0, 0, width, height, KemGetGWorldDC(d.world), 0, 0, SRCCOPY) != 0;
+        GdiFlush();
+        SelectObject(to, old);
+        DeleteDC(to);
+    }
     if (!drawn) {
-        if (thumb)
-            DeleteObject(thumb);
+        DeleteObject(thumb);
         return false;
     }
     m_hThumbnail = thumb;
@@ -248,12 +260,12 @@ bool CCamrawImageFile::MakeThumbnail(int cx, int cy)
     BITMAPINFOHEADER* h = reinterpret_cast<BITMAPINFOHEADER*>(m_thumbHeader);
     memset(m_thumbHeader, 0, sizeof m_thumbHeader);
     h->biSize = sizeof(BITMAPINFOHEADER);
-    h->biWidth = fit.cx;
-    h->biHeight = fit.cy;
+    h->biWidth = width;
+    h->biHeight = height;
     h->biPlanes = 1;
     h->biBitCount = 32;
     h->biCompression = BI_RGB;
-    h->biSizeImage = DWORD(fit.cx) * 4 * fit.cy;
+    h->biSizeImage = DWORD(width) * 4 * height;
     return true;
 }
 
