@@ -8,5 +8,10 @@
 #include <kemuifrw/shellop.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/albummodel.h>
+#include <kemuifrw/messages.h>
+#include <kemuifrw/global.h>
+#include <kemuifrw/dialogs.h>
+#include <kemuifrw/frame.h>
+#include <kemuifrw/about.h>
 
 #endif

@@ -1,0 +1,90 @@
+// The framework's free functions: the skinned message box, drives and
+// paths, linked sounds, thumbnails and pictures through the media import
+// plug-ins, the first start of a user, the version text, help, the shell
+// file operation, file titles and the stored volume; and the scoped wait
+// cursor. All of them run on the calling (main) thread.
+#ifndef KEMUIFRW_GLOBAL_H
+#define KEMUIFRW_GLOBAL_H
+
+#include <classlib/window.h>
+#include <shellapi.h>
+#include <kemuifrw/defs.h>
+
+// The skinned message box, modal over `owner` (or no window). `caption`
+// null: the product name. `style` is the system message box's style word
+// (button set, icon, default button, MB_SYSTEMMODAL). Returns the button's
+// id, IDABORT when the box cannot be laid out.
+KEMUIFRW_API int KemMessageBox(CWnd* owner, const char* text, const char* caption, UINT style);
+
+// The system's text for an error code.
+KEMUIFRW_API CString GetSystemErrMsg(DWORD code);
+
+// The root of a path into `root` (260 bytes): "C:\" for a drive path,
+// "\\server\share\" for a network path. FALSE for anything else, for a
+// network path without a share, and for a path of 260 bytes or more.
+KEMUIFRW_API BOOL KemPathStripToRoot(const char* path, char* root);
+// The path's root exists and its volume answers.
+KEMUIFRW_API BOOL KemIsDriveReady(CString path);
+
+// A picture with a sound of the same title beside it (".wav").
+KEMUIFRW_API BOOL KemImageHasLinkSound(const char* imagePath);
+// A sound with a picture of the same title beside it.
+KEMUIFRW_API BOOL KemIsLinkSound(const char* soundPath);
+
+// Copies 24-bit pixels (rows 4-byte aligned) turning them upright by an
+// Exif orientation: 3 half turn, 6 quarter turn clockwise, 8 quarter turn
+// counter-clockwise (for 6 and 8 `header` describes the destination and
+// the source has width and height exchanged); others copy unchanged.
+KEMUIFRW_API BOOL KemRotateBits(BYTE* destination, BITMAPINFOHEADER* header, BYTE* source, int orientation);
+
+// A thumbnail of a picture or movie fitting `size`, turned upright. With
+// `fast` nonzero the result is a global memory handle of a packed DIB cast
+// to HBITMAP (KemDrawThumbnailImage takes both); otherwise a DIB section.
+// The caller owns it; NULL when none could be made.
+KEMUIFRW_API HBITMAP KemGetThumbnail(const CString& path, CSize size, DWORD fast);
+// The same, and `date` set to the shooting date (Exif date text) of a
+// picture or the creation date of a movie when known; left as it was else.
+KEMUIFRW_API HBITMAP KemGetThumbnailAndCreatedDate(const CString& path, CString& date, CSize size, DWORD fast);
+// A whole picture (or a movie's first frame) as a DIB section of 24 or 32
+// bits; `asStored` nonzero keeps the stored orientation. A camera raw file
+// with a progress owner shows a progress dialog; Cancel gives NULL with
+// ERROR_CANCELLED. The caller owns the result.
+KEMUIFRW_API HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner,
+                                 BOOL clearFourthByte);
+
+// On the first start of this installation for this user (the "id" values
+// of the machine and the user differ): copies the default albums, resets
+// every user setting and writes the initial album choice. Always TRUE.
+KEMUIFRW_API BOOL KemInitializeLM4();
+
+// "Version %s" with the library's file version.
+KEMUIFRW_API BOOL KemGetVersionString(CString& text);
+
+// Opens the help file at a context id; the help window or NULL.
+KEMUIFRW_API HWND KemHelp(HWND window, DWORD contextId);
+
+// The shell file operation with the suite's flags: a move may be undone,
+// a copy keeps the caller's flags; a delete or rename goes to the recycle
+// bin silently, but lets the shell ask when a source is read-only.
+KEMUIFRW_API int KemSHFileOperation(SHFILEOPSTRUCTA* operation);
+
+// Trims blanks and one pair of enclosing double quotes from the title (in
+// place) and says whether it may be a file title: not empty, none of
+// ?"/\<>*|: and at most 60 bytes.
+KEMUIFRW_API BOOL KemIsValidFileTitle(CString* title);
+
+// The linked-sound volume "Volume" (0 to 100), 100 when not stored.
+KEMUIFRW_API int KemGetSoundVolumeLevel();
+
+// The application's wait cursor for the lifetime of the object. Input
+// typed or clicked meanwhile is dropped when it ends; other messages
+// waiting then are dispatched.
+class KEMUIFRW_API CKemWaitCursor {
+public:
+    CKemWaitCursor();
+    virtual ~CKemWaitCursor();
+    CKemWaitCursor(const CKemWaitCursor&) = delete;
+    CKemWaitCursor& operator=(const CKemWaitCursor&) = delete;
+};
+
+#endif

@@ -1,0 +1,395 @@
+// The framework's free functions that reach pictures, movies and sounds
+// through the media import plug-ins: linked sounds, thumbnails and whole
+// pictures, turned upright by their Exif orientation.
+#include <kemuifrw/global.h>
+#include <kemuifrw/dialogs.h>
+#include <kemgloss.h>
+#include <plghub1.h>
+#include <string.h>
+
+namespace {
+
+const PLG_EXIFTAGID kTagOrientation = (PLG_EXIFTAGID)274;
+const PLG_EXIFTAGID kTagDateTimeOriginal = (PLG_EXIFTAGID)36867;
+
+// A supervisor reference with initialised managers for one call.
+class MediaImport {
+public:
+    MediaImport() : m_super(CPlgSupervisor::GetInstance())
+    {
+        m_super->InitPluginManager();
+        m_mgr = m_super->GetMediaImportPlgMgrPtr(INFINITE);
+    }
+    ~MediaImport() { m_super->Release(); }
+    CMediaImportPlgMgr* operator->() const { return m_mgr; }
+    explicit operator bool() const { return m_mgr != nullptr; }
+
+private:
+    CPlgSupervisor* m_super;
+    CMediaImportPlgMgr* m_mgr;
+};
+
+// A BITMAPINFO with room for a colour table, for plug-ins to fill.
+struct HeaderBuffer {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+    BITMAPINFO* info() { return (BITMAPINFO*)this; }
+};
+
+DWORD RowBytes(LONG width, WORD bitCount)
+{
+    return (DWORD)((((DWORD)width * bitCount) + 31) / 32 * 4);
+}
+
+LONG Abs(LONG v)
+{
+    return v < 0 ? -v : v;
+}
+
+int Orientation(CMediaImportPlgMgr* mgr, void* image)
+{
+    PLGIIP_EXIFINFO exif = {};
+    if (!mgr->GetExifInfo(image, kTagOrientation, &exif))
+        return 1;
+    return exif.dwType == 3 ? exif.value.w[0] : (int)exif.value.dw[0];
+}
+
+bool Turns(int orientation)
+{
+    return orientation == 3 || orientation == 6 || orientation == 8;
+}
+
+bool Sideways(int orientation)
+{
+    return orientation == 6 || orientation == 8;
+}
+
+// Pixels of 24 or 32 bits can be turned; others are kept as they are.
+bool CanTurn(const BITMAPINFOHEADER& h)
+{
+    return (h.biBitCount == 24 || h.biBitCount == 32) && h.biWidth > 0 && h.biHeight != 0;
+}
+
+// The header of the turned picture.
+BITMAPINFOHEADER TurnedHeader(const BITMAPINFOHEADER& source, int orientation)
+{
+    BITMAPINFOHEADER h = source;
+    h.biSize = sizeof h;
+    h.biCompression = BI_RGB;
+    h.biClrUsed = 0;
+    if (Sideways(orientation)) {
+        h.biWidth = Abs(source.biHeight);
+        h.biHeight = source.biHeight < 0 ? -source.biWidth : source.biWidth;
+    }
+    h.biSizeImage = RowBytes(h.biWidth, h.biBitCount) * (DWORD)Abs(h.biHeight);
+    return h;
+}
+
+// A DIB section of `header` filled from `bits` (turned by orientation).
+HBITMAP DibFrom(const BITMAPINFOHEADER& source, const void* bits, int orientation)
+{
+    if (!bits || source.biWidth <= 0 || source.biHeight == 0)
+        return nullptr;
+    if (!CanTurn(source))
+        orientation = 1;
+    BITMAPINFOHEADER h = TurnedHeader(source, orientation);
+    BITMAPINFO info = {};
+    info.bmiHeader = h;
+    void* out = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (!dib || !out) {
+        if (dib)
+            DeleteObject(dib);
+        return nullptr;
+    }
+    KemRotateBits((BYTE*)out, &h, (BYTE*)bits, orientation);
+    return dib;
+}
+
+// A new packed DIB (fixed global memory) turned by orientation; the given
+// block is freed. Blocks that cannot be turned are returned unchanged.
+HGLOBAL TurnPacked(HGLOBAL packed, int orientation)
+{
+    if (!packed || !Turns(orientation))
+        return packed;
+    SIZE_T size = GlobalSize(packed);
+    auto* source = (const BITMAPINFOHEADER*)GlobalLock(packed);
+    if (!source)
+        return packed;
+    HGLOBAL result = packed;
+    DWORD pixels = RowBytes(source->biWidth, source->biBitCount) * (DWORD)Abs(source->biHeight);
+    if (size >= sizeof(BITMAPINFOHEADER) && source->biSize >= sizeof(BITMAPINFOHEADER) && CanTurn(*source) &&
+        source->biCompression == BI_RGB && source->biClrUsed == 0 && size - source->biSize >= pixels) {
+        BITMAPINFOHEADER h = TurnedHeader(*source, orientation);
+        if (HGLOBAL turned = GlobalAlloc(GMEM_FIXED, sizeof h + h.biSizeImage)) {
+            auto* out = (BYTE*)turned;
+            memcpy(out, &h, sizeof h);
+            KemRotateBits(out + sizeof h, &h, (BYTE*)source + source->biSize, orientation);
+            result = turned;
+        }
+    }
+    GlobalUnlock(packed);
+    if (result != packed)
+        GlobalFree(packed);
+    return result;
+}
+
+HBITMAP Thumbnail(const CString& path, CString* date, CSize size, DWORD fast)
+{
+    if (path.IsEmpty())
+        return nullptr;
+    MediaImport mgr;
+    if (!mgr)
+        return nullptr;
+    HBITMAP result = nullptr;
+    DWORD kind = mgr->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE, path, nullptr, 0);
+    if (kind == PLGMEDIA_IMAGE) {
+        void* image = mgr->OpenImage(path, nullptr, 0);
+        if (!image)
+            return nullptr;
+        int orientation = Orientation(mgr.operator->(), image);
+        int cx = size.cx, cy = size.cy;
+        if (Sideways(orientation))
+            std::swap(cx, cy);
+        if (fast) {
+            result = (HBITMAP)TurnPacked(mgr->GetImageThumbnailFast(image, cx, cy), orientation);
+        } else {
+            HeaderBuffer header = {};
+            void* bits = nullptr;
+            if (mgr->GetThumbnail(image, cx, cy, 2, header.info(), &bits))
+                result = DibFrom(header.header, bits, orientation);
+        }
+        if (date) {
+            PLGIIP_EXIFINFO exif = {};
+            if (mgr->GetExifInfo(image, kTagDateTimeOriginal, &exif) && exif.value.psz)
+                *date = CString(exif.value.psz, (int)strnlen(exif.value.psz, 64));
+        }
+        mgr->CloseImage(image);
+    } else if (kind == PLGMEDIA_MOVIE) {
+        void* movie = mgr->OpenMovie(path, nullptr, 0);
+        if (!movie)
+            return nullptr;
+        if (fast) {
+            result = (HBITMAP)mgr->GetMovieThumbnailFast(movie, size.cx, size.cy);
+        } else {
+            HeaderBuffer header = {};
+            void* bits = nullptr;
+            if (mgr->GetThumbnail(movie, size.cx, size.cy, header.info(), &bits))
+                result = DibFrom(header.header, bits, 1);
+        }
+        if (date) {
+            PLGMIP_MOVIEINFO info = {};
+            if (mgr->GetMovieInfo(movie, &info) && info.lpszCreationDate)
+                *date = CString(info.lpszCreationDate, (int)strnlen(info.lpszCreationDate, 64));
+        }
+        mgr->CloseMovie(movie);
+    }
+    return result;
+}
+
+// The progress of a raw development: the range is set on the first call.
+int CALLBACK DevelopProgress(int done, int total, LONG_PTR user)
+{
+    auto* dlg = (CKemProgressDlg*)user;
+    if (done == 0) {
+        dlg->SetRange(0, total);
+        dlg->SetPos(0);
+    } else {
+        dlg->SetPos(done);
+    }
+    return dlg->CheckCancelButton();
+}
+
+HBITMAP MovieFrame(CMediaImportPlgMgr* mgr, void* movie, BOOL bits32)
+{
+    HeaderBuffer header = {};
+    void* bits = nullptr;
+    if (!mgr->GetMovieSnapshotImage(movie, PLGPOS_FRAME, 0, header.info(), &bits) || !bits)
+        return nullptr;
+    const BITMAPINFOHEADER& h = header.header;
+    if (h.biWidth <= 0 || h.biHeight == 0)
+        return nullptr;
+    if (!(bits32 && h.biBitCount == 24))
+        return DibFrom(h, bits, 1);
+    BITMAPINFO info = {};
+    info.bmiHeader = h;
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = 0;
+    void* out = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (!dib || !out)
+        return dib;
+    DWORD sourceRow = RowBytes(h.biWidth, 24);
+    for (LONG y = 0; y < Abs(h.biHeight); ++y) {
+        const BYTE* s = (const BYTE*)bits + y * sourceRow;
+        BYTE* d = (BYTE*)out + y * h.biWidth * 4;
+        for (LONG x = 0; x < h.biWidth; ++x, s += 3, d += 4) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 0;
+        }
+    }
+    return dib;
+}
+
+// The path without the extension of its last component.
+CString WithoutExtension(const char* path)
+{
+    CString text = path;
+    int slash = text.ReverseFind('\\');
+    int dot = text.ReverseFind('.');
+    return dot > slash ? text.Left(dot) : text;
+}
+
+}  // namespace
+
+BOOL KemRotateBits(BYTE* destination, BITMAPINFOHEADER* header, BYTE* source, int orientation)
+{
+    LONG width = header->biWidth, height = Abs(header->biHeight);
+    int step = header->biBitCount / 8;
+    DWORD destRow = RowBytes(width, header->biBitCount);
+    switch (orientation) {
+    case 3:
+        for (LONG i = 0; i < height; ++i)
+            for (LONG j = 0; j < width; ++j)
+                memcpy(destination + i * destRow + j * step,
+                       source + (height - 1 - i) * destRow + (width - 1 - j) * step, 3);
+        break;
+    case 6: {
+        DWORD sourceRow = RowBytes(height, header->biBitCount);   // the source is `height` wide
+        for (LONG i = 0; i < height; ++i)
+            for (LONG j = 0; j < width; ++j)
+                memcpy(destination + i * destRow + j * step, source + j * sourceRow + (height - 1 - i) * step, 3);
+        break;
+    }
+    case 8: {
+        DWORD sourceRow = RowBytes(height, header->biBitCount);
+        for (LONG i = 0; i < height; ++i)
+            for (LONG j = 0; j < width; ++j)
+                memcpy(destination + i * destRow + j * step, source + (width - 1 - j) * sourceRow + i * step, 3);
+        break;
+    }
+    default:
+        memcpy(destination, source, (size_t)destRow * height);
+        break;
+    }
+    return TRUE;
+}
+
+HBITMAP KemGetThumbnail(const CString& path, CSize size, DWORD fast)
+{
+    return Thumbnail(path, nullptr, size, fast);
+}
+
+HBITMAP KemGetThumbnailAndCreatedDate(const CString& path, CString& date, CSize size, DWORD fast)
+{
+    return Thumbnail(path, &date, size, fast);
+}
+
+HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte)
+{
+    if (path.IsEmpty())
+        return nullptr;
+    MediaImport mgr;
+    if (!mgr)
+        return nullptr;
+    DWORD kind = mgr->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE, path, nullptr, 0);
+    if (kind == PLGMEDIA_MOVIE) {
+        void* movie = mgr->OpenMovie(path, nullptr, 0);
+        if (!movie)
+            return nullptr;
+        HBITMAP frame = MovieFrame(mgr.operator->(), movie, bits32);
+        mgr->CloseMovie(movie);
+        return frame;
+    }
+    if (kind != PLGMEDIA_IMAGE)
+        return nullptr;
+    void* image = mgr->OpenImage(path, nullptr, 0);
+    if (!image)
+        return nullptr;
+    PLGIP_FORMATINFO format = {};
+    format.dwSize = sizeof format;
+    bool raw = mgr->GetImageFormatInfo(image, &format) && format.lpszTypeName &&
+               lstrcmpiA(format.lpszTypeName, "KRF") == 0;
+    int orientation = Orientation(mgr.operator->(), image);
+
+    CKemProgressDlg* progress = nullptr;
+    if (progressOwner && raw) {
+        progress = new CKemProgressDlg;
+        if (progress->Create(progressOwner)) {
+            CString status;
+            KemGetString(10138, status);
+            progress->SetStatus(status);
+            progress->ShowWindow(SW_SHOW);
+        } else {
+            delete progress;
+            progress = nullptr;
+        }
+    }
+    PLGIIP_GETIMAGE2PARAM param = {};
+    param.dwSize = sizeof param;
+    param.pfnProgress = progress ? DevelopProgress : nullptr;
+    param.lUser = (LONG_PTR)progress;
+    param.dwBitCount = bits32 ? 32 : 24;
+    if (!asStored)
+        param.dwRotation = orientation == 3 ? 2 : orientation == 6 ? 3 : orientation == 8 ? 1 : 0;
+    param.dwFlags = clearFourthByte ? PLGIIP_GETIMAGE2_CLEARALPHA : 0;
+    HBITMAP result = mgr->GetImage2(image, &param);
+    if (progress) {
+        BOOL cancelled = progress->CheckCancelButton();
+        progress->DestroyWindow();
+        delete progress;
+        if (cancelled) {
+            if (result)
+                DeleteObject(result);
+            result = nullptr;
+        }
+        mgr->CloseImage(image);
+        if (cancelled)
+            SetLastError(ERROR_CANCELLED);
+        return result;
+    }
+    mgr->CloseImage(image);
+    return result;
+}
+
+BOOL KemImageHasLinkSound(const char* imagePath)
+{
+    if (!imagePath || !*imagePath)
+        return FALSE;
+    MediaImport mgr;
+    if (!mgr || mgr->IsSupported(PLGMEDIA_IMAGE, imagePath, nullptr, 0) != PLGMEDIA_IMAGE)
+        return FALSE;
+    CString sound = WithoutExtension(imagePath) + ".wav";
+    if (GetFileAttributesA(sound) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    return mgr->IsSupported(PLGMEDIA_SOUND, sound, nullptr, 0) == PLGMEDIA_SOUND;
+}
+
+BOOL KemIsLinkSound(const char* soundPath)
+{
+    if (!soundPath || !*soundPath)
+        return FALSE;
+    MediaImport mgr;
+    if (!mgr || mgr->IsSupported(PLGMEDIA_SOUND, soundPath, nullptr, 0) != PLGMEDIA_SOUND)
+        return FALSE;
+    CString pattern = WithoutExtension(soundPath);
+    int slash = pattern.ReverseFind('\\');
+    CString folder = slash >= 0 ? pattern.Left(slash + 1) : CString();
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern + ".*", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL linked = FALSE;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        if (mgr->IsSupported(PLGMEDIA_IMAGE, folder + found.cFileName, nullptr, 0) == PLGMEDIA_IMAGE)
+            linked = TRUE;
+    } while (!linked && FindNextFileA(find, &found));
+    FindClose(find);
+    return linked;
+}

@@ -1,0 +1,253 @@
+// The framework's free functions: roots of paths, file titles, pixel
+// turning, the version text, the first start of a user, the volume, the
+// shell delete and the wait cursor's dropping of input.
+#include <gtest/gtest.h>
+#include <kemuifrw.h>
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <string.h>
+#include <vector>
+
+TEST(GlobalFunctions, PathRoots)
+{
+    struct Case {
+        const char* path;
+        const char* root;   // null: FALSE
+    } cases[] = {
+        {"C:\\Pictures\\a.jpg", "C:\\"},
+        {"d:\\", "d:\\"},
+        {"\\\\srv\\photos\\2003\\a.jpg", "\\\\srv\\photos\\"},
+        {"\\\\srv\\photos", "\\\\srv\\photos\\"},
+        {"\\\\srv", nullptr},
+        {"\\\\srv\\", nullptr},
+        {"Pictures\\a.jpg", nullptr},
+        {"C:", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        char root[MAX_PATH] = "";
+        EXPECT_EQ(KemPathStripToRoot(c.path, root), c.root != nullptr) << c.path;
+        if (c.root) {
+            EXPECT_STREQ(root, c.root) << c.path;
+        }
+    }
+    std::string longPath = "C:\\" + std::string(MAX_PATH, 'a');
+    char root[MAX_PATH];
+    EXPECT_FALSE(KemPathStripToRoot(longPath.c_str(), root));
+}
+
+TEST(GlobalFunctions, FileTitles)
+{
+    struct Case {
+        const char* title;
+        const char* cleaned;
+        BOOL valid;
+    } cases[] = {
+        {"  \"Trip 2003\"  ", "Trip 2003", TRUE},
+        {"a:b", "a:b", FALSE},
+        {"  ", "", FALSE},
+        {"\" \"", "", FALSE},
+        {"\"", "\"", FALSE},
+        {"x?", "x?", FALSE},
+        {"a/b", "a/b", FALSE},
+        {"a\\b", "a\\b", FALSE},
+        {"<a>", "<a>", FALSE},
+        {"a*", "a*", FALSE},
+        {"a|b", "a|b", FALSE},
+        {"Holiday", "Holiday", TRUE},
+    };
+    for (const Case& c : cases) {
+        CString title = c.title;
+        EXPECT_EQ(KemIsValidFileTitle(&title), c.valid) << c.title;
+        EXPECT_STREQ(title, c.cleaned) << c.title;
+    }
+    CString sixty(std::string(60, 'a').c_str()), sixtyOne(std::string(61, 'a').c_str());
+    EXPECT_TRUE(KemIsValidFileTitle(&sixty));
+    EXPECT_FALSE(KemIsValidFileTitle(&sixtyOne));
+}
+
+namespace {
+
+// A 24-bit picture of w x h pixels whose pixel (x, y) holds x, y, 7;
+// rows 4-byte aligned.
+std::vector<BYTE> Picture(int w, int h)
+{
+    int row = (w * 3 + 3) / 4 * 4;
+    std::vector<BYTE> bits(row * h, 0xEE);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* p = &bits[y * row + x * 3];
+            p[0] = (BYTE)x;
+            p[1] = (BYTE)y;
+            p[2] = 7;
+        }
+    return bits;
+}
+
+}  // namespace
+
+TEST(GlobalFunctions, RotateBitsByOrientation)
+{
+    const int w = 3, h = 2;
+    std::vector<BYTE> source = Picture(w, h);
+    struct Case {
+        int orientation;
+        int dw, dh;
+        // the source pixel that lands at destination (i = row, j = column)
+        int (*sx)(int i, int j);
+        int (*sy)(int i, int j);
+    } cases[] = {
+        {1, 3, 2, [](int, int j) { return j; }, [](int i, int) { return i; }},
+        {3, 3, 2, [](int, int j) { return 2 - j; }, [](int i, int) { return 1 - i; }},
+        {6, 2, 3, [](int i, int) { return 2 - i; }, [](int, int j) { return j; }},
+        {8, 2, 3, [](int i, int) { return i; }, [](int, int j) { return 1 - j; }},
+    };
+    for (const Case& c : cases) {
+        BITMAPINFOHEADER header = {sizeof header, c.dw, c.dh, 1, 24};
+        int row = (c.dw * 3 + 3) / 4 * 4;
+        std::vector<BYTE> dest(row * c.dh, 0);
+        EXPECT_TRUE(KemRotateBits(dest.data(), &header, source.data(), c.orientation));
+        for (int i = 0; i < c.dh; ++i)
+            for (int j = 0; j < c.dw; ++j) {
+                const BYTE* p = &dest[i * row + j * 3];
+                EXPECT_EQ(p[0], c.sx(i, j)) << c.orientation << " at " << i << "," << j;
+                EXPECT_EQ(p[1], c.sy(i, j)) << c.orientation << " at " << i << "," << j;
+                EXPECT_EQ(p[2], 7);
+            }
+    }
+}
+
+TEST(GlobalFunctions, VersionText)
+{
+    CString text, format;
+    EXPECT_TRUE(KemGetVersionString(text));
+    KemGetString(20005, format);
+    CString expected;
+    expected.Format(format, "4.0.0.1");
+    EXPECT_EQ(text, expected);
+}
+
+namespace {
+
+CString Key()
+{
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    return key;
+}
+
+// Sets the machine's installation id for the life of the object.
+class MachineId {
+public:
+    explicit MachineId(const char* id)
+    {
+        m_had = KemGetRegValue(HKEY_LOCAL_MACHINE, Key(), "id", m_old);
+        KemSetRegValue(HKEY_LOCAL_MACHINE, Key(), "id", id);
+    }
+    ~MachineId()
+    {
+        if (m_had)
+            KemSetRegValue(HKEY_LOCAL_MACHINE, Key(), "id", m_old);
+        else
+            RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, Key(), "id");
+    }
+
+private:
+    bool m_had;
+    CString m_old;
+};
+
+}  // namespace
+
+TEST(GlobalFunctions, FirstStartResetsTheUserOnce)
+{
+    MachineId machine("TEST-INSTALL-2");
+    KemSetRegValue(HKEY_CURRENT_USER, Key(), "id", "TEST-INSTALL-1");
+    KemSetRegValue(HKEY_CURRENT_USER, Key(), "Placement", "1 2 3 4 1");
+    KemSetRegValue(HKEY_CURRENT_USER, Key(), "Startup", (DWORD)1900);
+    KemSetRegValue(HKEY_CURRENT_USER, Key() + "\\Album", "SortType", (DWORD)5);
+
+    EXPECT_TRUE(KemInitializeLM4());
+    CString value;
+    EXPECT_FALSE(KemGetRegValue(HKEY_CURRENT_USER, Key(), "Placement", value));
+    DWORD number = 0;
+    EXPECT_FALSE(KemGetRegValue(HKEY_CURRENT_USER, Key(), "Startup", &number));
+    ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, Key(), "id", value));
+    EXPECT_STREQ(value, "TEST-INSTALL-2");
+    ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, Key() + "\\Album", "SortType", &number));
+    EXPECT_EQ(number, 1u);
+    ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, Key() + "\\Album", "AlbumType", &number));
+    EXPECT_EQ(number, 0u);
+    CString albums;
+    KemGetFolderPath(KEM_FOLDER_ALBUMS, albums);
+    ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, Key() + "\\Album", "CurrentAlbum", value));
+    EXPECT_EQ(value, albums);
+    DWORD attr = GetFileAttributesA(albums);
+    EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY));
+
+    // The second start of the same installation keeps the user's values.
+    KemSetRegValue(HKEY_CURRENT_USER, Key(), "Placement", "1 2 3 4 1");
+    EXPECT_TRUE(KemInitializeLM4());
+    EXPECT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, Key(), "Placement", value));
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, Key(), "Placement");
+}
+
+TEST(GlobalFunctions, VolumeLevel)
+{
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, Key(), "Volume");
+    EXPECT_EQ(KemGetSoundVolumeLevel(), 100);
+    KemSetRegValue(HKEY_CURRENT_USER, Key(), "Volume", (DWORD)40);
+    EXPECT_EQ(KemGetSoundVolumeLevel(), 40);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, Key(), "Volume");
+}
+
+TEST(GlobalFunctions, DeleteGoesSilently)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    char file[MAX_PATH];
+    GetTempFileNameA(folder, "kfw", 0, file);
+    char from[MAX_PATH + 2] = {};
+    strcpy(from, file);
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from;
+    op.fFlags = 0;   // would ask; the function sets its own flags
+    EXPECT_EQ(KemSHFileOperation(&op), 0);
+    EXPECT_EQ(op.fFlags, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT);
+    EXPECT_EQ(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES);
+}
+
+namespace {
+
+struct Counter : CWnd {
+    int keys = 0, clicks = 0, others = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN || message == WM_CHAR)
+            ++keys;
+        else if (message == WM_LBUTTONDOWN)
+            ++clicks;
+        else if (message == WM_APP + 5)
+            ++others;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(GlobalFunctions, WaitCursorDropsInputMadeMeanwhile)
+{
+    Counter w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "counter", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    {
+        CKemWaitCursor wait;
+        w.PostMessage(WM_KEYDOWN, 'A', 0);
+        w.PostMessage(WM_LBUTTONDOWN, 0, 0);
+        w.PostMessage(WM_APP + 5, 0, 0);
+    }
+    EXPECT_EQ(w.keys, 0);
+    EXPECT_EQ(w.clicks, 0);
+    EXPECT_EQ(w.others, 1);
+    w.DestroyWindow();
+}
