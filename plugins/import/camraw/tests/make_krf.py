@@ -2,8 +2,9 @@
 """Camera raw test files (.krf) and the pictures the reference development
 makes of them.
 
-usage: make_krf.py OUTDIR CURVEDIR          the test files
-       make_krf.py --big PATH WIDTH HEIGHT  one large 12-bit file (benchmark)
+usage: make_krf.py OUTDIR CURVEDIR            the test files
+       make_krf.py --big PATH WIDTH HEIGHT    one large packed 12-bit file (benchmark)
+       make_krf.py --big16 PATH WIDTH HEIGHT  the same picture as 16-bit samples
 
 Each file has the first IFD at offset 8 (mosaic size, BitsPerSample, the
 strips), the Exif IFD (output size, CFA pattern, shooting items, the maker
@@ -209,23 +210,27 @@ def main(out, curve_dir):
             f.write(rgb)
 
 
-def big(path, w, h):
-    """A 12-bit packed file of w x h sites for the benchmark."""
+def big(path, w, h, packed12=True):
+    """A file of w x h sites for the benchmark: 12-bit samples packed two in
+    three bytes, or stored as 16-bit words shifted up by 4."""
     import array
     t = Tiff("II", magic=0x4F52)
     ow, oh = w - 4, h - 4
-    row_bytes = w * 3 // 2
-    # A mosaic with gradients and fine texture, packed row by row.
+    row_bytes = w * 3 // 2 if packed12 else w * 2
+    # A mosaic with gradients and fine texture, row by row.
     packed = bytearray(row_bytes * h)
     for y in range(h):
         vals = array.array("H", ((x * 3 + y * 2 + ((x ^ y) & 63) * 8) & 0xFFF for x in range(w)))
-        row = bytearray(row_bytes)
-        row[0::3] = bytes(v >> 4 for v in vals[0::2])
-        row[1::3] = bytes(((a & 0xF) << 4) | (b >> 8) for a, b in zip(vals[0::2], vals[1::2]))
-        row[2::3] = bytes(v & 0xFF for v in vals[1::2])
+        if packed12:
+            row = bytearray(row_bytes)
+            row[0::3] = bytes(v >> 4 for v in vals[0::2])
+            row[1::3] = bytes(((a & 0xF) << 4) | (b >> 8) for a, b in zip(vals[0::2], vals[1::2]))
+            row[2::3] = bytes(v & 0xFF for v in vals[1::2])
+        else:
+            row = array.array("H", (v << 4 for v in vals)).tobytes()
         packed[y * row_bytes:(y + 1) * row_bytes] = row
     ifd0 = t.ifd([
-        (0x100, LONG, [w]), (0x101, LONG, [h]), (0x102, SHORT, [12]), (0x103, SHORT, [1]),
+        (0x100, LONG, [w]), (0x101, LONG, [h]), (0x102, SHORT, [12 if packed12 else 16]), (0x103, SHORT, [1]),
         (0x111, LONG, [0]), (0x116, LONG, [h]), (0x117, LONG, [len(packed)]), (0x8769, LONG, [0]),
     ])
     mn = t.maker_note([
@@ -244,7 +249,7 @@ def big(path, w, h):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "--big":
-        big(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    if sys.argv[1] in ("--big", "--big16"):
+        big(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[1] == "--big")
     else:
         main(sys.argv[1], sys.argv[2])
