@@ -13,5 +13,9 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/frame.h>
 #include <kemuifrw/about.h>
+#include <kemuifrw/droptarget.h>
+#include <kemuifrw/albumctrl.h>
+#include <kemuifrw/albumdlgs.h>
+#include <kemuifrw/renamefolder.h>
 
 #endif

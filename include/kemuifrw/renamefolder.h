@@ -1,0 +1,36 @@
+// The rename dialog for albums and folders. Only the album control's form
+// (a folder path and its name) is built so far.
+#ifndef KEMUIFRW_RENAMEFOLDER_H
+#define KEMUIFRW_RENAMEFOLDER_H
+
+#include <kemuifrw/defs.h>
+#include <kemuictl.h>
+
+class CKemAlbumCtrl;
+
+// Renames an album or group folder (the album control's form of the rename
+// dialog) and updates "CurrentAlbum" when it named the folder.
+class KEMUIFRW_API CKemRenameFolderDlg : public CKemDialog {
+public:
+    explicit CKemRenameFolderDlg(CKemAlbumCtrl* owner);
+    ~CKemRenameFolderDlg() override;
+    INT_PTR DoModal(CString path, CString name);
+    using CKemDialog::DoModal;
+    // The folder of the old path, the new name up to its last "." and the
+    // old path's part from its last "." (in its last component).
+    static CString GetNewFilePath(const CString& oldPath, const CString& newName);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CKemEdit m_wndName;
+
+protected:
+    CString m_strPath;
+    CString m_strName;
+    CKemPushButton m_wndOK, m_wndCancel;
+    CKemGroupBox m_wndOriginal, m_wndNew;
+};
+
+#endif

@@ -1,0 +1,44 @@
+// Window helpers of the album view tests: a frame that answers the choice
+// protocol and counts the broadcasts, screen pictures, and driving modal
+// dialogs from a timer of their own message loop.
+#ifndef ALBUM_UI_H
+#define ALBUM_UI_H
+
+#include "album_env.h"
+#include <functional>
+#include <string>
+
+// A top-level window standing in for a function plug-in's frame: answers
+// WM_KEM_REGISTERLASTFOLDER with `agree` and counts the
+// WM_KEM_FOLDERSELECTCHANGED it gets (wParam of the last one kept).
+class TestFrame : public CWnd {
+public:
+    TestFrame(int w, int h);
+    ~TestFrame() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL agree = TRUE;
+    int asked = 0;
+    int changed = 0;
+    WPARAM lastChangeWParam = 0;
+};
+
+// Saves the screen area of a window as screens/albums-<name>.png.
+void SaveScreen(HWND hwnd, const std::string& name);
+// The colour of a client pixel, read from the screen (0x00RRGGBB).
+DWORD ScreenPixel(HWND hwnd, int x, int y);
+// Counts the client pixels of a rectangle with exactly this colour.
+int CountColour(HWND hwnd, const RECT& r, DWORD rgb);
+
+// Runs `action` on the first dialog (class "#32770") that this thread shows
+// after the call, from a timer of its modal loop; then the timer stops.
+void WhenDialogShows(std::function<void(HWND)> action, HWND except = nullptr);
+// The text of the first static child of a dialog that holds text (a
+// message box's message).
+std::string DialogText(HWND dialog);
+// Clicks a button of a dialog by id.
+void Press(HWND dialog, int id);
+
+// A mouse press and release at a client point.
+void Click(CWnd* wnd, int x, int y, UINT keys = 0);
+
+#endif
