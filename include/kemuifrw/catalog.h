@@ -71,6 +71,7 @@ enum {
 #define KEM_STORE_NUMBERMASK 0xFF000000
 
 class CPlgSupervisor;
+class CKemDropTarget;
 
 class KEMUIFRW_API CKemThumbnailCatalogCtrl : public CKemImgCatalogCtrl {
     DECLARE_DYNAMIC(CKemThumbnailCatalogCtrl)
@@ -186,6 +187,9 @@ public:
 
     static BOOL GetFilePath(CString& strPath, LPCITEMIDLIST pidl);
     static BOOL GetFileName(CString& strName, LPCITEMIDLIST pidl);
+    // The linked sound of a file: its extension (after the last '.' of its
+    // last component) replaced by ".wav", or ".wav" appended.
+    static CString LinkSoundPath(const CString& path);
 
     // Sort orders (qsort comparisons of two tagStore records).
     static int __cdecl SortByName(const void* a, const void* b);
@@ -225,16 +229,18 @@ protected:
     void OnBeginDrag();
     void RegisterDropTarget();
     BOOL IsDropTargetBusy();
+    void SetDragSource(BOOL bSource);
+    // Copies or moves the files of a data object into the shown folder.
+    BOOL DropFiles(COleDataObject* pData, DROPEFFECT effect);
+    // After a rename of one file: the record of the renamed item (not the
+    // focused one) takes the new list, name and path; its thumbnail stays.
+    BOOL UpdateRenamedRecord(LPCITEMIDLIST pidlOld, LPCSTR lpszNewPath);
 
     // Manual operations.
-    int DoDelete();
-    int DoRename();
-    int DoProperty();
     int DoCopy();
     int DoCopyImage();
     int DoPaste();
     int DoPlayLinkSound();
-    int DoSoundPlayer();
     int CloseSoundPlayer();
     int StopLinkSound();
     int FocusedHasLinkSound();
@@ -256,7 +262,7 @@ protected:
     volatile LONG m_nChangeCount;
     int m_nSortMode;
     LPITEMIDLIST m_pidlFolder;            // the current folder (shell allocator), or null
-    COleDropTarget* m_pDropTarget;
+    CKemDropTarget* m_pDropTarget;
     DWORD m_dwSupport;
     CWnd* m_pSoundPlayer;
     void* m_hLinkSound;

@@ -61,6 +61,13 @@ void GetMediaDateText(char* date, int size, LPCSTR path, CMediaImportPlgMgr* mgr
     }
 }
 
+BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath)
+{
+    CString sound = CKemThumbnailCatalogCtrl::LinkSoundPath(picturePath);
+    return GetFileAttributesA(sound) != INVALID_FILE_ATTRIBUTES &&
+           mgr->IsSupported(KEM_STORE_SOUND, sound, nullptr, 0) == KEM_STORE_SOUND;
+}
+
 CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run)
 {
     CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(0);

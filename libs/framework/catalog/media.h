@@ -23,6 +23,10 @@ void GetMediaDateText(char* date, int size, LPCSTR path, CMediaImportPlgMgr* mgr
 // initialise the plug-ins; null when stopped first.
 CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run);
 
+// Whether a file known to be a picture has a linked sound: the file of its
+// title with ".wav" beside it, taken by the manager as a sound.
+BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath);
+
 // Copies at most 19 characters of a date text with a terminating zero.
 void CopyDate(char* date, LPCSTR text);
 

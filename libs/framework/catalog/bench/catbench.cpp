@@ -1,0 +1,116 @@
+// Times the thumbnail catalogue on a folder: until the first screen of
+// thumbnails is painted, until every thumbnail is made, and the process's
+// peak memory. Usage: kemcat_bench FOLDER [width height]
+// Prints one line: files, first-screen ms, all ms, peak working set MB,
+// peak private MB. run_bench.sh runs it next to exiv2.
+#include <kemuifrw/catalog.h>
+#include <plghub1.h>
+#include <psapi.h>
+#include <stdio.h>
+
+typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
+
+namespace {
+
+class CBenchCatalog : public CKemThumbnailCatalogCtrl {
+public:
+    // Cells painted with their thumbnail since the last look.
+    LONG m_nPaintedWithThumb = 0;
+
+protected:
+    void DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll) override
+    {
+        CKemThumbnailCatalogCtrl::DrawItem(pDC, pDraw, ptScroll);
+        tagStore s = {};
+        GetItemStore(pDraw->nItem, s);
+        if (s.hDib || (s.dwFlags & KEM_STORE_INVALID))
+            ++m_nPaintedWithThumb;
+    }
+};
+
+void Pump()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// Records done (thumbnail made or marked unreadable) among the first n.
+int Done(CKemThumbnailCatalogCtrl& cat, int n, int* total)
+{
+    CStoreArray* recs = cat.GetDataStore()->GetData();
+    int count = (int)recs->GetSize(), done = 0;
+    if (n < 0 || n > count)
+        n = count;
+    for (int i = 0; i < n; ++i) {
+        DWORD flags = recs->GetAt(i).dwFlags;
+        if (recs->GetAt(i).hDib || (flags & KEM_STORE_INVALID) || (flags & KEM_STORE_KINDS) == KEM_STORE_SOUND)
+            ++done;
+    }
+    cat.GetDataStore()->Release();
+    *total = count;
+    return done;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: kemcat_bench FOLDER [width height]\n");
+        return 2;
+    }
+    int w = argc > 3 ? atoi(argv[2]) : 1000, h = argc > 3 ? atoi(argv[3]) : 720;
+    CoInitialize(nullptr);
+    // The plug-ins are loaded before the clock starts, as the program does
+    // at start-up.
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    sv->InitPluginManager();
+    sv->GetMediaImportPlgMgrPtr(INFINITE);
+
+    CWnd frame;
+    LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
+    frame.CreateEx(0, cls, "bench", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
+    CBenchCatalog cat;
+    cat.CreateKem(CRect(0, 0, w, h), &frame, 15002, WS_CHILD | WS_VISIBLE);
+    cat.SetSortMode(1);
+    Pump();
+
+    LARGE_INTEGER f, t0, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    cat.SetFolder(argv[1]);
+    double first = -1, all = -1;
+    int total = 0;
+    for (;;) {
+        Pump();
+        QueryPerformanceCounter(&t);
+        double ms = (t.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
+        int page = cat.GetCountPerPage();
+        if (first < 0) {
+            int done = Done(cat, page, &total);
+            if (total > 0 && done >= (page < total ? page : total) && cat.GetItemCount() == total) {
+                cat.RedrawWindow();
+                QueryPerformanceCounter(&t);
+                first = (t.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
+            }
+        }
+        if (first >= 0 && Done(cat, -1, &total) == total) {
+            all = ms;
+            break;
+        }
+        if (ms > 600000)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    PROCESS_MEMORY_COUNTERS pmc = {sizeof pmc};
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    printf("files %d first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total, first, all,
+           pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
+    cat.DestroyWindow();
+    frame.DestroyWindow();
+    sv->Release();
+    return all >= 0 ? 0 : 1;
+}

@@ -1,0 +1,608 @@
+// The catalogue on real folders of test pictures ("*.kct", read by the
+// catalogue test plug-in beside this program): search, fill-up, sorting,
+// outside changes, the monitor's debouncing, the performance log, the
+// clipboard block and a stress run.
+#include <gtest/gtest.h>
+#include <kemuifrw/catalog.h>
+#include <kemlwapi.h>
+#include <kemdefs.h>
+#include <process.h>
+#include <shlwapi.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef CKemThumbnailCatalogCtrl::tagStore tagStore;
+typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
+
+namespace {
+
+void Pump(int ms = 0)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (ms)
+            Sleep(1);
+    } while ((LONG)(end - GetTickCount()) > 0);
+}
+
+// Pumps until the condition holds or the time is up.
+template <class F>
+bool PumpUntil(F cond, int ms = 10000)
+{
+    DWORD end = GetTickCount() + ms;
+    while (!cond()) {
+        if ((LONG)(end - GetTickCount()) <= 0)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+
+class Parent : public CWnd {
+public:
+    Parent()
+    {
+        LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+        CreateEx(0, cls, "catalogue", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 640, 480, nullptr, nullptr);
+    }
+    ~Parent() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int finished = 0, refreshed = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEM_FOLDERSEARCHFINISHED)
+            ++finished;
+        else if (message == WM_KEM_FOLDERREFRESHED)
+            ++refreshed;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+Parent& SharedParent()
+{
+    static Parent* parent = new Parent;
+    return *parent;
+}
+
+std::string TempFolder(const char* name)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = std::string(temp) + name + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+void RemoveTree(const std::string& path)
+{
+    std::string from = path + '\0';
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
+    CloseHandle(h);
+}
+
+// A test picture: orientation, picture number (0 none) and date text.
+void WriteKct(const std::string& path, int orientation, int number = 0, const char* date = "")
+{
+    std::string b = "KCT1";
+    b += (char)orientation;
+    b += (char)number;
+    std::string d(date);
+    d.resize(20, '\0');
+    WriteBytes(path, b + d);
+}
+
+// The records as (name, flags) in store order.
+struct Seen {
+    std::string name;
+    DWORD flags;
+    bool thumb;
+    std::string date;
+};
+
+std::vector<Seen> Records(CKemThumbnailCatalogCtrl& cat)
+{
+    std::vector<Seen> out;
+    CStoreArray* recs = cat.GetDataStore()->GetData();
+    for (INT_PTR i = 0; i < recs->GetSize(); ++i) {
+        const tagStore& r = recs->GetAt(i);
+        out.push_back({r.lpszName ? r.lpszName : "", r.dwFlags, r.hDib != nullptr, r.szDate});
+    }
+    cat.GetDataStore()->Release();
+    return out;
+}
+
+std::vector<std::string> Names(CKemThumbnailCatalogCtrl& cat)
+{
+    std::vector<std::string> out;
+    for (const Seen& s : Records(cat))
+        out.push_back(s.name);
+    return out;
+}
+
+// Every record has its thumbnail, is marked unreadable or is a sound.
+bool Filled(CKemThumbnailCatalogCtrl& cat)
+{
+    std::vector<Seen> recs = Records(cat);
+    for (const Seen& s : recs)
+        if (!s.thumb && !(s.flags & KEM_STORE_INVALID) && (s.flags & KEM_STORE_KINDS) != KEM_STORE_SOUND)
+            return false;
+    return !recs.empty() && cat.GetItemCount() == (int)recs.size();
+}
+
+// Colour (0xRRGGBB) of a packed DIB's upright pixel.
+DWORD DibPixel(HGLOBAL dib, int x, int yFromTop)
+{
+    BITMAPINFOHEADER* bi = (BITMAPINFOHEADER*)GlobalLock(dib);
+    int stride = ((int)bi->biWidth * 3 + 3) & ~3;
+    int row = bi->biHeight > 0 ? (int)bi->biHeight - 1 - yFromTop : yFromTop;
+    BYTE* px = (BYTE*)(bi + 1) + row * stride + x * 3;
+    DWORD c = (DWORD)px[2] << 16 | (DWORD)px[1] << 8 | px[0];
+    GlobalUnlock(dib);
+    return c;
+}
+
+CString AlbumKey()
+{
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    return key + "\\Album";
+}
+
+// Gives the protected parts the tests look at.
+class TestCatalog : public CKemThumbnailCatalogCtrl {
+public:
+    using CKemThumbnailCatalogCtrl::UpdateRenamedRecord;
+};
+
+class Catalog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        folder = TempFolder("kemcat");
+        KemSetRegValue(HKEY_CURRENT_USER, AlbumKey(), "SortType", (DWORD)1);
+        cat.reset(new TestCatalog);
+        ASSERT_TRUE(cat->CreateKem(CRect(0, 0, 620, 460), &parent, 15002, WS_CHILD | WS_VISIBLE));
+        cat->SetSortMode(4);
+    }
+    void TearDown() override
+    {
+        cat->DestroyWindow();
+        cat.reset();
+        RemoveTree(folder);
+        CoUninitialize();
+    }
+    void ShowAndFill()
+    {
+        int before = parent.finished;
+        ASSERT_TRUE(cat->SetFolder(folder.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return parent.finished > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return Filled(*cat); }));
+    }
+    std::string At(const char* name) const { return folder + "\\" + name; }
+
+    // One parent for all tests: hiding a top-level window costs Wine two
+    // seconds without a window manager.
+    Parent& parent = SharedParent();
+    std::unique_ptr<TestCatalog> cat;
+    std::string folder;
+};
+
+TEST_F(Catalog, FillsUprightSortedAndMarksWhatCannotBeRead)
+{
+    WriteKct(At("P1010003.kct"), 1, 0, "2021:01:03 10:00:00");
+    WriteKct(At("P1010001.kct"), 3, 0, "2021:01:02 10:00:00");
+    WriteKct(At("p1010002.kct"), 6, 7, "2021:01:01 10:00:00");
+    WriteKct(At("P1010010.kct"), 8);
+    WriteBytes(At("empty.kct"), "");
+    WriteBytes(At("text.kct"), "this is not a picture");
+    WriteBytes(At("cut.kct"), "KCT1\x01");
+    WriteBytes(At("notes.txt"), "not shown");
+    ShowAndFill();
+
+    EXPECT_EQ((std::vector<std::string>{"cut.kct", "empty.kct", "P1010001.kct", "p1010002.kct", "P1010003.kct",
+                                        "P1010010.kct", "text.kct"}),
+              Names(*cat));
+    std::vector<Seen> recs = Records(*cat);
+    for (size_t i = 0; i < recs.size(); ++i) {
+        bool broken = i < 2 || i == 6;
+        EXPECT_EQ(broken, (recs[i].flags & KEM_STORE_INVALID) != 0) << recs[i].name;
+        EXPECT_EQ(!broken, recs[i].thumb) << recs[i].name;
+    }
+    // Numbered picture 7; dates from the pictures.
+    EXPECT_EQ(KEM_STORE_PICTURE | KEM_STORE_NUMBERED | (7u << 24), recs[3].flags);
+    EXPECT_EQ("2021:01:01 10:00:00", recs[3].date);
+
+    // Every picture stands upright: red above, blue below.
+    for (int i = 2; i <= 5; ++i) {
+        tagStore s = {};
+        cat->GetItemStore(i, s);
+        ASSERT_TRUE(s.hDib);
+        BITMAPINFOHEADER* bi = (BITMAPINFOHEADER*)GlobalLock(s.hDib);
+        int w = bi->biWidth, h = bi->biHeight < 0 ? -bi->biHeight : bi->biHeight;
+        GlobalUnlock(s.hDib);
+        EXPECT_EQ(0xFF0000u, DibPixel(s.hDib, w / 2, 2)) << s.lpszName;
+        EXPECT_EQ(0x0000FFu, DibPixel(s.hDib, w / 2, h - 3)) << s.lpszName;
+    }
+
+    // The date order puts the undated last; the number order the camera's.
+    cat->SetSortMode(2);
+    EXPECT_EQ((std::vector<std::string>{"p1010002.kct", "P1010001.kct", "P1010003.kct", "cut.kct", "empty.kct",
+                                        "P1010010.kct", "text.kct"}),
+              Names(*cat));
+    cat->SetSortMode(3);
+    EXPECT_EQ((std::vector<std::string>{"P1010001.kct", "p1010002.kct", "P1010003.kct", "P1010010.kct", "cut.kct",
+                                        "empty.kct", "text.kct"}),
+              Names(*cat));
+    DWORD stored = 0;
+    KemGetRegValue(HKEY_CURRENT_USER, AlbumKey(), "SortType", &stored);
+    EXPECT_EQ(2u, stored);   // the number order is not stored
+    cat->SetSortMode(4);
+    EXPECT_EQ(2, cat->GetSortMode());
+
+    // A record past the end leaves the output as it was.
+    tagStore out = {};
+    out.dwFlags = 0x1234;
+    EXPECT_TRUE(cat->GetItemStore(cat->GetItemCount(), out));
+    EXPECT_EQ(0x1234u, out.dwFlags);
+}
+
+TEST_F(Catalog, OutsideChangesShowWithinASecondAndSelectionFollowsItsFile)
+{
+    for (int i = 1; i <= 6; ++i)
+        WriteKct(At(("P101000" + std::to_string(i) + ".kct").c_str()), 1);
+    ShowAndFill();
+    // Select P1010004 and focus P1010006 (the last).
+    cat->SetItemSingleSelect(3);
+    cat->SetItemFocus(5);
+    int refreshed = parent.refreshed;
+
+    WriteKct(At("P1010000.kct"), 1);
+    DeleteFileA(At("P1010002.kct").c_str());
+    MoveFileA(At("P1010005.kct").c_str(), At("P1010009.kct").c_str());
+    DeleteFileA(At("P1010006.kct").c_str());
+    DWORD t0 = GetTickCount();
+    std::vector<std::string> want = {"P1010000.kct", "P1010001.kct", "P1010003.kct", "P1010004.kct", "P1010009.kct"};
+    ASSERT_TRUE(PumpUntil([&] { return Names(*cat) == want && Filled(*cat); }, 5000));
+    EXPECT_LT(GetTickCount() - t0, 1000u);
+    EXPECT_GE(parent.refreshed, refreshed + 1);
+    EXPECT_EQ(3, cat->GetNextItem(-1, 2));    // the selection stayed on P1010004
+    EXPECT_EQ(-1, cat->GetNextItem(3, 2));
+    // The focused file went, and so did the one before it: the focus went to
+    // the last file that stayed before them.
+    EXPECT_EQ(3, cat->GetHotItem());
+
+    // And the selection survives a sort.
+    cat->SetSortMode(2);
+    cat->SetSortMode(1);
+    EXPECT_EQ(3, cat->GetNextItem(-1, 2));
+}
+
+TEST_F(Catalog, BurstOfChangesGivesOneSearch)
+{
+    WriteKct(At("a.kct"), 1);
+    ShowAndFill();
+    Pump(300);
+    int refreshed = parent.refreshed;
+    for (int i = 0; i < 3; ++i) {
+        WriteKct(At(("burst" + std::to_string(i) + ".kct").c_str()), 1);
+        Sleep(30);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 4; }, 3000));
+    Pump(600);
+    EXPECT_EQ(refreshed + 1, parent.refreshed);
+}
+
+TEST_F(Catalog, RemovedFolderEmptiesTheCatalogue)
+{
+    WriteKct(At("a.kct"), 1);
+    WriteKct(At("b.kct"), 1);
+    ShowAndFill();
+    EXPECT_TRUE(cat->IsMonitoringFolder());
+    RemoveTree(folder);
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 0 && Records(*cat).empty(); }, 3000));
+}
+
+TEST_F(Catalog, PerformanceLogAppendsWithoutAMessageBox)
+{
+    std::string logs = TempFolder("kemcatlog");
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    KemSetRegValue(HKEY_CURRENT_USER, key, "pfmLogPath", (logs + "\\").c_str());
+    // The log is enabled when the catalogue's window is created.
+    cat->DestroyWindow();
+    cat.reset(new TestCatalog);
+    ASSERT_TRUE(cat->CreateKem(CRect(0, 0, 620, 460), &parent, 15002, WS_CHILD | WS_VISIBLE));
+    WriteKct(At("a.kct"), 1);
+    ShowAndFill();
+    Pump(200);
+    cat->SetFolder(folder.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return Filled(*cat); }));
+    Pump(200);
+    // No window of this thread but the parent and its catalogue.
+    int windows = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
+            if (IsWindowVisible(h))
+                ++*(int*)p;
+            return TRUE;
+        },
+        (LPARAM)&windows);
+    EXPECT_EQ(1, windows);
+    cat->DestroyWindow();
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "pfmLogPath");
+
+    std::string name = folder;
+    for (char& c : name)
+        if (c == ':' || c == '\\')
+            c = '_';
+    FILE* f = fopen((logs + "\\" + name + ".xcm").c_str(), "rt");
+    ASSERT_TRUE(f);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    size_t headers = 0, searches = 0;
+    for (size_t at = 0; (at = text.find("<project path=", at)) != std::string::npos; ++at)
+        ++headers;
+    for (size_t at = 0; (at = text.find("<SearchFolderEnd>", at)) != std::string::npos; ++at)
+        ++searches;
+    EXPECT_EQ(1u, headers);
+    EXPECT_EQ(2u, searches);
+    RemoveTree(logs);
+}
+
+TEST_F(Catalog, ClipboardBlockIsSizedFromItsNames)
+{
+    WriteKct(At("a.kct"), 1);
+    WriteKct(At("long name with spaces.kct"), 1);
+    ShowAndFill();
+    EXPECT_EQ(nullptr, cat->GetSelectedFilesHDrop());
+    cat->SelectAll(TRUE);
+    HGLOBAL block = cat->GetSelectedFilesHDrop();
+    ASSERT_TRUE(block);
+    DROPFILES* df = (DROPFILES*)GlobalLock(block);
+    EXPECT_EQ(20u, df->pFiles);
+    std::vector<std::string> names;
+    size_t units = 0;
+    if (df->fWide) {
+        const WCHAR* p = (const WCHAR*)((BYTE*)df + df->pFiles);
+        for (; *p; p += wcslen(p) + 1) {
+            char a[MAX_PATH];
+            WideCharToMultiByte(CP_ACP, 0, p, -1, a, sizeof a, nullptr, nullptr);
+            names.push_back(a);
+            units += wcslen(p) + 1;
+        }
+        EXPECT_EQ(20 + (units + 1) * sizeof(WCHAR), GlobalSize(block));
+    } else {
+        const char* p = (const char*)df + df->pFiles;
+        for (; *p; p += strlen(p) + 1) {
+            names.push_back(p);
+            units += strlen(p) + 1;
+        }
+        EXPECT_EQ(20 + units + 1, GlobalSize(block));
+    }
+    GlobalUnlock(block);
+    GlobalFree(block);
+    EXPECT_EQ((std::vector<std::string>{At("a.kct"), At("long name with spaces.kct")}), names);
+}
+
+TEST_F(Catalog, ManualOperationsAreOffInModeZero)
+{
+    WriteKct(At("a.kct"), 1);
+    ShowAndFill();
+    cat->SelectAll(TRUE);
+    cat->SetItemFocus(0);
+    cat->SetManualOperationMode(0);
+    for (int code = 0; code <= 12; ++code)
+        EXPECT_EQ(0, cat->DoManualOperate(code)) << code;
+    EXPECT_TRUE(PathFileExistsA(At("a.kct").c_str()));
+}
+
+TEST_F(Catalog, LinkedSoundPaths)
+{
+    struct Case {
+        const char* file;
+        const char* sound;
+    } cases[] = {
+        {"P1010001.JPG", "P1010001.wav"},
+        {"dot.folder\\noext", "dot.folder\\noext.wav"},
+        {"two.dots.jpg", "two.dots.wav"},
+    };
+    CreateDirectoryA(At("dot.folder").c_str(), nullptr);
+    for (const Case& c : cases) {
+        WriteBytes(At(c.file), "x");
+        CKemShellOperator op;
+        ASSERT_TRUE(op.SetFolder(At(c.file).c_str()));
+        CString out;
+        EXPECT_TRUE(cat->GetLinkSoundFilePath(op.GetFolder(), out));   // no record: 1
+        EXPECT_STREQ(At(c.sound).c_str(), (LPCSTR)out);
+    }
+}
+
+// The search asks the window thread to load the plug-ins and waits for
+// them; a window thread that stops the search meanwhile (instead of
+// answering) is not left waiting for it.
+TEST_F(Catalog, StopWhileTheSearchWaitsForThePlugins)
+{
+    for (int i = 0; i < 20; ++i)
+        WriteKct(At(("w" + std::to_string(i) + ".kct").c_str()), 1);
+    int finished = parent.finished;
+    // No other catalogue lives: the plug-ins are not loaded now, and the
+    // search's request to load them waits in this thread's queue.
+    ASSERT_TRUE(cat->SetFolder(folder.c_str()));
+    Sleep(300);
+    DWORD t0 = GetTickCount();
+    EXPECT_TRUE(cat->Clear());
+    EXPECT_LT(GetTickCount() - t0, 1000u);
+    Pump(100);
+    EXPECT_EQ(finished, parent.finished);   // reported as stopped
+    EXPECT_EQ(0, cat->GetItemCount());
+    EXPECT_TRUE(Records(*cat).empty());
+}
+
+// A rename of one file updates that file's record, wherever the focus is.
+TEST_F(Catalog, RenameUpdatesTheRenamedRecord)
+{
+    WriteKct(At("a.kct"), 1);
+    WriteKct(At("b.kct"), 1);
+    WriteKct(At("c.kct"), 1);
+    ShowAndFill();
+    cat->CloseThreadFolderMonitor();
+    cat->SetItemFocus(2);
+    cat->SetItemSingleSelect(1);
+    CKemShellOperator::CItemIDList old(cat->GetItemIDList(1));
+    HGLOBAL thumb = nullptr;
+    {
+        tagStore s = {};
+        cat->GetItemStore(1, s);
+        thumb = s.hDib;
+    }
+    ASSERT_TRUE(MoveFileA(At("b.kct").c_str(), At("renamed.kct").c_str()));
+    EXPECT_TRUE(cat->UpdateRenamedRecord(old, At("renamed.kct").c_str()));
+    std::vector<Seen> recs = Records(*cat);
+    EXPECT_EQ("a.kct", recs[0].name);
+    EXPECT_EQ("renamed.kct", recs[1].name);
+    EXPECT_EQ("c.kct", recs[2].name);
+    tagStore s = {};
+    cat->GetItemStore(1, s);
+    EXPECT_STREQ(At("renamed.kct").c_str(), s.lpszPath);
+    EXPECT_EQ(thumb, s.hDib);   // the thumbnail stays
+    CString path;
+    EXPECT_TRUE(CKemThumbnailCatalogCtrl::GetFilePath(path, s.pidl));
+    EXPECT_STREQ(At("renamed.kct").c_str(), (LPCSTR)path);
+    EXPECT_FALSE(cat->UpdateRenamedRecord(old, At("renamed.kct").c_str()));   // the old item is gone
+}
+
+// A picture with a sound of its title beside it is marked; the sound is not
+// shown on its own, a sound without a picture is. The mark plays the sound
+// and a second click on the same picture stops it.
+TEST_F(Catalog, LinkedSounds)
+{
+    WriteKct(At("P1.kct"), 1);
+    WriteBytes(At("P1.wav"), "RIFF");
+    WriteKct(At("P2.kct"), 1);
+    WriteBytes(At("P2.wav"), "RIFF");
+    WriteBytes(At("lone.wav"), "RIFF");
+    WriteKct(At("P3.kct"), 1);
+    ShowAndFill();
+    std::vector<Seen> recs = Records(*cat);
+    ASSERT_EQ((std::vector<std::string>{"lone.wav", "P1.kct", "P2.kct", "P3.kct"}), Names(*cat));
+    EXPECT_EQ((DWORD)KEM_STORE_SOUND, recs[0].flags);
+    EXPECT_EQ((DWORD)(KEM_STORE_PICTURE | KEM_STORE_LINKSOUND), recs[1].flags);
+    EXPECT_EQ((DWORD)KEM_STORE_PICTURE, recs[3].flags);
+
+    cat->SetHotItem(1);
+    EXPECT_EQ(1, cat->DoManualOperate(KEM_CATOP_HASLINKSOUND2));
+    EXPECT_EQ(1, cat->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));   // starts
+    EXPECT_EQ(0, cat->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));   // the same picture: stops
+    EXPECT_EQ(1, cat->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));   // and starts again
+    cat->SetHotItem(2);
+    EXPECT_EQ(1, cat->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));   // another picture: its sound
+    cat->SetHotItem(3);
+    EXPECT_EQ(0, cat->DoManualOperate(KEM_CATOP_HASLINKSOUND));
+    EXPECT_EQ(0, cat->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));
+
+    // Copying the selection takes the linked sound along.
+    cat->SetHotItem(1);
+    CStringArray files;
+    EXPECT_TRUE(cat->GetSelectedFilesArray(files, TRUE));
+    ASSERT_EQ(2, files.GetSize());
+    EXPECT_STREQ(At("P1.kct").c_str(), (LPCSTR)files[0]);
+    EXPECT_STREQ(At("P1.wav").c_str(), (LPCSTR)files[1]);
+
+    // Deleting the linked sound leaves the picture and drops the mark.
+    cat->DoManualOperate(KEM_CATOP_DELETELINKSOUND);
+    EXPECT_FALSE(PathFileExistsA(At("P1.wav").c_str()));
+    EXPECT_TRUE(PathFileExistsA(At("P1.kct").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Records(*cat)[1].flags == KEM_STORE_PICTURE; }, 3000));
+}
+
+// Another thread adds and deletes files while the catalogue sorts,
+// scrolls and paints with its own threads running.
+struct Churn {
+    std::string folder;
+    volatile LONG stop = 0;
+    LONG made = 0;
+};
+
+unsigned __stdcall ChurnFiles(void* p)
+{
+    Churn* c = (Churn*)p;
+    unsigned seed = 7;
+    while (!c->stop) {
+        seed = seed * 1103515245 + 12345;
+        std::string path = c->folder + "\\s" + std::to_string((seed >> 16) % 60) + ".kct";
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            WriteKct(path, 1 + (seed >> 8) % 8, (seed >> 4) % 3, "2020:02:02 02:02:02");
+            ++c->made;
+        } else {
+            DeleteFileA(path.c_str());
+        }
+        Sleep(seed % 7);
+    }
+    return 0;
+}
+
+TEST_F(Catalog, StressChangesWhileSortingScrollingAndPainting)
+{
+    for (int i = 0; i < 40; ++i)
+        WriteKct(At(("s" + std::to_string(i) + ".kct").c_str()), 1);
+    ShowAndFill();
+    Churn churn;
+    churn.folder = folder;
+    HANDLE t = (HANDLE)_beginthreadex(nullptr, 0, ChurnFiles, &churn, 0, nullptr);
+    DWORD end = GetTickCount() + 6000;
+    int round = 0;
+    while ((LONG)(end - GetTickCount()) > 0) {
+        cat->SetSortMode(1 + round % 3);
+        if (round % 4 == 1)
+            cat->SetImageDispSize(80 + round % 3 * 8, 60 + round % 3 * 6);   // frees every thumbnail
+        if (round % 4 == 3)
+            cat->RefreshThumbnailImage(-1, FALSE);
+        cat->SendMessage(WM_VSCROLL, round % 2 ? SB_PAGEDOWN : SB_PAGEUP, 0);
+        cat->SendMessage(WM_KEYDOWN, VK_END, 0);
+        cat->RedrawWindow();
+        Pump(round % 5 * 20);
+        ++round;
+    }
+    churn.stop = 1;
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    EXPECT_GT(churn.made, 50);
+    // Settles on what the folder holds.
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder + "\\*.kct").c_str(), &fd);
+    size_t files = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            ++files;
+        while (FindNextFileA(find, &fd));
+        FindClose(find);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Records(*cat).size() == files && Filled(*cat); }, 5000));
+}
+
+}
