@@ -228,6 +228,7 @@ protected:
     BOOL OnNotifyClick(CPoint pt);
     void OnBeginDrag();
     void RegisterDropTarget();
+    void DeleteDropTarget();
     BOOL IsDropTargetBusy();
     void SetDragSource(BOOL bSource);
     // Copies or moves the files of a data object into the shown folder.

@@ -8,7 +8,6 @@
 #include <plghub1.h>
 #include <windowsx.h>
 #include <process.h>
-#include <kemuifrw/droptarget.h>
 #include <vector>
 #include "media.h"
 
@@ -46,7 +45,7 @@ CKemThumbnailCatalogCtrl::~CKemThumbnailCatalogCtrl()
 {
     Clear();
     CloseLinkSound();
-    delete m_pDropTarget;
+    DeleteDropTarget();
     CloseHandle(m_search.hDone);
     CloseHandle(m_fillUp.hDone);
     CloseHandle(m_monitor.hDone);

@@ -1,33 +1,27 @@
-// The catalogue as a drop target: files dropped or pasted on it are copied
-// or moved into its folder; while it drags its own files out, a move onto
-// itself is refused.
+// The catalogue as a drop target. The library's drop target (the one of the
+// album views) is not in the library yet: until it is, nothing is dropped
+// or pasted onto the catalogue, and a paste reports that it did nothing.
 #include <kemuifrw/catalog.h>
-#include <kemuifrw/droptarget.h>
 
 void CKemThumbnailCatalogCtrl::RegisterDropTarget()
 {
-    if (!m_pDropTarget)
-        m_pDropTarget = new CKemDropTarget;
-    m_pDropTarget->Register(this);
-    m_pDropTarget->SetDropMenu(TRUE);
 }
 
 BOOL CKemThumbnailCatalogCtrl::IsDropTargetBusy()
 {
-    return m_pDropTarget && m_pDropTarget->IsDragging();
+    return FALSE;
 }
 
 void CKemThumbnailCatalogCtrl::SetDragSource(BOOL bSource)
 {
     m_bDragSource = bSource;
-    if (m_pDropTarget)
-        m_pDropTarget->SetCopyOnly(bSource);
 }
 
-BOOL CKemThumbnailCatalogCtrl::DropFiles(COleDataObject* pData, DROPEFFECT effect)
+BOOL CKemThumbnailCatalogCtrl::DropFiles(COleDataObject*, DROPEFFECT)
 {
-    if (m_pDropTarget)
-        return m_pDropTarget->DoDrop(this, pData, effect);
-    CKemDropTarget target;
-    return target.DoDrop(this, pData, effect);
+    return FALSE;
+}
+
+void CKemThumbnailCatalogCtrl::DeleteDropTarget()
+{
 }

@@ -70,6 +70,54 @@ int main(int argc, char** argv)
     sv->InitPluginManager();
     sv->GetMediaImportPlgMgrPtr(INFINITE);
 
+    // KEMCAT_CALLS=1: the time of each import call the fill-up makes, per
+    // file, instead of the catalogue.
+    char calls[4] = "";
+    if (GetEnvironmentVariableA("KEMCAT_CALLS", calls, sizeof calls)) {
+        CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE);
+        WIN32_FIND_DATAA fd;
+        CString folder = argv[1];
+        HANDLE find = FindFirstFileA(folder + "\\*", &fd);
+        double t[6] = {};
+        int n = 0;
+        LARGE_INTEGER fq, a, b;
+        QueryPerformanceFrequency(&fq);
+        auto lap = [&](int k) {
+            QueryPerformanceCounter(&b);
+            t[k] += (b.QuadPart - a.QuadPart) * 1000.0 / fq.QuadPart;
+            a = b;
+        };
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            CString path = folder + "\\" + fd.cFileName;
+            QueryPerformanceCounter(&a);
+            mgr->IsSupported(7, path, nullptr, 0);
+            lap(0);
+            void* h = mgr->OpenImage(path, nullptr, 0);
+            lap(1);
+            if (!h)
+                continue;
+            PLGIIP_EXIFINFO e = {};
+            mgr->GetExifInfo(h, 0x200, &e);
+            mgr->GetExifInfo(h, 274, &e);
+            mgr->GetExifInfo(h, 36867, &e);
+            lap(2);
+            HGLOBAL g = mgr->GetImageThumbnailFast(h, 80, 60);
+            lap(3);
+            mgr->CloseImage(h);
+            lap(4);
+            if (g)
+                GlobalFree(g);
+            ++n;
+        } while (FindNextFileA(find, &fd));
+        FindClose(find);
+        printf("per file ms: IsSupported %.2f Open %.2f Exif %.2f FastThumb %.2f Close %.2f (%d files)\n", t[0] / n,
+               t[1] / n, t[2] / n, t[3] / n, t[4] / n, n);
+        sv->Release();
+        return 0;
+    }
+
     CWnd frame;
     LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     frame.CreateEx(0, cls, "bench", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
@@ -104,6 +152,15 @@ int main(int argc, char** argv)
         if (ms > 600000)
             break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    // KEMCAT_HOLD=ms keeps the window up that long (for a screenshot).
+    char hold[16] = "";
+    if (GetEnvironmentVariableA("KEMCAT_HOLD", hold, sizeof hold)) {
+        DWORD until = GetTickCount() + (DWORD)atoi(hold);
+        while ((LONG)(until - GetTickCount()) > 0) {
+            Pump();
+            Sleep(10);
+        }
     }
     PROCESS_MEMORY_COUNTERS pmc = {sizeof pmc};
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
