@@ -188,17 +188,13 @@ def main(out, curve_dir):
         "bits_contradict.krf": dict(sample_bits=16, valid=(8, 0)),
         "bits_zero.krf": dict(sample_bits=8, valid=(0, 0)),
     }
-    for name, args in files.items():
-        krf(p(name), thumb=thumb, **args)
     # One uniform colour seen through each CFA layout.
     for layout in PATTERNS:
-        krf(p("colour_%s.krf" % layout.lower()), layout=layout, colour=(0.7, 0.45, 0.25),
-            thumb=thumb)
-    for name in sorted(os.listdir(out)):
-        if not name.endswith(".krf"):
-            continue
-        with open(p(name), "rb") as f:
-            data = f.read()
+        files["colour_%s.krf" % layout.lower()] = dict(layout=layout, colour=(0.7, 0.45, 0.25))
+    # The tests write files of their own into the folder; only these are
+    # developed here.
+    for name, args in files.items():
+        data = krf(p(name), thumb=thumb, **args)
         target = p(name[:-4] + ".rgb")
         try:
             rgb, _, _ = camraw_ref.develop_file(data, curves)
