@@ -21,6 +21,9 @@ PACKAGES=(
   wine wine64 xvfb xauth x11-utils
   imagemagick libimage-exiftool-perl exiv2 libtiff-tools
   googletest python3 fonts-dejavu-core fonts-wqy-microhei locales
+  # ijl15 builds libjpeg-turbo from Debian's source package (apt-get source
+  # and dpkg-source come with dpkg-dev), its SIMD code with nasm.
+  dpkg-dev nasm
 )
 
 # The 32-bit build needs the i686 cross compiler.
@@ -130,6 +133,8 @@ case "$cmd" in
   build)
     install_missing; generate_locales; configure_and_build ;;
   test)
+    # djpeg: the JPEG library's tests compare with its decode.
+    PACKAGES+=(libjpeg-turbo-progs)
     install_missing; generate_locales; configure_and_build; prepare_prefix
     trap stop_all EXIT
     start_display; start_wineserver

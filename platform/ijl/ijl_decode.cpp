@@ -1,57 +1,53 @@
-// Decoding through the system's imaging codec, with the reduction and the
-// row layout that the caller's record asks for.
-#include "ijl_internal.h"
-#include <wincodec.h>
+// Decoding through libjpeg: reduced reads scale in the DCT (1/2, 1/4, 1/8),
+// rows go out in the channel, colour and row order the record asks for.
+#include "ijl_libjpeg.h"
 #include <algorithm>
-
-template <class T> struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() { if (p) p->Release(); }
-    T** operator&() { return &p; }
-    T* operator->() { return p; }
-};
+#include <string.h>
 
 namespace {
 
-// How the decoded source rows are laid out.
-enum SourceKind { SRC_BGR, SRC_GREY, SRC_CMYK };
+void Quiet(j_common_ptr) {}
+void QuietLevel(j_common_ptr, int) {}
 
-struct Source {
-    SourceKind kind;
-    UINT bpp;           // bytes a pixel
+[[noreturn]] void Jump(j_common_ptr cinfo)
+{
+    longjmp(((IjlJpegErrors*)cinfo->err)->jump, 1);
+}
+
+// How rows are taken from libjpeg.
+enum RowKind {
+    ROWS_DIRECT,    // libjpeg writes the caller's rows itself
+    ROWS_COPY,      // through a row of ours, then copied (narrower DIB)
+    ROWS_CMYK,      // four-component streams, converted here
 };
 
-// Writes one output pixel in the caller's channel and colour layout.
-inline void PutPixel(BYTE* d, DWORD channels, IJL_COLOR color, unsigned b, unsigned g, unsigned r)
+struct Plan {
+    J_COLOR_SPACE space;
+    RowKind kind;
+    int bytes;          // bytes a pixel as libjpeg writes them
+};
+
+// CMYK samples to BGR (or RGB) with the caller's channel count. Streams
+// with the "Adobe" segment keep the samples inverted (255 is no ink).
+void CmykRow(const BYTE* src, BYTE* dst, UINT n, DWORD channels, IJL_COLOR color, bool inverted)
 {
-    if (channels == 1) {
-        d[0] = (BYTE)((r * 299 + g * 587 + b * 114 + 500) / 1000);
-        return;
+    const unsigned flip = inverted ? 0 : 255;
+    for (UINT x = 0; x < n; x++, src += 4, dst += channels) {
+        unsigned k = src[3] ^ flip;
+        unsigned r = ((src[0] ^ flip) * k + 127) / 255, g = ((src[1] ^ flip) * k + 127) / 255,
+                 b = ((src[2] ^ flip) * k + 127) / 255;
+        if (channels == 1) {
+            dst[0] = (BYTE)((r * 299 + g * 587 + b * 114 + 500) / 1000);
+            continue;
+        }
+        if (color == IJL_RGB) { dst[0] = (BYTE)r; dst[1] = (BYTE)g; dst[2] = (BYTE)b; }
+        else { dst[0] = (BYTE)b; dst[1] = (BYTE)g; dst[2] = (BYTE)r; }
+        if (channels == 4)
+            dst[3] = 0;
     }
-    if (color == IJL_RGB) { d[0] = (BYTE)r; d[1] = (BYTE)g; d[2] = (BYTE)b; }
-    else { d[0] = (BYTE)b; d[1] = (BYTE)g; d[2] = (BYTE)r; }
-    if (channels == 4)
-        d[3] = 0;
 }
 
-inline void SourcePixel(const Source& s, const BYTE* p, unsigned* b, unsigned* g, unsigned* r)
-{
-    switch (s.kind) {
-    case SRC_BGR: *b = p[0]; *g = p[1]; *r = p[2]; break;
-    case SRC_GREY: *b = *g = *r = p[0]; break;
-    case SRC_CMYK: {
-        unsigned k = 255 - p[3];
-        *r = (255 - p[0]) * k / 255;
-        *g = (255 - p[1]) * k / 255;
-        *b = (255 - p[2]) * k / 255;
-        break;
-    }
-    }
-}
-
-} // namespace
-
-static int DibLayoutCheck(const JPEG_CORE_PROPERTIES* props)
+int DibLayoutCheck(const JPEG_CORE_PROPERTIES* props)
 {
     if (!props->DIBBytes || props->DIBWidth == 0 || props->DIBHeight == 0)
         return IJL_BAD_ARGUMENT;
@@ -62,6 +58,21 @@ static int DibLayoutCheck(const JPEG_CORE_PROPERTIES* props)
     return IJL_OK;
 }
 
+} // namespace
+
+void IjlUseErrors(jpeg_common_struct* cinfo, IjlJpegErrors* errors)
+{
+    cinfo->err = jpeg_std_error(&errors->pub);
+    errors->pub.error_exit = Jump;
+    errors->pub.output_message = Quiet;
+    errors->pub.emit_message = QuietLevel;
+}
+
+int IjlErrorResult(const jpeg_common_struct* cinfo)
+{
+    return cinfo->err->msg_code == JERR_OUT_OF_MEMORY ? IJL_OUT_OF_MEMORY : IJL_BAD_STREAM;
+}
+
 int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, int factor)
 {
     int rc = DibLayoutCheck(props);
@@ -70,96 +81,93 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
     if (size > 0xFFFFFFFFu)
         return IJL_BAD_STREAM;
 
-    IjlComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    factory.p = com.Factory();
-    if (!factory.p)
-        return IJL_CODEC_MISSING;
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(&stream)) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), (DWORD)size)))
-        return IJL_OUT_OF_MEMORY;
-    ComPtr<IWICBitmapDecoder> decoder;
-    // The JPEG decoder itself: asking the factory by container format walks
-    // the registry of every codec on each call.
-    decoder.p = com.JpegDecoder();
-    if (!decoder.p)
-        return IJL_CODEC_MISSING;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder->GetFrame(0, &frame)))
-        return IJL_BAD_STREAM;
+    const DWORD channels = props->DIBChannels;
+    const IJL_COLOR color = props->DIBColor;
+    const UINT dibH = (UINT)std::abs(props->DIBHeight);
+    const size_t stride = (size_t)props->DIBWidth * channels + props->DIBPadBytes;
+    // A row of ours, for streams whose rows cannot go to the caller's
+    // directly; sized once the frame is known, before any jump can happen.
+    std::vector<BYTE> row;
+    JSAMPROW rows[16];
 
-    UINT sw = 0, sh = 0;
-    WICPixelFormatGUID fmt;
-    if (FAILED(frame->GetSize(&sw, &sh)) || sw == 0 || sh == 0 ||
-        FAILED(frame->GetPixelFormat(&fmt)))
-        return IJL_BAD_STREAM;
-
-    // Anything but the codec's three native outputs goes through a converter.
-    IWICBitmapSource* src = frame.p;
-    ComPtr<IWICFormatConverter> conv;
-    Source s;
-    if (IsEqualGUID(fmt, GUID_WICPixelFormat24bppBGR)) s = { SRC_BGR, 3 };
-    else if (IsEqualGUID(fmt, GUID_WICPixelFormat8bppGray)) s = { SRC_GREY, 1 };
-    else if (IsEqualGUID(fmt, GUID_WICPixelFormat32bppCMYK)) s = { SRC_CMYK, 4 };
-    else {
-        if (FAILED(factory->CreateFormatConverter(&conv)) ||
-            FAILED(conv->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
-                                    NULL, 0.0, WICBitmapPaletteTypeCustom)))
-            return IJL_UNSUPPORTED;
-        src = conv.p;
-        s = { SRC_BGR, 3 };
+    jpeg_decompress_struct cinfo;
+    IjlJpegErrors errors;
+    IjlUseErrors((jpeg_common_struct*)&cinfo, &errors);
+    if (setjmp(errors.jump)) {
+        rc = IjlErrorResult((jpeg_common_struct*)&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return rc;
     }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, (unsigned long)size);
+    jpeg_read_header(&cinfo, TRUE);
 
-    // The reduced picture is the box average of factor x factor source pixels.
-    UINT ow = (sw + factor - 1) / factor, oh = (sh + factor - 1) / factor;
-    UINT outW = std::min<UINT>(ow, props->DIBWidth);
-    UINT dibH = (UINT)std::abs(props->DIBHeight);
-    UINT outH = std::min<UINT>(oh, dibH);
-    size_t dibStride = (size_t)props->DIBWidth * props->DIBChannels + props->DIBPadBytes;
-    UINT srcStride = sw * s.bpp;
-    std::vector<BYTE> band;
-    std::vector<unsigned> sum;
-    try {
-        band.resize((size_t)srcStride * factor);
-        sum.resize((size_t)outW * 3);
-    } catch (...) {
-        return IJL_OUT_OF_MEMORY;
+    Plan plan;
+    const bool cmyk = cinfo.num_components == 4;
+    if (cmyk) {
+        plan = {JCS_CMYK, ROWS_CMYK, 4};
+    } else if (channels == 1) {
+        plan = {JCS_GRAYSCALE, ROWS_DIRECT, 1};
+    } else if (channels == 3) {
+        plan = {color == IJL_RGB ? JCS_EXT_RGB : JCS_EXT_BGR, ROWS_DIRECT, 3};
+    } else {
+        plan = {color == IJL_RGB ? JCS_EXT_RGBX : JCS_EXT_BGRX, ROWS_DIRECT, 4};
     }
-
-    for (UINT oy = 0; oy < outH; oy++) {
-        UINT y0 = oy * factor, rows = std::min<UINT>(factor, sh - y0);
-        WICRect rect = { 0, (INT)y0, (INT)sw, (INT)rows };
-        if (FAILED(src->CopyPixels(&rect, srcStride, srcStride * rows, band.data())))
-            return IJL_BAD_STREAM;
-        BYTE* dst = props->DIBBytes + dibStride * (props->DIBHeight < 0 ? dibH - 1 - oy : oy);
-        if (factor == 1) {
-            for (UINT x = 0; x < outW; x++) {
-                unsigned b, g, r;
-                SourcePixel(s, band.data() + x * s.bpp, &b, &g, &r);
-                PutPixel(dst + x * props->DIBChannels, props->DIBChannels, props->DIBColor, b, g, r);
-            }
-            continue;
-        }
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (UINT ry = 0; ry < rows; ry++) {
-            const BYTE* row = band.data() + (size_t)ry * srcStride;
-            for (UINT x = 0; x < outW; x++) {
-                UINT x0 = x * factor, x1 = std::min<UINT>(x0 + factor, sw);
-                for (UINT sx = x0; sx < x1; sx++) {
-                    unsigned b, g, r;
-                    SourcePixel(s, row + sx * s.bpp, &b, &g, &r);
-                    sum[x * 3] += b; sum[x * 3 + 1] += g; sum[x * 3 + 2] += r;
-                }
-            }
-        }
-        for (UINT x = 0; x < outW; x++) {
-            UINT cols = std::min<UINT>(factor, sw - x * factor);
-            unsigned n = cols * rows, half = n / 2;
-            PutPixel(dst + x * props->DIBChannels, props->DIBChannels, props->DIBColor,
-                     (sum[x * 3] + half) / n, (sum[x * 3 + 1] + half) / n, (sum[x * 3 + 2] + half) / n);
+    if (cinfo.num_components != 1 && cinfo.num_components != 3 && !cmyk) {
+        jpeg_destroy_decompress(&cinfo);
+        return IJL_UNSUPPORTED;
+    }
+    cinfo.out_color_space = plan.space;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = (unsigned)factor;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_calc_output_dimensions(&cinfo);
+    const UINT outW = std::min<UINT>(cinfo.output_width, props->DIBWidth);
+    const UINT outH = std::min<UINT>(cinfo.output_height, dibH);
+    if (plan.kind == ROWS_DIRECT && props->DIBWidth < cinfo.output_width)
+        plan.kind = ROWS_COPY;
+    if (plan.kind != ROWS_DIRECT) {
+        try {
+            row.resize((size_t)cinfo.output_width * plan.bytes * 16);
+        } catch (...) {
+            jpeg_destroy_decompress(&cinfo);
+            return IJL_OUT_OF_MEMORY;
         }
     }
+
+    jpeg_start_decompress(&cinfo);
+    const bool inverted = cinfo.saw_Adobe_marker != 0;
+    const int batch = std::min(16, std::max(1, cinfo.rec_outbuf_height));
+    while (cinfo.output_scanline < outH) {
+        UINT y0 = cinfo.output_scanline;
+        int n = (int)std::min<UINT>((UINT)batch, outH - y0);
+        for (int i = 0; i < n; i++) {
+            UINT y = y0 + i;
+            BYTE* dst = props->DIBBytes + stride * (props->DIBHeight < 0 ? dibH - 1 - y : y);
+            rows[i] = plan.kind == ROWS_DIRECT ? dst : &row[(size_t)i * cinfo.output_width * plan.bytes];
+        }
+        int got = (int)jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
+        for (int i = 0; i < got; i++) {
+            UINT y = y0 + i;
+            BYTE* dst = props->DIBBytes + stride * (props->DIBHeight < 0 ? dibH - 1 - y : y);
+            if (plan.kind == ROWS_CMYK)
+                CmykRow(rows[i], dst, outW, channels, color, inverted);
+            else if (plan.kind == ROWS_COPY)
+                memcpy(dst, rows[i], (size_t)outW * channels);
+            // The fourth byte of a 4-channel pixel is left zero.
+            if (channels == 4 && plan.kind != ROWS_CMYK)
+                for (UINT x = 0; x < outW; x++)
+                    dst[x * 4 + 3] = 0;
+        }
+        if (got == 0)
+            break;
+    }
+    // A DIB lower than the frame leaves rows unread.
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return IJL_OK;
 }

@@ -1,36 +1,12 @@
-// Encoding DIB rows: the record's rows are handed to the encoder row by row
-// in top-down order; a file is written through a temporary file beside it.
-#include "ijl_jpegenc.h"
+// Encoding DIB rows through libjpeg: the record's quality on libjpeg's
+// tables, optimised Huffman coding, the record's chroma subsampling; a file
+// is written through a temporary file beside it.
+#include "ijl_libjpeg.h"
 #include <algorithm>
+#include <stdlib.h>
 #include <string>
 
 namespace {
-
-struct RowSource {
-    const JPEG_CORE_PROPERTIES* props;
-    bool grey;
-};
-
-void GetRow(void* context, UINT y, BYTE* out)
-{
-    const RowSource* s = (const RowSource*)context;
-    const JPEG_CORE_PROPERTIES* props = s->props;
-    UINT h = (UINT)std::abs(props->DIBHeight);
-    size_t stride = (size_t)props->DIBWidth * props->DIBChannels + props->DIBPadBytes;
-    const BYTE* row = props->DIBBytes + stride * (props->DIBHeight < 0 ? h - 1 - y : y);
-    for (DWORD x = 0; x < props->DIBWidth; x++) {
-        const BYTE* p = row + (size_t)x * props->DIBChannels;
-        unsigned b, g, r;
-        if (props->DIBChannels == 1) b = g = r = p[0];
-        else if (props->DIBColor == IJL_RGB) { r = p[0]; g = p[1]; b = p[2]; }
-        else { b = p[0]; g = p[1]; r = p[2]; }
-        if (s->grey)
-            out[x] = (BYTE)((r * 299 + g * 587 + b * 114 + 500) / 1000);
-        else {
-            out[x * 3] = (BYTE)b; out[x * 3 + 1] = (BYTE)g; out[x * 3 + 2] = (BYTE)r;
-        }
-    }
-}
 
 bool WriteReplacing(const char* path, const BYTE* data, size_t size)
 {
@@ -53,12 +29,26 @@ bool WriteReplacing(const char* path, const BYTE* data, size_t size)
     return ok;
 }
 
+// One DIB row in top-down order y as the encoder takes it: a grey DIB is
+// widened to BGR for a colour stream.
+const BYTE* Row(const JPEG_CORE_PROPERTIES* props, UINT y, bool widen, BYTE* scratch)
+{
+    UINT h = (UINT)std::abs(props->DIBHeight);
+    size_t stride = (size_t)props->DIBWidth * props->DIBChannels + props->DIBPadBytes;
+    const BYTE* row = props->DIBBytes + stride * (props->DIBHeight < 0 ? h - 1 - y : y);
+    if (!widen)
+        return row;
+    for (DWORD x = 0; x < props->DIBWidth; x++)
+        scratch[x * 3] = scratch[x * 3 + 1] = scratch[x * 3 + 2] = row[x];
+    return scratch;
+}
+
 } // namespace
 
 int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const char* path)
 {
     if (!props->DIBBytes || props->DIBWidth == 0 || props->DIBHeight == 0 ||
-        props->DIBHeight == INT_MIN || props->DIBWidth > 65535 || std::abs(props->DIBHeight) > 65535)
+        props->DIBHeight == INT_MIN || props->DIBWidth > 65500 || std::abs(props->DIBHeight) > 65500)
         return IJL_BAD_ARGUMENT;
     if (props->DIBChannels != 1 && props->DIBChannels != 3 && props->DIBChannels != 4)
         return IJL_UNSUPPORTED;
@@ -67,27 +57,71 @@ int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const ch
     if (!path && (!out || outSize == 0))
         return IJL_BAD_ARGUMENT;
 
-    RowSource src = { props, props->JPGColor == IJL_G || props->JPGChannels == 1 };
-    JpegEncodeParams p;
-    p.width = props->DIBWidth;
-    p.height = (UINT)std::abs(props->DIBHeight);
-    p.grey = src.grey;
-    p.subsampling = props->JPGSubsampling;
-    p.quality = props->jquality ? (int)std::min<DWORD>(props->jquality, 100) : 75;
-    p.context = &src;
-    p.getRow = GetRow;
-    size_t written = 0;
-    if (!path)
-        return JpegEncode(p, out, outSize, &written);
+    const bool grey = props->JPGColor == IJL_G || props->JPGChannels == 1;
+    const bool widen = props->DIBChannels == 1 && !grey;
+    const bool rgb = props->DIBColor == IJL_RGB;
+    J_COLOR_SPACE in;
+    int components;
+    if (props->DIBChannels == 1 && grey) { in = JCS_GRAYSCALE; components = 1; }
+    else if (props->DIBChannels == 4) { in = rgb ? JCS_EXT_RGBX : JCS_EXT_BGRX; components = 4; }
+    else { in = rgb && !widen ? JCS_EXT_RGB : JCS_EXT_BGR; components = 3; }
+    const int quality = props->jquality ? (int)std::min<DWORD>(props->jquality, 100) : 75;
 
-    std::vector<BYTE> buf;
+    std::vector<BYTE> scratch;
     try {
-        buf.resize((size_t)p.width * p.height * 4 + 65536);
+        if (widen)
+            scratch.resize((size_t)props->DIBWidth * 3);
     } catch (...) {
         return IJL_OUT_OF_MEMORY;
     }
-    int rc = JpegEncode(p, buf.data(), buf.size(), &written);
-    if (rc == IJL_OK && !WriteReplacing(path, buf.data(), written))
+    unsigned char* stream = nullptr;     // libjpeg's growing buffer
+    unsigned long streamSize = 0;
+    int rc = IJL_OK;
+
+    jpeg_compress_struct cinfo;
+    IjlJpegErrors errors;
+    IjlUseErrors((jpeg_common_struct*)&cinfo, &errors);
+    if (setjmp(errors.jump)) {
+        rc = IjlErrorResult((jpeg_common_struct*)&cinfo) == IJL_OUT_OF_MEMORY ? IJL_OUT_OF_MEMORY : IJL_BAD_ARGUMENT;
+        jpeg_destroy_compress(&cinfo);
+        free(stream);
+        return rc;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &stream, &streamSize);
+    cinfo.image_width = props->DIBWidth;
+    cinfo.image_height = (JDIMENSION)std::abs(props->DIBHeight);
+    cinfo.input_components = components;
+    cinfo.in_color_space = in;
+    jpeg_set_defaults(&cinfo);
+    if (grey) {
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    } else {
+        int h = 1, v = 1;
+        if (props->JPGSubsampling == IJL_411) { h = 2; v = 2; }
+        else if (props->JPGSubsampling == IJL_422) { h = 2; v = 1; }
+        cinfo.comp_info[0].h_samp_factor = h;
+        cinfo.comp_info[0].v_samp_factor = v;
+    }
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.optimize_coding = TRUE;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = (JSAMPROW)Row(props, cinfo.next_scanline, widen, scratch.data());
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+
+    if (!path) {
+        if (streamSize > outSize)
+            rc = IJL_BUFFER_TOO_SMALL;
+        else
+            memcpy(out, stream, streamSize);
+    } else if (!WriteReplacing(path, stream, streamSize)) {
         rc = IJL_FILE_ERROR;
+    }
+    free(stream);
     return rc;
 }

@@ -19,8 +19,8 @@ struct IjlFrameInfo {
 // inside the bytes.
 bool IjlParseFrame(const BYTE* data, size_t size, IjlFrameInfo* info);
 
-// Decodes the stream and writes it, reduced by factor (1, 2, 4 or 8), into
-// the DIB rows that props describes.
+// Decodes the stream and writes it, reduced by factor (1, 2, 4 or 8) in the
+// DCT, into the DIB rows that props describes.
 int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, int factor);
 
 // Encodes the DIB rows that props describes into the buffer, or into the
@@ -29,21 +29,5 @@ int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const ch
 
 // Reads a whole file into memory.
 bool IjlReadFile(const char* path, std::vector<BYTE>* bytes);
-
-struct IWICImagingFactory;
-struct IWICBitmapDecoder;
-
-// COM for the length of one library call, and the imaging factory.
-class IjlComScope {
-public:
-    IjlComScope();
-    ~IjlComScope();
-    // A reference to an imaging factory (release it), or null.
-    IWICImagingFactory* Factory();
-    // A new JPEG decoder (release it), or null.
-    IWICBitmapDecoder* JpegDecoder();
-private:
-    bool m_bUninit;
-};
 
 #endif

@@ -2,6 +2,8 @@
 // looked up by name.
 #include <gtest/gtest.h>
 #include <ijl15.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +284,144 @@ TEST(Ijl15, FileRoundTrip)
     EXPECT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READONEEIGHTH));
     Lib().free(&p);
     DeleteFileA(path);
+}
+
+// Streams made by ImageMagick and djpeg's decode of them (make_jpegs.py).
+const std::string JDIR = "fixtures\\ijl15\\";
+
+std::vector<BYTE> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
+}
+
+// A binary PGM or PPM: its size, channel count and samples.
+struct Pnm {
+    int w = 0, h = 0, channels = 0;
+    std::vector<BYTE> px;
+};
+
+Pnm ReadPnm(const std::string& path)
+{
+    std::vector<BYTE> d = ReadAll(path);
+    Pnm p;
+    std::string head(d.begin(), d.begin() + std::min<size_t>(d.size(), 40));
+    std::istringstream s(head);
+    std::string magic;
+    int maxval = 0;
+    if (!(s >> magic >> p.w >> p.h >> maxval) || maxval != 255)
+        return Pnm();
+    p.channels = magic == "P6" ? 3 : 1;
+    size_t at = (size_t)s.tellg() + 1;
+    p.px.assign(d.begin() + at, d.end());
+    return p;
+}
+
+// ijl15 decodes every stream exactly as djpeg does, at full size and in the
+// DCT at 1/2, 1/4 and 1/8, from a buffer and from a file.
+TEST(Ijl15, DecodesLikeDjpegAtEveryScale)
+{
+    std::ifstream list(JDIR + "list.txt");
+    std::string name;
+    int streams = 0;
+    const struct { int factor, buffType, fileType; } scales[] = {
+        {1, IJL_JBUFF_READWHOLEIMAGE, IJL_JFILE_READWHOLEIMAGE},
+        {2, IJL_JBUFF_READONEHALF, IJL_JFILE_READONEHALF},
+        {4, IJL_JBUFF_READONEQUARTER, IJL_JFILE_READONEQUARTER},
+        {8, IJL_JBUFF_READONEEIGHTH, IJL_JFILE_READONEEIGHTH},
+    };
+    while (list >> name) {
+        streams++;
+        std::string path = JDIR + name + ".jpg";
+        std::vector<BYTE> jpg = ReadAll(path);
+        for (const auto& sc : scales) {
+            SCOPED_TRACE(name + " 1/" + std::to_string(sc.factor));
+            Pnm want = ReadPnm(JDIR + name + "_" + std::to_string(sc.factor) + ".pnm");
+            ASSERT_GT(want.w, 0);
+            for (int fromFile = 0; fromFile < 2; fromFile++) {
+                JPEG_CORE_PROPERTIES p = {};
+                Lib().init(&p);
+                p.JPGFile = path.c_str();
+                p.JPGBytes = jpg.data();
+                p.JPGSizeBytes = (DWORD)jpg.size();
+                ASSERT_EQ(IJL_OK, Lib().read(&p, fromFile ? IJL_JFILE_READPARAMS : IJL_JBUFF_READPARAMS));
+                EXPECT_EQ((DWORD)want.w, (p.JPGWidth + sc.factor - 1) / sc.factor);
+                std::vector<BYTE> got(want.px.size(), 0x5A);
+                p.DIBBytes = got.data();
+                p.DIBWidth = want.w;
+                p.DIBHeight = want.h;             // top-down, as the PNM
+                p.DIBChannels = want.channels;
+                p.DIBColor = want.channels == 3 ? IJL_RGB : IJL_G;
+                ASSERT_EQ(IJL_OK, Lib().read(&p, fromFile ? sc.fileType : sc.buffType));
+                Lib().free(&p);
+                ASSERT_TRUE(got == want.px) << (fromFile ? "file" : "buffer");
+            }
+        }
+    }
+    EXPECT_GE(streams, 6) << "make_jpegs.py has not run";
+}
+
+// An inverted (Adobe) CMYK stream comes out as the colours ImageMagick
+// sees in it.
+TEST(Ijl15, CmykStreamToBgr)
+{
+    std::vector<BYTE> jpg = ReadAll(JDIR + "cmyk.jpg"), want = ReadAll(JDIR + "cmyk.rgb");
+    JPEG_CORE_PROPERTIES p = {};
+    ASSERT_EQ(IJL_OK, ReadParams(jpg, &p));
+    EXPECT_EQ(4u, p.JPGChannels);
+    EXPECT_EQ(IJL_OTHER, p.JPGColor);
+    ASSERT_EQ((size_t)p.JPGWidth * p.JPGHeight * 3, want.size());
+    std::vector<BYTE> got(want.size());
+    p.DIBBytes = got.data();
+    p.DIBWidth = p.JPGWidth;
+    p.DIBHeight = (int)p.JPGHeight;
+    p.DIBColor = IJL_OTHER;                     // as BGR
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+    Lib().free(&p);
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); i += 3)
+        for (int c = 0; c < 3; c++)
+            worst = std::max(worst, std::abs(got[i + 2 - c] - want[i + c]));
+    EXPECT_LE(worst, 3);
+}
+
+// Written streams carry libjpeg's quality-scaled tables, Huffman tables
+// made for the picture, and the subsampling asked for.
+TEST(Ijl15, WritesQualityTablesOptimisedCodingAndSubsampling)
+{
+    // The standard luminance table at quality 75 (scale 50%), zigzag order.
+    const BYTE q75[8] = {8, 6, 6, 7, 6, 5, 8, 7};
+    // The counts of the standard DC luminance Huffman table.
+    const BYTE stdDc[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    const IJL_JPGSUBSAMPLING kinds[] = {IJL_411, IJL_422, IJL_NONE};
+    for (IJL_JPGSUBSAMPLING kind : kinds) {
+        SCOPED_TRACE(kind);
+        std::vector<BYTE> dib = TestDib(64, 48), out(64 * 48 * 3 + 4096);
+        JPEG_CORE_PROPERTIES p = {};
+        Lib().init(&p);
+        p.DIBBytes = dib.data(); p.DIBWidth = 64; p.DIBHeight = -48;
+        p.DIBPadBytes = 0;
+        p.JPGBytes = out.data(); p.JPGSizeBytes = (DWORD)out.size();
+        p.JPGWidth = 64; p.JPGHeight = 48;
+        p.JPGSubsampling = kind;
+        p.jquality = 75;
+        ASSERT_EQ(IJL_OK, Lib().write(&p, IJL_JBUFF_WRITEWHOLEIMAGE));
+        const BYTE* dqt = nullptr;
+        const BYTE* dht = nullptr;
+        for (size_t i = 2; i + 4 < out.size() && out[i] == 0xFF && out[i + 1] != 0xDA;
+             i += 2 + (out[i + 2] << 8 | out[i + 3])) {
+            if (out[i + 1] == 0xDB && !dqt) dqt = &out[i + 5];
+            if (out[i + 1] == 0xC4 && !dht) dht = &out[i + 5];
+        }
+        ASSERT_TRUE(dqt && dht);
+        EXPECT_EQ(0, memcmp(dqt, q75, 8));
+        EXPECT_NE(0, memcmp(dht, stdDc, 16));
+        std::vector<BYTE> stream(out);
+        JPEG_CORE_PROPERTIES r = {};
+        ASSERT_EQ(IJL_OK, ReadParams(stream, &r));
+        EXPECT_EQ(kind, r.JPGSubsampling);
+        Lib().free(&p);
+    }
 }
 
 } // namespace
