@@ -15,6 +15,7 @@
 #include <kemuifrw/about.h>
 #include <kemuifrw/droptarget.h>
 #include <kemuifrw/albumctrl.h>
+#include <kemuifrw/albumtree.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
 

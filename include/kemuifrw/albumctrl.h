@@ -66,7 +66,7 @@ public:
         // TRUE when the marks of the shown month are complete; FALSE while
         // the media plug-ins were not ready (the owner asks again later).
         BOOL MarksComplete() const { return m_marksPending == 0; }
-        BOOL RetryMarks();
+        virtual BOOL RetryMarks();
         BOOL IsValidCalendarAlbum(const CString& path);
         CString GetCurrentDateString() const;
         int GetMaxCalHeaderYMWidth(int year) const;

@@ -1,0 +1,138 @@
+// The album tree's calendar rows and the album pane's three views, switched
+// by the view buttons, the tab and the registry.
+#include "album_ui.h"
+#include <kemuifrw/albumtree.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AlbumTreeTest : ::testing::Test {
+    AlbumEnv env;
+    TestFrame* frame = nullptr;
+    void SetUp() override
+    {
+        env.Open();
+        LoadTestPlugins();
+        env.Group("Family", {"Trip", "Zoo"});
+        env.Group("Work", {"Desk"});
+        ASSERT_TRUE(KemSetAlbumType(env.calendar.c_str(), KEM_ALBUMTYPE_CALENDAR));
+        env.Day(2003, 5, 7);
+        env.Day(2003, 5, 9);
+        env.Day(2003, 6, 1, false);   // a month without media
+        env.Day(2004, 2, 2, false);   // a year without media
+        env.Day(2004, 3, 3);
+        KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Zoo").c_str());
+        frame = new TestFrame(300, 620);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        Pump(20);
+        env.Close();
+    }
+    std::string Current()
+    {
+        CString v;
+        KemGetAlbumValue("CurrentAlbum", v);
+        return Str(v);
+    }
+};
+
+TEST_F(AlbumTreeTest, CalendarRowsHoldOnlyDaysWithMedia)
+{
+    CKemAlbumTree tree;
+    ASSERT_TRUE(tree.CreateKem(CRect(10, 10, 280, 560), frame, 1, WS_CHILD | WS_VISIBLE));
+    tree.Refresh(TRUE);
+    tree.SetAlbumFolder();
+    ASSERT_EQ(tree.GetGroupCount(), 3);
+    auto* cal = static_cast<CAlbumTreeGroup*>(tree.GetGroup(2));
+    ASSERT_TRUE(cal->IsCalendar());
+    tree.SelectGroup(2, TRUE, FALSE, TRUE);
+    // Years 2003 and 2004 (collapsed): 2004 shows because of March.
+    EXPECT_EQ(cal->RowCount(), 2);
+    EXPECT_EQ(cal->GetRoot()->CountRows(FALSE), 7);   // 2003, May, 7, 9; 2004, March, 3
+    CCalendarTreeNode* y2003 = cal->GetRoot()->GetNodeAt(0);
+    ASSERT_TRUE(y2003);
+    EXPECT_EQ(y2003->m_nValue, 2003);
+    // Clicking a year row toggles it and records nothing.
+    KemSetAlbumValue("CurrentAlbum", "before");
+    CRect group;
+    tree.GetItemRect(2, group);
+    Click(&tree, 60, group.top + 28 + 12);
+    EXPECT_EQ(cal->RowCount(), 3);   // 2003, May, 2004
+    EXPECT_EQ(Current(), "before");
+    Click(&tree, 60, group.top + 28 + 25 + 12);   // May
+    EXPECT_EQ(cal->RowCount(), 5);
+    EXPECT_EQ(Current(), "before");
+    Click(&tree, 60, group.top + 28 + 50 + 12);   // the 7th
+    EXPECT_EQ(Current(), env.calendar + "\\2003\\05\\07");
+    // The arrow keys record any row they reach.
+    EXPECT_EQ(cal->KeyDown(VK_UP, 1, 0), 1);
+    EXPECT_EQ(Current(), env.calendar + "\\2003\\05");
+    EXPECT_EQ(cal->KeyDown(VK_LEFT, 1, 0), 1);   // collapses May
+    EXPECT_EQ(cal->RowCount(), 3);
+    // The selection follows the current album.
+    KemSetAlbumValue("CurrentAlbum", (env.calendar + "\\2004\\03\\03").c_str());
+    tree.SetAlbumFolder();
+    CCalendarTreeNode* sel = cal->GetRoot()->GetSelected();
+    ASSERT_TRUE(sel);
+    int y, m, d;
+    sel->GetDate(&y, &m, &d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20040303);
+}
+
+TEST_F(AlbumTreeTest, PaneSwitchesItsThreeViews)
+{
+    KemSetAlbumValue("AlbumType", (DWORD)0);
+    KemSetAlbumValue("AlbumMode", (DWORD)0);
+    CKemAlbumPaneWnd pane;
+    ASSERT_TRUE(pane.CreateKem(CRect(0, 0, 280, 580), frame, 1, WS_CHILD | WS_VISIBLE));
+    Pump(50);
+    EXPECT_EQ(pane.GetView(), 0);
+    EXPECT_EQ(pane.GetViewWnd(), (CWnd*)&pane.m_wndAlbumCtrl);
+    CString text;
+    pane.m_wndNew.GetWindowText(text);
+    EXPECT_EQ(Str(text), "New Album");
+    EXPECT_TRUE(pane.m_wndAlbumCtrl.IsExpand(0));
+    SaveScreen(frame->m_hWnd, "pane-icons");
+    // The tree button: the tree shows with the same groups expanded.
+    pane.m_wndPanel.SendMessage(WM_COMMAND, MAKEWPARAM(503, BN_CLICKED), 0);
+    Pump(50);
+    EXPECT_EQ(pane.GetView(), 2);
+    EXPECT_TRUE(pane.m_wndAlbumTree.IsWindowVisible());
+    EXPECT_FALSE(pane.m_wndAlbumCtrl.IsWindowVisible());
+    EXPECT_TRUE(pane.m_wndAlbumTree.IsExpand(0));
+    EXPECT_FALSE(pane.m_wndAlbumTree.IsExpand(1));
+    DWORD mode = 0, type = 9;
+    KemGetAlbumValue("AlbumMode", &mode);
+    KemGetAlbumValue("AlbumType", &type);
+    EXPECT_EQ(mode, 2u);
+    EXPECT_EQ(type, 2u);
+    SaveScreen(frame->m_hWnd, "pane-tree");
+    // The tab: the "Media" view, its button reads "New Folder".
+    pane.SendMessage(WM_KEM_ALBUMTABCLICK, 0, 0);
+    Pump(50);
+    EXPECT_EQ(pane.GetView(), 1);
+    EXPECT_FALSE(pane.IsAlbumMode());
+    pane.m_wndNew.GetWindowText(text);
+    EXPECT_EQ(Str(text), "New Folder");
+    EXPECT_FALSE(pane.m_wndIconView.IsWindowVisible());
+    KemGetAlbumValue("AlbumType", &type);
+    EXPECT_EQ(type, 1u);
+    SaveScreen(frame->m_hWnd, "pane-media");
+    // The registry leads the pane back to the album tree.
+    KemSetAlbumValue("AlbumType", (DWORD)2);
+    pane.SendMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);
+    EXPECT_EQ(pane.GetView(), 2);
+    pane.DestroyWindow();
+    // Starting with "AlbumType" 1 shows "Media" first.
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    CKemAlbumPaneWnd media;
+    ASSERT_TRUE(media.CreateKem(CRect(0, 0, 280, 580), frame, 2, WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(media.GetView(), 1);
+    media.m_wndNew.GetWindowText(text);
+    EXPECT_EQ(Str(text), "New Folder");
+    media.DestroyWindow();
+}
+
+} // namespace
