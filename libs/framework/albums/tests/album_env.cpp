@@ -19,13 +19,33 @@ void Pump(DWORD ms)
     } while ((int)(end - GetTickCount()) > 0);
 }
 
+static int s_beforeLoad = 2;
+static DWORD s_beforeLoadMs = 0;
+
 void LoadTestPlugins()
 {
     static CPlgSupervisor* sv = nullptr;
     if (!sv) {
+        // What a media test answers before the plug-ins exist, and how fast.
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        std::string dir = std::string(temp) + "kemalbums.early." + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(dir.c_str(), nullptr);
+        HANDLE h = CreateFileA((dir + "\\a.tsa").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(h);
+        DWORD start = GetTickCount();
+        s_beforeLoad = KemFolderHasMedia(dir.c_str(), 50);
+        s_beforeLoadMs = GetTickCount() - start;
+        AlbumEnv::RemoveTree(dir);
         sv = CPlgSupervisor::GetInstance();
         sv->InitPluginManager();
     }
+}
+
+int MediaAnswerBeforeLoad(DWORD* ms)
+{
+    *ms = s_beforeLoadMs;
+    return s_beforeLoad;
 }
 
 void AlbumEnv::Open()

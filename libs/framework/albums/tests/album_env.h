@@ -40,5 +40,8 @@ std::string Str(const CString& s);
 void Pump(DWORD ms = 30);
 // Loads the test plug-ins (they take "*.tsa" files) once per process.
 void LoadTestPlugins();
+// The media test's answer for a folder with a supported file, asked with a
+// 50 ms wait just before the first LoadTestPlugins loaded the plug-ins.
+int MediaAnswerBeforeLoad(DWORD* ms);
 
 #endif

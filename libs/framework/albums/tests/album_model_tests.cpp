@@ -151,11 +151,11 @@ TEST_F(AlbumModel, DayMarksWaitBoundedThenFollowTheMedia)
     env.Folder(env.calendar + "\\2003\\05\\11", 1);   // not a day album
     env.File(env.calendar + "\\2003\\05\\11\\a.tsa");
     int days[32];
-    // Before the plug-ins are loaded the answer comes quickly as "later".
-    DWORD start = GetTickCount();
-    EXPECT_FALSE(KemMarkCalendarDays(env.calendar.c_str(), 2003, 5, days, 50));
-    EXPECT_LT(GetTickCount() - start, 2000u);
+    // Before the plug-ins were loaded the answer came quickly as "later".
     LoadTestPlugins();
+    DWORD ms;
+    EXPECT_EQ(MediaAnswerBeforeLoad(&ms), -1);
+    EXPECT_LT(ms, 2000u);
     ASSERT_TRUE(KemMarkCalendarDays(env.calendar.c_str(), 2003, 5, days, 5000));
     for (int d = 1; d <= 31; ++d)
         EXPECT_EQ(days[d], d == 7 ? 1 : 0) << d;
