@@ -4,10 +4,13 @@
 //   installation folder "Path" and the maker's web page "WebPage", in both
 //   registry views;
 // - the user's data folder with "lm.ini" (album storage root: the data
-//   folder) unless it exists, and the album and calendar roots.
+//   folder) unless it exists, and the album and calendar roots;
+// - the default album tree "Album" in the installation folder (a group
+//   with one album), which a user's first start copies to the album root.
 // Usage: kemsetup [--id TEXT] [--lang NAME] [--web ADDRESS]
 #include <classlib/core.h>
 #include <kemlwapi.h>
+#include <kemuifrw/albummodel.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -16,6 +19,14 @@ namespace {
 const char kDefaultId[] = "LD4-DEV-0001";
 const char kDefaultLang[] = "ENU";
 const char kDefaultWeb[] = "https://www.norvane.example/lumetra/";
+// The default album tree: folders below "<install>\Album" and their types.
+const struct {
+    const char* path;
+    UINT type;
+} kDefaultAlbums[] = {
+    {"Photos", KEM_ALBUMTYPE_GROUP},
+    {"Photos\\My First Album", KEM_ALBUMTYPE_ALBUM},
+};
 
 bool WriteString(REGSAM view, const char* key, const char* name, const char* value)
 {
@@ -93,6 +104,20 @@ int main(int argc, char** argv)
     if (!MakeFolder(KEM_FOLDER_ALBUMS) || !MakeFolder(KEM_FOLDER_CALENDAR)) {
         fprintf(stderr, "kemsetup: cannot create the album folders\n");
         return 1;
+    }
+    CString install;
+    if (!KemGetFolderPath(KEM_FOLDER_INSTALL, install)) {
+        fprintf(stderr, "kemsetup: the installation folder is not known\n");
+        return 1;
+    }
+    CreateDirectoryA(install + "\\Album", nullptr);
+    for (const auto& a : kDefaultAlbums) {
+        CString folder = install + "\\Album\\" + a.path;
+        CreateDirectoryA(folder, nullptr);
+        if (KemGetAlbumType(folder) != a.type && !KemSetAlbumType(folder, a.type)) {
+            fprintf(stderr, "kemsetup: cannot write the default album %s (error %lu)\n", a.path, GetLastError());
+            return 1;
+        }
     }
     return 0;
 }
