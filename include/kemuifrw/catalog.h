@@ -238,6 +238,7 @@ protected:
     BOOL UpdateRenamedRecord(LPCITEMIDLIST pidlOld, LPCSTR lpszNewPath);
 
     // Manual operations.
+    int DoDelete();
     int DoCopy();
     int DoCopyImage();
     int DoPaste();

@@ -234,6 +234,10 @@ BOOL CKemThumbnailCatalogCtrl::SetMultipleFolder(const CStringArray& paths)
 BOOL CKemThumbnailCatalogCtrl::Clear()
 {
     CloseThreadFolderMonitor();
+    // Changes the monitor reported before it stopped start no search.
+    if (m_hWnd)
+        KillTimer(1);
+    InterlockedExchange(&m_nChangeCount, 0);
     CloseThreadFolderSearch();
     CloseThreadFillUpStoreData();
     CStoreArray* recs = m_store.Lock(0);

@@ -154,6 +154,8 @@ void CKemThumbnailCatalogCtrl::OnFillUpEnded()
 // A burst of changes leads to one search 250 ms after its last change.
 void CKemThumbnailCatalogCtrl::OnFolderChanged()
 {
+    if (!m_hMonitorThread)
+        return;   // from a monitor that has been stopped since
     InterlockedIncrement(&m_nChangeCount);
     SetTimer(kChangeTimer, 0, nullptr);
 }

@@ -3,6 +3,7 @@
 // CF_HDROP block.
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
+#include <kemuifrw/albumdlgs.h>
 #include <plghub1.h>
 #include <shlobj.h>
 #include <vector>
@@ -113,11 +114,12 @@ int CKemThumbnailCatalogCtrl::DoManualOperate(int nCode)
     BOOL selected = GetSelectedCount() > 0;
     switch (nCode) {
     case KEM_CATOP_DELETE:
+        return selected ? DoDelete() : 0;
     case KEM_CATOP_RENAME:
     case KEM_CATOP_PROPERTY:
     case KEM_CATOP_SOUNDPLAYER:
-        // These run the delete, rename, property and sound-player dialogs,
-        // which this library does not have yet: nothing is done.
+        // These run the rename, property and sound-player dialogs, which
+        // this library does not have yet: nothing is done.
         if (selected)
             CloseSoundPlayer();
         return 0;
@@ -158,6 +160,20 @@ BOOL CKemThumbnailCatalogCtrl::GetFocusedPath(CString& strPath, CKemShellOperato
     }
     m_store.Release();
     return ok;
+}
+
+// The delete dialog asks file by file and takes each file's linked sound
+// along; the folder monitor then shows what is left.
+int CKemThumbnailCatalogCtrl::DoDelete()
+{
+    CloseSoundPlayer();
+    CStringArray paths;
+    if (!GetSelectedFilesArray(paths, FALSE))
+        return 0;
+    CKemDeleteDlg dialog(this);
+    dialog.DoModal(paths);
+    SetFocus();
+    return 1;
 }
 
 int CKemThumbnailCatalogCtrl::DoCopy()
