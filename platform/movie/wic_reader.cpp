@@ -133,6 +133,14 @@ KemMovieErr KemWicDescribe(const BYTE* data, size_t size, DWORD cType, KemImageD
     desc->width = (LONG)f.width;
     desc->height = (LONG)f.height;
     desc->depth = (short)f.BitsPerPixel();
+    // The codec widens some bitmaps (run-length coded ones among them) as
+    // it reads them; the depth is the one the file stores.
+    if (cType == KEM_CODEC_BMP && size >= 30) {
+        DWORD header = data[14] | data[15] << 8 | data[16] << 16 | (DWORD)data[17] << 24;
+        unsigned bits = header == 12 ? (data[24] | data[25] << 8) : (data[28] | data[29] << 8);
+        if (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
+            desc->depth = (short)bits;
+    }
     desc->hasAlpha = f.HasAlpha() ? 1 : 0;
     return KEMMOVIE_OK;
 }

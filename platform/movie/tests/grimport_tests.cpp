@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <kemmovie.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,13 @@ template <class F> std::vector<BYTE> MakeBmp(LONG w, LONG h, F fn)
 
 TEST(GraphicsImport, PixelsEqualImageMagicksDecodeFromFileAndMemory)
 {
+    // Depths as the files store them.
+    const std::map<std::string, int> kDepths = {
+        {"bmp1.bmp", 1}, {"bmp4.bmp", 4}, {"bmprle4.bmp", 4}, {"bmprle8.bmp", 8}, {"bmp16.bmp", 16},
+        {"bmp24.bmp", 24}, {"bmp32.bmp", 32}, {"pal4.png", 4}, {"grey16.png", 16}, {"rgb8.png", 24},
+        {"rgba16.png", 64}, {"grey.jpg", 8}, {"base.jpg", 24}, {"cmyk.jpg", 32}, {"rgb16none.psd", 48},
+        {"grey8rle.psd", 8}, {"cmyk8rle.psd", 32},
+    };
     std::vector<Fixture> all = Fixtures();
     ASSERT_GE(all.size(), 40u) << "make_pictures.py has not run";
     for (const Fixture& fx : all) {
@@ -125,6 +133,10 @@ TEST(GraphicsImport, PixelsEqualImageMagicksDecodeFromFileAndMemory)
             EXPECT_EQ(fx.width, desc.width);
             EXPECT_EQ(fx.height, desc.height);
             EXPECT_GT(desc.depth, 0);
+            auto depth = kDepths.find(fx.name);
+            if (depth != kDepths.end()) {
+                EXPECT_EQ(depth->second, desc.depth);
+            }
             EXPECT_EQ(anyAlpha, desc.hasAlpha != 0);
 
             std::vector<BYTE> got = DrawNatural(imp);
@@ -343,5 +355,37 @@ TEST(GraphicsImport, BadInputFailsClearly)
             EXPECT_TRUE(err == KEMMOVIE_NO_IMPORTER || err == KEMMOVIE_BAD_DATA) << err;
         }
         GlobalFree(block);
+    }
+}
+
+// Damaged pictures of every kind (bytes flipped, lengths made extreme,
+// files cut) open and draw, or fail with an error; none ends the process.
+TEST(GraphicsImport, DamagedPicturesFailCleanly)
+{
+    const char* names[] = {"rgba8.png", "pal4.png", "pic.gif", "bmprle8.bmp", "bmprle4.bmp", "bmp16.bmp",
+                           "lzw.tif", "packbits.tif", "base.jpg", "prog.jpg", "cmyk8rle.psd"};
+    unsigned seed = 17;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::vector<BYTE> base = ReadAll(DIR + name);
+        ASSERT_FALSE(base.empty());
+        for (int i = 0; i < 150; i++) {
+            std::vector<BYTE> d = base;
+            size_t at = next() % std::min<size_t>(d.size(), i % 2 ? 160 : d.size());
+            switch (next() % 4) {
+            case 0: d[at] ^= (BYTE)(1 + next() % 255); break;
+            case 1: for (size_t k = at; k < at + 4 && k < d.size(); k++) d[k] = 0xFF; break;
+            case 2: for (size_t k = at; k < at + 2 && k < d.size(); k++) d[k] = 0; break;
+            default: d.resize(std::max<size_t>(1, at)); break;
+            }
+            HGLOBAL block = ToGlobal(d);
+            KemGraphicsImporter imp = nullptr;
+            if (KemGetGraphicsImporterForMemory(block, (DWORD)d.size(), &imp) == KEMMOVIE_OK) {
+                DrawNatural(imp);
+                KemCloseGraphicsImporter(imp);
+            }
+            GlobalFree(block);
+        }
     }
 }
