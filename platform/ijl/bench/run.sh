@@ -21,7 +21,11 @@ make() {
 make cam420_q92.jpg -sampling-factor 2x2 -quality 92
 make cam422_q95.jpg -sampling-factor 2x1 -quality 95
 make cam420_q80.jpg -sampling-factor 2x2 -quality 80
-files=(cam420_q92.jpg cam422_q95.jpg cam420_q80.jpg)
+# A smooth scene without sensor noise (sky, studio background).
+[ -f "$dir/smooth420_q92.jpg" ] || convert -size 4000x3000 gradient:'#203060-#e0c080' \
+  \( -size 4000x3000 xc: +noise Random -blur 0x2 -colorspace Gray \) -compose overlay -composite \
+  -sampling-factor 2x2 -quality 92 "$dir/smooth420_q92.jpg"
+files=(cam420_q92.jpg cam422_q95.jpg cam420_q80.jpg smooth420_q92.jpg)
 
 best() {  # best wall time in ms of ROUNDS runs of a command
   local b=
@@ -38,13 +42,13 @@ winpaths=()
 for f in "${files[@]}"; do winpaths+=("Y:\\bench\\ijl15\\$f"); done
 ijl=$("$KEM_WINE" "$BUILD/tests/ijl15_bench.exe" "$ROUNDS" "${winpaths[@]}" 2>/dev/null | tr -d '\r')
 
-printf '%-16s %10s %10s %10s %10s %8s %8s\n' file djpeg ijl15 djpeg/8 ijl15/8 ratio full/8
+printf '%-18s %10s %10s %10s %10s %8s %8s\n' file djpeg ijl15 djpeg/8 ijl15/8 ratio full/8
 for f in "${files[@]}"; do
   dj=$(best djpeg -outfile /dev/null "$dir/$f")
   dj8=$(best djpeg -scale 1/8 -outfile /dev/null "$dir/$f")
   ij=$(echo "$ijl" | awk -v f="$f" '$2=="full" && index($3, f) {print $4}')
   ij8=$(echo "$ijl" | awk -v f="$f" '$2=="eighth" && index($3, f) {print $4}')
-  printf '%-16s %10s %10s %10s %10s %8s %8s\n' "$f" "$dj" "$ij" "$dj8" "$ij8" \
+  printf '%-18s %10s %10s %10s %10s %8s %8s\n' "$f" "$dj" "$ij" "$dj8" "$ij8" \
     "$(awk -v a="$ij" -v b="$dj" 'BEGIN{printf "%.2f", a/b}')" \
     "$(awk -v a="$ij" -v b="$ij8" 'BEGIN{printf "%.1f", a/b}')"
 done
