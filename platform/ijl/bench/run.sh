@@ -38,16 +38,15 @@ best() {  # best wall time in ms of ROUNDS runs of a command
 }
 
 source "$SRC/tools/wine-env.sh" "$BUILD"
-winpaths=()
-for f in "${files[@]}"; do winpaths+=("Y:\\bench\\ijl15\\$f"); done
-ijl=$("$KEM_WINE" "$BUILD/tests/ijl15_bench.exe" "$ROUNDS" "${winpaths[@]}" 2>/dev/null | tr -d '\r')
-
+# Each file is timed by both tools one right after the other, so that both
+# see the same load on a shared machine.
 printf '%-18s %10s %10s %10s %10s %8s %8s\n' file djpeg ijl15 djpeg/8 ijl15/8 ratio full/8
 for f in "${files[@]}"; do
+  ijl=$("$KEM_WINE" "$BUILD/tests/ijl15_bench.exe" "$ROUNDS" "Y:\\bench\\ijl15\\$f" 2>/dev/null | tr -d '\r')
   dj=$(best djpeg -outfile /dev/null "$dir/$f")
   dj8=$(best djpeg -scale 1/8 -outfile /dev/null "$dir/$f")
-  ij=$(echo "$ijl" | awk -v f="$f" '$2=="full" && index($3, f) {print $4}')
-  ij8=$(echo "$ijl" | awk -v f="$f" '$2=="eighth" && index($3, f) {print $4}')
+  ij=$(echo "$ijl" | awk '$2=="full" {print $4}')
+  ij8=$(echo "$ijl" | awk '$2=="eighth" {print $4}')
   printf '%-18s %10s %10s %10s %10s %8s %8s\n' "$f" "$dj" "$ij" "$dj8" "$ij8" \
     "$(awk -v a="$ij" -v b="$dj" 'BEGIN{printf "%.2f", a/b}')" \
     "$(awk -v a="$ij" -v b="$ij8" 'BEGIN{printf "%.1f", a/b}')"
