@@ -1,5 +1,6 @@
 // ID3 version 1 and 2 tags and the MPEG audio frame-header check.
 #include "soundtags.h"
+#include "textconv.h"
 #include <string.h>
 
 namespace {
@@ -43,33 +44,16 @@ HANDLE OpenShared(const char* path)
                        FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
-// UTF-16 text (with or without a byte-order mark; little-endian without one)
-// in the system's multi-byte code page.
+// UTF-16 text with or without a byte-order mark (little-endian without one).
 std::string FromUtf16(const BYTE* p, size_t bytes)
 {
     bool big = false;
-    if (bytes >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
-        big = true;
-        p += 2;
-        bytes -= 2;
-    } else if (bytes >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    if (bytes >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE))) {
+        big = p[0] == 0xFE;
         p += 2;
         bytes -= 2;
     }
-    std::wstring wide;
-    for (size_t i = 0; i + 1 < bytes; i += 2) {
-        wchar_t c = big ? (wchar_t)((p[i] << 8) | p[i + 1]) : (wchar_t)(p[i] | (p[i + 1] << 8));
-        if (!c)
-            break;
-        wide += c;
-    }
-    if (wide.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), NULL, 0, NULL, NULL);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), &out[0], n, NULL, NULL);
-    return out;
+    return Utf16ToMultiByte(p, bytes, big);
 }
 
 // Where the text ends: the first zero (a zero pair at an even place for

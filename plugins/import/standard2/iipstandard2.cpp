@@ -14,26 +14,14 @@
 #include <string>
 #include <string.h>
 #include "jfifitems.h"
+#include <pictureformats.h>
 
 namespace {
 
 enum { FORMAT_COUNT = 5 };
+const int FORMATS[FORMAT_COUNT] = {PICTURE_EXIFJPEG, PICTURE_JPEG, PICTURE_EXIFTIFF, PICTURE_TIFF, PICTURE_BMP};
 enum { FORMAT_EXIFJPEG, FORMAT_JPEG, FORMAT_EXIFTIFF, FORMAT_TIFF, FORMAT_BMP };
 
-struct FormatText {
-    UINT glossary;
-    const char* english;
-    const char* name;
-    const char* patterns;
-    const char* mime;
-};
-const FormatText FORMAT_TEXTS[FORMAT_COUNT] = {
-    {30216, "Exif-JPEG", "JPG", "*.jpg;*.jpeg;*.jpe", "image/jpeg"},
-    {30218, "JPEG", "JPG", "*.jpg;*.jpeg;*.jpe", "image/jpeg"},
-    {30217, "Exif-TIFF", "TIF", "*.tif;*.tiff", "image/tiff"},
-    {30226, "TIFF", "TIF", "*.tif;*.tiff", "image/tiff"},
-    {30214, "Bitmap", "BMP", "*.bmp", "image/x-bmp"},
-};
 
 IIF_EXIF::KEYPATH Path(std::initializer_list<DWORD> keys)
 {
@@ -278,21 +266,14 @@ public:
     CStandard2ImgImpPlugin()
     {
         // English descriptions until Init puts the glossary's in.
-        for (int i = 0; i < FORMAT_COUNT; ++i) {
-            const FormatText& t = FORMAT_TEXTS[i];
-            m_records[i] = {sizeof(PLGIP_FORMATINFO), (DWORD)i, t.english, t.name, t.patterns, t.name, t.mime};
-        }
+        for (int i = 0; i < FORMAT_COUNT; ++i)
+            SetPictureFormat(m_records[i], i, FORMATS[i], m_descriptions[i], false);
     }
 
     bool Init(const PLG_CLIENTINFO*) override
     {
-        for (int i = 0; i < FORMAT_COUNT; ++i) {
-            char text[256] = "";
-            if (KemGetString(FORMAT_TEXTS[i].glossary, text, sizeof text) <= 0 || !text[0])
-                strcpy(text, FORMAT_TEXTS[i].english);
-            m_descriptions[i] = text;
-            m_records[i].lpszDescription = m_descriptions[i];
-        }
+        for (int i = 0; i < FORMAT_COUNT; ++i)
+            SetPictureFormat(m_records[i], i, FORMATS[i], m_descriptions[i], true);
         return true;
     }
 

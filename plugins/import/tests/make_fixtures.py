@@ -8,7 +8,8 @@ Pictures come from ImageMagick (every JPEG kind, TIFF, bitmaps of each
 depth, PNG of each colour type, GIF, Photoshop) and are tagged by exiftool;
 the camera text block, the Wave file with an odd chunk and the MPEG audio
 frames are written here byte by byte. Beside each picture:
-  NAME.ref   ImageMagick's decode of it, upright: "W H\\n" then RGB rows, top first
+  NAME.ref   ImageMagick's decode of it, upright, colours without alpha: "W H\\n" then
+             RGB rows, top first
   NAME.tags  exiftool's values of the items the tests ask: "tag<TAB>value" lines
 """
 import json
@@ -60,8 +61,8 @@ def reference(path, *frame):
     size = subprocess.run([CONVERT, name, "-auto-orient", "-format", "%w %h", "info:"],
                           check=True, capture_output=True, text=True).stdout.split()
     w, h = int(size[0]), int(size[1])
-    pixels = subprocess.run([CONVERT, name, "-auto-orient", "-background", "black", "-alpha",
-                             "remove", "-colorspace", "sRGB", "-depth", "8", "rgb:-"],
+    pixels = subprocess.run([CONVERT, name, "-auto-orient", "-alpha", "off", "-colorspace", "sRGB",
+                             "-depth", "8", "rgb:-"],
                             check=True, capture_output=True).stdout
     with open(path + ".ref", "wb") as f:
         f.write(f"{w} {h}\n".encode() + pixels[:w * h * 3])
@@ -96,6 +97,8 @@ def exif(path, orientation=1, thumb=None, order="II"):
             "-CustomRendered#=0", "-ExifVersion=0230"]
     if thumb:
         args.append("-ThumbnailImage<=" + thumb)
+    if path.endswith(".jpg"):
+        args.append("-JFIF:All=")        # as a camera writes it: the Exif segment first
     run(*args, path)
 
 
@@ -179,6 +182,8 @@ def main(out):
     reference(p("lzw.tif"))
     image(p("deep16.tif"), 120, 80, "-depth", "16", "-compress", "none")
     image(p("palette.tif"), 120, 80, "-compress", "none", "-type", "Palette")
+    reference(p("deep16.tif"))
+    reference(p("palette.tif"))
 
     # Bitmaps of every depth, and run-length encoded ones.
     bmps = {"bmp1": ["-type", "Bilevel", "-compress", "None", "BMP3:"],

@@ -5,16 +5,7 @@
 
 namespace {
 
-// The plug-in object itself (the manager has loaded and initialised it).
-CPImgImpBase* Standard2()
-{
-    HMODULE module = LoadLibraryA("Plugins\\IIP_Standard2.kpl");
-    if (!module)
-        return nullptr;
-    PLGGETINSTANCEPROC get = (PLGGETINSTANCEPROC)(void*)GetProcAddress(module, PLG_GETINSTANCE_NAME);
-    PLG_PLGTYPE type;
-    return get ? static_cast<CPImgImpBase*>(get(&type)) : nullptr;
-}
+CPImgImpBase* Standard2() { return PluginObject("IIP_Standard2.kpl"); }
 
 class Standard2Import : public ImportManager {
 protected:

@@ -110,6 +110,38 @@ inline Difference Compare(const Rgb& a, const Rgb& b)
     return d;
 }
 
+// The picture turned as a request's rotation turns it (1 a quarter
+// counter-clockwise, 2 a half, 3 a quarter clockwise).
+inline Rgb Turn(const Rgb& a, int rotation)
+{
+    Rgb r;
+    bool quarter = rotation == 1 || rotation == 3;
+    r.width = quarter ? a.height : a.width;
+    r.height = quarter ? a.width : a.height;
+    r.pixels.resize(a.pixels.size());
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            int sx = x, sy = y;
+            if (rotation == 1) { sx = a.width - 1 - y; sy = x; }
+            if (rotation == 2) { sx = a.width - 1 - x; sy = a.height - 1 - y; }
+            if (rotation == 3) { sx = y; sy = a.height - 1 - x; }
+            memcpy(&r.pixels[((size_t)y * r.width + x) * 3], &a.pixels[((size_t)sy * a.width + sx) * 3], 3);
+        }
+    return r;
+}
+
+// A plug-in object itself, from its file in "Plugins" (loaded and
+// initialised by the manager already).
+inline CPImgImpBase* PluginObject(const char* file)
+{
+    HMODULE module = LoadLibraryA((std::string("Plugins\\") + file).c_str());
+    if (!module)
+        return nullptr;
+    PLGGETINSTANCEPROC get = (PLGGETINSTANCEPROC)(void*)GetProcAddress(module, PLG_GETINSTANCE_NAME);
+    PLG_PLGTYPE type;
+    return get ? static_cast<CPImgImpBase*>(get(&type)) : nullptr;
+}
+
 // The import manager of the process, as the catalogue and viewer reach it.
 class ImportManager : public ::testing::Test {
 protected:

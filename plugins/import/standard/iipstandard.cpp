@@ -1,0 +1,166 @@
+// IIP_Standard: the picture import plug-in of last resort. It reads JPEG,
+// TIFF, PNG, Windows bitmap and Photoshop files, from a path or a memory
+// block: JPEG through the JPEG library when it is there, everything else
+// through the movie toolbox's graphics importer. It keeps the base
+// priority, so the tag library's plug-in is asked first.
+#include <plghub1.h>
+#include <kemgloss.h>
+#include <kemmovie.h>
+#include <mediasniffer.h>
+#include <pictureformats.h>
+#include <string.h>
+#include "jpeglib.h"
+#include "standardimage.h"
+
+namespace {
+
+enum { FORMAT_COUNT = 7 };
+
+
+CStandardImageFile* File(void* handle) { return static_cast<CStandardImageFile*>(handle); }
+
+class CStandardImgImpPlugin : public CPImgImpBase {
+public:
+    bool Init(const PLG_CLIENTINFO*) override
+    {
+        if (KemMovieInitialize() != KEMMOVIE_OK)
+            return false;
+        if (KemMovieGetVersion() < 0x04000000) {
+            KemMovieTerminate();
+            return false;
+        }
+        LoadJpegLibrary();
+        InitPluginInfo();
+        InitFormatInfo();
+        return true;
+    }
+
+    bool Exit() override
+    {
+        KemMovieTerminate();
+        UnloadJpegLibrary();
+        return true;
+    }
+
+    bool GetPluginInfo(PLG_PLGINFO* info) override
+    {
+        if (!info)
+            return false;
+        *info = m_info;
+        return true;
+    }
+
+    bool ShowPluginDialog(HWND) override { return false; }
+
+    bool IsSupported(const char* path, const BYTE* data, DWORD size) override
+    {
+        return CheckFileType(path, data, size, NULL);
+    }
+
+    bool GetSupportFormatInfo(int& count, void** records) override
+    {
+        if (!records)
+            return false;
+        count = m_nFormats;
+        *records = m_records;
+        return true;
+    }
+
+    void* OpenImage(const char* path, const BYTE* data, DWORD size) override
+    {
+        WORD type = 0;
+        if (!CheckFileType(path, data, size, &type))
+            return NULL;
+        CStandardImageFile* file = new CStandardImageFile;
+        if (!file->Open(path, data, size, type)) {
+            delete file;
+            return NULL;
+        }
+        return file;
+    }
+
+    bool CloseImage(void* handle) override
+    {
+        delete File(handle);
+        return true;
+    }
+
+    bool GetImageInfo(void* handle, PLGIIP_IMAGEINFO* info) override
+    {
+        return handle && File(handle)->GetImageInfo(info);
+    }
+
+    bool GetExifInfo(void* handle, PLG_EXIFTAGID tag, PLGIIP_EXIFINFO* item) override
+    {
+        return handle && File(handle)->GetExifInfo(tag, item);
+    }
+
+    bool GetThumbnail(void* handle, int cx, int cy, int mode, BITMAPINFO* header, void** bits,
+                      DWORD& encoded) override
+    {
+        encoded = 0;
+        return handle && File(handle)->GetThumbnail(cx, cy, mode, header, bits);
+    }
+
+    HGLOBAL GetThumbnailFast(void* handle, int cx, int cy) override
+    {
+        return handle ? File(handle)->GetThumbnailFast(cx, cy) : NULL;
+    }
+
+    bool DodOruru(void* handle, PLGPROGRESSPROC, LONG_PTR, BITMAPINFO* header, void** bits) override
+    {
+        return handle && File(handle)->DodOruru(header, bits);
+    }
+
+    HBITMAP GetImage2(void* handle, const PLGIIP_GETIMAGE2PARAM* param) override
+    {
+        return handle ? File(handle)->GetImage2(param) : NULL;
+    }
+
+    // The file name part must be shorter than 64 characters and the sniffer
+    // must find a bitmap, PNG, JPEG, TIFF or Photoshop picture.
+    virtual bool CheckFileType(const char* path, const BYTE* data, DWORD size, WORD* type)
+    {
+        if (path) {
+            const char* name = strrchr(path, '\\');
+            if (strlen(name ? name + 1 : path) >= 64)
+                return false;
+        }
+        CMediaTypeSniffer sniffer;
+        WORD kind = sniffer.Identify(path, data, size);
+        if (kind < CMediaTypeSniffer::MEDIA_BMP || kind > CMediaTypeSniffer::MEDIA_PHOTOSHOP)
+            return false;
+        if (type)
+            *type = kind;
+        return true;
+    }
+
+    virtual void InitFormatInfo()
+    {
+        for (int i = 0; i < FORMAT_COUNT; ++i)
+            SetPictureFormat(m_records[i], i, i, m_descriptions[i], true);
+        m_nFormats = FORMAT_COUNT;
+    }
+
+    virtual void InitPluginInfo()
+    {
+        m_info = {{1, 1, 1}, "ImageFile Import Plug-in for QuickTime", "NORVANE ZEZARER CO,.LTD.", NULL};
+    }
+
+private:
+    int m_nFormats = 0;
+    PLGIP_FORMATINFO m_records[FORMAT_COUNT] = {};
+    PLG_PLGINFO m_info = {};
+    CString m_descriptions[FORMAT_COUNT];
+};
+
+CStandardImgImpPlugin g_plugin;
+
+}
+
+extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
+{
+    if (type)
+        *type = PLG_TYPE_IMAGE_IMPORT;
+    return &g_plugin;
+}
