@@ -16,6 +16,7 @@
 #include <kemuifrw/droptarget.h>
 #include <kemuifrw/albumctrl.h>
 #include <kemuifrw/albumtree.h>
+#include <kemuifrw/browsefolder.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
 
