@@ -6,6 +6,7 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <kemlwapi.h>
 #include <plghub1.h>
 #include <mbstring.h>
@@ -14,12 +15,6 @@
 
 namespace {
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 const tagKemImageListIndex kHelpIcon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
 
@@ -155,13 +150,13 @@ void CKemDateModifyDlg::CTimeEdit::FluctuateText(int delta)
 BOOL CKemDateModifyDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(Text(20331));
+    SetWindowText(KemFrwText(20331));
     SizeTo(this, 430, 152);
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 29};
     SetAppIcon(&icon);
-    m_wndOriginal.CreateKem(Text(20387), CRect(9, 21, 170, 74), this, (UINT)-1);
+    m_wndOriginal.CreateKem(KemFrwText(20387), CRect(9, 21, 170, 74), this, (UINT)-1);
     Label(m_wndOldDate, KemGetDateTimeFormat(m_strDateTime, 0), CRect(18, 50, 163, 70), this);
-    m_wndNew.CreateKem(Text(20351), CRect(198, 21, 419, 74), this, (UINT)-1);
+    m_wndNew.CreateKem(KemFrwText(20351), CRect(198, 21, 419, 74), this, (UINT)-1);
     m_wndDate.CreateKem(207, 45, 106, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
     m_wndDate.SetYearRange(1970, 2037);
     m_wndTime.CreateKem(317, 45, 94, this, 100, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
@@ -184,8 +179,8 @@ BOOL CKemDateModifyDlg::OnInitDialog()
     CString time;
     time.Format("%.2d:%.2d:%.2d", h, mi, s);
     m_wndTime.SetWindowText(time);
-    m_wndOK.CreateKem(Text(20378), CPoint(256, 93), 74, this, IDOK, KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(Text(20071), CPoint(346, 94), 74, this, IDCANCEL, KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    m_wndOK.CreateKem(KemFrwText(20378), CPoint(256, 93), 74, this, IDOK, KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(346, 94), 74, this, IDCANCEL, KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndHelp.CreateKem("", CPoint(16, 93), 20, this, 9, KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndHelp.SetImage(&kHelpIcon);
     return TRUE;
@@ -254,19 +249,19 @@ BOOL CKemDeleteDlg::OnInitDialog()
     CKemDialog::OnInitDialog();
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 18};
     SetAppIcon(&icon);
-    SetWindowText(Text(20160));
+    SetWindowText(KemFrwText(20160));
     SizeTo(this, 430, 224);
     Label(m_wndFileName, "", CRect(25, 142, 400, 158), this, SS_LEFT | SS_ENDELLIPSIS);
     Label(m_wndQuestion, "", CRect(196, 70, 430, 140), this, SS_LEFT);
     const DWORD style = KEM_BUTTON_STYLE | WS_TABSTOP;
     if (m_nCount == 1) {
-        m_wndYesAll.CreateKem(Text(20597), CPoint(256, 165), 74, this, IDOK, KEMBS_DEFPUSH, style | WS_GROUP);
-        m_wndCancel.CreateKem(Text(20357), CPoint(346, 166), 74, this, IDCANCEL, KEMBS_PUSH, style);
+        m_wndYesAll.CreateKem(KemFrwText(20597), CPoint(256, 165), 74, this, IDOK, KEMBS_DEFPUSH, style | WS_GROUP);
+        m_wndCancel.CreateKem(KemFrwText(20357), CPoint(346, 166), 74, this, IDCANCEL, KEMBS_PUSH, style);
     } else {
-        m_wndYesAll.CreateKem(Text(20598), CPoint(76, 165), 74, this, IDOK, KEMBS_DEFPUSH, style | WS_GROUP);
-        m_wndYes.CreateKem(Text(20597), CPoint(166, 166), 74, this, IDYES, KEMBS_PUSH, style);
-        m_wndNo.CreateKem(Text(20357), CPoint(256, 166), 74, this, IDNO, KEMBS_PUSH, style);
-        m_wndCancel.CreateKem(Text(20071), CPoint(346, 166), 74, this, IDCANCEL, KEMBS_PUSH, style);
+        m_wndYesAll.CreateKem(KemFrwText(20598), CPoint(76, 165), 74, this, IDOK, KEMBS_DEFPUSH, style | WS_GROUP);
+        m_wndYes.CreateKem(KemFrwText(20597), CPoint(166, 166), 74, this, IDYES, KEMBS_PUSH, style);
+        m_wndNo.CreateKem(KemFrwText(20357), CPoint(256, 166), 74, this, IDNO, KEMBS_PUSH, style);
+        m_wndCancel.CreateKem(KemFrwText(20071), CPoint(346, 166), 74, this, IDCANCEL, KEMBS_PUSH, style);
     }
     m_wndHelp.CreateKem("", CPoint(16, 166), 20, this, 9, KEMBS_PUSH, style);
     m_wndHelp.SetImage(&kHelpIcon);
@@ -293,9 +288,9 @@ void CKemDeleteDlg::ShowCurrent()
     }
     CString question;
     if (m_nCount == 1)
-        question = Text(10016);
+        question = KemFrwText(10016);
     else
-        question.Format(Text(10017), m_nCount);
+        question.Format(KemFrwText(10017), m_nCount);
     m_wndQuestion.SetWindowText(question);
     Invalidate();
 }

@@ -7,17 +7,12 @@
 #include <kemuifrw/global.h>
 #include <kemuifrw/dialogs.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <kemlwapi.h>
 #include <string>
 
 namespace {
 
-CString Glossary(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 bool IsFolderPath(const CString& path)
 {
@@ -133,7 +128,7 @@ int CKemAlbumCtrl::DoManualOperate(int operation, BOOL groupOnly)
     int result = 0;
     switch (operation) {
     case KEM_OP_DELETE: {
-        CKemMessageBoxDlg box(this, Glossary(album ? 10014 : 10019), Glossary(20160), MB_OKCANCEL);
+        CKemMessageBoxDlg box(this, KemFrwText(album ? 10014 : 10019), KemFrwText(20160), MB_OKCANCEL);
         tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 18};
         box.SetAppIcon(&icon);
         if (box.DoModal() == IDOK)

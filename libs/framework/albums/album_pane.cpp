@@ -8,6 +8,7 @@
 // no window and its button does nothing until it exists.
 #include <kemuifrw/albumtree.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <kemlwapi.h>
 
 IMPLEMENT_DYNCREATE(CKemAlbumPaneWnd, CKemPaneWnd)
@@ -18,12 +19,6 @@ const UINT kIdNew = 1;
 const UINT kIdIconView = 502;
 const UINT kIdTreeView = 503;
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 tagKemToolTipID s_tips[] = {{502, 20017}, {503, 20019}, {0, 0}};
 
@@ -63,7 +58,7 @@ int CKemAlbumPaneWnd::OnCreatePane()
     DWORD type = 0, mode = 0;
     KemGetAlbumValue("AlbumType", &type);
     KemGetAlbumValue("AlbumMode", &mode);
-    CString albums = Text(20343), media = Text(20318);
+    CString albums = KemFrwText(20343), media = KemFrwText(20318);
     m_bSwapped = type == 1;
     CKemAlbumTabCtrl::tagInfo info = {};
     info.pszTitle = m_bSwapped ? media : albums;
@@ -153,7 +148,7 @@ void CKemAlbumPaneWnd::ChangeAlbum2()
         m_wndIconView.ShowWindow(SW_HIDE);
         m_wndTreeView.ShowWindow(SW_HIDE);
     }
-    m_wndNew.SetWindowText(Text(m_nView == 1 ? 20352 : 20350));
+    m_wndNew.SetWindowText(KemFrwText(m_nView == 1 ? 20352 : 20350));
     m_wndNew.AutoExpandProc();
     RecalcLayout();
     if (m_pViewWnd)

@@ -8,6 +8,7 @@
 #include <kemuifrw/browsefolder.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <kemlwapi.h>
 
 IMPLEMENT_DYNCREATE(CKemBrowseForFolder, CKemPaneWnd)
@@ -17,12 +18,6 @@ namespace {
 const UINT kIdBrowse = 121;
 const UINT kIdEdit = 1;
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 tagKemToolTipID s_browseTip[] = {{121, 20052}, {0, 0}};
 
@@ -300,7 +295,7 @@ BOOL CKemBrowseForFolder::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
                             WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL);
         LANGID lang = PRIMARYLANGID(KemGetStringLangID());
         BOOL iconOnly = lang == LANG_GERMAN || lang == LANG_SPANISH || lang == LANG_FRENCH || lang == LANG_ITALIAN;
-        m_wndBrowse.CreateKem(iconOnly ? "" : (LPCSTR)Text(20053), CPoint(w - m_nBrowseWidth, 0), m_nBrowseWidth,
+        m_wndBrowse.CreateKem(iconOnly ? "" : (LPCSTR)KemFrwText(20053), CPoint(w - m_nBrowseWidth, 0), m_nBrowseWidth,
                               this, kIdBrowse, KEMBS_PUSH, (KEM_BUTTON_STYLE & ~WS_VISIBLE) | WS_TABSTOP);
         if (iconOnly) {
             tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 30};

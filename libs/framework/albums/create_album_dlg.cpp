@@ -6,6 +6,7 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <kemlwapi.h>
 #include <mbstring.h>
 
@@ -14,12 +15,6 @@ namespace {
 const char kForbidden[] = "?\"/\\<>*|:";
 const int kMaxPath = 248;   // CreateDirectory's limit: room for an 8.3 name
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 // The first forbidden character, skipping the trail bytes of double-byte
 // characters; null when there is none.
@@ -164,14 +159,14 @@ BOOL CKemCreateAlbumDlg::OnInitDialog()
     SetAppIcon(&icon);
     BOOL haveRoot = KemGetFolderPath(KEM_FOLDER_ALBUMS, m_strRoot);
     if (m_nMode == 1) {
-        m_strTitle = Text(20124);
+        m_strTitle = KemFrwText(20124);
         SetWindowText(m_strTitle);
-        m_wndGroupRadio.CreateKem(Text(20250), CRect(30, 25, 110, 45), this, 1001, KEMBS_RADIO,
+        m_wndGroupRadio.CreateKem(KemFrwText(20250), CRect(30, 25, 110, 45), this, 1001, KEMBS_RADIO,
                                   KEM_BUTTON_STYLE | WS_TABSTOP | WS_GROUP);
-        m_wndAlbumRadio.CreateKem(Text(20016), CRect(30, 50, 110, 70), this, 1002, KEMBS_RADIO,
+        m_wndAlbumRadio.CreateKem(KemFrwText(20016), CRect(30, 50, 110, 70), this, 1002, KEMBS_RADIO,
                                   KEM_BUTTON_STYLE | WS_TABSTOP);
         m_wndAlbumRadio.SetCheck(1);
-        m_wndCreateIn.Create(Text(20122), label, CRect(140, 25, 262, 40), this);
+        m_wndCreateIn.Create(KemFrwText(20122), label, CRect(140, 25, 262, 40), this);
         m_wndCreateIn.SetFont(font, FALSE);
         if (haveRoot) {
             m_wndGroup.CreateKem(140, 45, 177, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP);
@@ -196,7 +191,7 @@ BOOL CKemCreateAlbumDlg::OnInitDialog()
                 m_bAlbum = FALSE;
             else
                 m_wndGroup.SetCurSel(selected);
-            m_wndNameLabel.Create(Text(20347), label | WS_GROUP, CRect(30, 89, 75, 102), this);
+            m_wndNameLabel.Create(KemFrwText(20347), label | WS_GROUP, CRect(30, 89, 75, 102), this);
             m_wndNameLabel.SetFont(font, FALSE);
             m_wndName.CreateKem(83, 85, 234, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
             m_wndName.SetLimitText(40);
@@ -213,10 +208,10 @@ BOOL CKemCreateAlbumDlg::OnInitDialog()
             }
         }
     } else {
-        m_strTitle = Text(20125);
+        m_strTitle = KemFrwText(20125);
         SetWindowText(m_strTitle);
         if (haveRoot) {
-            m_wndNameLabel.Create(Text(20347), label | WS_GROUP, CRect(30, 57, 75, 70), this);
+            m_wndNameLabel.Create(KemFrwText(20347), label | WS_GROUP, CRect(30, 57, 75, 70), this);
             m_wndNameLabel.SetFont(font, FALSE);
             m_wndName.CreateKem(80, 53, 234, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
             // Room for the name behind the parent folder and a backslash;
@@ -225,9 +220,9 @@ BOOL CKemCreateAlbumDlg::OnInitDialog()
             m_wndName.SetLimitText(room > 0 ? room : 1);
         }
     }
-    m_wndOK.CreateKem(Text(20378), CPoint(186, 123), 74, this, IDOK, KEMBS_DEFPUSH,
+    m_wndOK.CreateKem(KemFrwText(20378), CPoint(186, 123), 74, this, IDOK, KEMBS_DEFPUSH,
                       KEM_BUTTON_STYLE | WS_TABSTOP | WS_GROUP);
-    m_wndCancel.CreateKem(Text(20071), CPoint(276, 124), 74, this, IDCANCEL, KEMBS_PUSH,
+    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(276, 124), 74, this, IDCANCEL, KEMBS_PUSH,
                           KEM_BUTTON_STYLE | WS_TABSTOP | WS_GROUP);
     m_wndHelp.CreateKem("", CPoint(5, 126), 20, this, 1000, KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
@@ -256,7 +251,7 @@ void CKemCreateAlbumDlg::OnRadio(UINT id)
 BOOL CKemCreateAlbumDlg::CheckName(CString name, CString& path)
 {
     if (name.IsEmpty()) {
-        Message(Text(10215));
+        Message(KemFrwText(10215));
         return FALSE;
     }
     BOOL reserved = FALSE;
@@ -264,7 +259,7 @@ BOOL CKemCreateAlbumDlg::CheckName(CString name, CString& path)
         if (reserved)
             Message(GetSystemErrMsg(ERROR_INVALID_NAME));
         else
-            Message(Text(10126) + "\n" + Text(20281));
+            Message(KemFrwText(10126) + "\n" + KemFrwText(20281));
         return FALSE;
     }
     if (m_nMode == 1) {
@@ -288,7 +283,7 @@ BOOL CKemCreateAlbumDlg::CheckName(CString name, CString& path)
     DWORD a = ::GetFileAttributesA(path);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
         CString text;
-        text.Format(Text(10081), (LPCSTR)name);
+        text.Format(KemFrwText(10081), (LPCSTR)name);
         Message(text);
         return FALSE;
     }

@@ -7,16 +7,11 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
+#include "../core/resources.h"
 #include <string>
 
 namespace {
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 } // namespace
 
@@ -48,22 +43,22 @@ CString CKemRenameFolderDlg::GetNewFilePath(const CString& oldPath, const CStrin
 BOOL CKemRenameFolderDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(Text(20446));
+    SetWindowText(KemFrwText(20446));
     SetWindowPos(nullptr, 0, 0, 430, 135, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     CenterWindow();
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 21};
     SetAppIcon(&icon);
-    m_wndOriginal.CreateKem(Text(20389), CRect(9, 16, 192, 69), this, (UINT)-1);
-    m_wndNew.CreateKem(Text(20354), CRect(216, 16, 419, 69), this, (UINT)-1);
+    m_wndOriginal.CreateKem(KemFrwText(20389), CRect(9, 16, 192, 69), this, (UINT)-1);
+    m_wndNew.CreateKem(KemFrwText(20354), CRect(216, 16, 419, 69), this, (UINT)-1);
     m_wndName.CreateKem(225, 40, 186, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
     int room = MAX_PATH - m_strPath.GetLength();
     m_wndName.SetLimitText(room > 0 ? room : 1);
     m_wndName.SetWindowText(m_strName);
     CRect client;
     GetClientRect(&client);
-    m_wndOK.CreateKem(Text(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
+    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
                       KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(Text(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
+    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
                           KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndName.SetFocus();
     m_wndName.SetSel(0, -1);
@@ -75,12 +70,12 @@ void CKemRenameFolderDlg::OnOK()
     CString typed;
     m_wndName.GetWindowText(typed);
     if (typed.IsEmpty()) {
-        KemMessageBox(this, Text(10214), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        KemMessageBox(this, KemFrwText(10214), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     BOOL reserved = FALSE;
     if (!KemIsValidFolderName(typed, &reserved)) {
-        KemMessageBox(this, reserved ? GetSystemErrMsg(ERROR_INVALID_NAME) : Text(10126) + "\n" + typed, nullptr,
+        KemMessageBox(this, reserved ? GetSystemErrMsg(ERROR_INVALID_NAME) : KemFrwText(10126) + "\n" + typed, nullptr,
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -90,7 +85,7 @@ void CKemRenameFolderDlg::OnOK()
     HANDLE h = ::FindFirstFileA(newPath, &fd);
     if (h != INVALID_HANDLE_VALUE) {
         ::FindClose(h);
-        KemMessageBox(this, Text(10189), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        KemMessageBox(this, KemFrwText(10189), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::string from((LPCSTR)m_strPath), to((LPCSTR)newPath);
