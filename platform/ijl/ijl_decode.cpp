@@ -99,6 +99,9 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
         return rc;
     }
     jpeg_create_decompress(&cinfo);
+    // A progressive stream keeps every coefficient of the frame in memory;
+    // a header that claims a huge frame fails here instead of taking it.
+    cinfo.mem->max_memory_to_use = sizeof(void*) == 8 ? 1024L * 1024 * 1024 : 384L * 1024 * 1024;
     jpeg_mem_src(&cinfo, data, (unsigned long)size);
     jpeg_read_header(&cinfo, TRUE);
 

@@ -424,4 +424,77 @@ TEST(Ijl15, WritesQualityTablesOptimisedCodingAndSubsampling)
     }
 }
 
+// Streams the frame header passes but libjpeg refuses (a broken Huffman
+// table, a scan of a component the frame lacks) fail with IJL_BAD_STREAM;
+// damaged streams of every kind decode or fail, never end the process.
+TEST(Ijl15, BrokenAndDamagedStreams)
+{
+    std::vector<BYTE> jpg = ReadAll(JDIR + "s420.jpg");
+    ASSERT_FALSE(jpg.empty());
+    auto segment = [&](BYTE marker) -> size_t {
+        for (size_t i = 2; i + 4 < jpg.size() && jpg[i] == 0xFF; i += 2 + (jpg[i + 2] << 8 | jpg[i + 3]))
+            if (jpg[i + 1] == marker)
+                return i;
+        return 0;
+    };
+    size_t dht = segment(0xC4), sos = segment(0xDA);
+    ASSERT_TRUE(dht && sos);
+    std::vector<BYTE> badHuff = jpg, badScan = jpg;
+    for (int k = 0; k < 16; k++)
+        badHuff[dht + 5 + k] = 0xFF;             // code counts that overflow the code space
+    badScan[sos + 5] = 9;                        // a component id the frame does not have
+    std::vector<BYTE> rows(203 * 141 * 3);
+    for (std::vector<BYTE>* d : {&badHuff, &badScan}) {
+        JPEG_CORE_PROPERTIES p = {};
+        ASSERT_EQ(IJL_OK, ReadParams(*d, &p));
+        p.DIBBytes = rows.data(); p.DIBWidth = 203; p.DIBHeight = -141;
+        EXPECT_EQ(IJL_BAD_STREAM, Lib().read(&p, IJL_JBUFF_READWHOLEIMAGE));
+        EXPECT_EQ(IJL_BAD_STREAM, Lib().read(&p, IJL_JBUFF_READONEEIGHTH));
+        Lib().free(&p);
+    }
+
+    // A progressive stream whose frame claims 60000 by 60000 pixels: its
+    // coefficients would need some 10 GB; the read fails instead.
+    std::vector<BYTE> huge = ReadAll(JDIR + "prog.jpg");
+    for (size_t i = 2; i + 9 < huge.size() && huge[i] == 0xFF; i += 2 + (huge[i + 2] << 8 | huge[i + 3]))
+        if (huge[i + 1] == 0xC2) {
+            huge[i + 5] = huge[i + 7] = 0xEA;   // 0xEA60 = 60000
+            huge[i + 6] = huge[i + 8] = 0x60;
+        }
+    {
+        JPEG_CORE_PROPERTIES p = {};
+        ASSERT_EQ(IJL_OK, ReadParams(huge, &p));
+        ASSERT_EQ(60000u, p.JPGWidth);
+        p.DIBBytes = rows.data(); p.DIBWidth = 100; p.DIBHeight = -100;
+        int rc = Lib().read(&p, IJL_JBUFF_READONEEIGHTH);
+        EXPECT_TRUE(rc == IJL_BAD_STREAM || rc == IJL_OUT_OF_MEMORY) << rc;
+        Lib().free(&p);
+    }
+
+    unsigned seed = 15;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const char* name : {"s420.jpg", "prog.jpg", "restart.jpg", "cmyk.jpg"}) {
+        std::vector<BYTE> base = ReadAll(JDIR + name);
+        for (int i = 0; i < 300; i++) {
+            std::vector<BYTE> d = base;
+            size_t at = next() % std::min<size_t>(d.size(), i % 2 ? 700 : d.size());
+            if (i % 5 == 4)
+                d.resize(std::max<size_t>(4, at));
+            else
+                d[at] ^= (BYTE)(1 + next() % 255);
+            JPEG_CORE_PROPERTIES p = {};
+            if (ReadParams(d, &p) != IJL_OK)
+                continue;
+            std::vector<BYTE> out((size_t)std::min<DWORD>(p.JPGWidth, 400) * std::min<DWORD>(p.JPGHeight, 400) * 3);
+            p.DIBBytes = out.data();
+            p.DIBWidth = std::min<DWORD>(p.JPGWidth, 400);
+            p.DIBHeight = -(int)std::min<DWORD>(p.JPGHeight, 400);
+            int rc = Lib().read(&p, i % 3 ? IJL_JBUFF_READWHOLEIMAGE : IJL_JBUFF_READONEQUARTER);
+            EXPECT_TRUE(rc == IJL_OK || rc == IJL_BAD_STREAM || rc == IJL_UNSUPPORTED || rc == IJL_OUT_OF_MEMORY)
+                << name << " mutant " << i << ": " << rc;
+            Lib().free(&p);
+        }
+    }
+}
+
 } // namespace
