@@ -160,6 +160,7 @@ protected:
 
 private:
     void OnPaint(HDC hdc, const RECT& update);
+    void PaintOffscreen(HDC hdc, const RECT& update);
     void OnPostedChange(WPARAM flags);
     void OnBandTimer();
     CSelectHandler* NewSelectHandler(BOOL bMulti);

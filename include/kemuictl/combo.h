@@ -79,15 +79,21 @@ public:
     // The length of an item's text, -1 when there is none.
     int GetLBTextLen(int i) const;
     // Copies the text into a buffer of `size` bytes, cut and terminated to
-    // fit; the form without a size trusts the buffer to hold
-    // GetLBTextLen + 1 bytes, as the system's combo box does. Always -1.
+    // fit. The form without a size takes an array, whose size it knows.
+    // Always -1.
     int GetLBText(int i, char* buffer, int size) const;
-    int GetLBText(int i, char* buffer) const;
+    template <size_t N>
+    int GetLBText(int i, char (&buffer)[N]) const
+    {
+        return GetLBText(i, (char*)buffer, (int)N);
+    }
     void GetLBText(int i, CString& text) const;
     int SetItemData(int i, DWORD_PTR data);
     int SetItemDataPtr(int i, void* data) { return SetItemData(i, (DWORD_PTR)data); }
     DWORD_PTR GetItemData(int i) const;
-    void* GetItemDataPtr(int i) const { return (void*)GetItemData(i); }
+    // The pointer stored with SetItemDataPtr; null for an index out of
+    // range or an item without data.
+    void* GetItemDataPtr(int i) const;
     int InsertItem(const COMBOBOXEXITEMA* item);
     BOOL GetItem(COMBOBOXEXITEMA* item) const;
     int DeleteItem(int i);

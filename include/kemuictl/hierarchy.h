@@ -9,6 +9,7 @@
 #include <kemuictl/ctrlwnd.h>
 #include <commctrl.h>
 #include <mbstring.h>
+#include <cstring>
 
 // <windowsx.h> has macros of these names for window handles.
 #undef GetNextSibling
@@ -34,7 +35,10 @@ public:
     class KEMUICTL_API CNodeData {
     public:
         CNodeData() : m_dwState(0), m_nImage(0), m_nSelectedImage(0), m_nChildren(-1), m_dwValue(0),
-                      m_nItemHeight(16), m_nRef(1) {}
+                      m_nItemHeight(16), m_nRef(1), m_hLabelFont(nullptr)
+        {
+            m_sizeLabel.cx = m_sizeLabel.cy = 0;
+        }
         virtual ~CNodeData() {}
         virtual DWORD GetState() const { return m_dwState; }
         virtual void SetState(DWORD state) { m_dwState = state; }
@@ -64,6 +68,25 @@ public:
         }
         virtual int AddRef() { return ++m_nRef; }
 
+        // The label's size in a font, kept with the node so that a text is
+        // measured once: true with the size when the text and the font are
+        // those of the last StoreLabelSize.
+        bool LookupLabelSize(HFONT font, SIZE* size)
+        {
+            const CString& text = *GetText();
+            if (!m_hLabelFont || font != m_hLabelFont || text.GetLength() != m_strLabel.GetLength() ||
+                ((LPCSTR)text != (LPCSTR)m_strLabel && strcmp(text, m_strLabel) != 0))
+                return false;
+            *size = m_sizeLabel;
+            return true;
+        }
+        void StoreLabelSize(HFONT font, SIZE size)
+        {
+            m_strLabel = *GetText();
+            m_hLabelFont = font;
+            m_sizeLabel = size;
+        }
+
     protected:
         DWORD m_dwState;
         CString m_strText;
@@ -72,6 +95,11 @@ public:
         DWORD m_dwValue;
         int m_nItemHeight;
         int m_nRef;
+
+    private:
+        CString m_strLabel;     // the text last measured
+        HFONT m_hLabelFont;     // and its font
+        SIZE m_sizeLabel;
     };
 
     // One node: parent, child slots (null slots allowed), payload and a
@@ -103,9 +131,13 @@ public:
             return old;
         }
         virtual CMultiwayTree* GetParent() const { return m_pParent; }
+        // Every slot becomes null; the children that were there are
+        // released, as RemoveAt does.
         virtual void SetSize(int n)
         {
-            m_children.SetSize(n);
+            for (int i = 0; i < GetSize(); ++i)
+                RemoveAt(i);
+            m_children.SetSize(n < 0 ? 0 : n);
             for (int i = 0; i < n; ++i)
                 m_children[i] = nullptr;
         }
@@ -121,6 +153,8 @@ public:
             if (!child)
                 return;
             m_children[i] = nullptr;
+            if (child->GetParent() == this)
+                child->SetParent(nullptr);   // a holder of another reference sees no stale parent
             child->Release();
         }
         virtual void RemoveAll()
@@ -232,8 +266,15 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The label's size in the shared 12-pixel font; (0, 0) for no text.
     static SIZE MeasureText(const CString& text, UINT format);
+    // The same for a node's label on one line, measured once per text and
+    // font and kept with the node; with multiLine a text with line breaks
+    // is measured as lines.
+    static SIZE LabelSize(CNodeData* data, bool multiLine = false);
     // The icon's size from the image list in use; (0, 0) for none.
     SIZE IconSize(CNodeData* data) const;
+    // The row content (check box, icon, label) of a node whose row starts
+    // at (x, y).
+    RECT RowRect(CNodeData* data, int x, int y);
     POINT ScrollOffset();   // the scroll bars' positions
 
 private:

@@ -23,6 +23,9 @@ public:
     BOOL CreateKem(CWnd* parent, const RECT& rect, UINT id, DWORD style);
     BOOL SetToolTipInstanceHandle(HINSTANCE instance);
     BOOL SetToolTipIDTable(tagKemToolTipID* table);
+    // As the controls' AddStyle: ORs each non-zero argument into the style
+    // or extended style; FALSE when the window does not exist.
+    BOOL AddStyle(DWORD style, DWORD exStyle);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // Tab and F6 anywhere in the pane go to the splitter, not the control.

@@ -44,7 +44,9 @@ protected:
 private:
     void Draw(HDC hdc, const RECT& update);
     void DrawRow(CNode* child, CDC* pDC, const RECT& r);
-    void DrawConnector(CNode* node, CNode* child, CDC* pDC, const RECT& r, const CRect& rcPaint);
+    void DrawConnector(CNode* child, const RECT* prev, bool prevHasSlots, const RECT* parentRow, CDC* pDC,
+                       const RECT& r, const CRect& rcPaint);
+    bool PaintLevel(CNode* parent, const RECT* parentRow, int x, int& y, CDC* pDC, const CRect& rcPaint);
     void OnPress(CPoint pt, bool left);
     void OnRelease(CPoint pt, bool left);
     void OnMove(CPoint pt);

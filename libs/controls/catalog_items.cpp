@@ -254,9 +254,13 @@ BOOL CKemItemCatalogCtrl::ItemChange(int nIndex, DWORD dwNewState)
 }
 
 // Gives every item the state that `rule` makes of its current one, in list
-// order, each change followed by a repaint of its cell.
+// order, each change asked of and told to the parent. The changed cells that
+// show are repainted together afterwards, so that a change of thousands of
+// items costs their notifications and one repaint, not a repaint each.
 void CKemItemCatalogCtrl::ApplyStates(const std::function<DWORD(int, DWORD)>& rule)
 {
+    if (!m_hWnd || !::IsWindow(m_hWnd))
+        return;   // no window: no change can be stored (ItemChange)
     std::vector<DWORD> states;
     {
         CatalogLock lock(this);
@@ -264,13 +268,24 @@ void CKemItemCatalogCtrl::ApplyStates(const std::function<DWORD(int, DWORD)>& ru
         for (size_t i = 0; i < states.size(); ++i)
             states[i] = m_listItems[i].item.dwState;
     }
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    int n = GetCountPerLine(), pos = ScrollPos(), stepY = m_nItemHeight + m_nSpaceY;
+    bool changed = false;
     for (size_t i = 0; i < states.size(); ++i) {
         DWORD now = rule((int)i, states[i]);
-        if (now != states[i]) {
-            ItemChange((int)i, now);
-            Update((int)i);
+        if (now == states[i])
+            continue;
+        ItemChange((int)i, now);
+        changed = true;
+        int top = m_nMarginY + ((int)i / n) * stepY - pos;
+        if (top < client.bottom && top + m_nItemHeight > client.top) {
+            CRect cell = CellClient((int)i);
+            InvalidateRect(&cell, FALSE);
         }
     }
+    if (changed)
+        UpdateWindow();
 }
 
 int CKemItemCatalogCtrl::SetItemFocus(int nIndex)

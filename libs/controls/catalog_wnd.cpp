@@ -3,6 +3,7 @@
 #include <kemuictl/catalog.h>
 #include <commctrl.h>
 #include "ctl_util.h"
+#include "gdi_util.h"
 #include <windowsx.h>
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,25 @@ void CKemItemCatalogCtrl::OnPaint(HDC hdc, const RECT& update)
     }
 }
 
+// The update area is composed in one picture of the client's size and put
+// on the screen in one transfer: a transfer to the window per cell costs
+// more than drawing the cell.
+void CKemItemCatalogCtrl::PaintOffscreen(HDC hdc, const RECT& update)
+{
+    CRect client = ClientRect(m_hWnd);
+    kem::Offscreen* face = client.IsRectEmpty() ? nullptr : kem::Scratch(4, client.Width(), client.Height());
+    if (!face) {
+        OnPaint(hdc, update);
+        return;
+    }
+    HDC mem = face->dc();
+    int saved = ::SaveDC(mem);
+    OnPaint(mem, update);
+    ::RestoreDC(mem, saved);
+    ::BitBlt(hdc, update.left, update.top, update.right - update.left, update.bottom - update.top, mem, update.left,
+             update.top, SRCCOPY);
+}
+
 // ---- scrolling ----
 
 void CKemItemCatalogCtrl::OnVScroll(UINT code)
@@ -274,8 +294,12 @@ void CKemItemCatalogCtrl::OnVScroll(UINT code)
         InvertBand(m_rcBand);
     KemScrollBarSetPos(SB_VERT, pos + d, TRUE);
     int moved = ScrollPos() - pos;
-    ScrollWindow(0, -moved);
-    UpdateWindow();
+    // A background that stays still has to be painted again everywhere:
+    // moving the pixels first would only show it moved for a moment.
+    if (!m_bFixedBkGround) {
+        ScrollWindow(0, -moved);
+        UpdateWindow();
+    }
     Invalidate(FALSE);
     UpdateWindow();
     if (m_bMoved)
@@ -315,8 +339,7 @@ BOOL CKemItemCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
         *pResult = 0;
         return TRUE;
     }
-    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL) {
-        SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)wParam), lParam);
+    if (KemResendOldWheel(m_hWnd, message, wParam, lParam)) {
         *pResult = 0;
         return TRUE;
     }
@@ -333,7 +356,7 @@ BOOL CKemItemCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = ::BeginPaint(m_hWnd, &ps);
-        OnPaint(hdc, ps.rcPaint);
+        PaintOffscreen(hdc, ps.rcPaint);
         ::EndPaint(m_hWnd, &ps);
         *pResult = 0;
         return TRUE;
@@ -373,9 +396,7 @@ BOOL CKemItemCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
         *pResult = DefWindowProc(message, wParam, lParam);
         return TRUE;
     case WM_MOUSEWHEEL: {
-        UINT code = (short)HIWORD(wParam) < 0 ? SB_LINEDOWN : SB_LINEUP;
-        for (int i = 0; i < 3; ++i)
-            SendMessage(WM_VSCROLL, code, 0);
+        KemWheelAsLines(m_hWnd, wParam, false);
         *pResult = DefWindowProc(message, wParam, lParam);
         return TRUE;
     }

@@ -112,12 +112,6 @@ int CKemBaseComboBox::GetLBText(int i, char* buffer, int size) const
     return -1;
 }
 
-int CKemBaseComboBox::GetLBText(int i, char* buffer) const
-{
-    int length = GetLBTextLen(i);
-    return length < 0 ? -1 : GetLBText(i, buffer, length + 1);
-}
-
 void CKemBaseComboBox::GetLBText(int i, CString& text) const
 {
     const tagKemComboItem* item = m_list->Item(i);
@@ -139,6 +133,12 @@ DWORD_PTR CKemBaseComboBox::GetItemData(int i) const
 {
     const tagKemComboItem* item = m_list->Item(i);
     return item && (item->mask & CBEIF_LPARAM) ? (DWORD_PTR)item->data : (DWORD_PTR)-1;
+}
+
+void* CKemBaseComboBox::GetItemDataPtr(int i) const
+{
+    const tagKemComboItem* item = m_list->Item(i);
+    return item && (item->mask & CBEIF_LPARAM) ? (void*)item->data : nullptr;
 }
 
 int CKemBaseComboBox::InsertItem(const COMBOBOXEXITEMA* from)

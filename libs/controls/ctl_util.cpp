@@ -14,13 +14,31 @@ UINT KemReadKeyFlags()
     return flags;
 }
 
+namespace {
+
+// One memory DC compatible with the screen, kept for measuring: a DC of a
+// window costs a round trip to the window system each time, and every label
+// of a tree is measured on the way. Measuring takes the lock, so any thread
+// may measure.
+struct MeasureDC {
+    CRITICAL_SECTION lock;
+    HDC dc;
+    MeasureDC() : dc(nullptr) { ::InitializeCriticalSection(&lock); }
+};
+
+MeasureDC& Measurer()
+{
+    static MeasureDC m;
+    return m;
+}
+
+} // namespace
+
 SIZE KemMeasureLabel(const char* text, UINT format, bool bold)
 {
     SIZE s = {0, 0};
     if (!text || !*text)
         return s;
-    HWND desktop = ::GetDesktopWindow();
-    HDC dc = ::GetDC(desktop);
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     HFONT boldFont = nullptr;
     if (bold && font) {
@@ -29,14 +47,23 @@ SIZE KemMeasureLabel(const char* text, UINT format, bool bold)
         lf.lfWeight = FW_BOLD;
         boldFont = ::CreateFontIndirectA(&lf);
     }
-    HGDIOBJ old = boldFont ? ::SelectObject(dc, boldFont) : font ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
+    MeasureDC& m = Measurer();
+    ::EnterCriticalSection(&m.lock);
+    if (!m.dc)
+        m.dc = ::CreateCompatibleDC(nullptr);
+    HDC dc = m.dc;
     RECT r = {0, 0, 0, 0};
-    ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | format);
-    if (old)
-        ::SelectObject(dc, old);
+    if (dc) {
+        HGDIOBJ old = boldFont ? ::SelectObject(dc, boldFont)
+                      : font   ? ::SelectObject(dc, font->GetSafeHandle())
+                               : nullptr;
+        ::DrawTextA(dc, text, -1, &r, DT_CALCRECT | format);
+        if (old)
+            ::SelectObject(dc, old);
+    }
+    ::LeaveCriticalSection(&m.lock);
     if (boldFont)
         ::DeleteObject(boldFont);
-    ::ReleaseDC(desktop, dc);
     s.cx = r.right - r.left;
     s.cy = r.bottom - r.top;
     return s;
@@ -80,9 +107,29 @@ LRESULT KemAnswerCustomCtrl(LPARAM lParam)
     return 1;
 }
 
-void KemWheelAsLines(HWND hwnd, WPARAM wParam)
+void KemWheelAsLines(HWND hwnd, WPARAM wParam, bool zeroIsDown)
 {
-    WPARAM code = (short)HIWORD(wParam) <= 0 ? SB_LINEDOWN : SB_LINEUP;
+    short delta = (short)HIWORD(wParam);
+    WPARAM code = (delta < 0 || (zeroIsDown && delta == 0)) ? SB_LINEDOWN : SB_LINEUP;
     for (int i = 0; i < 3; ++i)
         ::SendMessageA(hwnd, WM_VSCROLL, code, 0);
+}
+
+bool KemResendOldWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!WM_KEM_MOUSEWHEEL || message != WM_KEM_MOUSEWHEEL)
+        return false;
+    ::SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)wParam), lParam);
+    return true;
+}
+
+BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle)
+{
+    if (!::IsWindow(hwnd))
+        return FALSE;
+    if (style)
+        ::SetWindowLongPtrA(hwnd, GWL_STYLE, ::GetWindowLongPtrA(hwnd, GWL_STYLE) | style);
+    if (exStyle)
+        ::SetWindowLongPtrA(hwnd, GWL_EXSTYLE, ::GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | exStyle);
+    return TRUE;
 }

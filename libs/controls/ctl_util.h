@@ -10,7 +10,7 @@
 UINT KemReadKeyFlags();
 
 // The size of a text drawn with `format` (DT_CALCRECT is added) in the
-// shared 12-pixel font, bold when asked, on a DC of the desktop window;
+// shared 12-pixel font, bold when asked, on a memory DC of the screen;
 // (0, 0) for a null or empty text.
 SIZE KemMeasureLabel(const char* text, UINT format, bool bold = false);
 
@@ -28,6 +28,13 @@ void KemDrawDottedSeparator(HDC hdc, const RECT& row);
 // wheel notch sent to the window as three line scrolls, down for a delta
 // of 0 or below.
 LRESULT KemAnswerCustomCtrl(LPARAM lParam);
-void KemWheelAsLines(HWND hwnd, WPARAM wParam);
+void KemWheelAsLines(HWND hwnd, WPARAM wParam, bool zeroIsDown = true);
+// The old wheel protocol (WM_KEM_MOUSEWHEEL, the delta in wParam) sent on
+// to the window as WM_MOUSEWHEEL; true when the message was that one.
+bool KemResendOldWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ORs each non-zero argument into the window's style or extended style;
+// FALSE when the window does not exist.
+BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle);
 
 #endif

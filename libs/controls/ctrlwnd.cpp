@@ -3,6 +3,7 @@
 // lets the scroll bars see every message first, and follows the
 // background and clip-region protocol.
 #include <kemuictl/ctrlwnd.h>
+#include "ctl_util.h"
 #include <kemuictl/draw.h>
 #include <kemlwapi.h>
 #include "library_internal.h"
@@ -79,13 +80,7 @@ BOOL CKemCtrlWnd::CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style
 
 BOOL CKemCtrlWnd::AddStyle(DWORD style, DWORD exStyle)
 {
-    if (!::IsWindow(m_hWnd))
-        return FALSE;
-    if (style)
-        ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, ::GetWindowLongPtrA(m_hWnd, GWL_STYLE) | style);
-    if (exStyle)
-        ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE) | exStyle);
-    return TRUE;
+    return KemAddWindowStyle(m_hWnd, style, exStyle);
 }
 
 BOOL CKemCtrlWnd::IsActive() const

@@ -73,12 +73,16 @@ bool CKemDialog::IsChildDialog() const
 BOOL CKemDialog::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 
 BOOL CKemDialog::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 

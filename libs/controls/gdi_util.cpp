@@ -36,7 +36,7 @@ Offscreen::~Offscreen()
 Offscreen* Scratch(int slot, int cx, int cy)
 {
     struct Slots {
-        Offscreen* slot[4] = {};
+        Offscreen* slot[6] = {};
         ~Slots()
         {
             for (Offscreen* o : slot)
@@ -44,7 +44,7 @@ Offscreen* Scratch(int slot, int cx, int cy)
         }
     };
     static thread_local Slots slots;
-    if (slot < 0 || slot > 3 || cx <= 0 || cy <= 0)
+    if (slot < 0 || slot > 5 || cx <= 0 || cy <= 0)
         return nullptr;
     Offscreen*& o = slots.slot[slot];
     if (!o || !o->fits(cx, cy)) {

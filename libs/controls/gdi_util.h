@@ -36,7 +36,8 @@ private:
 
 // A cached off-screen picture of at least cx x cy pixels, one for each
 // slot and thread, kept for the next call: making a DIB section costs far
-// more than drawing a part. Slots 0 to 3; a caller uses its slot only for
+// more than drawing a part. Slots 0 to 5 (4: a control's whole face, 5: a
+// catalogue's cell drawn into it); a caller uses its slot only for
 // the time of one drawing call and calls nothing that uses the same slot.
 Offscreen* Scratch(int slot, int cx, int cy);
 

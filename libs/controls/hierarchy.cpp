@@ -3,6 +3,7 @@
 #include <kemuictl/hierarchy.h>
 #include <kemuictl/draw.h>
 #include <algorithm>
+#include <cstring>
 #include "ctl_util.h"
 
 IMPLEMENT_DYNAMIC(CKemHierarchyCtrl, CKemCtrlWnd)
@@ -40,6 +41,22 @@ SIZE CKemHierarchyCtrl::MeasureText(const CString& text, UINT format)
     return KemMeasureLabel(text, format);
 }
 
+SIZE CKemHierarchyCtrl::LabelSize(CNodeData* data, bool multiLine)
+{
+    const CString& text = *data->GetText();
+    if (multiLine && strpbrk(text, "\r\n"))
+        return MeasureText(text, DT_NOPREFIX);
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    HFONT key = font ? (HFONT)font->GetSafeHandle() : nullptr;
+    SIZE size;
+    if (key && data->LookupLabelSize(key, &size))
+        return size;
+    size = MeasureText(text, DT_NOPREFIX | DT_SINGLELINE);
+    if (key)
+        data->StoreLabelSize(key, size);
+    return size;
+}
+
 SIZE CKemHierarchyCtrl::IconSize(CNodeData* data) const
 {
     SIZE s = {0, 0};
@@ -68,7 +85,7 @@ POINT CKemHierarchyCtrl::ScrollOffset()
 
 // The row content of a node whose row starts at (x, y): check box, icon
 // and label.
-static RECT RowRect(const CKemHierarchyCtrl* ctrl, CKemHierarchyCtrl::CNodeData* data, int x, int y, SIZE icon,
+static RECT RowRectOf(const CKemHierarchyCtrl* ctrl, CKemHierarchyCtrl::CNodeData* data, int x, int y, SIZE icon,
                     SIZE text)
 {
     int cb = (ctrl->m_dwStyle & KEMHS_CHECKBOXES) ? 16 + ctrl->m_nSpacing : 0;
@@ -90,6 +107,11 @@ static RECT RowRect(const CKemHierarchyCtrl* ctrl, CKemHierarchyCtrl::CNodeData*
     return r;
 }
 
+RECT CKemHierarchyCtrl::RowRect(CNodeData* data, int x, int y)
+{
+    return ::RowRectOf(this, data, x, y, IconSize(data), LabelSize(data));
+}
+
 BOOL CKemHierarchyCtrl::GetItemRectRecursive(CNode* parent, CNode* node, RECT* pRect, int x, int& y)
 {
     for (int i = 0; i < parent->GetSize(); ++i) {
@@ -98,8 +120,7 @@ BOOL CKemHierarchyCtrl::GetItemRectRecursive(CNode* parent, CNode* node, RECT* p
             continue;
         CNodeData* data = child->GetData();
         if (child == node) {
-            *pRect = RowRect(this, data, x, y, IconSize(data),
-                             MeasureText(*data->GetText(), DT_NOPREFIX | DT_SINGLELINE));
+            *pRect = RowRectOf(this, data, x, y, IconSize(data), LabelSize(data));
             return TRUE;
         }
         y += data->GetItemHeight();
@@ -130,7 +151,7 @@ CNode* CKemHierarchyCtrl::HitTestRecursive(CNode* parent, TVHITTESTINFO* pInfo, 
             continue;
         CNodeData* data = child->GetData();
         SIZE icon = IconSize(data);
-        RECT r = RowRect(this, data, x, y, icon, MeasureText(*data->GetText(), DT_NOPREFIX | DT_SINGLELINE));
+        RECT r = RowRectOf(this, data, x, y, icon, LabelSize(data));
         if (r.top < pt.y && pt.y < r.bottom) {
             int cx = r.left;
             if (pt.x < r.left - m_nIndent) {
@@ -157,7 +178,7 @@ CNode* CKemHierarchyCtrl::HitTestRecursive(CNode* parent, TVHITTESTINFO* pInfo, 
                 }
                 cx += m_nSpacing + icon.cx;
             }
-            SIZE t = MeasureText(*data->GetText(), DT_NOPREFIX);
+            SIZE t = LabelSize(data, true);
             if (t.cx || t.cy) {
                 int top = r.top + (r.bottom - r.top - t.cy) / 2;
                 RECT lr = {cx - m_nTextMargin, top - m_nTextMargin, cx + t.cx + m_nTextMargin,
@@ -200,7 +221,7 @@ void CKemHierarchyCtrl::GetVirtualClientSize(CNode* parent, int level, SIZE* siz
         if (!child || !child->GetData())
             continue;
         CNodeData* data = child->GetData();
-        int w = level * m_nIndent + MeasureText(*data->GetText(), DT_NOPREFIX | DT_SINGLELINE).cx +
+        int w = level * m_nIndent + LabelSize(data).cx +
                 ((m_dwStyle & KEMHS_CHECKBOXES) ? 16 : 0) + IconSize(data).cx;
         size->cx = std::max(size->cx, (LONG)w);
         size->cy += data->GetItemHeight();

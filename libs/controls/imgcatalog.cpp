@@ -69,10 +69,12 @@ void CKemImgCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoin
     if (cell.IsRectEmpty())
         return;
     HDC target = pDC->GetSafeHdc();
-    kem::Offscreen face(cell.Width(), cell.Height(), target);
-    if (!face.ok())
+    // One picture kept for every cell: making a DIB section per cell cost
+    // more than drawing it.
+    kem::Offscreen* face = kem::Scratch(5, cell.Width(), cell.Height());
+    if (!face)
         return;
-    HDC mem = face.dc();
+    HDC mem = face->dc();
     tagKemICDrawItem local = *pDraw;
     local.rcItem = CRect(0, 0, cell.Width(), cell.Height());
     CPoint origin = cell.TopLeft();

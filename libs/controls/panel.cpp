@@ -93,12 +93,16 @@ BOOL CKemPanel::SetSeparatorPos(const UINT* positions, UINT count)
 BOOL CKemPanel::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 
 BOOL CKemPanel::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // background (leaving out its skinned children), hands its focus to its
 // first child, sends Tab and F6 to its splitter and answers tool tips.
 #include <kemuictl/panes.h>
+#include "ctl_util.h"
 #include <kemuictl/ctrlwnd.h>
 #include <kemuictl/dialog.h>
 #include <commctrl.h>
@@ -58,15 +59,24 @@ BOOL CKemPaneWnd::CreateKem(CWnd* parent, const RECT& rect, UINT id, DWORD style
     return CreateKem(rect, parent, id, style);
 }
 
+BOOL CKemPaneWnd::AddStyle(DWORD style, DWORD exStyle)
+{
+    return KemAddWindowStyle(m_hWnd, style, exStyle);
+}
+
 BOOL CKemPaneWnd::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 
 BOOL CKemPaneWnd::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
+    // The tips show when the mouse rests on a child.
+    EnableToolTips(m_toolTipInstance || m_toolTipTable);
     return TRUE;
 }
 

@@ -71,6 +71,15 @@ BOOL CKemPopupListBox::Remove(int i)
         return FALSE;
     free(item->text);
     m_items.erase(m_items.begin() + i);
+    // The selection stays on its item; a deleted selection passes to the
+    // item that took its place, or to the new last one.
+    auto follow = [&](int& sel) {
+        if (i < sel || sel >= GetCount())
+            sel = std::max(0, sel - 1);
+    };
+    follow(m_selected);
+    follow(m_hot);
+    follow(m_openSelection);
     return TRUE;
 }
 
@@ -79,6 +88,7 @@ void CKemPopupListBox::RemoveAll()
     for (tagKemComboItem& item : m_items)
         free(item.text);
     m_items.clear();
+    m_selected = m_hot = m_openSelection = 0;
 }
 
 int CKemPopupListBox::NavigateKey(int current, UINT key, int count)

@@ -346,11 +346,15 @@ BOOL CKemReportCtrl::SwapDatas(int a, int b, BOOL bRows, BOOL bWithHeader, BOOL 
         if (bRows) {
             m_sheet.GetAt(ra, i, &x);
             m_sheet.GetAt(rb, i, &y);
+            m_sheet.ClearAt(ra, i);
+            m_sheet.ClearAt(rb, i);
             m_sheet.SetAt(ra, i, y, FALSE);
             m_sheet.SetAt(rb, i, x, FALSE);
         } else {
             m_sheet.GetAt(i, ca, &x);
             m_sheet.GetAt(i, cb, &y);
+            m_sheet.ClearAt(i, ca);
+            m_sheet.ClearAt(i, cb);
             m_sheet.SetAt(i, ca, y, FALSE);
             m_sheet.SetAt(i, cb, x, FALSE);
         }
@@ -382,7 +386,7 @@ BOOL CKemReportCtrl::SelectItem(int nRow, int nCol)
         }
     if (m_hWnd)
         Invalidate(FALSE);
-    return FALSE;
+    return TRUE;
 }
 
 BOOL CKemReportCtrl::HitTest(CPoint pt, int& nRow, int& nCol)

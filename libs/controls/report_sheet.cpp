@@ -203,7 +203,12 @@ void CSpreadSheet::SetAt(int r, int c, CItem* p, BOOL bCopy)
         RemoveAt(r, c);
         Row(r)[c + 1] = (INT_PTR)copy;
     } else {
+        // The slot takes p; the cell it held is the grid's and is released
+        // (moves clear the slot they take a cell from first).
+        CItem* old = (CItem*)Row(r)[c + 1];
         Row(r)[c + 1] = (INT_PTR)p;
+        if (old && old != p)
+            old->Release();
     }
 }
 

@@ -240,8 +240,7 @@ LRESULT CKemReportCtrl::_OnNcHitTest(CPoint screen, LRESULT def)
 
 BOOL CKemReportCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL) {
-        SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)wParam), lParam);
+    if (KemResendOldWheel(m_hWnd, message, wParam, lParam)) {
         *pResult = 0;
         return TRUE;
     }
@@ -337,9 +336,7 @@ BOOL CKemReportCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         *pResult = DefWindowProc(message, wParam, lParam) | DLGC_WANTARROWS;
         return TRUE;
     case WM_MOUSEWHEEL: {
-        UINT code = (short)HIWORD(wParam) < 0 ? SB_LINEDOWN : SB_LINEUP;
-        for (int i = 0; i < 3; ++i)
-            SendMessage(WM_VSCROLL, code, 0);
+        KemWheelAsLines(m_hWnd, wParam, false);
         break;
     }
     default:

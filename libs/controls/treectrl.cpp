@@ -4,6 +4,7 @@
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
 #include <algorithm>
+#include "ctl_util.h"
 #include "gdi_util.h"
 
 IMPLEMENT_DYNAMIC(CKemTreeCtrl, CKemHierarchyCtrl)
@@ -240,10 +241,12 @@ void CKemTreeCtrl::Draw(HDC hdc, const RECT& update)
     GetClientRect(&client);
     if (client.IsRectEmpty())
         return;
-    kem::Offscreen face(client.Width(), client.Height(), hdc);
-    if (!face.ok())
+    // The picture is kept for the next paint: a DIB section of the client's
+    // size costs more to make than the rows that usually change.
+    kem::Offscreen* face = kem::Scratch(4, client.Width(), client.Height());
+    if (!face)
         return;
-    HDC mem = face.dc();
+    HDC mem = face->dc();
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     HGDIOBJ oldFont = font ? ::SelectObject(mem, font->GetSafeHandle()) : nullptr;
     ::SetTextColor(mem, RGB(0, 0, 0));
@@ -280,7 +283,7 @@ void CKemTreeCtrl::DrawRow(CNode* child, CDC* pDC, const RECT& r)
         o += KemGetImageListIconSize(m_pImageList).cx + m_nSpacing;
     }
     const CString& text = *d->GetText();
-    SIZE t = MeasureText(text, DT_NOPREFIX | DT_SINGLELINE);
+    SIZE t = LabelSize(d);
     int top = r.top + (r.bottom - r.top - t.cy) / 2;
     RECT tr = {r.left + o, top, r.left + o + t.cx, top + t.cy};
     RECT label = {tr.left - m_nTextMargin, tr.top - m_nTextMargin, tr.right + m_nTextMargin,
@@ -304,35 +307,46 @@ void CKemTreeCtrl::DrawRow(CNode* child, CDC* pDC, const RECT& r)
     ::SetTextColor(hdc, oldInk);
 }
 
-void CKemTreeCtrl::DrawConnector(CNode* node, CNode* child, CDC* pDC, const RECT& r, const CRect& rcPaint)
+// The dotted connector of one row and its expand button. The line comes
+// down from the previous sibling's row (prev), or from the bottom of the
+// parent's row for a first child (parentRow), or starts at the row's centre
+// for a first top-level item. Only what meets the paint rectangle is drawn.
+void CKemTreeCtrl::DrawConnector(CNode* child, const RECT* prev, bool prevHasSlots, const RECT* parentRow, CDC* pDC,
+                                 const RECT& r, const CRect& rcPaint)
 {
     HDC hdc = pDC->GetSafeHdc();
     int x = r.left - m_nButtonOffset, c = r.top + (r.bottom - r.top) / 2;
     int half = m_nButtonSize / 2;
     int start;
-    CNode* prev = child->GetPrevSibling(child);
-    BOOL visible;
-    if (prev) {
-        RECT pr = RowClient(prev, &visible);
-        start = pr.top + (pr.bottom - pr.top) / 2 + (prev->GetSize() ? half + 1 : 0);
-    } else if (node != &m_root) {
-        start = RowClient(node, &visible).bottom;
-    } else {
+    if (prev)
+        start = prev->top + (prev->bottom - prev->top) / 2 + (prevHasSlots ? half + 1 : 0);
+    else if (parentRow)
+        start = parentRow->bottom;
+    else
         start = c;
-    }
-    CRect area(x - half, start, r.left, r.bottom), meet;
+    // The button may reach above the line's start (a first top-level item).
+    CRect area(x - half, std::min(start, c - half), r.left, std::max((int)r.bottom, c - half + m_nButtonSize)), meet;
     if (!meet.IntersectRect(&area, &rcPaint))
         return;
     POINT off = ScrollOffset();
-    for (int y = start; y <= c - 1; ++y)
-        if ((off.x + off.y + x + y) & 1)
-            ::SetPixelV(hdc, x, y, RGB(0, 0, 0));
-    for (int px = x; px <= r.left - 1; ++px)
-        if ((off.x + off.y + px + c) & 1)
-            ::SetPixelV(hdc, px, c, RGB(0, 0, 0));
+    // One black pixel where the scroll positions and the point add up odd.
+    if (x >= rcPaint.left && x < rcPaint.right) {
+        int y0 = std::max(start, (int)rcPaint.top), y1 = std::min(c - 1, (int)rcPaint.bottom - 1);
+        for (int y = y0; y <= y1; ++y)
+            if ((off.x + off.y + x + y) & 1)
+                ::SetPixelV(hdc, x, y, RGB(0, 0, 0));
+    }
+    if (c >= rcPaint.top && c < rcPaint.bottom) {
+        int x0 = std::max(x, (int)rcPaint.left), x1 = std::min((int)r.left - 1, (int)rcPaint.right - 1);
+        for (int px = x0; px <= x1; ++px)
+            if ((off.x + off.y + px + c) & 1)
+                ::SetPixelV(hdc, px, c, RGB(0, 0, 0));
+    }
     if (!child->GetSize())
         return;
     RECT box = {x - half, c - half, x - half + m_nButtonSize, c - half + m_nButtonSize};
+    if (!meet.IntersectRect(&box, &rcPaint))
+        return;
     HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
     HGDIOBJ oldPen = ::SelectObject(hdc, pen);
     HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(WHITE_BRUSH));
@@ -349,24 +363,71 @@ void CKemTreeCtrl::DrawConnector(CNode* node, CNode* child, CDC* pDC, const RECT
     ::DeleteObject(pen);
 }
 
-BOOL CKemTreeCtrl::DrawNodeRecursive(const CNode* node, CDC* pDC, CRect rcPaint)
+// The rows of one level from (x, y) in client coordinates, y advanced past
+// them. Rows above the paint rectangle cost only their geometry; the walk
+// stops at the first row below it, whose connector may still cross it.
+// Returns false when it stopped there.
+bool CKemTreeCtrl::PaintLevel(CNode* parent, const RECT* parentRow, int x, int& y, CDC* pDC, const CRect& rcPaint)
 {
-    CNode* parent = const_cast<CNode*>(node);
+    RECT prev = {0, 0, 0, 0};
+    bool havePrev = false, prevHasSlots = false;
     for (int i = 0; i < parent->GetSize(); ++i) {
         CNode* child = parent->GetAt(i);
         if (!child || !child->GetData())
             continue;
-        BOOL visible;
-        RECT r = RowClient(child, &visible);
-        if (!visible)
-            continue;
+        CNodeData* data = child->GetData();
+        RECT r = RowRect(data, x, y);
+        if (r.top >= rcPaint.bottom) {
+            DrawConnector(child, havePrev ? &prev : nullptr, prevHasSlots, parentRow, pDC, r, rcPaint);
+            return false;
+        }
         CRect meet;
         if (meet.IntersectRect(&r, &rcPaint))
             DrawRow(child, pDC, r);
-        if (child->GetData()->GetState() & KEMTN_EXPANDED)
-            DrawNodeRecursive(child, pDC, rcPaint);
-        DrawConnector(parent, child, pDC, r, rcPaint);
+        y += data->GetItemHeight();
+        bool more = true;
+        if (data->GetState() & KEMTN_EXPANDED)
+            more = PaintLevel(child, &r, x + m_nIndent, y, pDC, rcPaint);
+        DrawConnector(child, havePrev ? &prev : nullptr, prevHasSlots, parentRow, pDC, r, rcPaint);
+        prev = r;
+        havePrev = true;
+        prevHasSlots = child->GetSize() != 0;
+        if (!more) {
+            // The rest of this level lies below the paint rectangle; the
+            // next row's connector may still come down across it.
+            for (int j = i + 1; j < parent->GetSize(); ++j) {
+                CNode* next = parent->GetAt(j);
+                if (!next || !next->GetData())
+                    continue;
+                RECT nr = RowRect(next->GetData(), x, std::max(y, (int)rcPaint.bottom));
+                DrawConnector(next, &prev, prevHasSlots, parentRow, pDC, nr, rcPaint);
+                break;
+            }
+            return false;
+        }
     }
+    return true;
+}
+
+BOOL CKemTreeCtrl::DrawNodeRecursive(const CNode* node, CDC* pDC, CRect rcPaint)
+{
+    CNode* parent = const_cast<CNode*>(node);
+    POINT off = ScrollOffset();
+    int x, y;
+    RECT row;
+    const RECT* parentRow = nullptr;
+    if (parent == &m_root) {
+        x = ((m_dwStyle & KEMHS_INDENTTOP) ? m_nIndent : 0) - off.x;
+        y = -off.y;
+    } else {
+        if (!parent->GetData() || !(parent->GetData()->GetState() & KEMTN_EXPANDED) || !GetItemRect(parent, &row))
+            return TRUE;
+        ::OffsetRect(&row, -off.x, -off.y);
+        parentRow = &row;
+        x = row.left + m_nIndent;
+        y = row.top + parent->GetData()->GetItemHeight();
+    }
+    PaintLevel(parent, parentRow, x, y, pDC, rcPaint);
     return TRUE;
 }
 
@@ -375,6 +436,10 @@ BOOL CKemTreeCtrl::DrawNodeRecursive(const CNode* node, CDC* pDC, CRect rcPaint)
 BOOL CKemTreeCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
+    if (KemResendOldWheel(m_hWnd, message, wParam, lParam)) {
+        *pResult = 0;
+        return TRUE;
+    }
     switch (message) {
     case WM_CREATE: {
         *pResult = DefWindowProc(message, wParam, lParam);
@@ -423,6 +488,9 @@ BOOL CKemTreeCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_NCACTIVATE:
         if ((::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_POPUP) && !wParam)
             PostMessage(WM_CLOSE);
+        break;
+    case WM_MOUSEWHEEL:
+        KemWheelAsLines(m_hWnd, wParam, false);   // three lines a notch
         break;
     case WM_KEYDOWN:
         OnKey((UINT)wParam, LOWORD(lParam));

@@ -38,7 +38,7 @@ TEST(Combo, ItemInterface)
     EXPECT_EQ(c.SetCurSel(-1), -1);
     EXPECT_EQ(c.SetCurSel(2), 2);
     EXPECT_EQ(c.DeleteItem(0), 4);
-    EXPECT_EQ(c.GetCurSel(), 2) << "deleting does not move the selection";
+    EXPECT_EQ(c.GetCurSel(), 1) << "the selection stays on its item";
 
     // text copies stay inside the caller's buffer
     char guard[16];
@@ -49,6 +49,9 @@ TEST(Combo, ItemInterface)
     char exact[6];
     c.GetLBText(3, exact);
     EXPECT_STREQ(exact, "third");
+    char shorter[3];   // the array form copies no more than the array holds
+    c.GetLBText(3, shorter);
+    EXPECT_STREQ(shorter, "th");
     COMBOBOXEXITEMA get = {};
     char small[3];
     get.mask = CBEIF_TEXT;
@@ -60,6 +63,51 @@ TEST(Combo, ItemInterface)
     CString s = "unchanged";
     c.GetLBText(42, s);
     EXPECT_EQ(s, "unchanged");
+}
+
+// The selection follows deletions: it stays on its item, passes to the
+// item that takes the place of a deleted selection (or to the new last
+// item), and an emptied list is back at 0, as a new combo box is.
+TEST(Combo, SelectionAfterDeletes)
+{
+    struct Case {
+        int selected, deleted, expected;
+    } cases[] = {
+        {3, 1, 2},   // before the selection: the index moves up with its item
+        {1, 3, 1},   // after it: unchanged
+        {2, 2, 2},   // the selection itself: the next item takes its place
+        {4, 4, 3},   // the last item selected and deleted: the new last one
+        {2, 7, 2},   // out of range: nothing happens
+    };
+    for (const Case& k : cases) {
+        CKemComboBox c;
+        for (const char* t : {"a", "b", "c", "d", "e"})
+            c.AddString(t);
+        c.SetCurSel(k.selected);
+        c.DeleteItem(k.deleted);
+        EXPECT_EQ(c.GetCurSel(), k.expected) << "selected " << k.selected << ", deleted " << k.deleted;
+        CString text;
+        c.GetLBText(c.GetCurSel(), text);
+        EXPECT_FALSE(text.IsEmpty()) << "the selection names an item";
+    }
+    CKemComboBox c;
+    c.AddString("only");
+    c.DeleteItem(0);
+    EXPECT_EQ(c.GetCurSel(), 0);
+    for (const char* t : {"a", "b", "c"})
+        c.AddString(t);
+    c.SetCurSel(2);
+    c.ResetContent();
+    EXPECT_EQ(c.GetCurSel(), 0);
+    EXPECT_EQ(c.GetCount(), 0);
+    int value = 5;
+    c.AddString("data");
+    c.AddString("none");
+    c.SetItemDataPtr(0, &value);
+    EXPECT_EQ(c.GetItemDataPtr(0), &value);
+    EXPECT_EQ(c.GetItemDataPtr(1), nullptr) << "an item without data";
+    EXPECT_EQ(c.GetItemDataPtr(9), nullptr) << "an index out of range";
+    EXPECT_EQ(c.GetItemData(9), (DWORD_PTR)-1);
 }
 
 TEST(Combo, ImageListHandedOverOnce)

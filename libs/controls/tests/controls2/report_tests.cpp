@@ -84,11 +84,11 @@ TEST_F(ReportTest, SelectionByStyle)
     report.SendMessage(WM_LBUTTONUP, 0, At(20, 40));
     EXPECT_TRUE(Selected(1, 0) && Selected(1, 1));
     EXPECT_FALSE(Selected(0, 0) || Selected(2, 1));
-    report.SelectItem(5, 0);   // past the rows: nothing
+    EXPECT_FALSE(report.SelectItem(5, 0));   // past the rows: nothing
     EXPECT_TRUE(Selected(1, 0));
 
     report.SetReportStyle(KEMRS_HEADERROW | KEMRS_SELROWS | KEMRS_SINGLESEL, FALSE);
-    report.SelectItem(2, 0);
+    EXPECT_TRUE(report.SelectItem(2, 0));
     EXPECT_FALSE(Selected(1, 0));
     EXPECT_TRUE(Selected(2, 0) && Selected(2, 1));
     report.SelectItem(2, 0);
@@ -102,6 +102,68 @@ TEST_F(ReportTest, SelectionByStyle)
     EXPECT_FALSE(Selected(0, 0) || Selected(2, 1));
     report.SelectItem(0, 1);
     EXPECT_FALSE(Selected(0, 1));
+}
+
+// A cell that counts the living cells of its kind.
+struct CountedCell : CKemReportCtrl::CItem {
+    static int live;
+    explicit CountedCell(const char* text)
+    {
+        ++live;
+        SetText(text);
+    }
+    ~CountedCell() override { --live; }
+};
+int CountedCell::live = 0;
+
+TEST_F(ReportTest, CellsReplacedSwappedAndColumnsDeleted)
+{
+    Create(KEMRS_HEADERROW, 3, 3);
+    const char* headers[] = {"H0", "H1", "H2"};
+    for (int c = 0; c < 3; ++c) {
+        report.SetHeaderText(c, TRUE, headers[c], FALSE);
+        for (int r = 0; r < 3; ++r) {
+            char t[3] = {(char)('0' + r), (char)('0' + c), 0};
+            report.SetItemText(r, c, t, FALSE);
+        }
+    }
+    // A cell put in place of another releases the one it replaces.
+    CountedCell::live = 0;
+    report.m_sheet.SetAt(1, 0, new CountedCell("a"), FALSE);   // grid row 1: data row 0
+    report.m_sheet.SetAt(1, 0, new CountedCell("b"), FALSE);
+    EXPECT_EQ(CountedCell::live, 1);
+    EXPECT_EQ(report.GetItemText(0, 0), CString("b"));
+
+    auto row = [&](int r) {
+        CString s;
+        for (int c = 0; c < 2; ++c)
+            s += (r < 0 ? report.GetHeaderText(c, TRUE) : report.GetItemText(r, c)) + (c ? "" : ",");
+        return s;
+    };
+    // Rows swap without their header cells; columns with them when asked.
+    EXPECT_TRUE(report.SwapDatas(0, 2, TRUE, FALSE, FALSE));
+    EXPECT_EQ(row(0), CString("20,21"));
+    EXPECT_EQ(row(2), CString("b,01"));
+    EXPECT_TRUE(report.SwapDatas(0, 1, FALSE, TRUE, FALSE));
+    EXPECT_EQ(row(-1), CString("H1,H0"));
+    EXPECT_EQ(row(2), CString("01,b"));
+    EXPECT_EQ(CountedCell::live, 1) << "swapping moves cells, it neither copies nor frees them";
+
+    // Deleting a column releases its cells and moves the header row along.
+    EXPECT_TRUE(report.DeleteColumn(1, TRUE, FALSE));
+    EXPECT_EQ(CountedCell::live, 0);
+    int rows, cols;
+    report.GetSize(rows, cols);
+    EXPECT_EQ(cols, 2);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(report.GetHeaderText(1, TRUE), CString("H2"));   // (the shrink renews the corner cell)
+    EXPECT_EQ(row(2), CString("01,02"));
+    // Without shrinking the count stays and the last column is empty.
+    EXPECT_TRUE(report.DeleteColumn(0, FALSE, FALSE));
+    report.GetSize(rows, cols);
+    EXPECT_EQ(cols, 2);
+    EXPECT_EQ(row(-1), CString("H2,"));
+    EXPECT_EQ(row(2), CString("02,"));
 }
 
 TEST_F(ReportTest, ColumnResizeByHeaderSeparator)

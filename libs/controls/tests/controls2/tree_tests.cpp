@@ -235,4 +235,212 @@ TEST_F(TreeTest, Screenshot)
     EXPECT_EQ(client.at(0, 0), 0xFFFFFFu);
 }
 
+// A payload that counts the living payloads, to show what the node
+// template releases.
+struct CountedData : CNodeData {
+    static int live;
+    explicit CountedData(const char* text)
+    {
+        ++live;
+        SetText(text);
+    }
+    ~CountedData() override { --live; }
+};
+int CountedData::live = 0;
+
+CNode* AddCounted(CNode* parent, const char* text)
+{
+    auto* n = new CNode;
+    n->AddRef();
+    n->SetData(new CountedData(text));
+    n->SetParent(parent);
+    parent->Append(n);
+    return n;
+}
+
+const char* Text(CNode* n)
+{
+    return n ? (LPCSTR)*n->GetData()->GetText() : "(null)";
+}
+
+TEST(MultiwayTree, ReleasePathsAndSiblings)
+{
+    CountedData::live = 0;
+    {
+        CNode root;   // held by value, as the control's root
+        CNode* d = AddCounted(&root, "delta");
+        CNode* b = AddCounted(&root, "Bravo");
+        CNode* a = AddCounted(&root, "alpha");
+        AddCounted(AddCounted(b, "b1"), "b1x");
+        CNode* c = AddCounted(&root, "charlie");
+        EXPECT_EQ(CountedData::live, 6);
+
+        // A cleared slot stays counted and is skipped by the sibling walks.
+        root.RemoveAt(0);
+        EXPECT_EQ(CountedData::live, 5) << "RemoveAt releases the child";
+        EXPECT_EQ(root.GetSize(), 4);
+        EXPECT_EQ(root.GetAt(0), nullptr);
+        EXPECT_EQ(b->GetPrevSibling(b), nullptr);
+        EXPECT_EQ(a->GetPrevSibling(a), b);
+        EXPECT_EQ(c->GetNextSibling(c), nullptr);
+        EXPECT_EQ(b->GetNextSibling(b), a);
+        CNode stranger;
+        EXPECT_EQ(a->GetPrevSibling(&stranger), c) << "not in the list: the last child";
+        (void)d;
+
+        // Sorting leaves the null slot in place and orders without case.
+        root.Sort();
+        EXPECT_EQ(root.GetAt(0), nullptr);
+        EXPECT_STREQ(Text(root.GetAt(1)), "alpha");
+        EXPECT_STREQ(Text(root.GetAt(2)), "Bravo");
+        EXPECT_STREQ(Text(root.GetAt(3)), "charlie");
+        EXPECT_EQ(CountedData::live, 5) << "sorting moves nodes, it frees none";
+
+        // A node that someone else still holds outlives its removal and no
+        // longer points at its old parent.
+        a->AddRef();
+        root.RemoveAt(1);
+        EXPECT_EQ(CountedData::live, 5);
+        EXPECT_EQ(a->GetParent(), nullptr);
+        a->Release();
+        EXPECT_EQ(CountedData::live, 4);
+
+        // SetSize empties every slot and releases what was there, subtrees
+        // included.
+        b->AddRef();
+        root.SetSize(2);
+        EXPECT_EQ(root.GetSize(), 2);
+        EXPECT_EQ(root.GetAt(0), nullptr);
+        EXPECT_EQ(root.GetAt(1), nullptr);
+        EXPECT_EQ(CountedData::live, 3) << "charlie released, Bravo still held";
+        b->Release();
+        EXPECT_EQ(CountedData::live, 0);
+
+        AddCounted(&root, "echo");
+        AddCounted(AddCounted(&root, "foxtrot"), "golf");
+        root.RemoveAll();
+        EXPECT_EQ(root.GetSize(), 0);
+        EXPECT_EQ(CountedData::live, 0);
+        AddCounted(AddCounted(&root, "hotel"), "india");
+    }
+    EXPECT_EQ(CountedData::live, 0) << "the root's destructor releases the tree";
+
+    {
+        CKemTreeCtrl owner;   // the control releases its nodes as well
+        AddCounted(AddCounted(&owner.m_root, "juliet"), "kilo");
+    }
+    EXPECT_EQ(CountedData::live, 0);
+}
+
+// A tree taller than its window, with one top-level item whose children run
+// past the bottom and another below them, so that connector lines cross
+// rows that are not repainted.
+struct TallTree : ::testing::Test {
+    NoteParent parent{320, 320};
+    CKemTreeCtrl tree;
+    CNode *a, *b, *c;
+    void SetUp() override
+    {
+        a = Add(&tree.m_root, "Albums", false);
+        char text[32];
+        for (int i = 0; i < 30; ++i) {
+            wsprintfA(text, "Album %d", i);
+            CNode* n = Add(a, text, i % 7 != 3);
+            if (i % 7 == 3)
+                Add(n, "inside");
+        }
+        b = Add(&tree.m_root, "Folders", false);
+        Add(b, "Pictures");
+        c = Add(&tree.m_root, "Trash");
+        tree.m_dwStyle = KEMHS_INDENTTOP;
+        ASSERT_TRUE(tree.CreateKem(CRect(10, 10, 230, 290), &parent, 5, WS_CHILD | WS_VISIBLE));
+        tree.Expand((HTREEITEM)a, TVE_EXPAND);
+        Pump();
+    }
+    // The row of a node in client coordinates.
+    RECT Row(CNode* n)
+    {
+        RECT r;
+        tree.GetItemRect(n, &r);
+        OffsetRect(&r, -tree.KemScrollBarGetPos(SB_HORZ), -tree.KemScrollBarGetPos(SB_VERT));
+        return r;
+    }
+};
+
+TEST_F(TallTree, ConnectorsAndButtons)
+{
+    Image img = GrabClient(tree.m_hWnd);
+    struct Case {
+        CNode* node;
+        bool expanded;
+    } cases[] = {{a, true}, {a->GetAt(3), false}, {a->GetAt(10), false}};
+    for (const Case& k : cases) {
+        RECT r = Row(k.node);
+        int x = r.left - 11, c = r.top + (r.bottom - r.top) / 2;
+        SCOPED_TRACE(Text(k.node));
+        EXPECT_EQ(img.at(x - 4, c), 0x808080u) << "the button's grey outline";
+        EXPECT_EQ(img.at(x + 4, c - 4), 0x808080u);
+        EXPECT_EQ(img.at(x - 2, c - 2), 0xFFFFFFu) << "filled white";
+        EXPECT_EQ(img.at(x - 2, c), 0u) << "the minus";
+        EXPECT_EQ(img.at(x + 2, c), 0u);
+        EXPECT_EQ(img.at(x, c - 2), k.expanded ? 0xFFFFFFu : 0u) << "the plus stroke of a collapsed item";
+        EXPECT_EQ(img.at(x, c + 2), k.expanded ? 0xFFFFFFu : 0u);
+    }
+    // A leaf: the dotted line comes down from its previous sibling and turns
+    // right at its centre, one pixel in two.
+    CNode* leaf = a->GetAt(5);
+    RECT r = Row(leaf), prev = Row(a->GetAt(4));
+    int x = r.left - 11, c = r.top + (r.bottom - r.top) / 2;
+    for (int y = prev.top + (prev.bottom - prev.top) / 2; y < c; ++y)
+        EXPECT_EQ(img.at(x, y), ((x + y) & 1) ? 0u : 0xFFFFFFu) << "vertical at y " << y;
+    for (int px = x; px < r.left; ++px)
+        EXPECT_EQ(img.at(px, c), ((px + c) & 1) ? 0u : 0xFFFFFFu) << "horizontal at x " << px;
+}
+
+TEST_F(TallTree, PartialRepaintsMatchTheWholePicture)
+{
+    tree.SetFocus();
+    tree.SelectItem((HTREEITEM)a->GetAt(12));
+    for (int pos : {0, 37, 160}) {
+        tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+        Pump();
+        Image whole = GrabClient(tree.m_hWnd);
+        RECT strips[] = {{0, 100, 200, 117}, {0, 0, 200, 9}, {20, 240, 60, 260}, {0, 5, 15, 250}};
+        for (const RECT& s : strips) {
+            // Paint the strip red, then let the tree repaint only the strip.
+            HDC dc = ::GetDC(tree.m_hWnd);
+            HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+            ::FillRect(dc, &s, red);
+            ::DeleteObject(red);
+            ::ReleaseDC(tree.m_hWnd, dc);
+            tree.InvalidateRect(&s, FALSE);
+            tree.UpdateWindow();
+            Image shown = Grab(tree.m_hWnd);
+            int differ = 0;
+            for (int y = s.top; y < s.bottom && y < shown.h; ++y)
+                for (int x = s.left; x < s.right && x < shown.w; ++x)
+                    differ += shown.at(x, y) != whole.at(x, y);
+            EXPECT_EQ(differ, 0) << "scrolled to " << pos << ", strip at " << s.left << "," << s.top;
+        }
+    }
+}
+
+TEST_F(TallTree, WheelScrollsThreeLinesANotch)
+{
+    struct Case {
+        short delta;
+        int from, to;
+    } cases[] = {{-120, 0, 48}, {-120, 48, 96}, {120, 96, 48}, {0, 48, 0}, {120, 10, 0}};
+    for (const Case& k : cases) {
+        tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, k.from), 0);
+        tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)k.delta), MAKELPARAM(50, 50));
+        EXPECT_EQ(tree.KemScrollBarGetPos(SB_VERT), k.to) << k.delta << " from " << k.from;
+    }
+    if (WM_KEM_MOUSEWHEEL) {   // the old protocol: the delta in wParam
+        tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+        tree.SendMessage(WM_KEM_MOUSEWHEEL, (WPARAM)(short)-240, MAKELPARAM(50, 50));
+        EXPECT_EQ(tree.KemScrollBarGetPos(SB_VERT), 48);
+    }
+}
+
 } // namespace
