@@ -29,10 +29,10 @@ void CKemReportCtrl::_OnPaint(HDC hdc)
     CRect area = PaintArea();
     if (area.IsRectEmpty())
         return;
-    kem::Offscreen face(area.Width(), area.Height(), hdc);
-    if (!face.ok())
+    kem::Offscreen* face = kem::Scratch(4, area.Width(), area.Height());   // kept for the next paint
+    if (!face)
         return;
-    HDC mem = face.dc();
+    HDC mem = face->dc();
     CDC* dc = CDC::FromHandle(mem);
     const COLORREF grid = 0xA6A6A6;
     COLORREF oldBk = ::SetBkColor(mem, grid);

@@ -159,6 +159,19 @@ TEST(Dialog, ToolTipsFromTableOrInstance)
     other.DestroyWindow();
 }
 
+TEST(Dialog, ToolTipShowsWhenTheMouseRests)
+{
+    TestDialog& d = Shared();
+    CButton b;
+    b.Create("tip", WS_CHILD | WS_VISIBLE, CRect(40, 60, 140, 90), &d, 501);
+    tagKemToolTipID table[] = {{501, 10031}, {0, 0}};
+    d.SetToolTipIDTable(table);
+    Pump();
+    EXPECT_NE(HoverForToolTip(b.m_hWnd), nullptr);
+    d.SetToolTipIDTable(nullptr);
+    b.DestroyWindow();
+}
+
 TEST(Dialog, ChildDialogPassesBackgroundUp)
 {
     RecordingParent& p = Parent();

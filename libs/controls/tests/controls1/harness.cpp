@@ -1,4 +1,5 @@
 #include "harness.h"
+#include <commctrl.h>
 #include <direct.h>
 
 RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
@@ -108,6 +109,55 @@ int Commands(const RecordingParent& p, UINT id, UINT code)
         if (s.message == WM_COMMAND && LOWORD(s.wParam) == id && HIWORD(s.wParam) == code)
             ++n;
     return n;
+}
+
+static void MoveMouseTo(POINT pt)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = (LONG)((pt.x * 65535) / (::GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = (LONG)((pt.y * 65535) / (::GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in, sizeof in);
+}
+
+static BOOL CALLBACK FindShownTip(HWND hwnd, LPARAM found)
+{
+    char name[64] = "";
+    ::GetClassNameA(hwnd, name, sizeof name);
+    RECT r;
+    if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && ::IsWindowVisible(hwnd) && ::GetWindowRect(hwnd, &r) &&
+        r.right > r.left && r.bottom > r.top) {
+        *(HWND*)found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND HoverForToolTip(HWND over, int ms)
+{
+    RECT r;
+    ::GetWindowRect(over, &r);
+    POINT mid = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    MoveMouseTo({mid.x - 3, mid.y - 3});
+    MoveMouseTo(mid);
+    DWORD end = ::GetTickCount() + (DWORD)ms;
+    HWND tip = nullptr;
+    while (!tip && (int)(end - ::GetTickCount()) > 0) {
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!AfxPreTranslateMessage(&m)) {
+                ::TranslateMessage(&m);
+                ::DispatchMessageA(&m);
+            }
+        }
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindShownTip, (LPARAM)&tip);
+        if (!tip)
+            ::Sleep(20);
+    }
+    MoveMouseTo({1, 1});   // away, so that the tip goes
+    Pump(50);
+    return tip;
 }
 
 CKemHierarchyCtrl::CNode* AddTreeNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf)

@@ -44,6 +44,12 @@ LPARAM Pt(int x, int y);
 int Commands(const RecordingParent& p, UINT id, UINT code);
 // Appends a tree node with a 20-pixel row under parent; a leaf has no
 // children to expand.
+// Moves the real mouse onto the middle of a window and lets it rest there,
+// running the messages through the class library's pre-translation as the
+// program's loop does; the tip window that shows within `ms`
+// milliseconds, or null.
+HWND HoverForToolTip(HWND over, int ms = 4000);
+
 CKemHierarchyCtrl::CNode* AddTreeNode(CKemHierarchyCtrl::CNode* parent, const char* text, bool leaf = true);
 
 #endif

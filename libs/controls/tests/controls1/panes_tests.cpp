@@ -414,6 +414,20 @@ TEST(Panes, PanelCommandsReachThePaneAndToolTipsComeFromTheTable)
     pane.DestroyWindow();
 }
 
+TEST(Panes, PaneToolTipShowsWhenTheMouseRests)
+{
+    TestPane pane;
+    ASSERT_TRUE(pane.CreateKem(&Parent(), CRect(40, 40, 240, 140), 4, WS_CHILD | WS_VISIBLE));
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 50), &pane, ID_STRIP_BUTTON));
+    tagKemToolTipID table[] = {{ID_STRIP_BUTTON, 10031}, {0, 0}};
+    pane.SetToolTipIDTable(table);
+    Pump();
+    EXPECT_NE(HoverForToolTip(button.m_hWnd), nullptr);
+    pane.SetToolTipIDTable(nullptr);
+    pane.DestroyWindow();
+}
+
 TEST(Panes, Screenshot)
 {
     RecordingParent& p = Parent();
