@@ -139,6 +139,7 @@ def main():
     made.append(("lzw.tif", 0))
     make("greylzw.tif", grey, "-compress", "LZW")
     make("rgbalzw.tif", alpha, "-compress", "LZW")
+    make("cmyk.tif", [*colour, "-colorspace", "CMYK"], "-compress", "RLE", tol=1)
 
     # GIF, with a transparent colour.
     make("pic.gif", binary, "+dither", "-colors", "60")
