@@ -2,6 +2,7 @@
 // its worker threads, sorting, refreshing and drawing.
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
+#include <kemuifrw/albummodel.h>
 #include <kemuictl/library.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
@@ -15,14 +16,6 @@ IMPLEMENT_DYNAMIC(CKemThumbnailCatalogCtrl, CKemImgCatalogCtrl)
 
 typedef CKemThumbnailCatalogCtrl::tagStore tagStore;
 typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
-
-// The registry key of the album values ("<settings key>\Album").
-static CString AlbumKey()
-{
-    CString key;
-    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
-    return key + "\\Album";
-}
 
 CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     : m_hFolderSearchThread(nullptr), m_hMonitorThread(nullptr), m_hFillUpThread(nullptr), m_nManualMode(1),
@@ -260,7 +253,7 @@ BOOL CKemThumbnailCatalogCtrl::SetSupportType(DWORD dwKinds)
 static int StoredSortType()
 {
     DWORD value = 0;
-    if (!KemGetRegValue(HKEY_CURRENT_USER, AlbumKey(), "SortType", &value))
+    if (!KemGetAlbumValue("SortType", &value))
         value = 0;
     return (int)value;
 }
@@ -312,7 +305,7 @@ int CKemThumbnailCatalogCtrl::SetSortMode(int nMode)
         qsort(recs->GetData(), (size_t)recs->GetSize(), sizeof(tagStore), cmp);
     m_store.Unlock();
     if (nMode == 1 || nMode == 2)
-        KemSetRegValue(HKEY_CURRENT_USER, AlbumKey(), "SortType", (DWORD)nMode);
+        KemSetAlbumValue("SortType", (DWORD)nMode);
     if (m_hWnd) {
         StatesFromStore();
         Invalidate(FALSE);

@@ -3,6 +3,7 @@
 // the performance log.
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
+#include <kemuifrw/albummodel.h>
 #include <kemuictl/library.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
@@ -178,9 +179,7 @@ void CKemThumbnailCatalogCtrl::OnFolderSelectChanged()
     if (!m_pidlFolder)
         return;
     DWORD type = 0;
-    CString key;
-    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
-    if (!KemGetRegValue(HKEY_CURRENT_USER, key + "\\Album", "AlbumType", &type))
+    if (!KemGetAlbumValue("AlbumType", &type))
         type = 0;
     CString want, shown;
     KemGetFolderPath(type == 1 ? KEM_FOLDER_CURRENT_FOLDER : KEM_FOLDER_CURRENT_ALBUM, want);

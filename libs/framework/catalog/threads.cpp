@@ -173,9 +173,15 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
             folder->AddRef();
         }
         Sleep(10);
+        // A file's path is its folder's path and its parsing name in the
+        // folder: asked of the bound folder, not parsed from the desktop.
+        CKemShellOperator::CItemIDList base(folderList);
+        CString folderPath;
         IEnumIDList* items = nullptr;
-        if (folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items) == S_OK && items) {
-            CKemShellOperator::CItemIDList base(folderList);
+        if (base.GetPath(folderPath) && folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items) == S_OK && items) {
+            std::string prefix = (LPCSTR)folderPath;
+            if (prefix.empty() || prefix.back() != '\\')
+                prefix += '\\';
             LPITEMIDLIST child = nullptr;
             ULONG fetched = 0;
             while (p->bRun && items->Next(1, &child, &fetched) == S_OK && fetched == 1) {
@@ -183,15 +189,14 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
                 ULONG attr = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_BROWSABLE;
                 if (SUCCEEDED(folder->GetAttributesOf(1, &c, &attr)) && (attr & SFGAO_FILESYSTEM) &&
                     !(attr & (SFGAO_FOLDER | SFGAO_BROWSABLE))) {
-                    CKemShellOperator::CItemIDList full = base + CKemShellOperator::CItemIDList(child);
-                    CString path;
-                    if (full.GetPath(path)) {
+                    std::string parsing = NameOf(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING);
+                    if (!parsing.empty()) {
                         Found item;
-                        item.path = (LPCSTR)path;
+                        item.path = prefix + parsing;
                         item.name = NameOf(folder, child, SHGDN_INFOLDER);
                         item.key = LowerKey(item.path);
                         item.record = -1;
-                        item.pidl = full.Detach();
+                        item.pidl = (base + CKemShellOperator::CItemIDList(child)).Detach();
                         found.push_back(item);
                     }
                 }
