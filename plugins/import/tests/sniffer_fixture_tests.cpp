@@ -32,7 +32,7 @@ TEST(SoundFixtures, PicturesAreSniffed)
     for (auto& c : cases) {
         CMediaTypeSniffer s;
         EXPECT_EQ(s.Identify(Fixture(c.name).c_str(), NULL, 0), c.kind) << c.name;
-        Bytes data = ReadAll(Fixture(c.name));
+        Bytes data = ReadBytes(Fixture(c.name));
         EXPECT_EQ(s.Identify(NULL, data.data(), (DWORD)data.size()), c.kind) << c.name;
     }
 }

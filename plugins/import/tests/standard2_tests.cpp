@@ -91,7 +91,7 @@ TEST_F(Standard2Import, RefusesWhatOthersRead)
         EXPECT_EQ(plugin->OpenImage(Fixture(name).c_str(), NULL, 0), nullptr) << name;
     }
     // A block is judged, but only paths are opened.
-    Bytes jpeg = ReadAll(Fixture("baseline.jpg"));
+    Bytes jpeg = ReadBytes(Fixture("baseline.jpg"));
     EXPECT_TRUE(plugin->IsSupported(NULL, jpeg.data(), (DWORD)jpeg.size()));
     EXPECT_EQ(plugin->OpenImage(NULL, jpeg.data(), (DWORD)jpeg.size()), nullptr);
     EXPECT_EQ(plugin->GetPluginPriority(), 0x8400);

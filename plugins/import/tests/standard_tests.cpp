@@ -117,7 +117,7 @@ TEST_F(StandardImport, JpegFromAMemoryBlockIsDecodedFromTheBlock)
 {
     for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "restart.jpg", "orient6.jpg"}) {
         SCOPED_TRACE(name);
-        Bytes block = ReadAll(Fixture(name));
+        Bytes block = ReadBytes(Fixture(name));
         EXPECT_EQ(m->IsSupported(PLGMEDIA_IMAGE, NULL, block.data(), (DWORD)block.size()), DWORD(PLGMEDIA_IMAGE));
         void* h = Open(name, &block);
         ASSERT_NE(h, nullptr);
@@ -138,7 +138,7 @@ TEST_F(StandardImport, JpegFromAMemoryBlockIsDecodedFromTheBlock)
         m->CloseImage(h);
     }
     // A block with a path beside it is not opened.
-    Bytes block = ReadAll(Fixture("baseline.jpg"));
+    Bytes block = ReadBytes(Fixture("baseline.jpg"));
     CPImgImpBase* plugin = Standard();
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->OpenImage(Fixture("baseline.jpg").c_str(), block.data(), (DWORD)block.size()), nullptr);

@@ -16,7 +16,7 @@ typedef std::vector<BYTE> Bytes;
 
 inline std::string Fixture(const std::string& name) { return "iip_fixtures\\" + name; }
 
-inline Bytes ReadAll(const std::string& path)
+inline Bytes ReadBytes(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -33,7 +33,7 @@ struct Rgb {
 inline Rgb Reference(const std::string& name)
 {
     Rgb r;
-    Bytes all = ReadAll(Fixture(name + ".ref"));
+    Bytes all = ReadBytes(Fixture(name + ".ref"));
     if (std::find(all.begin(), all.end(), '\n') == all.end())
         return r;
     std::string head(all.begin(), std::find(all.begin(), all.end(), '\n'));
