@@ -17,6 +17,7 @@
 #include <kemuifrw/albumctrl.h>
 #include <kemuifrw/albumtree.h>
 #include <kemuifrw/browsefolder.h>
+#include <kemuifrw/filedlg.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
 
