@@ -270,6 +270,7 @@ protected:
     void* m_hLinkSound;
     IShellFolder* m_pDesktop;
     BOOL m_bDragSource;
+    HGLOBAL m_hDrawCopy;                // the thumbnail of the cell being drawn (window thread)
     CPlgSupervisor* m_pSupervisor;   // one reference for the catalogue's life
     // Performance log.
     BOOL m_bLogEnabled;

@@ -20,7 +20,7 @@ typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
 CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     : m_hFolderSearchThread(nullptr), m_hMonitorThread(nullptr), m_hFillUpThread(nullptr), m_nManualMode(1),
       m_nChangeCount(0), m_nSortMode(0), m_pidlFolder(nullptr), m_pDropTarget(nullptr), m_dwSupport(7),
-      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE),
+      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE), m_hDrawCopy(nullptr),
       m_bLogEnabled(FALSE), m_pLogFile(nullptr), m_dwLogStart(0), m_dwLogLast(0)
 {
     memset(&m_search, 0, sizeof m_search);

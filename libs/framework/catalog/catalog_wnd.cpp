@@ -219,8 +219,9 @@ BOOL CKemThumbnailCatalogCtrl::OnNotifyClick(CPoint pt)
 // ---------------------------------------------------------------------------
 // Drawing
 
-// The whole cell is drawn holding a read reference, so its thumbnail
-// cannot be freed while it is on the way to the screen.
+// A cell is drawn from a copy of its thumbnail taken under a read
+// reference, so the fill-up pass never waits for a cell being drawn and a
+// thumbnail freed meanwhile is never drawn.
 void CKemThumbnailCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll)
 {
     CStoreArray* recs = m_store.GetData();
@@ -238,26 +239,53 @@ void CKemThumbnailCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const
         else if ((flags & KEM_STORE_KINDS) == KEM_STORE_SOUND)
             type = 2;
     }
+    m_store.Release();
     pDraw->pItem->dwType = type;
     CKemImgCatalogCtrl::DrawItem(pDC, pDraw, ptScroll);
-    m_store.Release();
+    if (m_hDrawCopy) {
+        GlobalFree(m_hDrawCopy);
+        m_hDrawCopy = nullptr;
+    }
+}
+
+static HGLOBAL CopyBlock(HGLOBAL from)
+{
+    SIZE_T size = from ? GlobalSize(from) : 0;
+    if (!size)
+        return nullptr;
+    HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!to)
+        return nullptr;
+    void* src = GlobalLock(from);
+    void* dst = GlobalLock(to);
+    if (src && dst)
+        memcpy(dst, src, size);
+    GlobalUnlock(to);
+    GlobalUnlock(from);
+    return to;
 }
 
 int CKemThumbnailCatalogCtrl::GetItemInfo(int nIndex, tagKemICItem*, tagKemICCItemInfo* pInfo)
 {
+    CString name, date;
     CStoreArray* recs = m_store.GetData();
     if (nIndex >= 0 && nIndex < recs->GetSize()) {
         const tagStore& r = recs->GetAt(nIndex);
-        pInfo->hBitmap = nullptr;
-        pInfo->hDib = r.hDib;
-        pInfo->crText = 0;
-        CString caption = r.lpszName ? r.lpszName : "";
-        CString date = KemGetDateTimeFormat(r.szDate, KEM_DTF_NOTIME);
-        if (!date.IsEmpty())
-            caption += "\n" + date;
-        lstrcpynA(pInfo->szText, caption, sizeof(pInfo->szText));
+        if (m_hDrawCopy)
+            GlobalFree(m_hDrawCopy);
+        m_hDrawCopy = CopyBlock(r.hDib);
+        name = r.lpszName ? r.lpszName : "";
+        date = r.szDate;
     }
     m_store.Release();
+    pInfo->hBitmap = nullptr;
+    pInfo->hDib = m_hDrawCopy;
+    pInfo->crText = 0;
+    CString caption = name;
+    CString day = KemGetDateTimeFormat(date, KEM_DTF_NOTIME);
+    if (!day.IsEmpty())
+        caption += "\n" + day;
+    lstrcpynA(pInfo->szText, caption, sizeof(pInfo->szText));
     return 1;
 }
 

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
             all = ms;
             break;
         }
-        if (ms > 600000)
+        if (ms > 3600000)
             break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }

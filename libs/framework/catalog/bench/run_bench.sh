@@ -6,8 +6,15 @@
 set -uo pipefail
 BUILD=$(cd "$1" && pwd); shift
 source "$(dirname "$0")/../../../../tools/wine-env.sh" "$BUILD"
-BENCH_DIR="$BUILD/tests/catbench"
-ln -sfn "$BUILD/bin/Plugins" "$BENCH_DIR/Plugins"
+export WINEPREFIX=${KEMCAT_PREFIX:-$WINEPREFIX}
+# The program folder and the benchmark are copied first, so that a build
+# meanwhile does not change the libraries under the running benchmark.
+BENCH_DIR="$BUILD/benchsnap"
+rm -rf "$BENCH_DIR"
+mkdir -p "$BENCH_DIR"
+cp -a "$BUILD/bin/." "$BENCH_DIR/"
+cp "$BUILD/tests/catbench/kemcat_bench.exe" "$BENCH_DIR/"
+export WINEPATH='Y:\benchsnap'
 for folder in "$@"; do
   abs=$(cd "$folder" && pwd)
   rel=${abs#"$BUILD"/}
