@@ -13,7 +13,7 @@ dest=$2
 log() { printf '== %s\n' "$*" >&2; }
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
-if ! apt-get source --print-uris "$pkg" >/dev/null 2>&1; then
+if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
   . /etc/os-release
   list=/etc/apt/sources.list.d/kem-deb-src.sources
   log "adding the deb-src entry $list for $VERSION_CODENAME"
@@ -25,14 +25,17 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   $SUDO apt-get update -qq
+elif ! apt-get source --print-uris "$pkg" >/dev/null 2>&1; then
+  # Entries without their index yet.
+  $SUDO apt-get update -qq
 fi
 
 mkdir -p "$(dirname "$dest")"
 work=$(mktemp -d "${dest%/}.fetch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log "fetching the source package $pkg"
-(cd "$work" && apt-get source --download-only -qq "$pkg" >/dev/null 2>&1) ||
-  { echo "deb-source.sh: apt-get source $pkg failed" >&2; exit 1; }
+(cd "$work" && apt-get source --download-only -qq "$pkg" >"$work/apt.log" 2>&1) ||
+  { cat "$work/apt.log" >&2; echo "deb-source.sh: apt-get source $pkg failed" >&2; exit 1; }
 dsc=$(ls "$work"/*.dsc | head -n 1)
 rm -rf "$dest"
 # apt-get has checked every file against the archive's signed index.
