@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # One entry for setting up, building, testing and running the program.
 #   kem.sh test   install what is missing, build, run every test under Wine
-#   kem.sh run    install what is missing, build, prepare the prefix, start
+#   kem.sh run    install what is missing, build, install the program into the
+#                 prefix, start it on $DISPLAY (or on Xvfb when there is none)
 #   kem.sh build  build only
 # BUILD_DIR (default: build) chooses the build folder.
 set -euo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The user's own home, before the Wine environment points HOME into the build.
+USER_HOME=$HOME
 BUILD=${BUILD_DIR:-$SRC/build}
 mkdir -p "$BUILD"
 BUILD=$(cd "$BUILD" && pwd)
@@ -19,7 +22,7 @@ PACKAGES=(
   cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine64 xvfb xauth x11-utils
-  imagemagick libimage-exiftool-perl exiv2 libtiff-tools
+  imagemagick libimage-exiftool-perl exiv2 libtiff-tools xdotool
   googletest python3 fonts-dejavu-core fonts-wqy-microhei locales
   # ijl15 builds libjpeg-turbo from Debian's source package (apt-get source
   # and dpkg-source come with dpkg-dev), its SIMD code with nasm.
@@ -123,6 +126,25 @@ install_program() {
     log "kemsetup.exe failed"
 }
 
+# The user's pictures folder as drive P: of the prefix, and the prefix
+# user's "My Pictures", so that the program starts in it. KEM_PICTURES
+# picks another folder.
+map_pictures() {
+  local pictures=${KEM_PICTURES:-}
+  if [ -z "$pictures" ]; then
+    pictures=$(HOME=$USER_HOME xdg-user-dir PICTURES 2>/dev/null || true)
+    [ -n "$pictures" ] && [ "$pictures" != "$USER_HOME" ] || pictures=$USER_HOME/Pictures
+  fi
+  if [ ! -d "$pictures" ]; then
+    log "no pictures folder at $pictures: drive P: is not mapped"
+    return 0
+  fi
+  ln -sfn "$pictures" "$WINEPREFIX/dosdevices/p:"
+  "$KEM_WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v 'My Pictures' /t REG_EXPAND_SZ /d 'P:\' /f </dev/null >/dev/null 2>&1 || true
+  log "the pictures folder $pictures is drive P:"
+}
+
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -148,14 +170,24 @@ case "$cmd" in
     ;;
   run)
     install_missing; generate_locales; configure_and_build; prepare_prefix
-    [ -n "${DISPLAY:-}" ] || { log "no display: starting Xvfb"; start_display; }
+    trap stop_all EXIT
+    if [ -z "${DISPLAY:-}" ]; then
+      start_display
+      log "no display: the program runs on Xvfb display $DISPLAY"
+      log "take a screenshot with: DISPLAY=$DISPLAY import -window root shot.png"
+    fi
     install_program
+    map_pictures
     exe="$BUILD/bin/Lumetra Duvuzo.exe"
     if [ -f "$exe" ]; then
       cd "$BUILD/bin"
-      exec "$KEM_WINE" "$exe" "${@:2}"
+      rc=0
+      "$KEM_WINE" "$exe" "${@:2}" </dev/null || rc=$?
+      # The program has ended: stop_all ends the prefix's server with
+      # whatever still runs in it, and a display of our own.
+      exit $rc
     else
-      log "the program is not built yet; the program folder is $BUILD/bin:"
+      log "the program is not built; the program folder is $BUILD/bin:"
       ls "$BUILD/bin" >&2
     fi
     ;;

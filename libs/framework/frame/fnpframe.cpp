@@ -43,10 +43,9 @@ bool CKemFnpFrameWnd::HostIsDialog() const
 BOOL CKemFnpFrameWnd::CreateFnpWnd(const char* title, HWND host)
 {
     m_hHost = host;
-    if (!CreateKem(title ? title : "")) {
-        m_hHost = nullptr;
+    // A frame whose window cannot be made has deleted itself.
+    if (!CreateKem(title ? title : ""))
         return FALSE;
-    }
     PlaceOverHost();
     UpdateWindow();
     if (m_hHost) {
@@ -71,7 +70,14 @@ void CKemFnpFrameWnd::PlaceOverHost()
     }
     CString stored;
     if (!KemGetRegValue(HKEY_CURRENT_USER, RegistryKey(), kPlacement, stored)) {
-        ShowWindow(SW_SHOWMAXIMIZED);
+        // Maximised over its present normal place. A placement, unlike the
+        // first ShowWindow of a process, is never replaced by the show
+        // command the process was started with.
+        GetWindowPlacement(&wp);
+        wp.length = sizeof wp;
+        wp.flags = 0;
+        wp.showCmd = SW_SHOWMAXIMIZED;
+        SetWindowPlacement(&wp);
         return;
     }
     int left = 0, top = 0, right = 0, bottom = 0, show = 1;
@@ -141,10 +147,11 @@ void CKemFnpFrameWnd::OnClose()
 
 void CKemFnpFrameWnd::OnDestroy()
 {
-    if (!m_bClosed && m_hHost) {
-        m_bClosed = TRUE;
+    if (m_bClosed)
+        return;
+    m_bClosed = TRUE;
+    if (m_hHost)
         PreCloseFnpWnd();
-    }
 }
 
 void CKemFnpFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info)
@@ -211,7 +218,8 @@ BOOL CKemFnpFrameWnd::PreTranslateMessage(MSG* pMsg)
 
 void CKemFnpFrameWnd::PostNcDestroy()
 {
-    if (m_hHost && ::IsWindow(m_hHost))
+    // Only a frame that existed tells its host that it is gone.
+    if (m_bClosed && m_hHost && ::IsWindow(m_hHost))
         ::PostMessageA(m_hHost, WM_KEM_FNPWNDDESTROYED, 0, 0);
     CKemFrameWnd::PostNcDestroy();   // deletes the object
 }

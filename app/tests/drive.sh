@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb and drives it as a new user would,
+# with X input from xdotool; saves screenshots in build/tests/screens/drive-*.png.
+#   app/tests/drive.sh [build folder]
+# The program folder is a copy of build/bin with the launcher test plug-ins
+# (FNP_LaunchA, FNP_LaunchB) in its "Plugins". Checks, in order: the splash
+# shows; the launcher shows; a click on "Photo print" opens its frame over
+# the launcher, which is hidden; a second start ends by itself and the
+# frame stays in front; closing the frame brings the launcher back; "Close"
+# ends the program, leaving no process of it and no work folder.
+# It stops the prefix's wineserver when done: run it when no test runs.
+# DRIVE_DEBUG=+win (a Wine debug channel) logs to build/tests/drive-wine.log.
+set -uo pipefail
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=$(cd "${1:-$SRC/build}" && pwd)
+source "$SRC/tools/wine-env.sh" "$BUILD"
+SHOTS="$BUILD/tests/screens"
+PROGRAM="$BUILD/drive"
+mkdir -p "$SHOTS"
+fails=0
+say() { printf 'drive: %s\n' "$*"; }
+# check TEXT CONDITION [SECONDS]: the condition holds, or comes to hold
+# within the seconds given (the machine may be slow).
+check() {
+  local i limit=$(( ${3:-0} * 10 ))
+  for i in $(seq 0 $limit); do
+    if eval "$2"; then say "ok   $1"; return 0; fi
+    [ $i -lt $limit ] && sleep 0.1
+  done
+  say "FAIL $1"; fails=$((fails + 1))
+}
+shot() { import -window root "$SHOTS/drive-$1.png"; }
+
+rm -rf "$PROGRAM"
+cp -r "$BUILD/bin" "$PROGRAM"
+cp "$BUILD/tests/Plugins/FNP_LaunchA.kpl" "$BUILD/tests/Plugins/FNP_LaunchB.kpl" "$PROGRAM/Plugins/"
+
+fifo=$(mktemp -u); mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+XVFB=$!
+read -r n <"$fifo"; rm -f "$fifo"
+export DISPLAY=":$n"
+cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
+trap cleanup EXIT
+
+# The installer's values for this program folder; the user's settings as new.
+"$KEM_WINE" "Y:\\drive\\kemsetup.exe" </dev/null >/dev/null 2>&1
+"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+wait_for() {   # name, seconds
+  local i
+  for i in $(seq 1 $(( $2 * 20 ))); do
+    [ -n "$(window "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# Clicks at a point given in the window's own coordinates.
+click_in() {
+  local geo x y
+  geo=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  read -r x y <<<"$geo"
+  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
+}
+
+cd "$PROGRAM"
+WINEDEBUG=${DRIVE_DEBUG:--all} "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/drive-wine.log" &
+PROGRAM_PID=$!
+
+splash=
+for i in $(seq 1 200); do
+  splash=$(xwininfo -root -tree 2>/dev/null | awk '/lumetra duvuzo.exe/ && /400x344/ {print $1; exit}')
+  [ -n "$splash" ] && break
+  sleep 0.02
+done
+check "the splash shows" '[ -n "$splash" ]'
+[ -n "$splash" ] && shot splash
+
+check "the launcher shows" 'wait_for "^Menu$" 30'
+launcher=$(window "^Menu$")
+check "the splash is gone" '[ -z "$splash" ] || ! mapped "$splash"' 10
+sleep 0.5
+shot launcher
+
+# "Photo print" (window 73,328 - 124,379) opens its frame over the launcher.
+click_in "$launcher" 98 353
+check "the photo print frame opens" 'wait_for "^Test photo print$" 10'
+frame=$(window "^Test photo print$")
+check "the launcher is hidden under the frame" '! mapped "$launcher"' 10
+sleep 0.5
+shot frame
+
+# A second start brings the running program's window to the front and ends.
+start=$(date +%s)
+"$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>&1
+check "a second start ends by itself" '[ $(( $(date +%s) - start )) -lt 20 ]'
+check "the frame is still shown" 'mapped "$frame"'
+check "only one launcher exists" '[ $(xdotool search --name "^Menu$" | wc -l) -eq 1 ]'
+
+# The frame's "Menu" button (the top-left block) closes it and brings the
+# launcher back.
+click_in "$frame" 24 34
+check "closing the frame shows the launcher" 'mapped "$launcher"' 10
+check "the frame is gone" '[ -z "$(window "^Test photo print$")" ]' 10
+sleep 0.5
+shot back
+
+# "Close" (window 705,527 - 797,569) ends the program.
+click_in "$launcher" 751 548
+check "the program has ended" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
+check "no process of the program is left" '! pgrep -f "Lumetra Duvuzo.exe" >/dev/null' 10
+work=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name "Lumetra Duvuzo 4" | head -1)
+check "the work folder is gone or empty" '[ ! -d "$work" ] || [ -z "$(ls -A "$work")" ]'
+
+say "$fails failed"
+[ $fails -eq 0 ]
