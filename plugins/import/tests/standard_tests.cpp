@@ -137,6 +137,15 @@ TEST_F(StandardImport, JpegFromAMemoryBlockIsDecodedFromTheBlock)
             DeleteObject(bmp);
         m->CloseImage(h);
     }
+    // The library reads the block itself: its eighth-size read, which the
+    // importer does not have, serves the fast thumbnail.
+    Bytes big = ReadBytes(Fixture("big.jpg"));
+    void* h = Open("big.jpg", &big);
+    ASSERT_NE(h, nullptr);
+    SIZE s = PackedSize(m->GetImageThumbnailFast(h, 160, 120));
+    EXPECT_EQ(s.cx, 256);
+    EXPECT_EQ(s.cy, 192);
+    m->CloseImage(h);
     // A block with a path beside it is not opened.
     Bytes block = ReadBytes(Fixture("baseline.jpg"));
     CPImgImpBase* plugin = Standard();
