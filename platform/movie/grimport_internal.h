@@ -38,6 +38,10 @@ struct KemCodecOps {
 // The kind whose magic numbers begin the bytes, or null.
 const KemCodecOps* KemFindCodec(const BYTE* data, size_t size);
 
+// The description of a JPEG or PNG picture from its header alone; false
+// for other kinds and for headers it cannot read.
+bool KemDescribeFromHeader(const BYTE* data, size_t size, DWORD cType, KemImageDescription* desc);
+
 // Kinds read through the system's imaging component, and our own reader of
 // the Photoshop composite.
 KemMovieErr KemWicDescribe(const BYTE* data, size_t size, DWORD cType, KemImageDescription* desc);

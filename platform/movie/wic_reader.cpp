@@ -124,6 +124,8 @@ void CmykToBgra(const BYTE* src, BYTE* dst, size_t pixels)
 
 KemMovieErr KemWicDescribe(const BYTE* data, size_t size, DWORD cType, KemImageDescription* desc)
 {
+    if (KemDescribeFromHeader(data, size, cType, desc))
+        return KEMMOVIE_OK;
     ComScope com;
     OpenFrame f;
     KemMovieErr err = f.Open(data, size, cType);
@@ -169,6 +171,29 @@ KemMovieErr KemWicDecode(const BYTE* data, size_t size, DWORD cType, KemPicture*
         return KEMMOVIE_OK;
     }
     out->alpha = f.HasAlpha();
+    // The codec's common outputs are widened here; the system's converter
+    // takes several times as long.
+    const size_t pixels = (size_t)f.width * f.height;
+    BYTE* px = out->bgra.data();
+    UINT packed = IsEqualGUID(f.format, GUID_WICPixelFormat24bppBGR) ? 3
+                : IsEqualGUID(f.format, GUID_WICPixelFormat8bppGray) ? 1
+                : IsEqualGUID(f.format, GUID_WICPixelFormat32bppBGR) ||
+                  IsEqualGUID(f.format, GUID_WICPixelFormat32bppBGRA) ? 4 : 0;
+    if (packed) {
+        if (FAILED(f.frame->CopyPixels(NULL, f.width * packed, (UINT)(pixels * packed), px)))
+            return KEMMOVIE_BAD_DATA;
+        // From the last pixel back, so no sample is overwritten before use.
+        for (size_t i = pixels; packed != 4 && i-- > 0;) {
+            const BYTE* s = px + i * packed;
+            BYTE b = s[0], g = packed == 3 ? s[1] : s[0], r = packed == 3 ? s[2] : s[0];
+            BYTE* d = px + i * 4;
+            d[0] = b; d[1] = g; d[2] = r;
+        }
+        if (!out->alpha)
+            for (size_t i = 3; i < out->bgra.size(); i += 4)
+                px[i] = 255;
+        return KEMMOVIE_OK;
+    }
     ComPtr<IWICFormatConverter> conv;
     if (FAILED(f.factory->CreateFormatConverter(&conv)) ||
         FAILED(conv->Initialize(f.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, NULL, 0.0,
