@@ -153,12 +153,32 @@ void CKemTreeCtrl::AdjustScrollBar()
     RECT v, c;
     GetVirtualClientRect(&v);
     GetClientRect(&c);
-    KemScrollBarSetRange(SB_VERT, 0, std::max(0L, v.bottom - c.bottom), TRUE);
-    KemScrollBarSetRange(SB_HORZ, 0, std::max(0L, v.right - c.right), TRUE);
+    // A bar is set (and repainted) only when its range changes: every key
+    // comes here.
+    auto set = [&](int bar, int m) {
+        int lo, hi;
+        if (!KemScrollBarGetRange(bar, &lo, &hi) || lo != 0 || hi != m)
+            KemScrollBarSetRange(bar, 0, m, TRUE);
+    };
+    set(SB_VERT, std::max(0L, v.bottom - c.bottom));
+    set(SB_HORZ, std::max(0L, v.right - c.right));
 }
 
 void CKemTreeCtrl::CurrentInClient(HTREEITEM hItem)
 {
+    if (!m_hWnd)
+        return;
+    // The window is repainted when the view moved, by the scroll below or
+    // by a range that shrank under the position.
+    struct Moved {
+        CKemTreeCtrl* tree;
+        int v, h;
+        ~Moved()
+        {
+            if (tree->KemScrollBarGetPos(SB_VERT) != v || tree->KemScrollBarGetPos(SB_HORZ) != h)
+                tree->Invalidate(FALSE);
+        }
+    } moved = {this, KemScrollBarGetPos(SB_VERT), KemScrollBarGetPos(SB_HORZ)};
     AdjustScrollBar();
     int vmin, vmax, hmin, hmax;
     KemScrollBarGetRange(SB_VERT, &vmin, &vmax);
@@ -182,7 +202,6 @@ void CKemTreeCtrl::CurrentInClient(HTREEITEM hItem)
         KemScrollBarSetPos(SB_VERT, KemScrollBarGetPos(SB_VERT) + dy, FALSE);
     if (dx)
         KemScrollBarSetPos(SB_HORZ, KemScrollBarGetPos(SB_HORZ) + dx, FALSE);
-    Invalidate(FALSE);
 }
 
 BOOL CKemTreeCtrl::Scroll(int nBar, UINT nCode, UINT nPos)
@@ -307,6 +326,20 @@ void CKemTreeCtrl::DrawRow(CNode* child, CDC* pDC, const RECT& r)
     ::SetTextColor(hdc, oldInk);
 }
 
+// Black where x + y is even from the brush origin, white elsewhere; made
+// once for the library's life.
+static HBRUSH DotBrush()
+{
+    static HBRUSH brush = [] {
+        static const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+        HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
+        HBRUSH b = ::CreatePatternBrush(bits);
+        ::DeleteObject(bits);
+        return b;
+    }();
+    return brush;
+}
+
 // The dotted connector of one row and its expand button. The line comes
 // down from the previous sibling's row (prev), or from the bottom of the
 // parent's row for a first child (parentRow), or starts at the row's centre
@@ -328,27 +361,33 @@ void CKemTreeCtrl::DrawConnector(CNode* child, const RECT* prev, bool prevHasSlo
     CRect area(x - half, std::min(start, c - half), r.left, std::max((int)r.bottom, c - half + m_nButtonSize)), meet;
     if (!meet.IntersectRect(&area, &rcPaint))
         return;
-    POINT off = ScrollOffset();
-    // One black pixel where the scroll positions and the point add up odd.
+    // One black pixel where the scroll positions and the point add up odd:
+    // a checked brush ANDed over the line leaves the other pixels alone.
+    POINT off = ScrollOffset(), oldOrg;
+    HGDIOBJ oldDots = ::SelectObject(hdc, DotBrush());
+    COLORREF oldInk = ::SetTextColor(hdc, RGB(0, 0, 0)), oldBk = ::SetBkColor(hdc, RGB(255, 255, 255));
+    ::SetBrushOrgEx(hdc, (off.x + off.y + 1) & 1, 0, &oldOrg);
     if (x >= rcPaint.left && x < rcPaint.right) {
         int y0 = std::max(start, (int)rcPaint.top), y1 = std::min(c - 1, (int)rcPaint.bottom - 1);
-        for (int y = y0; y <= y1; ++y)
-            if ((off.x + off.y + x + y) & 1)
-                ::SetPixelV(hdc, x, y, RGB(0, 0, 0));
+        if (y0 <= y1)
+            ::PatBlt(hdc, x, y0, 1, y1 - y0 + 1, 0x00A000C9);   // PATAND
     }
     if (c >= rcPaint.top && c < rcPaint.bottom) {
         int x0 = std::max(x, (int)rcPaint.left), x1 = std::min((int)r.left - 1, (int)rcPaint.right - 1);
-        for (int px = x0; px <= x1; ++px)
-            if ((off.x + off.y + px + c) & 1)
-                ::SetPixelV(hdc, px, c, RGB(0, 0, 0));
+        if (x0 <= x1)
+            ::PatBlt(hdc, x0, c, x1 - x0 + 1, 1, 0x00A000C9);
     }
+    ::SetBrushOrgEx(hdc, oldOrg.x, oldOrg.y, nullptr);
+    ::SetBkColor(hdc, oldBk);
+    ::SetTextColor(hdc, oldInk);
+    ::SelectObject(hdc, oldDots);
     if (!child->GetSize())
         return;
     RECT box = {x - half, c - half, x - half + m_nButtonSize, c - half + m_nButtonSize};
     if (!meet.IntersectRect(&box, &rcPaint))
         return;
-    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
-    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(DC_PEN));
+    COLORREF oldPenColour = ::SetDCPenColor(hdc, RGB(0x80, 0x80, 0x80));
     HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(WHITE_BRUSH));
     ::Rectangle(hdc, box.left, box.top, box.right, box.bottom);
     ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
@@ -360,7 +399,7 @@ void CKemTreeCtrl::DrawConnector(CNode* child, const RECT* prev, bool prevHasSlo
     }
     ::SelectObject(hdc, oldBrush);
     ::SelectObject(hdc, oldPen);
-    ::DeleteObject(pen);
+    ::SetDCPenColor(hdc, oldPenColour);
 }
 
 // The rows of one level from (x, y) in client coordinates, y advanced past

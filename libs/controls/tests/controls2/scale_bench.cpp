@@ -96,7 +96,7 @@ TreeFigures TimeKemTree(NoteParent& parent, int rows, bool dated)
     RECT r;
     tree.GetItemRect(tree.GetNextItem(nullptr, TVGN_CARET), &r);
     // Labels a few rows above the caret, on the screen.
-    int y = std::max(30, (int)r.top - tree.KemScrollBarGetPos(SB_VERT) - 100);
+    int y = std::max(30, (int)r.top - tree.KemScrollBarGetPos(SB_VERT) - 100) + 10;   // mid-row
     int x = r.left - tree.KemScrollBarGetPos(SB_HORZ) + 12;
     CNode* before = tree.GetNextItem(nullptr, TVGN_CARET);
     f.click = Median([&](int i) {
