@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -388,4 +389,35 @@ TEST(GraphicsImport, DamagedPicturesFailCleanly)
             GlobalFree(block);
         }
     }
+}
+
+// Importers on several threads at once, none of which set up COM itself,
+// draw what one thread alone draws.
+TEST(GraphicsImport, ThreadsImportAtOnce)
+{
+    const char* names[] = {"rgba8.png", "base.jpg", "lzw.tif", "rgb16rle.psd"};
+    std::vector<std::vector<BYTE>> want;
+    for (const char* name : names) {
+        KemGraphicsImporter imp = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemGetGraphicsImporterForFile((DIR + name).c_str(), &imp));
+        want.push_back(DrawNatural(imp));
+        KemCloseGraphicsImporter(imp);
+        ASSERT_FALSE(want.back().empty()) << name;
+    }
+    std::vector<int> bad(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 12; i++) {
+                size_t k = (size_t)(i + t) % 4;
+                KemGraphicsImporter imp = nullptr;
+                if (KemGetGraphicsImporterForFile((DIR + names[k]).c_str(), &imp) != KEMMOVIE_OK ||
+                    DrawNatural(imp) != want[k])
+                    bad[t]++;
+                KemCloseGraphicsImporter(imp);
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(std::vector<int>(4, 0), bad);
 }
