@@ -26,7 +26,7 @@ typedef enum {
     IJL_BAD_STREAM = -3,          // the stream is not a JPEG the library can read
     IJL_BUFFER_TOO_SMALL = -4,    // the encoded stream does not fit JPGSizeBytes
     IJL_OUT_OF_MEMORY = -5,
-    IJL_CODEC_MISSING = -6,       // the system's imaging codec is not available
+    IJL_CODEC_MISSING = -6,       // kept for callers; the library carries its codec and never returns it
     IJL_FILE_ERROR = -7,          // JPGFile cannot be read or written
     IJL_UNSUPPORTED = -8,         // a colour or channel combination the library lacks
 } IJLERR;
