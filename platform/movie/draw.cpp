@@ -114,47 +114,54 @@ void KemDrawPicture(const KemPicture& pic, const RECT& dest, BYTE* world, LONG w
     Taps tx, ty;
     tx.Make(pic.width, dw, x0, x1);
     ty.Make(pic.height, dh, y0, y1);
-    // Source rows the wanted destination rows need.
-    int rowLo = ty.first.front(), rowHi = ty.first.back() + ty.count.back();
-    for (size_t i = 0; i < ty.first.size(); i++) {
-        rowLo = std::min(rowLo, ty.first[i]);
-        rowHi = std::max(rowHi, ty.first[i] + ty.count[i]);
-    }
     const LONG cw = x1 - x0;
-    // Horizontal pass: premultiplied colour of each needed source row at
-    // the destination columns.
-    std::vector<float> mid((size_t)(rowHi - rowLo) * cw * 4);
-    for (int y = rowLo; y < rowHi; y++) {
-        const BYTE* s = src + y * srcRow;
-        float* m = &mid[(size_t)(y - rowLo) * cw * 4];
-        for (LONG x = 0; x < cw; x++, m += 4) {
-            float b = 0, g = 0, r = 0, a = 0;
-            const float* w = &tx.w[tx.at[x]];
-            const BYTE* p = s + (size_t)tx.first[x] * 4;
-            for (int k = 0; k < tx.count[x]; k++, p += 4) {
-                float wa = w[k] * p[3] * (1.0f / 255);
-                b += p[0] * wa;
-                g += p[1] * wa;
-                r += p[2] * wa;
-                a += w[k] * p[3];
-            }
-            m[0] = b; m[1] = g; m[2] = r; m[3] = a;
+    // Destination rows in bands, so that the horizontal pass keeps only the
+    // source rows one band needs.
+    const LONG BAND = 64;
+    std::vector<float> mid;
+    for (LONG b0 = y0; b0 < y1; b0 += BAND) {
+        LONG b1 = std::min(y1, b0 + BAND);
+        int rowLo = ty.first[b0 - y0], rowHi = rowLo;
+        for (LONG y = b0; y < b1; y++) {
+            size_t ti = (size_t)(y - y0);
+            rowLo = std::min(rowLo, ty.first[ti]);
+            rowHi = std::max(rowHi, ty.first[ti] + ty.count[ti]);
         }
-    }
-    for (LONG y = y0; y < y1; y++) {
-        size_t ti = (size_t)(y - y0);
-        const float* w = &ty.w[ty.at[ti]];
-        BYTE* d = world + (size_t)(dest.top + y) * rowBytes + (size_t)(dest.left + x0) * 4;
-        for (LONG x = 0; x < cw; x++, d += 4) {
-            float b = 0, g = 0, r = 0, a = 0;
-            const float* m = &mid[((size_t)(ty.first[ti] - rowLo) * cw + x) * 4];
-            for (int k = 0; k < ty.count[ti]; k++, m += (size_t)cw * 4) {
-                b += m[0] * w[k];
-                g += m[1] * w[k];
-                r += m[2] * w[k];
-                a += m[3] * w[k];
+        // Horizontal pass: premultiplied colour of each needed source row
+        // at the destination columns.
+        mid.resize((size_t)(rowHi - rowLo) * cw * 4);
+        for (int y = rowLo; y < rowHi; y++) {
+            const BYTE* s = src + y * srcRow;
+            float* m = &mid[(size_t)(y - rowLo) * cw * 4];
+            for (LONG x = 0; x < cw; x++, m += 4) {
+                float b = 0, g = 0, r = 0, a = 0;
+                const float* w = &tx.w[tx.at[x]];
+                const BYTE* p = s + (size_t)tx.first[x] * 4;
+                for (int k = 0; k < tx.count[x]; k++, p += 4) {
+                    float wa = w[k] * p[3] * (1.0f / 255);
+                    b += p[0] * wa;
+                    g += p[1] * wa;
+                    r += p[2] * wa;
+                    a += w[k] * p[3];
+                }
+                m[0] = b; m[1] = g; m[2] = r; m[3] = a;
             }
-            Over(d, b, g, r, a, pic.alpha);
+        }
+        for (LONG y = b0; y < b1; y++) {
+            size_t ti = (size_t)(y - y0);
+            const float* w = &ty.w[ty.at[ti]];
+            BYTE* d = world + (size_t)(dest.top + y) * rowBytes + (size_t)(dest.left + x0) * 4;
+            for (LONG x = 0; x < cw; x++, d += 4) {
+                float b = 0, g = 0, r = 0, a = 0;
+                const float* m = &mid[((size_t)(ty.first[ti] - rowLo) * cw + x) * 4];
+                for (int k = 0; k < ty.count[ti]; k++, m += (size_t)cw * 4) {
+                    b += m[0] * w[k];
+                    g += m[1] * w[k];
+                    r += m[2] * w[k];
+                    a += m[3] * w[k];
+                }
+                Over(d, b, g, r, a, pic.alpha);
+            }
         }
     }
 }

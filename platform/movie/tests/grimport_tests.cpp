@@ -247,6 +247,24 @@ TEST(GraphicsImport, ScaledDrawingAveragesDownAndInterpolatesUp)
     EXPECT_EQ(255, big[3]);
     KemCloseGraphicsImporter(imp);
     GlobalFree(block);
+
+    // A tall picture halved: every output row, across the drawing's bands,
+    // is the mean of its two source rows.
+    auto ramp = [](LONG, LONG y) -> DWORD { return (DWORD)((y * 255 / 299) << 8 | (y & 1) * 100); };
+    std::vector<BYTE> tall = MakeBmp(30, 300, ramp);
+    block = ToGlobal(tall);
+    ASSERT_EQ(KEMMOVIE_OK, KemGetGraphicsImporterForMemory(block, (DWORD)tall.size(), &imp));
+    ASSERT_EQ(KEMMOVIE_OK, KemGraphicsImportSetMatrix(imp, &half));
+    std::vector<BYTE> halved = DrawNatural(imp);
+    ASSERT_EQ(15u * 150 * 4, halved.size());
+    for (LONG y = 0; y < 150; y++)
+        for (LONG x = 0; x < 15; x += 7) {
+            const BYTE* p = &halved[(y * 15 + x) * 4];
+            EXPECT_NEAR((((ramp(0, 2 * y) >> 8) & 0xFF) + ((ramp(0, 2 * y + 1) >> 8) & 0xFF)) / 2.0, p[1], 0.51) << y;
+            EXPECT_NEAR(50, p[0], 0.51) << y;
+        }
+    KemCloseGraphicsImporter(imp);
+    GlobalFree(block);
 }
 
 TEST(GraphicsImport, DrawsAtTheBoundsInWorldCoordinatesClipped)
