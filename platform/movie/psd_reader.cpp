@@ -140,6 +140,14 @@ KemMovieErr KemPsdDecode(const BYTE* data, size_t size, DWORD, KemPicture* out)
     const unsigned used = L.colours + (L.alpha ? 1 : 0);
     const size_t rowBytes = (size_t)L.width * (L.depth / 8);
     const size_t planeBytes = rowBytes * L.height;
+    // The file must hold the rows before memory is taken for them: raw rows
+    // whole, packed rows at least 1/64 of their size (2 bytes make at most
+    // 128) after the table of their lengths.
+    const size_t avail = size - L.data;
+    const unsigned long long table = (unsigned long long)L.channels * L.height * 2;
+    if (L.compression == RAW ? (unsigned long long)planeBytes * used > avail
+                             : table + (unsigned long long)planeBytes * used / 64 > avail)
+        return KEMMOVIE_BAD_DATA;
     std::vector<BYTE> planes;
     try {
         planes.resize(planeBytes * used);
@@ -147,18 +155,12 @@ KemMovieErr KemPsdDecode(const BYTE* data, size_t size, DWORD, KemPicture* out)
     } catch (const std::bad_alloc&) {
         return KEMMOVIE_OUT_OF_MEMORY;
     }
-    size_t avail = size - L.data;
     const BYTE* body = data + L.data;
     if (L.compression == RAW) {
-        if (planeBytes * used > avail)
-            return KEMMOVIE_BAD_DATA;
         memcpy(planes.data(), body, planeBytes * used);
     } else {
         // A table of every row's packed length (all channels), then the rows.
-        unsigned long long rows = (unsigned long long)L.channels * L.height;
-        if (rows * 2 > avail)
-            return KEMMOVIE_BAD_DATA;
-        unsigned long long at = rows * 2;
+        unsigned long long at = table;
         for (unsigned c = 0; c < used; c++) {
             for (DWORD y = 0; y < L.height; y++) {
                 unsigned len = Be16(body + ((size_t)c * L.height + y) * 2);

@@ -81,6 +81,26 @@ TEST(PsdReader, MutantsNeverReadOutsideTheFile)
     }
 }
 
+// A header that claims a huge picture over a small file fails before any
+// memory is taken for it.
+TEST(PsdReader, HugeClaimsOverSmallFilesFail)
+{
+    for (const char* name : {"rgb8rle.psd", "rgb8none.psd"}) {
+        std::vector<BYTE> d = ReadAll(std::string("fixtures\\kemmovie\\") + name);
+        ASSERT_FALSE(d.empty());
+        const BYTE height[4] = {0, 0, 0x75, 0x30}, width[4] = {0, 0, 0x22, 0x60};   // 30000 by 8800
+        memcpy(&d[14], height, 4);
+        memcpy(&d[18], width, 4);
+        GuardedCopy g(d);
+        KemImageDescription desc;
+        ASSERT_EQ(KEMMOVIE_OK, KemPsdDescribe(g.Data(), d.size(), KEM_CODEC_PSD, &desc)) << name;
+        EXPECT_EQ(30000, desc.height);
+        KemPicture pic;
+        EXPECT_EQ(KEMMOVIE_BAD_DATA, KemPsdDecode(g.Data(), d.size(), KEM_CODEC_PSD, &pic)) << name;
+        EXPECT_TRUE(pic.bgra.empty());
+    }
+}
+
 TEST(PsdReader, RefusesKindsItLacks)
 {
     std::vector<BYTE> d = ReadAll("fixtures\\kemmovie\\rgb8none.psd");
