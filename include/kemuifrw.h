@@ -7,6 +7,7 @@
 #include <kemuifrw/module.h>
 #include <kemuifrw/shellop.h>
 #include <kemuifrw/catalog.h>
+#include <kemuifrw/thumbpane.h>
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/messages.h>
 #include <kemuifrw/global.h>

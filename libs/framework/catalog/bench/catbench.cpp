@@ -4,6 +4,7 @@
 // Prints one line: files, first-screen ms, all ms, peak working set MB,
 // peak private MB. run_bench.sh runs it next to exiv2.
 #include <kemuifrw/catalog.h>
+#include <kemuifrw/thumbpane.h>
 #include <plghub1.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -122,15 +123,27 @@ int main(int argc, char** argv)
     LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     frame.CreateEx(0, cls, "bench", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
     CBenchCatalog cat;
-    cat.CreateKem(CRect(0, 0, w, h), &frame, 15002, WS_CHILD | WS_VISIBLE);
+    // KEMCAT_PANE=1 shows the catalogue in a thumbnail pane.
+    char paneMode[4] = "";
+    CKemThumbnailPaneWnd* pane = nullptr;
+    if (GetEnvironmentVariableA("KEMCAT_PANE", paneMode, sizeof paneMode)) {
+        CKemPaneWnd::RegisterClassKem();
+        pane = new CKemThumbnailPaneWnd(&cat);
+        pane->CreateKem(CRect(0, 0, w, h), &frame, 1, WS_CHILD | WS_VISIBLE);
+    } else {
+        cat.CreateKem(CRect(0, 0, w, h), &frame, 15002, WS_CHILD | WS_VISIBLE);
+    }
     cat.SetSortMode(1);
     Pump();
 
     LARGE_INTEGER f, t0, t;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
-    cat.SetFolder(argv[1]);
-    double first = -1, all = -1;
+    if (pane)
+        pane->SetFolder(argv[1]);
+    else
+        cat.SetFolder(argv[1]);
+    double first = -1, all = -1, nextFull = 0;
     int total = 0;
     for (;;) {
         Pump();
@@ -145,9 +158,14 @@ int main(int argc, char** argv)
                 first = (t.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
             }
         }
-        if (first >= 0 && Done(cat, -1, &total) == total) {
-            all = ms;
-            break;
+        // The whole store is looked at every 100 ms only: a look holds a
+        // read reference, which the fill-up pass waits for.
+        if (first >= 0 && ms >= nextFull) {
+            nextFull = ms + 100;
+            if (Done(cat, -1, &total) == total) {
+                all = ms;
+                break;
+            }
         }
         if (ms > 3600000)
             break;
@@ -166,6 +184,10 @@ int main(int argc, char** argv)
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
     printf("files %d first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total, first, all,
            pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
+    if (pane) {
+        pane->DestroyWindow();
+        delete pane;
+    }
     cat.DestroyWindow();
     frame.DestroyWindow();
     sv->Release();

@@ -4,6 +4,8 @@
 // clipboard block and a stress run.
 #include <gtest/gtest.h>
 #include <kemuifrw/catalog.h>
+#include <kemuifrw/thumbpane.h>
+#include <kemuifrw/albummodel.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <shlobj.h>
@@ -654,4 +656,93 @@ TEST_F(Catalog, StressChangesWhileSortingScrollingAndPainting)
     EXPECT_TRUE(PumpUntil([&] { return Records(*cat).size() == files && Filled(*cat); }, 5000));
 }
 
+}
+
+// ---------------------------------------------------------------------------
+// The thumbnail pane
+
+namespace {
+
+class Pane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        KemSetAlbumValue("AlbumType", (DWORD)0);
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, AlbumKey(), "AlbumType");
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, AlbumKey(), "AlbumMode");
+        CKemPaneWnd::RegisterClassKem();
+    }
+    void TearDown() override { CoUninitialize(); }
+    static CRect WindowIn(CWnd& w, CWnd& parent)
+    {
+        CRect r;
+        w.GetWindowRect(&r);
+        parent.ScreenToClient(&r);
+        return r;
+    }
+};
+
+class OtherCatalog : public CKemThumbnailCatalogCtrl {
+public:
+    bool* deleted = nullptr;
+    ~OtherCatalog() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+};
+
+}
+
+TEST_F(Pane, OpensInAlbumModeAndSwitchesToFolders)
+{
+    Parent& parent = SharedParent();
+    CKemThumbnailPaneWnd pane;
+    ASSERT_TRUE(pane.CreateKem(CRect(0, 0, 320, 460), &parent, 100, WS_CHILD | WS_VISIBLE));
+    EXPECT_TRUE(pane.IsAlbumMode());
+    CString album, shown;
+    KemGetFolderPath(KEM_FOLDER_CURRENT_ALBUM, album);
+    pane.GetCatalog()->SendMessage(WM_KEM_GETPATH, 0, (LPARAM)&shown);
+    EXPECT_STREQ(album, shown);
+    EXPECT_EQ(KEM_THUMBPANE_CATALOG_ID, pane.GetCatalog()->GetDlgCtrlID());
+
+    // The panel's room goes to the catalogue when it is hidden.
+    int tall = WindowIn(*pane.GetCatalog(), pane).Height();
+    pane.ShowPanel(FALSE);
+    EXPECT_EQ(tall + 30, WindowIn(*pane.GetCatalog(), pane).Height());
+    pane.ShowPanel(TRUE);
+    EXPECT_EQ(CRect(0, 72, 316, 72 + 460 - 116), WindowIn(*pane.GetCatalog(), pane));
+
+    // No selection: a negative answer and the path as it was.
+    CString path = "unchanged";
+    EXPECT_LT(pane.GetNextSelectedItem(-1, path), 0);
+    EXPECT_STREQ("unchanged", path);
+
+    // A tab click enters folder mode and records it.
+    pane.SendMessage(WM_KEM_ALBUMTABCLICK, 0, 0);
+    EXPECT_FALSE(pane.IsAlbumMode());
+    DWORD type = 0;
+    KemGetAlbumValue("AlbumType", &type);
+    EXPECT_EQ(1u, type);
+    CString folder, chosen;
+    KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, folder);
+    pane.GetSelectedFolder(chosen);
+    EXPECT_STREQ(folder, chosen);
+    pane.DestroyWindow();
+}
+
+TEST_F(Pane, AGivenCatalogueIsNotDeleted)
+{
+    bool deleted = false;
+    OtherCatalog* catalog = new OtherCatalog;
+    catalog->deleted = &deleted;
+    {
+        CKemThumbnailPaneWnd pane(catalog);
+        ASSERT_TRUE(pane.CreateKem(CRect(0, 0, 320, 460), &SharedParent(), 100, WS_CHILD | WS_VISIBLE));
+        EXPECT_EQ(catalog, pane.GetCatalog());
+    }
+    EXPECT_FALSE(deleted);
+    delete catalog;
+    EXPECT_TRUE(deleted);
 }
