@@ -541,6 +541,38 @@ TEST_F(Catalog, LinkedSounds)
     ASSERT_TRUE(PumpUntil([&] { return Records(*cat)[1].flags == KEM_STORE_PICTURE; }, 3000));
 }
 
+// A folder whose path comes near the 260-character limit, and (in a
+// double-byte locale) names in double-byte characters.
+TEST_F(Catalog, LongPathsAndDoubleByteNames)
+{
+    std::string deep = folder + "\\" + std::string(240 - folder.size() - 1, 'd');
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    WriteKct(deep + "\\P1010001.kct", 6);
+    WriteKct(deep + "\\P1010002.kct", 1);
+    std::vector<std::string> want = {"P1010001.kct", "P1010002.kct"};
+    if (GetACP() == 932) {
+        // "写真" and "画像" in the ANSI code page of the locale.
+        const WCHAR wide[] = {0x753B, 0x50CF, 0};
+        char name[16] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
+        WriteKct(deep + "\\" + name + ".kct", 1);
+        want.push_back(std::string(name) + ".kct");
+    }
+    int before = parent.finished;
+    ASSERT_TRUE(cat->SetFolder(deep.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return parent.finished > before; }));
+    ASSERT_TRUE(PumpUntil([&] { return Filled(*cat); }));
+    EXPECT_EQ(want, Names(*cat));
+    for (const Seen& s : Records(*cat)) {
+        EXPECT_TRUE(s.thumb) << s.name;
+        EXPECT_FALSE(s.flags & KEM_STORE_INVALID) << s.name;
+    }
+    tagStore s = {};
+    cat->GetItemStore(0, s);
+    EXPECT_STREQ((deep + "\\P1010001.kct").c_str(), s.lpszPath);
+    cat->Clear();
+}
+
 // A CF_HDROP block (ANSI names) of the given paths.
 HGLOBAL DropBlock(const std::vector<std::string>& paths)
 {

@@ -13,6 +13,9 @@ kem_test(kemuifrw_catalog_tests
   TIMEOUT 300)
 set_target_properties(kemuifrw_catalog_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEMCAT_TEST_DIR})
 set_tests_properties(kemuifrw_catalog_tests PROPERTIES WORKING_DIRECTORY ${KEMCAT_TEST_DIR})
+# Double-byte names, in the Japanese locale.
+kem_locale_test(kemuifrw_catalog_tests_JPN PROGRAM kemuifrw_catalog_tests LOCALE ja_JP
+                FILTER Catalog.LongPathsAndDoubleByteNames)
 
 # The catalogue's benchmark program (run by bench/run_bench.sh, not a test).
 add_executable(kemcat_bench ${CMAKE_CURRENT_LIST_DIR}/../bench/catbench.cpp)
