@@ -1,4 +1,6 @@
 #include <classlib/exceptions.h>
+#include <classlib/app.h>
+#include <classlib/resids.h>
 #include <errno.h>
 #include <stdio.h>
 
@@ -23,6 +25,19 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpCo
     if (lpszError && nMaxError)
         *lpszError = 0;
     return FALSE;
+}
+
+int CException::ReportError(UINT nType, UINT nMessageID)
+{
+    char text[512] = "";
+    if (GetErrorMessage(text, sizeof text))
+        return AfxMessageBox(text, nType);
+    if (nMessageID) {
+        int nResult = AfxMessageBox(nMessageID, nType);
+        if (nResult)
+            return nResult;
+    }
+    return AfxMessageBox(AFX_IDP_NO_ERROR_AVAILABLE, nType);
 }
 
 // Copies the system's text for a Win32 error code into the caller's buffer.
@@ -58,18 +73,26 @@ CFileException::CFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
 {
 }
 
+// The cause's text, with the file's name after it when there is one.
 BOOL CFileException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
 {
-    if (m_lOsError > 0)
-        return SystemMessage((DWORD)m_lOsError, lpszError, nMaxError, pnHelpContext);
     static const DWORD byCause[] = {
         ERROR_SUCCESS, ERROR_GEN_FAILURE, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
         ERROR_TOO_MANY_OPEN_FILES, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE,
         ERROR_CURRENT_DIRECTORY, ERROR_CANNOT_MAKE, ERROR_SEEK, ERROR_IO_DEVICE,
         ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DISK_FULL, ERROR_HANDLE_EOF};
-    if (m_cause <= none || m_cause > endOfFile)
+    BOOL bText;
+    if (m_lOsError > 0)
+        bText = SystemMessage((DWORD)m_lOsError, lpszError, nMaxError, pnHelpContext);
+    else if (m_cause <= none || m_cause > endOfFile)
         return CException::GetErrorMessage(lpszError, nMaxError, pnHelpContext);
-    return SystemMessage(byCause[m_cause], lpszError, nMaxError, pnHelpContext);
+    else
+        bText = SystemMessage(byCause[m_cause], lpszError, nMaxError, pnHelpContext);
+    if (bText && !m_strFileName.IsEmpty()) {
+        size_t used = strlen(lpszError);
+        snprintf(lpszError + used, nMaxError - used, " (%s)", (LPCSTR)m_strFileName);
+    }
+    return bText;
 }
 
 int PASCAL CFileException::OsErrorToException(LONG lOsError)

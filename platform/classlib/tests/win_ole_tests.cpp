@@ -185,3 +185,164 @@ TEST_F(OleDrop, DestroyingTheWindowRevokesTheTarget)
     EXPECT_FALSE(::IsWindow(hWnd));
     EXPECT_EQ(nullptr, target.m_hWnd);
 }
+
+// --- a real drag, driven by injected mouse and key input -----------------------------
+
+namespace {
+
+void MoveMouse(int x, int y)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in, sizeof(in));
+}
+
+void Button(DWORD flag)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flag;
+    ::SendInput(1, &in, sizeof(in));
+}
+
+void Key(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &in, sizeof(in));
+}
+
+HGLOBAL TextBlock(const char* text)
+{
+    size_t n = strlen(text) + 1;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    memcpy(::GlobalLock(h), text, n);
+    ::GlobalUnlock(h);
+    return h;
+}
+
+class CTextDropTarget : public COleDropTarget {
+public:
+    std::string m_text;
+    int m_nDrops = 0;
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject* pData, DWORD, CPoint) override
+    {
+        return pData->IsDataAvailable(CF_TEXT) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    BOOL OnDrop(CWnd*, COleDataObject* pData, DROPEFFECT, CPoint) override
+    {
+        ++m_nDrops;
+        HGLOBAL h = pData->GetGlobalData(CF_TEXT);
+        if (!h)
+            return FALSE;
+        m_text = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+        return TRUE;
+    }
+};
+
+// Replaces the offered text the first time it is asked to go on; cancels
+// by itself after cancelAfter calls when that is set.
+class CReplacingSource : public COleDropSource {
+public:
+    COleDataSource* m_pData = nullptr;
+    int m_nCalls = 0;
+    int m_nCancelAfter = 0;
+    SCODE QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState) override
+    {
+        if (++m_nCalls == 1)
+            m_pData->CacheGlobalData(CF_TEXT, TextBlock("replaced while dragging"));
+        if (m_nCancelAfter && m_nCalls >= m_nCancelAfter)
+            return DRAGDROP_S_CANCEL;
+        return COleDropSource::QueryContinueDrag(bEscapePressed, dwKeyState);
+    }
+};
+
+enum class Ending { release, escape, none };
+
+// Presses the left button over `from`, then on another thread moves to the
+// target window's middle and ends the gesture as asked, while this thread
+// runs the drag.
+DROPEFFECT DragBetween(CWnd& from, CWnd& to, COleDataSource& data, COleDropSource* source, Ending ending)
+{
+    CRect a, b;
+    from.GetWindowRect(&a);
+    to.GetWindowRect(&b);
+    MoveMouse(a.CenterPoint().x, a.CenterPoint().y);
+    PumpFor(50);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    PumpFor(50);
+    HANDLE driver = ::CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        auto* args = (std::pair<CRect, Ending>*)p;
+        CRect a = args->first;
+        ::Sleep(150);
+        for (int i = 1; i <= 10; i++) {
+            MoveMouse(a.left + (a.right - a.left) * i / 10, a.top + (a.bottom - a.top) * i / 10);
+            ::Sleep(30);
+        }
+        ::Sleep(100);
+        if (args->second == Ending::escape) {
+            Key(VK_ESCAPE, false);
+            ::Sleep(30);
+            Key(VK_ESCAPE, true);
+            ::Sleep(100);
+        }
+        Button(MOUSEEVENTF_LEFTUP);
+        return 0;
+    }, new std::pair<CRect, Ending>(CRect(a.CenterPoint(), b.CenterPoint()), ending), 0, nullptr);
+    DROPEFFECT effect = data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, source);
+    ::WaitForSingleObject(driver, 5000);
+    ::CloseHandle(driver);
+    PumpFor(50);
+    return effect;
+}
+
+}  // namespace
+
+TEST_F(OleDrop, RealDragDeliversDataReplacedBySourceAndHonoursCancels)
+{
+    CWnd from, to;
+    ASSERT_TRUE(from.CreateEx(WS_EX_TOPMOST, nullptr, "from", WS_POPUP | WS_VISIBLE, 40, 40, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(to.CreateEx(WS_EX_TOPMOST, nullptr, "to", WS_POPUP | WS_VISIBLE, 400, 40, 200, 200, nullptr, nullptr));
+    CTextDropTarget target;
+    ASSERT_TRUE(target.Register(&to));
+    PumpFor(100);
+
+    struct Case {
+        Ending ending;
+        int cancelAfter;
+        DROPEFFECT expected;
+        const char* text;   // what the target receives, or null for no drop
+    } cases[] = {
+        {Ending::release, 0, DROPEFFECT_COPY, "replaced while dragging"},
+        {Ending::escape, 0, DROPEFFECT_NONE, nullptr},
+        {Ending::none, 3, DROPEFFECT_NONE, nullptr},
+    };
+    for (const Case& c : cases) {
+        COleDataSource data;
+        data.CacheGlobalData(CF_TEXT, TextBlock("offered at the start"));
+        CReplacingSource source;
+        source.m_pData = &data;
+        source.m_nCancelAfter = c.cancelAfter;
+        target.m_text.clear();
+        target.m_nDrops = 0;
+        DROPEFFECT effect = DragBetween(from, to, data, &source, c.ending);
+        EXPECT_EQ(c.expected, effect) << (int)c.ending;
+        EXPECT_GT(source.m_nCalls, 0);
+        if (c.text) {
+            EXPECT_EQ(1, target.m_nDrops);
+            EXPECT_EQ(c.text, target.m_text);
+        } else {
+            EXPECT_EQ(0, target.m_nDrops);
+        }
+    }
+    target.Revoke();
+    from.DestroyWindow();
+    to.DestroyWindow();
+}

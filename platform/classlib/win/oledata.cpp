@@ -88,69 +88,144 @@ LPUNKNOWN COleDataSource::GetControllingUnknown()
     return &m_xDataObject;
 }
 
-// Ends the drag when the button that started it is released; Esc or the
-// other button cancels.
-struct DropSource : public IDropSource {
-    DWORD m_dwButton = 0;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
-            *ppv = static_cast<IDropSource*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+// --- COleDropSource ---------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
+
+COleDropSource::COleDropSource()
+    : m_rectStartDrag(0, 0, 0, 0), m_bDragStarted(FALSE), m_dwButtonCancel(0), m_dwButtonDrop(0)
+{
+    m_xDropSource.m_pThis = this;
+}
+
+COleDropSource::~COleDropSource() {}
+
+LPUNKNOWN COleDropSource::GetControllingUnknown()
+{
+    return &m_xDropSource;
+}
+
+SCODE COleDropSource::QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState)
+{
+    // The button held when the drag began drops; the other one cancels.
+    if (!m_dwButtonDrop) {
+        m_dwButtonDrop = dwKeyState & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+        if (!m_dwButtonDrop)
+            m_dwButtonDrop = MK_LBUTTON;
+        m_dwButtonCancel = (MK_LBUTTON | MK_RBUTTON) & ~m_dwButtonDrop;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState) override
-    {
-        if (!m_dwButton)
-            m_dwButton = grfKeyState & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
-        DWORD dwOther = (MK_LBUTTON | MK_RBUTTON) & ~m_dwButton;
-        if (fEscapePressed || (grfKeyState & dwOther))
-            return DRAGDROP_S_CANCEL;
-        if (!(grfKeyState & m_dwButton))
-            return DRAGDROP_S_DROP;
+    if (bEscapePressed || (dwKeyState & m_dwButtonCancel))
+        return DRAGDROP_S_CANCEL;
+    if (!(dwKeyState & m_dwButtonDrop))
+        return DRAGDROP_S_DROP;
+    return S_OK;
+}
+
+SCODE COleDropSource::GiveFeedback(DROPEFFECT)
+{
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+BOOL COleDropSource::OnBeginDrag(CWnd* pWnd)
+{
+    m_bDragStarted = FALSE;
+    if (m_rectStartDrag.IsRectEmpty()) {
+        m_bDragStarted = TRUE;
+        return TRUE;
+    }
+    // Only the handle is kept: a wrapper from FromHandle may not outlive
+    // the messages dispatched below.
+    HWND hWnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+    if (hWnd)
+        ::SetCapture(hWnd);
+    while (!m_bDragStarted) {
+        MSG msg;
+        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+            ::PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
+            (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            break;
+        if (msg.message == WM_MOUSEMOVE) {
+            POINT pt;
+            ::GetCursorPos(&pt);
+            if (!::PtInRect(&m_rectStartDrag, pt)) {
+                m_bDragStarted = TRUE;
+                break;
+            }
+        }
+        if (hWnd && ::GetCapture() != hWnd)
+            break;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    if (hWnd && ::GetCapture() == hWnd)
+        ::ReleaseCapture();
+    return m_bDragStarted;
+}
+
+HRESULT COleDropSource::XDropSource::QueryInterface(REFIID riid, void** ppv)
+{
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
+        *ppv = static_cast<IDropSource*>(this);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-};
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
 
-DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag)
+// The object's life is its owner's; the drag holds no count of its own.
+ULONG COleDropSource::XDropSource::AddRef()
+{
+    return 2;
+}
+
+ULONG COleDropSource::XDropSource::Release()
+{
+    return 1;
+}
+
+HRESULT COleDropSource::XDropSource::QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState)
+{
+    return m_pThis->QueryContinueDrag(fEscapePressed, grfKeyState);
+}
+
+HRESULT COleDropSource::XDropSource::GiveFeedback(DWORD dwEffect)
+{
+    return m_pThis->GiveFeedback(dwEffect);
+}
+
+// --- the drag -----------------------------------------------------------------------
+
+DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag,
+                                      COleDropSource* pDropSource)
 {
     AfxOleInit();
-    // With a start rectangle the drag begins only when the mouse leaves it
-    // with the button still down.
-    if (lpRectStartDrag) {
-        HWND hWndCapture = ::GetCapture();
-        for (;;) {
-            MSG msg;
-            if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-                ::PostQuitMessage((int)msg.wParam);
-                return DROPEFFECT_NONE;
-            }
-            if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
-                (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
-                return DROPEFFECT_NONE;
-            if (msg.message == WM_MOUSEMOVE) {
-                POINT pt;
-                ::GetCursorPos(&pt);
-                if (!::PtInRect(lpRectStartDrag, pt))
-                    break;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (hWndCapture && ::GetCapture() == hWndCapture)
-            ::ReleaseCapture();
-    }
-    DropSource source;
-    DWORD dwEffect = DROPEFFECT_NONE;
+    COleDropSource defaultSource;
+    COleDropSource* source = pDropSource ? pDropSource : &defaultSource;
+    if (lpRectStartDrag)
+        source->m_rectStartDrag = *lpRectStartDrag;
+    source->m_dwButtonDrop = 0;
+
+    // A modal loop run by the source (a progress dialog, say) would
+    // otherwise free the thread's temporary wrappers while the caller and
+    // the drag still hold them.
+    AfxWinThreadState* st = AfxGetWinThreadState();
+    st->tempLock++;
+    // The data stays alive however the target or the source treat their
+    // references during the drag.
     ++m_dwRef;
-    HRESULT hr = ::DoDragDrop(&m_xDataObject, &source, dwEffects, &dwEffect);
+    DROPEFFECT result = DROPEFFECT_NONE;
+    if (source->OnBeginDrag(CWnd::FromHandle(::GetCapture()))) {
+        DWORD dwEffect = DROPEFFECT_NONE;
+        HRESULT hr = ::DoDragDrop(&m_xDataObject, &source->m_xDropSource, dwEffects, &dwEffect);
+        if (hr == DRAGDROP_S_DROP)
+            result = dwEffect;
+    }
     --m_dwRef;
-    return hr == DRAGDROP_S_DROP ? dwEffect : DROPEFFECT_NONE;
+    st->tempLock--;
+    return result;
 }
 
 void COleDataSource::SetClipboard()

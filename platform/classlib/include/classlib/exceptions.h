@@ -19,6 +19,9 @@ public:
     void Delete();
     // The text that describes the error; FALSE when there is none.
     virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr);
+    // Shows the error in a message box: GetErrorMessage's text, else the
+    // string nMessageID, else a general text. Answers the box's result.
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
 };

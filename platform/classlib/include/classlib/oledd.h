@@ -90,6 +90,46 @@ protected:
     friend struct XDropTarget;
 };
 
+// The source side of a drag: decides when the drag starts, goes on, drops
+// or is cancelled, and which cursor shows. The base drops when the button
+// that started the drag is released and cancels on Esc or the other button;
+// it shows the system's cursors.
+class CLASSLIB_API COleDropSource : public CCmdTarget {
+    DECLARE_DYNAMIC(COleDropSource)
+public:
+    COleDropSource();
+    ~COleDropSource() override;
+
+    // S_OK to go on, DRAGDROP_S_DROP or DRAGDROP_S_CANCEL to end.
+    virtual SCODE QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState);
+    // DRAGDROP_S_USEDEFAULTCURSORS, or S_OK after setting a cursor itself.
+    virtual SCODE GiveFeedback(DROPEFFECT dropEffect);
+    // Called before the drag begins: TRUE when it should begin. The base
+    // waits, with the mouse captured by pWnd, until the mouse leaves
+    // m_rectStartDrag (screen coordinates; empty: begin at once); a release
+    // of the button or Esc first means no drag.
+    virtual BOOL OnBeginDrag(CWnd* pWnd);
+
+    CRect m_rectStartDrag;
+    BOOL m_bDragStarted;
+    DWORD m_dwButtonCancel;         // MK_ flags that cancel the drag
+    DWORD m_dwButtonDrop;           // MK_ flags whose release drops
+
+    LPUNKNOWN GetControllingUnknown();
+
+protected:
+    struct XDropSource : public IDropSource {
+        COleDropSource* m_pThis;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+        ULONG STDMETHODCALLTYPE AddRef() override;
+        ULONG STDMETHODCALLTYPE Release() override;
+        HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override;
+        HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override;
+    } m_xDropSource;
+    friend struct XDropSource;
+    friend class COleDataSource;
+};
+
 // Data offered to a drag or to the clipboard, kept by format.
 class CLASSLIB_API COleDataSource : public CCmdTarget {
     DECLARE_DYNAMIC(COleDataSource)
@@ -103,10 +143,16 @@ public:
     void CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFORMATETC lpFormatEtc = nullptr);
     void Empty();
 
-    // Runs a drag with this data until it is dropped or cancelled (Esc or
-    // the other button); returns the effect the target chose.
+    // Runs a drag with this data until it is dropped or cancelled, with
+    // pDropSource deciding (null: the base COleDropSource: Esc or the other
+    // button cancels); returns the effect the target chose, DROPEFFECT_NONE
+    // when cancelled. lpRectStartDrag (screen coordinates) delays the start
+    // until the mouse leaves it. Data cached into this source while the drag
+    // runs (from QueryContinueDrag, say) replaces what the target gets. The
+    // thread's temporary wrappers are kept while the drag runs, so a modal
+    // loop inside the source's calls frees nothing the caller still holds.
     DROPEFFECT DoDragDrop(DWORD dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
-                          LPCRECT lpRectStartDrag = nullptr);
+                          LPCRECT lpRectStartDrag = nullptr, COleDropSource* pDropSource = nullptr);
     // Puts the data on the clipboard, which then owns this object: create
     // it with new and do not delete it.
     void SetClipboard();

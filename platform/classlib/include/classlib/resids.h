@@ -9,4 +9,7 @@
 #define AFX_IDS_ITALIC      65051
 #define AFX_IDS_BOLDITALIC  65052
 
+// The text of an error that has no message of its own.
+#define AFX_IDP_NO_ERROR_AVAILABLE 61715
+
 #endif

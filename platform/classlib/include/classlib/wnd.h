@@ -205,6 +205,13 @@ public:
     void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
     void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr)
     { ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect); }
+    // prgnUpdate, when given, must hold a region; it receives the area the
+    // scroll left invalid.
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                       LPRECT lpRectUpdate, UINT flags);
+    // Stops drawing in this window (one window at a time) until unlocked.
+    BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
+    void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
 
     // Focus, activation, capture.
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
