@@ -14,7 +14,7 @@ CKemSkinEngine::CKemSkinEngine(HINSTANCE hModule)
 {
     // The skin library joins the resource chain when it is loaded; it
     // stays loaded for the life of the process.
-    LoadLibraryA("kemuidrw");
+    AfxLoadLibrary("kemuidrw.dll");
 }
 
 CKemSkinEngine::~CKemSkinEngine()

@@ -193,9 +193,76 @@ CDynLinkLibrary::~CDynLinkLibrary()
     ReleaseSRWLockExclusive(&s_chainLock);
 }
 
+// The folder of a module's file with its trailing backslash, or "".
+static CString ModuleFolder(HMODULE hModule)
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(hModule, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return CString();
+    char* slash = strrchr(path, '\\');
+    if (!slash)
+        return CString();
+    slash[1] = 0;
+    return CString(path);
+}
+
+static bool IsAbsolutePath(LPCSTR p)
+{
+    bool drive = ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
+                 (p[2] == '\\' || p[2] == '/');
+    bool unc = (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
+    return drive || unc;
+}
+
+// A library by its file: its own dependencies are looked for in its folder
+// first.
+static HINSTANCE LoadFromFile(LPCSTR path)
+{
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 HINSTANCE AFXAPI AfxLoadLibrary(LPCSTR lpszModuleName)
 {
-    return LoadLibraryA(lpszModuleName);
+    if (!lpszModuleName || !*lpszModuleName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (IsAbsolutePath(lpszModuleName))
+        return LoadFromFile(lpszModuleName);
+    // Names and relative paths are never looked for in the current folder
+    // or along PATH: only beside the program, then beside the suite's
+    // libraries (the folder of this library).
+    CString folders[2] = {ModuleFolder(nullptr), ModuleFolder(ClassLibraryModule())};
+    DWORD error = ERROR_MOD_NOT_FOUND;
+    for (int i = 0; i < 2; i++) {
+        if (folders[i].IsEmpty() || (i == 1 && folders[1].CompareNoCase(folders[0]) == 0))
+            continue;
+        HINSTANCE h = LoadFromFile(folders[i] + lpszModuleName);
+        if (h)
+            return h;
+        DWORD e = GetLastError();
+        // A file that exists but fails to load says more than a missing one.
+        if (e != ERROR_MOD_NOT_FOUND && e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)
+            error = e;
+    }
+    SetLastError(error);
+    return nullptr;
+}
+
+const char* const* AFXAPI AfxGetSharedLibraryFiles()
+{
+    static const char* const files[] = {
+        "classlib.dll",
+        "libstdc++-6.dll",
+#ifdef _WIN64
+        "libgcc_s_seh-1.dll",
+#else
+        "libgcc_s_dw2-1.dll",
+#endif
+        "libwinpthread-1.dll",
+        nullptr};
+    return files;
 }
 
 BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib)

@@ -70,9 +70,18 @@ public:
 };
 
 // Loading and freeing libraries that may join the resource chain, one at a
-// time in the process.
+// time in the process. A name or relative path is looked for only in the
+// program's folder and then in the folder of the suite's libraries (this
+// class library's folder), never in the current folder or along PATH; a
+// full path loads that file. Either way the library's own dependencies are
+// looked for in its folder first.
 CLASSLIB_API HINSTANCE AFXAPI AfxLoadLibrary(LPCSTR lpszModuleName);
 CLASSLIB_API BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib);
+
+// The files that a copy of a suite library (kemgloss.dll, say) needs beside
+// it to load outside the program folder: this class library and the C and
+// C++ runtime it shares, by file name; the list ends with a null pointer.
+CLASSLIB_API const char* const* AFXAPI AfxGetSharedLibraryFiles();
 
 // Replaces %1 ... %9 in the string resource nIDS (or in lpszFormat) by the
 // given texts.
