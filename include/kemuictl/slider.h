@@ -102,7 +102,7 @@ private:
     int m_lower, m_upper, m_pos, m_step;
     int m_barLength;
     int m_troughLeft, m_barLeft;
-    void Paint();
+    void Paint(HDC dc);   // the whole client area
     void Refresh();
 };
 

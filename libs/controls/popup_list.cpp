@@ -266,6 +266,9 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::EndPaint(m_hWnd, &ps);
         break;
     }
+    case WM_PRINTCLIENT:
+        Paint((HDC)wParam);
+        break;
     case WM_MOUSEMOVE: {
         int y = (short)HIWORD(lParam);
         int row = (y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;

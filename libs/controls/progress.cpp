@@ -96,10 +96,8 @@ int CKemProgressCtrl::BarFill() const
     return (int)std::max<long double>(0, std::min<long double>(g, m_barLength));
 }
 
-void CKemProgressCtrl::Paint()
+void CKemProgressCtrl::Paint(HDC dc)
 {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT c;
     ::GetClientRect(m_hWnd, &c);
     CKemSkinEngine* e = KemGetSkinEngine();
@@ -122,14 +120,20 @@ void CKemProgressCtrl::Paint()
         }
         BitBlt(dc, 0, 0, c.right, c.bottom, off.dc(), 0, 0, SRCCOPY);
     }
-    ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CKemProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        Paint();
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        Paint(dc);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint((HDC)wParam);
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -6,34 +6,9 @@
 
 namespace {
 
-class BenchCatalog : public CKemImgCatalogCtrl {
-public:
-    HBITMAP picture = nullptr;
-    BenchCatalog()
-    {
-        void* bits = nullptr;
-        picture = KemCreateDIBSection(160, 120, 32, &bits);
-        DWORD* px = (DWORD*)bits;
-        for (int i = 0; i < 160 * 120; ++i)
-            px[i] = 0x204060 + (DWORD)(i % 160);
-    }
-    ~BenchCatalog() override
-    {
-        if (m_hWnd)
-            DestroyWindow();
-        ::DeleteObject(picture);
-    }
-    int GetItemInfo(int, tagKemICItem* item, tagKemICCItemInfo* info) override
-    {
-        info->hBitmap = picture;
-        wsprintfA(info->szText, "IMG_%05lu.JPG", (unsigned long)item->dwData);
-        return 1;
-    }
-};
-
 DWORD WINAPI Worker(LPVOID p)
 {
-    auto* cat = (BenchCatalog*)p;
+    auto* cat = (SampleCatalog*)p;
     for (DWORD i = 0; i < 5000; ++i)
         cat->InsertItem(cat->GetItemCount(), tagKemICItem{0, 0, i}, TRUE);
     return 0;
@@ -44,7 +19,7 @@ DWORD WINAPI Worker(LPVOID p)
 int main()
 {
     NoteParent parent(1000, 760);
-    BenchCatalog cat;
+    SampleCatalog cat;
     cat.CreateKem(CRect(0, 0, 980, 740), &parent, 1, WS_CHILD | WS_VISIBLE);
     Pump();
 

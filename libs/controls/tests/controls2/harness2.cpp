@@ -94,3 +94,26 @@ LARGE_INTEGER Now()
     QueryPerformanceCounter(&t);
     return t;
 }
+
+SampleCatalog::SampleCatalog()
+{
+    void* bits = nullptr;
+    picture = KemCreateDIBSection(160, 120, 32, &bits);
+    DWORD* px = (DWORD*)bits;
+    for (int i = 0; px && i < 160 * 120; ++i)
+        px[i] = 0x204060 + (DWORD)(i % 160);
+}
+
+SampleCatalog::~SampleCatalog()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    ::DeleteObject(picture);
+}
+
+int SampleCatalog::GetItemInfo(int, tagKemICItem* item, tagKemICCItemInfo* info)
+{
+    info->hBitmap = picture;
+    wsprintfA(info->szText, "IMG_%05lu.JPG", (unsigned long)item->dwData);
+    return 1;
+}

@@ -38,6 +38,16 @@ public:
 // What the window draws into its client area, through WM_PRINTCLIENT.
 Image GrabClient(HWND hwnd);
 
+// An image catalogue whose cells all show one 160 x 120 picture, captioned
+// IMG_nnnnn.JPG after the item's value: what the timing programs fill.
+class SampleCatalog : public CKemImgCatalogCtrl {
+public:
+    SampleCatalog();
+    ~SampleCatalog() override;
+    int GetItemInfo(int nIndex, tagKemICItem* item, tagKemICCItemInfo* info) override;
+    HBITMAP picture = nullptr;
+};
+
 // The timing programs' clock: a performance-counter reading and the
 // milliseconds between two of them.
 LARGE_INTEGER Now();

@@ -184,35 +184,11 @@ TreeFigures TimeSystemTree(NoteParent& parent, int rows, bool dated)
     return f;
 }
 
-class BenchCatalog : public CKemImgCatalogCtrl {
-public:
-    HBITMAP picture = nullptr;
-    BenchCatalog()
-    {
-        void* bits = nullptr;
-        picture = KemCreateDIBSection(160, 120, 32, &bits);
-        DWORD* px = (DWORD*)bits;
-        for (int i = 0; i < 160 * 120; ++i)
-            px[i] = 0x204060 + (DWORD)(i % 160) * 0x010101;
-    }
-    ~BenchCatalog() override
-    {
-        if (m_hWnd)
-            DestroyWindow();
-        ::DeleteObject(picture);
-    }
-    int GetItemInfo(int, tagKemICItem* item, tagKemICCItemInfo* info) override
-    {
-        info->hBitmap = picture;
-        wsprintfA(info->szText, "IMG_%05lu.JPG", (unsigned long)item->dwData);
-        return 1;
-    }
-};
 
 void TimeCatalog(NoteParent& parent)
 {
     const int items = 10000;
-    BenchCatalog cat;
+    SampleCatalog cat;
     cat.CreateKem(CRect(0, 0, 900, 740), &parent, 1, WS_CHILD | WS_VISIBLE);
     for (DWORD i = 0; i < (DWORD)items; ++i)
         cat.InsertItem((int)i, tagKemICItem{0, 0, i}, FALSE);
