@@ -166,7 +166,7 @@ BOOL CKemAlbumCtrl::Refresh(BOOL redraw)
         if (!g->m_nKept) {
             m_groups.RemoveAt(at);
             delete g;
-        } else {
+        } else if (g->GetState() & KEM_GROUP_EXPANDED) {
             g->GetItemCount();
         }
     }

@@ -17,15 +17,12 @@ public:
     using CKemAlbumCtrl::m_groups;
 };
 
-struct AlbumControl : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct AlbumControl : AlbumWindowTest {
     TestAlbumCtrl* ctrl = nullptr;
 
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
+        OpenWorld(340, 600);
         env.Group("Family", {"Trip", "Zoo", "Birthday"});
         env.Group("Work", {});
         env.Folder(env.albums + "\\NoInfo");
@@ -34,7 +31,6 @@ struct AlbumControl : ::testing::Test {
         env.Day(2003, 5, 7);
         env.Day(2003, 5, 20, false);
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Zoo").c_str());
-        frame = new TestFrame(340, 600);
         ctrl = new TestAlbumCtrl;
         ASSERT_TRUE(ctrl->CreateKem(CRect(10, 10, 310, 550), frame, 100, WS_CHILD | WS_VISIBLE));
         ctrl->Refresh(TRUE);
@@ -44,15 +40,7 @@ struct AlbumControl : ::testing::Test {
     void TearDown() override
     {
         delete ctrl;
-        delete frame;
-        Pump(20);
-        env.Close();
-    }
-    std::string Current()
-    {
-        CString v;
-        KemGetAlbumValue("CurrentAlbum", v);
-        return Str(v);
+        AlbumWindowTest::TearDown();
     }
     // A client point in the middle of album `i` of group `g`.
     CPoint AlbumPoint(int g, int i)
@@ -305,9 +293,28 @@ TEST_F(AlbumControl, ChangeOnDiskShowsWithinASecond)
     while (ctrl->GetGroupCount() > 3 && GetTickCount() - start < 1000)
         Pump(10);
     EXPECT_EQ(ctrl->GetGroupCount(), 3);
-    // Stopping the monitor returns.
+    // Stopping the monitor returns, also for a control whose monitor never
+    // started.
     ctrl->CloseThreadFolderMonitor();
     EXPECT_FALSE(ctrl->IsMonitoring());
+    DWORD start2 = GetTickCount();
+    {
+        CKemAlbumCtrl never;
+        never.CloseThreadFolderMonitor();
+    }
+    EXPECT_LT(GetTickCount() - start2, 1000u);
+}
+
+TEST_F(AlbumControl, TodayIsTheLocalDate)
+{
+    CKemAlbumCtrl::CAlbumGroup group(ctrl);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    CKemDrawCalendar::CDate d = group.GetCurDate();
+    EXPECT_EQ(d.year * 10000 + d.month * 100 + d.day, now.wYear * 10000 + now.wMonth * 100 + now.wDay);
+    // An album group marks no days.
+    for (int day = 1; day <= 31; ++day)
+        EXPECT_EQ(group.GetDayMark(day), 0);
 }
 
 } // namespace

@@ -11,20 +11,10 @@
 
 namespace {
 
-struct AlbumDialogs : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct AlbumDialogs : AlbumWindowTest {
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
-        frame = new TestFrame(300, 200);
-    }
-    void TearDown() override
-    {
-        delete frame;
-        Pump(20);
-        env.Close();
+        OpenWorld(300, 200);
     }
     // CheckName on a shown dialog; the text of the message it showed ("" for none).
     std::string Refusal(CKemCreateAlbumDlg& dlg, const std::string& name, BOOL* ok)
@@ -87,10 +77,19 @@ TEST_F(AlbumDialogs, CreateAlbumRefusesBadNamesAndCreatesNothing)
     while (FindNextFileA(h, &fd));
     FindClose(h);
     EXPECT_EQ(folders, 1);
+    // A 247-character path is the longest a folder may have: it is made,
+    // with its type.
+    std::string longest(247 - (env.albums.size() + 8), 'L');
+    dlg.m_wndName.SetLimitText(300);
+    dlg.m_wndName.SetWindowText(longest.c_str());
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    CString made;
+    ASSERT_TRUE(dlg.GetCreatedFolderName(made));
+    EXPECT_EQ(made.GetLength(), 247);
+    EXPECT_EQ(KemGetAlbumType(made), 2u);
     // A good name makes the album with its type; the group radio a group.
     dlg.m_wndName.SetWindowText("Zoo");
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
-    CString made;
     ASSERT_TRUE(dlg.GetCreatedFolderName(made));
     EXPECT_EQ(Str(made), env.albums + "\\Family\\Zoo");
     EXPECT_EQ(KemGetAlbumType(made), 2u);

@@ -38,17 +38,13 @@ public:
     }
 };
 
-struct AlbumDrop : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct AlbumDrop : AlbumWindowTest {
     DropCtrl* ctrl = nullptr;
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
+        OpenWorld(340, 400);
         env.Group("Family", {"Trip", "Zoo"});
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Trip").c_str());
-        frame = new TestFrame(340, 400);
         ctrl = new DropCtrl;
         ASSERT_TRUE(ctrl->CreateKem(CRect(10, 10, 310, 350), frame, 100, WS_CHILD | WS_VISIBLE));
         ctrl->Refresh(TRUE);
@@ -58,9 +54,7 @@ struct AlbumDrop : ::testing::Test {
     void TearDown() override
     {
         delete ctrl;
-        delete frame;
-        Pump(20);
-        env.Close();
+        AlbumWindowTest::TearDown();
     }
     // Drags the data over the screen point of album `i` and drops it there
     // with the keys; the effect the target reported.

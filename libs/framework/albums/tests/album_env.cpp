@@ -80,7 +80,8 @@ void AlbumEnv::Close()
         RegCloseKey(user);
     user = nullptr;
     RegDeleteTreeA(HKEY_CURRENT_USER, userKey.c_str());
-    RemoveTree(scratch);
+    if (!scratch.empty())
+        RemoveTree(scratch);
 }
 
 std::string AlbumEnv::Path(const std::string& p) const
@@ -147,6 +148,11 @@ void AlbumEnv::Day(int y, int m, int d, bool withMedia)
 
 void AlbumEnv::RemoveTree(const std::string& p)
 {
+    // Only scratch folders of the temp folder are ever removed.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    if (p.size() <= strlen(temp) || _strnicmp(p.c_str(), temp, strlen(temp)) != 0)
+        return;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((p + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {

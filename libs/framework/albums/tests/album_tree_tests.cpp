@@ -6,13 +6,10 @@
 
 namespace {
 
-struct AlbumTreeTest : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct AlbumTreeTest : AlbumWindowTest {
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
+        OpenWorld(300, 620);
         env.Group("Family", {"Trip", "Zoo"});
         env.Group("Work", {"Desk"});
         ASSERT_TRUE(KemSetAlbumType(env.calendar.c_str(), KEM_ALBUMTYPE_CALENDAR));
@@ -22,19 +19,6 @@ struct AlbumTreeTest : ::testing::Test {
         env.Day(2004, 2, 2, false);   // a year without media
         env.Day(2004, 3, 3);
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Zoo").c_str());
-        frame = new TestFrame(300, 620);
-    }
-    void TearDown() override
-    {
-        delete frame;
-        Pump(20);
-        env.Close();
-    }
-    std::string Current()
-    {
-        CString v;
-        KemGetAlbumValue("CurrentAlbum", v);
-        return Str(v);
     }
 };
 

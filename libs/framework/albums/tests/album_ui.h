@@ -38,6 +38,32 @@ std::string DialogText(HWND dialog);
 // Clicks a button of a dialog by id.
 void Press(HWND dialog, int id);
 
+// A test with its private album world, the test plug-ins loaded and a
+// frame window of the given size; tests add their trees in SetUp.
+#include <gtest/gtest.h>
+struct AlbumWindowTest : ::testing::Test {
+    AlbumEnv env;
+    TestFrame* frame = nullptr;
+    void OpenWorld(int w, int h)
+    {
+        env.Open();
+        LoadTestPlugins();
+        frame = new TestFrame(w, h);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        Pump(20);
+        env.Close();
+    }
+    std::string Current()
+    {
+        CString v;
+        KemGetAlbumValue("CurrentAlbum", v);
+        return Str(v);
+    }
+};
+
 // A mouse press and release at a client point.
 void Click(CWnd* wnd, int x, int y, UINT keys = 0);
 

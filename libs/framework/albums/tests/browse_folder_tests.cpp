@@ -8,23 +8,13 @@
 
 namespace {
 
-struct BrowseField : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct BrowseField : AlbumWindowTest {
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
+        OpenWorld(360, 200);
         env.Group("Family", {"Trip"});
         ASSERT_TRUE(KemSetAlbumType(env.calendar.c_str(), KEM_ALBUMTYPE_CALENDAR));
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Trip").c_str());
-        frame = new TestFrame(360, 200);
-    }
-    void TearDown() override
-    {
-        delete frame;
-        Pump(20);
-        env.Close();
     }
 };
 

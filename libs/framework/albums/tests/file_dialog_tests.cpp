@@ -7,23 +7,13 @@
 
 namespace {
 
-struct FileDialog : ::testing::Test {
-    AlbumEnv env;
-    TestFrame* frame = nullptr;
+struct FileDialog : AlbumWindowTest {
     void SetUp() override
     {
-        env.Open();
-        LoadTestPlugins();
+        OpenWorld(300, 200);
         env.Group("Family", {"Trip"});
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Trip").c_str());
         KemSetAlbumValue("AlbumType", (DWORD)0);
-        frame = new TestFrame(300, 200);
-    }
-    void TearDown() override
-    {
-        delete frame;
-        Pump(20);
-        env.Close();
     }
     // Runs the dialog: types the name, chooses a format, presses Save and
     // answers message boxes with `answer`; the messages shown.

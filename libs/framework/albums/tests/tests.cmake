@@ -12,3 +12,9 @@ kem_test(kemuifrw_albums_tests
   DEPENDS IIP_TestLo SIP_TestWave
   SERIAL TIMEOUT 600)
 target_include_directories(kemuifrw_albums_tests PRIVATE ${CMAKE_SOURCE_DIR}/libs/controls/tests)
+
+# Timing of the album views on a large tree; not a test.
+add_executable(kemuifrw_albums_bench ${ALBUMS_TEST_DIR}/../bench/album_bench.cpp ${ALBUMS_TEST_DIR}/album_env.cpp)
+target_link_libraries(kemuifrw_albums_bench PRIVATE kem_settings kemuifrw kemuictl kemlwapi plghub1 classlib GTest::gtest)
+set_target_properties(kemuifrw_albums_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEM_TEST_DIR})
+add_dependencies(kem_tests kemuifrw_albums_bench)
