@@ -127,6 +127,7 @@ public:
         void* pSearchCatalog;
         BOOL bOwnsFolders;
         CKemThumbnailCatalogCtrl* pCatalog;
+        DWORD dwGeneration;    // which start of the search; its end message carries it
     };
     struct tagFillUpStoreProcParam {
         HWND hWnd;
@@ -219,7 +220,10 @@ protected:
 
     // Message handlers.
     int OnCreateCatalog();
-    void OnSearchEnded(LPARAM lParam);
+    void OnSearchEnded(WPARAM wParam, LPARAM lParam);
+    // Before a search starts: the cells take the result of a search that
+    // ended but whose end message has not been handled yet.
+    void BeginSearch();
     void OnFillUpEnded();
     void OnFolderChanged();
     void OnChangeTimer();
@@ -270,7 +274,9 @@ protected:
     void* m_hLinkSound;
     IShellFolder* m_pDesktop;
     BOOL m_bDragSource;
-    HGLOBAL m_hDrawCopy;                // the thumbnail of the cell being drawn (window thread)
+    HGLOBAL m_hDrawCopy;
+    DWORD m_dwSearchGeneration;          // bumped by every search start
+    BOOL m_bSearchUnshown;               // a search was started and its result not yet shown                // the thumbnail of the cell being drawn (window thread)
     CPlgSupervisor* m_pSupervisor;   // one reference for the catalogue's life
     // Performance log.
     BOOL m_bLogEnabled;

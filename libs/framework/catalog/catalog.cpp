@@ -20,7 +20,7 @@ typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
 CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     : m_hFolderSearchThread(nullptr), m_hMonitorThread(nullptr), m_hFillUpThread(nullptr), m_nManualMode(1),
       m_nChangeCount(0), m_nSortMode(0), m_pidlFolder(nullptr), m_pDropTarget(nullptr), m_dwSupport(7),
-      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE), m_hDrawCopy(nullptr),
+      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE), m_hDrawCopy(nullptr), m_dwSearchGeneration(0), m_bSearchUnshown(FALSE),
       m_bLogEnabled(FALSE), m_pLogFile(nullptr), m_dwLogStart(0), m_dwLogLast(0)
 {
     memset(&m_search, 0, sizeof m_search);
@@ -198,7 +198,7 @@ BOOL CKemThumbnailCatalogCtrl::SetMultipleFolder(const CStringArray& paths)
         if (op.SetFolder(paths[i]))
             lists[used++] = CKemShellOperator::CItemIDList(op.GetFolder()).Detach();
     }
-    StatesToStore();
+    BeginSearch();
     m_search.hWnd = m_hWnd;
     m_search.uElements = used;
     m_search.ppidlFolders = lists;
@@ -233,6 +233,9 @@ BOOL CKemThumbnailCatalogCtrl::Clear()
     InterlockedExchange(&m_nChangeCount, 0);
     CloseThreadFolderSearch();
     CloseThreadFillUpStoreData();
+    // The end message of the search stopped here is not shown.
+    ++m_dwSearchGeneration;
+    m_bSearchUnshown = FALSE;
     CStoreArray* recs = m_store.Lock(0);
     for (INT_PTR i = 0; i < recs->GetSize(); ++i)
         FreeStore(recs->ElementAt(i));
@@ -270,6 +273,8 @@ int CKemThumbnailCatalogCtrl::SetSortMode(int nMode)
     }
     CloseThreadFillUpStoreData();
     m_nSortMode = nMode;
+    if (m_bSearchUnshown && m_hWnd)
+        StatesFromStore();   // the cells first take the search's result
     StatesToStore();
     int(__cdecl * cmp)(const void*, const void*) = nullptr;
     switch (nMode) {

@@ -39,7 +39,7 @@ BOOL CKemThumbnailCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
         LogFinish();
         break;
     case WM_KEM_CLOSETHREADFOLDERSEARCH:
-        OnSearchEnded(lParam);
+        OnSearchEnded(wParam, lParam);
         return TRUE;
     case WM_KEM_INITPLGMGR: {
         CKemWaitCursor wait;
@@ -128,12 +128,17 @@ int CKemThumbnailCatalogCtrl::OnCreateCatalog()
     return 0;
 }
 
-void CKemThumbnailCatalogCtrl::OnSearchEnded(LPARAM lParam)
+// The end of a search that a later one replaced is not shown: the later
+// search took its result over when it started.
+void CKemThumbnailCatalogCtrl::OnSearchEnded(WPARAM wParam, LPARAM lParam)
 {
+    if ((DWORD)wParam != m_dwSearchGeneration)
+        return;
     if (lParam == 1) {
         ArrowCursor(m_hWnd);
         return;
     }
+    m_bSearchUnshown = FALSE;
     StatesFromStore();
     Invalidate(FALSE);
     ResetScrollRange();

@@ -53,7 +53,7 @@ void CKemThumbnailCatalogCtrl::CreateThreadFolderSearch()
     CloseThreadFolderSearch();
     ResetEvent(m_search.hDone);
     CloseThreadFillUpStoreData();
-    StatesToStore();
+    BeginSearch();
     m_search.hWnd = m_hWnd;
     m_search.uElements = 1;
     m_search.ppidlFolders = &m_pidlFolder;
@@ -64,6 +64,15 @@ void CKemThumbnailCatalogCtrl::CreateThreadFolderSearch()
     m_search.pCatalog = this;
     m_search.bRun = TRUE;
     m_hFolderSearchThread = StartThread(SearchFolder, &m_search, m_search.hDone);
+}
+
+void CKemThumbnailCatalogCtrl::BeginSearch()
+{
+    if (m_bSearchUnshown && m_hWnd)
+        StatesFromStore();
+    StatesToStore();
+    m_search.dwGeneration = ++m_dwSearchGeneration;
+    m_bSearchUnshown = TRUE;
 }
 
 void CKemThumbnailCatalogCtrl::CloseThreadFolderSearch()
@@ -458,9 +467,10 @@ void __cdecl CKemThumbnailCatalogCtrl::SearchFolder(void* pParam)
     cat->Logging("SearchFolderEnd", "CKemThumbnailCatalogCtrl::SearchFolder finish");
     BOOL gone = !::IsWindow(hwnd);
     HANDLE done = p->hDone;
+    WPARAM generation = p->dwGeneration;
     CoUninitialize();
     SetEvent(done);
-    ::PostMessageA(hwnd, WM_KEM_CLOSETHREADFOLDERSEARCH, 0, (stopped || gone) ? 1 : 0);
+    ::PostMessageA(hwnd, WM_KEM_CLOSETHREADFOLDERSEARCH, generation, (stopped || gone) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------

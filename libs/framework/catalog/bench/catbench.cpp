@@ -8,6 +8,8 @@
 #include <plghub1.h>
 #include <psapi.h>
 #include <stdio.h>
+#include <string>
+#include <vector>
 
 typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
 
@@ -53,6 +55,92 @@ int Done(CKemThumbnailCatalogCtrl& cat, int n, int* total)
     cat.GetDataStore()->Release();
     *total = count;
     return done;
+}
+
+// The store's paths in order.
+std::vector<std::string> Paths(CKemThumbnailCatalogCtrl& cat)
+{
+    std::vector<std::string> out;
+    CStoreArray* recs = cat.GetDataStore()->GetData();
+    for (INT_PTR i = 0; i < recs->GetSize(); ++i)
+        out.push_back(recs->GetAt(i).lpszPath ? recs->GetAt(i).lpszPath : "");
+    cat.GetDataStore()->Release();
+    return out;
+}
+
+double Now()
+{
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return t.QuadPart * 1000.0 / f.QuadPart;
+}
+
+template <class F>
+double WaitFor(F cond)
+{
+    double t0 = Now();
+    while (!cond()) {
+        Pump();
+        if (Now() - t0 > 20000)
+            return -1;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    return Now() - t0;
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s)
+{
+    for (const std::string& x : v)
+        if (_stricmp(x.c_str(), s.c_str()) == 0)
+            return true;
+    return false;
+}
+
+void OutsideChanges(CKemThumbnailCatalogCtrl& cat, const char* folder)
+{
+    std::vector<std::string> paths = Paths(cat);
+    if (paths.size() < 3)
+        return;
+    std::string dir = folder;
+    std::string added = dir + "\\ZZ_ADDED.JPG", gone = paths[1], renamed = dir + "\\ZZ_RENAMED.JPG";
+    std::string from = paths[2];
+    // The selected file: the fifth.
+    std::string chosen = paths[4];
+    cat.SetItemSingleSelect(4);
+    CopyFileA(paths[0].c_str(), added.c_str(), FALSE);
+    double add = WaitFor([&] { return Has(Paths(cat), added); });
+    MoveFileA(gone.c_str(), (gone + ".bak").c_str());
+    double del = WaitFor([&] { return !Has(Paths(cat), gone); });
+    MoveFileA(from.c_str(), renamed.c_str());
+    double ren = WaitFor([&] { return Has(Paths(cat), renamed) && !Has(Paths(cat), from); });
+    auto selected = [&] {
+        int i = cat.GetNextItem(-1, KEMIC_SELECTED);
+        std::vector<std::string> now = Paths(cat);
+        return i >= 0 && i < (int)now.size() && now[(size_t)i] == chosen && cat.GetNextItem(i, KEMIC_SELECTED) < 0;
+    };
+    // The cells follow the store when the search's end message is handled.
+    WaitFor([&] { return cat.GetItemCount() == (int)Paths(cat).size(); });
+    double settle = Now();
+    WaitFor([&] { return Now() - settle > 300; });
+    bool afterRescan = selected();
+    double t0 = Now();
+    cat.SetSortMode(2);
+    double byDate = Now() - t0;
+    bool afterDate = selected();
+    t0 = Now();
+    cat.SetSortMode(3);
+    double byNumber = Now() - t0;
+    bool afterNumber = selected();
+    cat.SetSortMode(1);
+    printf("outside changes: added %.0f ms, deleted %.0f ms, renamed %.0f ms; selection kept: rescan %s, date "
+           "sort %s (%.0f ms), number sort %s (%.0f ms)\n",
+           add, del, ren, afterRescan ? "yes" : "no", afterDate ? "yes" : "no", byDate, afterNumber ? "yes" : "no",
+           byNumber);
+    // Put the folder back as it was.
+    DeleteFileA(added.c_str());
+    MoveFileA((gone + ".bak").c_str(), gone.c_str());
+    MoveFileA(renamed.c_str(), from.c_str());
 }
 
 }
@@ -171,6 +259,14 @@ int main(int argc, char** argv)
             break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
+    // KEMCAT_CHANGES=1: then changes the folder from outside the catalogue
+    // (a copy added, a file deleted, one renamed) and times until the
+    // store shows them; sorts by date and by picture number with one file
+    // selected, and says whether the selection followed its file.
+    char changes[4] = "";
+    if (all >= 0 && GetEnvironmentVariableA("KEMCAT_CHANGES", changes, sizeof changes))
+        OutsideChanges(cat, argv[1]);
+
     // KEMCAT_HOLD=ms keeps the window up that long (for a screenshot).
     char hold[16] = "";
     if (GetEnvironmentVariableA("KEMCAT_HOLD", hold, sizeof hold)) {

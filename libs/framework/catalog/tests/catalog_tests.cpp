@@ -164,6 +164,13 @@ DWORD DibPixel(HGLOBAL dib, int x, int yFromTop)
     return c;
 }
 
+BOOL CALLBACK CountVisible(HWND h, LPARAM p)
+{
+    if (IsWindowVisible(h))
+        ++*(int*)p;
+    return TRUE;
+}
+
 CString AlbumKey()
 {
     CString key;
@@ -175,6 +182,7 @@ CString AlbumKey()
 class TestCatalog : public CKemThumbnailCatalogCtrl {
 public:
     using CKemThumbnailCatalogCtrl::UpdateRenamedRecord;
+    HANDLE SearchDone() const { return m_search.hDone; }
 };
 
 class Catalog : public ::testing::Test {
@@ -301,6 +309,29 @@ TEST_F(Catalog, OutsideChangesShowWithinASecondAndSelectionFollowsItsFile)
     EXPECT_EQ(3, cat->GetNextItem(-1, 2));
 }
 
+// A search that starts before the end of the previous one has been shown
+// takes that result over, so the selection stays on its file.
+TEST_F(Catalog, SelectionSurvivesSearchesThatOverlapTheirEndMessages)
+{
+    for (const char* name : {"b.kct", "c.kct", "d.kct", "e.kct"})
+        WriteKct(At(name), 1);
+    ShowAndFill();
+    cat->CloseThreadFolderMonitor();
+    cat->SetItemSingleSelect(2);   // d.kct
+    WriteKct(At("a.kct"), 1);
+    cat->CreateThreadFolderSearch();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(cat->SearchDone(), 10000));
+    // Its end message waits in the queue while the next search starts.
+    WriteKct(At("a0.kct"), 1);
+    cat->CreateThreadFolderSearch();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(cat->SearchDone(), 10000));
+    std::vector<std::string> want = {"a.kct", "a0.kct", "b.kct", "c.kct", "d.kct", "e.kct"};
+    ASSERT_TRUE(PumpUntil([&] { return Names(*cat) == want && cat->GetItemCount() == 6; }));
+    Pump(100);
+    EXPECT_EQ(4, cat->GetNextItem(-1, KEMIC_SELECTED));
+    EXPECT_EQ(-1, cat->GetNextItem(4, KEMIC_SELECTED));
+}
+
 TEST_F(Catalog, BurstOfChangesGivesOneSearch)
 {
     WriteKct(At("a.kct"), 1);
@@ -344,13 +375,7 @@ TEST_F(Catalog, PerformanceLogAppendsWithoutAMessageBox)
     Pump(200);
     // No window of this thread but the parent and its catalogue.
     int windows = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(), [](HWND h, LPARAM p) -> BOOL {
-            if (IsWindowVisible(h))
-                ++*(int*)p;
-            return TRUE;
-        },
-        (LPARAM)&windows);
+    EnumThreadWindows(GetCurrentThreadId(), CountVisible, (LPARAM)&windows);
     EXPECT_EQ(1, windows);
     cat->DestroyWindow();
     RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "pfmLogPath");
