@@ -1,7 +1,6 @@
 // The skinned "Save As" dialog: the file name, the file format and the
-// JPEG options on the right; on the left, until the thumbnail pane joins
-// this library, the folder browse field alone chooses the album (or the
-// folder, in the folder view) that the file is saved into.
+// JPEG options on the right; on the left the thumbnail pane, whose album
+// and folder browser chooses where the file goes.
 // It fills an OPENFILENAME record as the platform's save dialog does, and
 // gives the system's browsing values back when it closes.
 #ifndef KEMUIFRW_FILEDLG_H
@@ -9,7 +8,7 @@
 
 #include <kemuifrw/defs.h>
 #include <kemuictl.h>
-#include <kemuifrw/browsefolder.h>
+#include <kemuifrw/thumbpane.h>
 #include <commdlg.h>
 #include <string>
 
@@ -41,7 +40,20 @@ public:
     CKemEdit m_wndFileName;
     CKemComboBox m_wndFormat;
     CKemPushButton m_wndSave, m_wndCancel, m_wndOptions, m_wndHelp;
-    CKemBrowseForFolder m_wndFolder;
+
+    // The thumbnail pane of the dialog: a click on a file takes its name,
+    // the apply button makes a new album or folder.
+    class KEMUIFRW_API CTumbnailCatalog : public CKemThumbnailPaneWnd {
+    public:
+        BOOL GetApplyButtonName(CString& name) const override;
+        BOOL GetSelectedCalendarDate(int* year, int* month, int* day);
+        CKemBrowseForFolder& GetBrowseField() { return m_wndBrowse; }
+
+    protected:
+        LRESULT OnKemAlbumTabClick(WPARAM wParam, LPARAM lParam) override;
+        BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+        void OnApply();
+    } m_wndPane;
 
 protected:
     std::string m_strFilter;     // pairs of zero-terminated strings

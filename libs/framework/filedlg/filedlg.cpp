@@ -21,6 +21,74 @@ const UINT kIdHelp = 9;
 
 } // namespace
 
+// ---- the pane ----
+
+BOOL CKemFileDialog::CTumbnailCatalog::GetApplyButtonName(CString& name) const
+{
+    name = KemFrwText(m_wndBrowse.GetPopupMode() == 1 ? 20352 : 20350);
+    return TRUE;
+}
+
+BOOL CKemFileDialog::CTumbnailCatalog::GetSelectedCalendarDate(int* year, int* month, int* day)
+{
+    return m_wndBrowse.GetSelectedCalendarDate(year, month, day);
+}
+
+LRESULT CKemFileDialog::CTumbnailCatalog::OnKemAlbumTabClick(WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = CKemThumbnailPaneWnd::OnKemAlbumTabClick(wParam, lParam);
+    CString name;
+    if (m_wndApply.GetSafeHwnd() && GetApplyButtonName(name)) {
+        m_wndApply.SetWindowText(name);
+        m_wndApply.AutoExpandProc();
+        RecalcLayout();
+    }
+    return r;
+}
+
+void CKemFileDialog::CTumbnailCatalog::OnApply()
+{
+    CString folder;
+    GetSelectedFolder(folder);
+    CKemCreateAlbumDlg dlg(this);
+    if (IsAlbumMode()) {
+        CString root, calendar;
+        KemGetFolderPath(KEM_FOLDER_ALBUMS, root);
+        KemGetFolderPath(KEM_FOLDER_CALENDAR, calendar);
+        tagKemAlbumPlace place;
+        KemFindAlbumPlace(folder, root, calendar, &place);
+        dlg.DoModal(1, place.strGroup);
+    } else {
+        dlg.DoModal(0, folder);
+    }
+}
+
+BOOL CKemFileDialog::CTumbnailCatalog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == 1 && HIWORD(wParam) == BN_CLICKED) {
+        OnApply();
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY && lParam && ((NMHDR*)lParam)->code == (UINT)NM_CLICK && m_pCatalog &&
+        ((NMHDR*)lParam)->hwndFrom == m_pCatalog->GetSafeHwnd()) {
+        // A click on a file gives the dialog its name.
+        int item = ((NMLISTVIEW*)lParam)->iItem;
+        CString name;
+        LPCITEMIDLIST pidl = item >= 0 ? m_pCatalog->GetItemIDList(item) : nullptr;
+        if (pidl && CKemThumbnailCatalogCtrl::GetFileName(name, pidl)) {
+            int dot = name.ReverseFind('.');
+            if (dot > 0)
+                name = name.Left(dot);
+            if (CWnd* dialog = GetParent())
+                ::SetDlgItemTextA(dialog->GetSafeHwnd(), 2000, name);
+        }
+    }
+    return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---- the dialog ----
+
 CKemFileDialog::CKemFileDialog(CWnd* owner) : CKemFileDialog(FALSE, nullptr, nullptr, 0, nullptr, owner)
 {
 }
@@ -111,6 +179,8 @@ BOOL CKemFileDialog::OnInitDialog()
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 17};
     SetAppIcon(&icon);
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    if (m_wndPane.CreateKem(CRect(0, 0, 250, 410), this, (UINT)-1, WS_CHILD | WS_VISIBLE))
+        m_wndPane.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
     m_wndNameLabel.Create(KemFrwText(20203), label | WS_GROUP, CRect(263, 30, 400, 44), this);
     m_wndNameLabel.SetFont(font, FALSE);
@@ -137,15 +207,6 @@ BOOL CKemFileDialog::OnInitDialog()
     tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
     m_wndHelp.SetImage(&help);
     OnFormatChanged();
-    // Where the file goes: the browse field of the left side.
-    DWORD type = 0;
-    KemGetAlbumValue("AlbumType", &type);
-    if (m_wndFolder.CreateKem(8, 45, 234, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP)) {
-        CString folder;
-        if (KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, folder))
-            m_wndFolder.SetFolder((LPCSTR)folder);
-        m_wndFolder.SetPopupMode((int)type);
-    }
     m_wndFileName.SetFocus();
     return FALSE;
 }
@@ -193,8 +254,13 @@ void CKemFileDialog::OnOK()
         tagKemAlbumPlace place;
         KemFindAlbumPlace(folder, CString(), calendar, &place);
         CString day;
-        if (place.nKind == 2 && place.nDay &&
-            CreateCalendarFolder(COleDateTime(place.nYear, place.nMonth, place.nDay, 0, 0, 0), day))
+        int y = 0, m = 0, d = 0;
+        if (!(m_wndPane.GetSafeHwnd() && m_wndPane.GetSelectedCalendarDate(&y, &m, &d)) && place.nKind == 2) {
+            y = place.nYear;
+            m = place.nMonth;
+            d = place.nDay;
+        }
+        if (y && m && d && CreateCalendarFolder(COleDateTime(y, m, d, 0, 0, 0), day))
             folder = day;
     }
     char probe[MAX_PATH];
