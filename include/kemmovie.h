@@ -150,6 +150,175 @@ KEMMOVIE_API HDC KemGetGWorldDC(KemGWorld world);
 KEMMOVIE_API BYTE* KemGetGWorldPixels(KemGWorld world, LONG* rowBytes);
 KEMMOVIE_API KemMovieErr KemGetGWorldBounds(KemGWorld world, RECT* bounds);
 
+// ---------------------------------------------------------------------------
+// Movies: QuickTime movies ('moov' before or after 'mdat', 64-bit atom
+// sizes) and AVI files, and sound files (Wave, MPEG audio, standard MIDI
+// files) opened as movies, from a file or from a memory block. A movie is
+// read-only once opened; any thread may read it (inspection and frame
+// pictures), several threads the same movie at once.
+//
+// Times are 64-bit counts of a time scale (units a second). A movie has its
+// own time scale (that of a QuickTime file; 600 for AVI and sound files) and
+// every track its own for its media. Tracks and sample descriptions count
+// from 1.
+// ---------------------------------------------------------------------------
+
+#define KEMMOVIE_NOT_A_MOVIE    (-8)    // no container or sound kind the toolbox reads
+#define KEMMOVIE_NO_PICTURE     (-9)    // the movie has no video, or the frame cannot be decoded
+#define KEMMOVIE_BAD_INDEX      (-10)   // no such track, description, sample or user-data item
+#define KEMMOVIE_NO_CONTROLLER  (-11)   // the controller has no window any more
+
+typedef LONGLONG KemTimeValue;
+typedef LONG KemFixed;                  // 16.16 fixed point; 0x10000 is 1.0
+#define KEM_FIXED_ONE 0x10000L
+
+typedef struct KemMovieRec* KemMovie;
+
+// Containers.
+#define KEM_MOVIE_QUICKTIME 1
+#define KEM_MOVIE_AVI       2
+#define KEM_MOVIE_WAVE      3
+#define KEM_MOVIE_MPEGAUDIO 4
+#define KEM_MOVIE_MIDI      5
+
+// Media types of tracks.
+#define KEM_MEDIA_VIDEO KEMMOVIE_FOURCC('v', 'i', 'd', 'e')
+#define KEM_MEDIA_SOUND KEMMOVIE_FOURCC('s', 'o', 'u', 'n')
+#define KEM_MEDIA_MUSIC KEMMOVIE_FOURCC('m', 'u', 's', 'i')
+
+// Data formats of sound descriptions besides the QuickTime ones ('twos',
+// 'sowt', 'raw ', 'ulaw', 'ima4', ...): a Wave format tag t becomes
+// 'm', 's', t >> 8, t & 0xFF; an MPEG audio file is '.mp3', '.mp2' or
+// '.mp1'; a MIDI file 'midi'. AVI video keeps its compression code
+// ('MJPG'; 'raw ' for uncompressed rows).
+#define KEM_SOUND_MS(tag) KEMMOVIE_FOURCC('m', 's', ((tag) >> 8) & 0xFF, (tag) & 0xFF)
+
+typedef struct {
+    DWORD container;            // KEM_MOVIE_...
+    LONG timeScale;             // units a second
+    KemTimeValue duration;      // in the movie's time scale
+    ULONGLONG creationTime;     // seconds since 1 January 1904 (UTC); 0 when unknown
+    RECT naturalBounds;         // {0, 0, width, height}; empty without video
+    LONG trackCount;
+} KemMovieInfo;
+
+typedef struct {
+    DWORD mediaType;            // KEM_MEDIA_... or the handler type as stored
+    LONG timeScale;             // of the media
+    KemTimeValue duration;      // in the media's time scale
+    LONG sampleCount;           // video: frames; sound: chunks
+    LONG descriptionCount;
+    LONG width;                 // the track's display size; 0 for sound
+    LONG height;
+} KemTrackInfo;
+
+typedef struct {
+    DWORD dataFormat;           // codec of the samples (see above)
+    // video
+    LONG width;
+    LONG height;
+    short depth;                // bits per pixel as described (24 for JPEG)
+    // sound
+    short channels;
+    short sampleSize;           // bits per sample as decoded (16 for compressed kinds)
+    WORD formatTag;             // the Wave format tag, 0 when none
+    DWORD sampleRate;           // Hz, whole number, any rate (not cut to 16 bits)
+} KemSampleDescription;
+
+// Opens the movie in a file (path in the system's code page). The file is
+// mapped read-only while the movie is open. A damaged file opens with what
+// it holds or fails with KEMMOVIE_BAD_DATA / KEMMOVIE_NOT_A_MOVIE.
+KEMMOVIE_API KemMovieErr KemNewMovieFromFile(const char* path, KemMovie* out);
+// The same on size bytes of memory, which are copied: the caller may free
+// them at once.
+KEMMOVIE_API KemMovieErr KemNewMovieFromMemory(const void* data, DWORD size, KemMovie* out);
+// A null movie is ignored. Dispose of its controllers first.
+KEMMOVIE_API void KemDisposeMovie(KemMovie movie);
+
+KEMMOVIE_API KemMovieErr KemGetMovieInfo(KemMovie movie, KemMovieInfo* info);
+KEMMOVIE_API KemMovieErr KemGetTrackInfo(KemMovie movie, LONG track, KemTrackInfo* info);
+KEMMOVIE_API KemMovieErr KemGetSampleDescription(KemMovie movie, LONG track, LONG index, KemSampleDescription* desc);
+// Start and duration of a track's sample (1-based) in the media's time scale.
+KEMMOVIE_API KemMovieErr KemGetSampleTime(KemMovie movie, LONG track, LONG sample, KemTimeValue* start,
+                                          KemTimeValue* duration);
+// The number of the movie's user-data items of a type ('\xA9inf' and the
+// like; an AVI's INFO items as 'ICMT' and so on), and the text of one
+// (1-based), NUL-terminated into size bytes; its full length in *length.
+KEMMOVIE_API LONG KemCountUserData(KemMovie movie, DWORD type);
+KEMMOVIE_API KemMovieErr KemGetUserDataText(KemMovie movie, DWORD type, LONG index, char* text, DWORD size,
+                                            DWORD* length);
+
+// The picture the movie shows at a time (in the movie's time scale; past
+// the end: the last frame) as a packed 32-bit bottom-up DIB in movable
+// global memory that the caller frees: BITMAPINFOHEADER, then the pixels,
+// alpha 255. cx and cy 0 give the natural size; otherwise the frame is
+// scaled to cx by cy.
+KEMMOVIE_API KemMovieErr KemGetMovieFrame(KemMovie movie, KemTimeValue time, LONG cx, LONG cy, HGLOBAL* dib);
+
+// ---------------------------------------------------------------------------
+// Movie controller: plays a movie in a window of the caller. The controller
+// takes over the window's procedure (and gives it back when disposed), draws
+// the movie into the window, and drives itself with a timer of the window
+// while it plays: the window's thread only has to dispatch its messages.
+// A controller belongs to the thread of its window; every call on it is made
+// on that thread. The time runs on the system clock; the sound goes to the
+// wave output device when there is one (the time does not depend on it, so
+// a machine without a sound device plays silently with the right length).
+// The toolbox holds no lock while it calls the action filter.
+// ---------------------------------------------------------------------------
+
+typedef struct KemMovieControllerRec* KemMovieController;
+
+// Actions, to KemMCDoAction and to the action filter. The parameter:
+#define KEM_MC_ACTION_IDLE          1   // none; sent at every tick (about 15 ms) while the window lives
+#define KEM_MC_ACTION_DRAW          2   // none
+#define KEM_MC_ACTION_PLAY          8   // (KemFixed) rate; 0 stops. At the end the movie stops itself
+                                        // with this action and rate 0, its time equal to its duration
+#define KEM_MC_ACTION_GOTO_TIME     12  // (KemTimeValue*) time in the movie's time scale
+#define KEM_MC_ACTION_SET_VOLUME    14  // (short) 0 to 256
+#define KEM_MC_ACTION_GET_VOLUME    15  // (short*)
+#define KEM_MC_ACTION_STEP          18  // (short) frames, negative backwards; stops playing
+#define KEM_MC_ACTION_SET_FLAGS     38  // (DWORD) KEM_MC_FLAG_...
+#define KEM_MC_ACTION_GET_FLAGS     39  // (DWORD*)
+#define KEM_MC_ACTION_SET_RATE      51  // (KemFixed) the rate of a playing movie, applied at once
+
+// Controller flags.
+#define KEM_MC_FLAG_NO_DRAW         0x0001  // never draw into the window (sound only)
+#define KEM_MC_FLAG_USE_PALETTE     0x0008  // accepted; 32-bit drawing needs no palette
+#define KEM_MC_FLAG_KEYS            0x0010  // space plays and stops, arrows step
+
+// Called for each action before the controller performs it; a nonzero
+// result consumes the action. param as above, cast to void*.
+typedef BOOL (CALLBACK* KemMCActionFilterProc)(KemMovieController mc, short action, void* param, LONG_PTR refCon);
+
+// Where and how the movie is drawn in the window: the movie's natural
+// picture is mirrored, then turned, then scaled into box.
+#define KEM_MC_TURN_NONE    0
+#define KEM_MC_TURN_LEFT    1   // 90 degrees counter-clockwise
+#define KEM_MC_TURN_RIGHT   2   // 90 degrees clockwise
+#define KEM_MC_TURN_HALF    3
+#define KEM_MC_MIRROR_UPDOWN    1
+#define KEM_MC_MIRROR_LEFTRIGHT 2
+typedef struct {
+    RECT box;                   // in the window's client coordinates
+    int turn;                   // KEM_MC_TURN_...
+    int mirror;                 // KEM_MC_MIRROR_... bits
+} KemMCDisplay;
+
+// The movie stays the caller's and must outlive the controller. The box
+// starts as the natural bounds at the window's top left.
+KEMMOVIE_API KemMovieErr KemNewMovieController(KemMovie movie, HWND window, DWORD flags, KemMovieController* out);
+// Stops the sound, gives the window its procedure back; null is ignored.
+KEMMOVIE_API void KemDisposeMovieController(KemMovieController mc);
+KEMMOVIE_API KemMovieErr KemMCSetActionFilter(KemMovieController mc, KemMCActionFilterProc proc, LONG_PTR refCon);
+KEMMOVIE_API KemMovieErr KemMCDoAction(KemMovieController mc, short action, void* param);
+// The current time in the movie's time scale (*scale receives it).
+KEMMOVIE_API KemTimeValue KemMCGetCurrentTime(KemMovieController mc, LONG* scale);
+KEMMOVIE_API KemMovieErr KemMCSetDisplay(KemMovieController mc, const KemMCDisplay* display);
+KEMMOVIE_API KemMovieErr KemMCGetDisplay(KemMovieController mc, KemMCDisplay* display);
+// The movie the controller plays.
+KEMMOVIE_API KemMovie KemMCGetMovie(KemMovieController mc);
+
 #ifdef __cplusplus
 }
 #endif

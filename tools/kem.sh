@@ -22,7 +22,7 @@ PACKAGES=(
   cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine64 xvfb xauth x11-utils
-  imagemagick libimage-exiftool-perl exiv2 libtiff-tools xdotool
+  imagemagick libimage-exiftool-perl exiv2 libtiff-tools xdotool ffmpeg
   googletest python3 fonts-dejavu-core fonts-wqy-microhei locales
   # ijl15 builds libjpeg-turbo from Debian's source package (apt-get source
   # and dpkg-source come with dpkg-dev), its SIMD code with nasm.

@@ -1,0 +1,435 @@
+// The movie controller: a window of the caller taken over by subclassing,
+// a clock on the performance counter, frames drawn on WM_PAINT, sound fed
+// to the wave output device when there is one.
+#include "movie_internal.h"
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <string.h>
+
+namespace {
+
+const UINT_PTR kTimer = 0x4B4D;
+const UINT kTick = 15;
+const UINT_PTR kSubclass = 0x4B4D4354;
+
+LONGLONG Now()
+{
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+LONGLONG Frequency()
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+}
+
+} // namespace
+
+struct KemMovieControllerRec {
+    KemMovieRec* movie = nullptr;
+    HWND wnd = nullptr;
+    DWORD flags = 0;
+    KemMCActionFilterProc filter = nullptr;
+    LONG_PTR refCon = 0;
+    KemFixed rate = KEM_FIXED_ONE;
+    bool playing = false;
+    KemTimeValue time = 0;      // while stopped; the start time while playing
+    LONGLONG startCount = 0;
+    short volume = 256;
+    KemMCDisplay display{};
+    // the frame last drawn
+    size_t frameIndex = (size_t)-1;
+    KemPicture frame;
+    // sound
+    bool pcmTried = false;
+    KemPcm pcm;
+    HWAVEOUT wave = nullptr;
+    std::vector<WAVEHDR*> buffers;
+};
+
+namespace {
+
+KemTimeValue Current(const KemMovieControllerRec* mc)
+{
+    if (!mc->playing)
+        return mc->time;
+    KemTimeValue t = mc->time + KemScaleTime(Now() - mc->startCount, (LONGLONG)mc->rate * mc->movie->timeScale,
+                                             Frequency() * KEM_FIXED_ONE);
+    if (t < 0)
+        t = 0;
+    return t > mc->movie->duration ? mc->movie->duration : t;
+}
+
+void StopSound(KemMovieControllerRec* mc)
+{
+    if (!mc->wave)
+        return;
+    waveOutReset(mc->wave);
+    for (WAVEHDR* h : mc->buffers) {
+        waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
+        delete[] (short*)h->lpData;
+        delete h;
+    }
+    mc->buffers.clear();
+    waveOutClose(mc->wave);
+    mc->wave = nullptr;
+}
+
+// Queues the sound from the current time to the end, at the volume set.
+void StartSound(KemMovieControllerRec* mc)
+{
+    StopSound(mc);
+    if (mc->rate != KEM_FIXED_ONE || mc->volume <= 0)
+        return;
+    const KemTrack* s = KemSoundTrack(mc->movie);
+    if (!s)
+        return;
+    if (!mc->pcmTried) {
+        mc->pcmTried = true;
+        if (KemDecodeSound(mc->movie, *s, &mc->pcm) != KEMMOVIE_OK)
+            mc->pcm.samples.clear();
+    }
+    if (mc->pcm.samples.empty() || !mc->pcm.rate || !mc->pcm.channels)
+        return;
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = mc->pcm.channels;
+    f.nSamplesPerSec = mc->pcm.rate;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = (WORD)(f.nChannels * 2);
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    if (waveOutOpen(&mc->wave, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        mc->wave = nullptr;     // no device: the clock runs on in silence
+        return;
+    }
+    size_t frames = mc->pcm.samples.size() / mc->pcm.channels;
+    size_t from = (size_t)KemScaleTime(Current(mc), mc->pcm.rate, mc->movie->timeScale);
+    size_t piece = mc->pcm.rate / 4 + 1;
+    for (size_t at = from; at < frames; at += piece) {
+        size_t n = std::min(piece, frames - at) * mc->pcm.channels;
+        short* data = new short[n];
+        const short* src = &mc->pcm.samples[at * mc->pcm.channels];
+        for (size_t i = 0; i < n; ++i)
+            data[i] = (short)((int)src[i] * mc->volume / 256);
+        WAVEHDR* h = new WAVEHDR{};
+        h->lpData = (LPSTR)data;
+        h->dwBufferLength = (DWORD)(n * 2);
+        waveOutPrepareHeader(mc->wave, h, sizeof(WAVEHDR));
+        waveOutWrite(mc->wave, h, sizeof(WAVEHDR));
+        mc->buffers.push_back(h);
+    }
+}
+
+// Asks the action filter; true when it consumed the action. Nothing of the
+// toolbox is locked here.
+bool Filtered(KemMovieControllerRec* mc, short action, void* param)
+{
+    return mc->filter && mc->filter(mc, action, param, mc->refCon);
+}
+
+void Redraw(KemMovieControllerRec* mc)
+{
+    if (mc->wnd && !(mc->flags & KEM_MC_FLAG_NO_DRAW) && KemVideoTrack(mc->movie))
+        InvalidateRect(mc->wnd, &mc->display.box, FALSE);
+}
+
+void SetPlaying(KemMovieControllerRec* mc, KemFixed rate)
+{
+    if (rate == 0) {
+        mc->time = Current(mc);
+        mc->playing = false;
+        StopSound(mc);
+        return;
+    }
+    mc->time = Current(mc);
+    mc->rate = rate;
+    mc->startCount = Now();
+    mc->playing = true;
+    StartSound(mc);
+}
+
+KemMovieErr Perform(KemMovieControllerRec* mc, short action, void* param)
+{
+    if (Filtered(mc, action, param))
+        return KEMMOVIE_OK;
+    KemMovieRec* m = mc->movie;
+    switch (action) {
+    case KEM_MC_ACTION_IDLE:
+        if (mc->playing) {
+            KemTimeValue t = Current(mc);
+            Redraw(mc);
+            if ((mc->rate > 0 && t >= m->duration) || (mc->rate < 0 && t <= 0)) {
+                // The end: the movie stops itself and says so with a play action of rate 0.
+                mc->time = mc->rate > 0 ? m->duration : 0;
+                mc->playing = false;
+                StopSound(mc);
+                KemFixed zero = 0;
+                Filtered(mc, KEM_MC_ACTION_PLAY, (void*)(LONG_PTR)zero);
+            }
+        }
+        return KEMMOVIE_OK;
+    case KEM_MC_ACTION_DRAW:
+        Redraw(mc);
+        return KEMMOVIE_OK;
+    case KEM_MC_ACTION_PLAY:
+        SetPlaying(mc, (KemFixed)(LONG_PTR)param);
+        Redraw(mc);
+        return KEMMOVIE_OK;
+    case KEM_MC_ACTION_SET_RATE: {
+        KemFixed r = (KemFixed)(LONG_PTR)param;
+        if (r == 0)
+            return KEMMOVIE_BAD_ARGUMENT;
+        if (mc->playing)
+            SetPlaying(mc, r);
+        else
+            mc->rate = r;
+        return KEMMOVIE_OK;
+    }
+    case KEM_MC_ACTION_GOTO_TIME: {
+        if (!param)
+            return KEMMOVIE_BAD_ARGUMENT;
+        KemTimeValue t = *(const KemTimeValue*)param;
+        if (t < 0 || t > m->duration)
+            return KEMMOVIE_BAD_ARGUMENT;
+        mc->time = t;
+        if (mc->playing) {
+            mc->startCount = Now();
+            StartSound(mc);
+        }
+        Redraw(mc);
+        return KEMMOVIE_OK;
+    }
+    case KEM_MC_ACTION_STEP: {
+        const KemTrack* v = KemVideoTrack(m);
+        if (!v)
+            return KEMMOVIE_NO_PICTURE;
+        SetPlaying(mc, 0);
+        short n = (short)(LONG_PTR)param;
+        KemTimeValue mt = KemScaleTime(mc->time, v->timeScale, m->timeScale);
+        LONGLONG i = (LONGLONG)KemSampleAt(*v, mt) + n;
+        i = i < 0 ? 0 : i >= (LONGLONG)v->samples.size() ? (LONGLONG)v->samples.size() - 1 : i;
+        // The first movie time inside that frame.
+        KemTimeValue s = v->samples[(size_t)i].start;
+        KemTimeValue t = KemScaleTime(s, m->timeScale, v->timeScale);
+        if (KemScaleTime(t, v->timeScale, m->timeScale) < s)
+            ++t;
+        mc->time = t > m->duration ? m->duration : t;
+        Redraw(mc);
+        return KEMMOVIE_OK;
+    }
+    case KEM_MC_ACTION_SET_VOLUME: {
+        short v = (short)(LONG_PTR)param;
+        mc->volume = v < 0 ? 0 : v > 256 ? 256 : v;
+        if (mc->playing)
+            StartSound(mc);
+        return KEMMOVIE_OK;
+    }
+    case KEM_MC_ACTION_GET_VOLUME:
+        if (!param)
+            return KEMMOVIE_BAD_ARGUMENT;
+        *(short*)param = mc->volume;
+        return KEMMOVIE_OK;
+    case KEM_MC_ACTION_SET_FLAGS:
+        mc->flags = (DWORD)(LONG_PTR)param;
+        return KEMMOVIE_OK;
+    case KEM_MC_ACTION_GET_FLAGS:
+        if (!param)
+            return KEMMOVIE_BAD_ARGUMENT;
+        *(DWORD*)param = mc->flags;
+        return KEMMOVIE_OK;
+    default:
+        return KEMMOVIE_BAD_ARGUMENT;
+    }
+}
+
+// The picture of the frame showing now, turned and mirrored for display.
+void Paint(KemMovieControllerRec* mc, HDC dc)
+{
+    const KemTrack* v = KemVideoTrack(mc->movie);
+    if (!v || (mc->flags & KEM_MC_FLAG_NO_DRAW))
+        return;
+    size_t i = KemSampleAt(*v, KemScaleTime(Current(mc), v->timeScale, mc->movie->timeScale));
+    if (i != mc->frameIndex) {
+        KemPicture p;
+        if (KemDecodeFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
+            return;
+        mc->frame.width = p.width;
+        mc->frame.height = p.height;
+        mc->frame.bgra.swap(p.bgra);
+        mc->frameIndex = i;
+    }
+    const KemPicture& p = mc->frame;
+    if (p.width <= 0)
+        return;
+    // Turn into a scratch picture; mirroring is done by StretchDIBits.
+    LONG w = p.width, h = p.height;
+    std::vector<BYTE> turned;
+    const BYTE* px = p.bgra.data();
+    int turn = mc->display.turn;
+    if (turn != KEM_MC_TURN_NONE) {
+        bool side = turn == KEM_MC_TURN_LEFT || turn == KEM_MC_TURN_RIGHT;
+        LONG tw = side ? h : w, th = side ? w : h;
+        turned.resize(p.bgra.size());
+        for (LONG y = 0; y < th; ++y)
+            for (LONG x = 0; x < tw; ++x) {
+                LONG sx, sy;
+                if (turn == KEM_MC_TURN_LEFT)
+                    sx = w - 1 - y, sy = x;
+                else if (turn == KEM_MC_TURN_RIGHT)
+                    sx = y, sy = h - 1 - x;
+                else
+                    sx = w - 1 - x, sy = h - 1 - y;
+                memcpy(&turned[((size_t)y * tw + x) * 4], &p.bgra[((size_t)sy * w + sx) * 4], 4);
+            }
+        px = turned.data();
+        w = tw;
+        h = th;
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    const RECT& r = mc->display.box;
+    LONG dx = r.left, dy = r.top, dw = r.right - r.left, dh = r.bottom - r.top;
+    if (mc->display.mirror & KEM_MC_MIRROR_LEFTRIGHT)
+        dx += dw - 1, dw = -dw;
+    if (mc->display.mirror & KEM_MC_MIRROR_UPDOWN)
+        dy += dh - 1, dh = -dh;
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, dx, dy, dw, dh, 0, 0, w, h, px, &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void Detach(KemMovieControllerRec* mc);
+
+LRESULT CALLBACK ControllerProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data)
+{
+    KemMovieControllerRec* mc = (KemMovieControllerRec*)data;
+    switch (msg) {
+    case WM_TIMER:
+        if (wp == kTimer) {
+            Perform(mc, KEM_MC_ACTION_IDLE, nullptr);
+            return 0;
+        }
+        break;
+    case WM_PAINT: {
+        if (!KemVideoTrack(mc->movie) || (mc->flags & KEM_MC_FLAG_NO_DRAW))
+            break;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(wnd, &ps);
+        Paint(mc, dc);
+        EndPaint(wnd, &ps);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (mc->flags & KEM_MC_FLAG_KEYS) {
+            if (wp == VK_SPACE) {
+                Perform(mc, KEM_MC_ACTION_PLAY, (void*)(LONG_PTR)(mc->playing ? 0 : mc->rate));
+                return 0;
+            }
+            if (wp == VK_LEFT || wp == VK_RIGHT) {
+                Perform(mc, KEM_MC_ACTION_STEP, (void*)(LONG_PTR)(wp == VK_LEFT ? -1 : 1));
+                return 0;
+            }
+        }
+        break;
+    case WM_NCDESTROY:
+        Detach(mc);
+        return DefSubclassProc(wnd, msg, wp, lp);
+    }
+    return DefSubclassProc(wnd, msg, wp, lp);
+}
+
+void Detach(KemMovieControllerRec* mc)
+{
+    StopSound(mc);
+    if (mc->wnd) {
+        KillTimer(mc->wnd, kTimer);
+        RemoveWindowSubclass(mc->wnd, ControllerProc, kSubclass);
+        mc->wnd = nullptr;
+    }
+}
+
+} // namespace
+
+KemMovieErr KemNewMovieController(KemMovie movie, HWND window, DWORD flags, KemMovieController* out)
+{
+    if (!out)
+        return KEMMOVIE_BAD_ARGUMENT;
+    *out = nullptr;
+    if (!movie || !IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return KEMMOVIE_BAD_ARGUMENT;
+    KemMovieControllerRec* mc = new KemMovieControllerRec;
+    mc->movie = movie;
+    mc->wnd = window;
+    mc->flags = flags;
+    SetRect(&mc->display.box, 0, 0, movie->width, movie->height);
+    if (!SetWindowSubclass(window, ControllerProc, kSubclass, (DWORD_PTR)mc) || !SetTimer(window, kTimer, kTick, nullptr)) {
+        RemoveWindowSubclass(window, ControllerProc, kSubclass);
+        delete mc;
+        return KEMMOVIE_OUT_OF_MEMORY;
+    }
+    *out = mc;
+    return KEMMOVIE_OK;
+}
+
+void KemDisposeMovieController(KemMovieController mc)
+{
+    if (!mc)
+        return;
+    Detach(mc);
+    delete mc;
+}
+
+KemMovieErr KemMCSetActionFilter(KemMovieController mc, KemMCActionFilterProc proc, LONG_PTR refCon)
+{
+    if (!mc)
+        return KEMMOVIE_BAD_ARGUMENT;
+    mc->filter = proc;
+    mc->refCon = refCon;
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemMCDoAction(KemMovieController mc, short action, void* param)
+{
+    if (!mc)
+        return KEMMOVIE_BAD_ARGUMENT;
+    if (!mc->wnd)
+        return KEMMOVIE_NO_CONTROLLER;
+    return Perform(mc, action, param);
+}
+
+KemTimeValue KemMCGetCurrentTime(KemMovieController mc, LONG* scale)
+{
+    if (scale)
+        *scale = mc ? mc->movie->timeScale : 0;
+    return mc ? Current(mc) : 0;
+}
+
+KemMovieErr KemMCSetDisplay(KemMovieController mc, const KemMCDisplay* d)
+{
+    if (!mc || !d || d->turn < 0 || d->turn > KEM_MC_TURN_HALF || (d->mirror & ~3))
+        return KEMMOVIE_BAD_ARGUMENT;
+    mc->display = *d;
+    if (mc->wnd)
+        InvalidateRect(mc->wnd, nullptr, TRUE);
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemMCGetDisplay(KemMovieController mc, KemMCDisplay* d)
+{
+    if (!mc || !d)
+        return KEMMOVIE_BAD_ARGUMENT;
+    *d = mc->display;
+    return KEMMOVIE_OK;
+}
+
+KemMovie KemMCGetMovie(KemMovieController mc)
+{
+    return mc ? mc->movie : nullptr;
+}

@@ -1,0 +1,221 @@
+// Opening movies from files and memory, and what callers ask of them.
+#include "movie_internal.h"
+#include <new>
+#include <string.h>
+
+namespace {
+
+KemMovieErr Finish(KemMovieRec* m, KemMovie* out)
+{
+    KemMovieErr err;
+    try {
+        err = KemReadMovie(m);
+    } catch (const std::bad_alloc&) {
+        err = KEMMOVIE_OUT_OF_MEMORY;
+    }
+    if (err != KEMMOVIE_OK) {
+        KemDisposeMovie(m);
+        return err;
+    }
+    *out = m;
+    return KEMMOVIE_OK;
+}
+
+} // namespace
+
+KemMovieErr KemNewMovieFromFile(const char* path, KemMovie* out)
+{
+    if (!out)
+        return KEMMOVIE_BAD_ARGUMENT;
+    *out = nullptr;
+    if (!path || !*path)
+        return KEMMOVIE_BAD_ARGUMENT;
+    KemMovieRec* m = new (std::nothrow) KemMovieRec;
+    if (!m)
+        return KEMMOVIE_OUT_OF_MEMORY;
+    m->file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER size{};
+    if (m->file == INVALID_HANDLE_VALUE || !GetFileSizeEx(m->file, &size)) {
+        KemDisposeMovie(m);
+        return KEMMOVIE_FILE_ERROR;
+    }
+    if (size.QuadPart > 0) {
+        m->mapping = CreateFileMappingA(m->file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        const void* view = m->mapping ? MapViewOfFile(m->mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+        if (!view) {
+            KemDisposeMovie(m);
+            return KEMMOVIE_FILE_ERROR;
+        }
+        m->bytes.data = (const BYTE*)view;
+        m->bytes.size = (ULONGLONG)size.QuadPart;
+    }
+    return Finish(m, out);
+}
+
+KemMovieErr KemNewMovieFromMemory(const void* data, DWORD size, KemMovie* out)
+{
+    if (!out)
+        return KEMMOVIE_BAD_ARGUMENT;
+    *out = nullptr;
+    if (!data && size)
+        return KEMMOVIE_BAD_ARGUMENT;
+    KemMovieRec* m = new (std::nothrow) KemMovieRec;
+    if (!m)
+        return KEMMOVIE_OUT_OF_MEMORY;
+    try {
+        m->copy.assign((const BYTE*)data, (const BYTE*)data + size);
+    } catch (const std::bad_alloc&) {
+        delete m;
+        return KEMMOVIE_OUT_OF_MEMORY;
+    }
+    m->bytes.data = m->copy.data();
+    m->bytes.size = size;
+    return Finish(m, out);
+}
+
+void KemDisposeMovie(KemMovie m)
+{
+    if (!m)
+        return;
+    if (m->mapping) {
+        if (m->bytes.data)
+            UnmapViewOfFile(m->bytes.data);
+        CloseHandle(m->mapping);
+    }
+    if (m->file != INVALID_HANDLE_VALUE)
+        CloseHandle(m->file);
+    delete m;
+}
+
+KemMovieErr KemGetMovieInfo(KemMovie m, KemMovieInfo* info)
+{
+    if (!m || !info)
+        return KEMMOVIE_BAD_ARGUMENT;
+    info->container = m->container;
+    info->timeScale = m->timeScale;
+    info->duration = m->duration;
+    info->creationTime = m->creationTime;
+    SetRect(&info->naturalBounds, 0, 0, m->width, m->height);
+    info->trackCount = (LONG)m->tracks.size();
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemGetTrackInfo(KemMovie m, LONG track, KemTrackInfo* info)
+{
+    if (!m || !info)
+        return KEMMOVIE_BAD_ARGUMENT;
+    if (track < 1 || (size_t)track > m->tracks.size())
+        return KEMMOVIE_BAD_INDEX;
+    const KemTrack& t = m->tracks[(size_t)track - 1];
+    info->mediaType = t.mediaType;
+    info->timeScale = t.timeScale;
+    info->duration = t.duration;
+    info->sampleCount = (LONG)t.samples.size();
+    info->descriptionCount = (LONG)t.descs.size();
+    info->width = t.width;
+    info->height = t.height;
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemGetSampleDescription(KemMovie m, LONG track, LONG index, KemSampleDescription* desc)
+{
+    if (!m || !desc)
+        return KEMMOVIE_BAD_ARGUMENT;
+    if (track < 1 || (size_t)track > m->tracks.size())
+        return KEMMOVIE_BAD_INDEX;
+    const KemTrack& t = m->tracks[(size_t)track - 1];
+    if (index < 1 || (size_t)index > t.descs.size())
+        return KEMMOVIE_BAD_INDEX;
+    *desc = t.descs[(size_t)index - 1].d;
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemGetSampleTime(KemMovie m, LONG track, LONG sample, KemTimeValue* start, KemTimeValue* duration)
+{
+    if (!m)
+        return KEMMOVIE_BAD_ARGUMENT;
+    if (track < 1 || (size_t)track > m->tracks.size())
+        return KEMMOVIE_BAD_INDEX;
+    const KemTrack& t = m->tracks[(size_t)track - 1];
+    if (sample < 1 || (size_t)sample > t.samples.size())
+        return KEMMOVIE_BAD_INDEX;
+    const KemSample& s = t.samples[(size_t)sample - 1];
+    if (start)
+        *start = s.start;
+    if (duration)
+        *duration = s.duration;
+    return KEMMOVIE_OK;
+}
+
+LONG KemCountUserData(KemMovie m, DWORD type)
+{
+    LONG n = 0;
+    if (m)
+        for (const KemUserData& u : m->userData)
+            n += u.type == type;
+    return n;
+}
+
+KemMovieErr KemGetUserDataText(KemMovie m, DWORD type, LONG index, char* text, DWORD size, DWORD* length)
+{
+    if (!m || (!text && size))
+        return KEMMOVIE_BAD_ARGUMENT;
+    LONG n = 0;
+    for (const KemUserData& u : m->userData) {
+        if (u.type != type || ++n != index)
+            continue;
+        if (length)
+            *length = (DWORD)u.text.size();
+        if (size) {
+            size_t c = std::min<size_t>(u.text.size(), size - 1);
+            memcpy(text, u.text.data(), c);
+            text[c] = 0;
+        }
+        return KEMMOVIE_OK;
+    }
+    return KEMMOVIE_BAD_INDEX;
+}
+
+KemMovieErr KemGetMovieFrame(KemMovie m, KemTimeValue time, LONG cx, LONG cy, HGLOBAL* dib)
+{
+    if (!dib)
+        return KEMMOVIE_BAD_ARGUMENT;
+    *dib = nullptr;
+    if (!m || cx < 0 || cy < 0 || (cx == 0) != (cy == 0))
+        return KEMMOVIE_BAD_ARGUMENT;
+    try {
+        KemPicture pic;
+        KemMovieErr err = KemFrameAt(m, time, &pic);
+        if (err != KEMMOVIE_OK)
+            return err;
+        LONG w = cx ? cx : (m->width > 0 ? m->width : pic.width);
+        LONG h = cy ? cy : (m->height > 0 ? m->height : pic.height);
+        if (!KemPictureSizeOk((unsigned long long)w, (unsigned long long)h))
+            return KEMMOVIE_BAD_ARGUMENT;
+        size_t bytes = (size_t)w * h * 4;
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + bytes);
+        if (!g)
+            return KEMMOVIE_OUT_OF_MEMORY;
+        BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)GlobalLock(g);
+        bih->biSize = sizeof(BITMAPINFOHEADER);
+        bih->biWidth = w;
+        bih->biHeight = h;
+        bih->biPlanes = 1;
+        bih->biBitCount = 32;
+        bih->biCompression = BI_RGB;
+        bih->biSizeImage = (DWORD)bytes;
+        // Draw top-down into a scratch surface, then store the rows bottom-up.
+        std::vector<BYTE> top(bytes);
+        RECT dest = {0, 0, w, h};
+        KemDrawPicture(pic, dest, top.data(), w, h, w * 4);
+        BYTE* rows = (BYTE*)(bih + 1);
+        for (LONG y = 0; y < h; ++y)
+            memcpy(rows + (size_t)(h - 1 - y) * w * 4, top.data() + (size_t)y * w * 4, (size_t)w * 4);
+        GlobalUnlock(g);
+        *dib = g;
+        return KEMMOVIE_OK;
+    } catch (const std::bad_alloc&) {
+        return KEMMOVIE_OUT_OF_MEMORY;
+    }
+}

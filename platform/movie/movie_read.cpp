@@ -1,0 +1,97 @@
+// What the container readers share: time arithmetic, finding samples, and
+// telling the kinds of movie apart.
+#include "movie_internal.h"
+#include <algorithm>
+#include <string.h>
+
+KemTimeValue KemScaleTime(KemTimeValue a, LONGLONG b, LONGLONG c)
+{
+    const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
+    if (c <= 0)
+        return 0;
+    long long p;
+    if (!__builtin_mul_overflow(a, b, &p))
+        return p / c;
+    // a = q * c + r: q * b exactly, r * b / c (r < c) in long double.
+    long long q = a / c, r = a % c, whole, sum;
+    bool negative = (a < 0) != (b < 0);
+    if (__builtin_mul_overflow(q, b, &whole))
+        return negative ? -kMax : kMax;
+    long long part = (long long)((long double)r * (long double)b / (long double)c);
+    if (__builtin_add_overflow(whole, part, &sum))
+        return negative ? -kMax : kMax;
+    return sum;
+}
+
+const KemTrack* KemVideoTrack(const KemMovieRec* m)
+{
+    for (const KemTrack& t : m->tracks)
+        if (t.mediaType == KEM_MEDIA_VIDEO && !t.samples.empty() && !t.descs.empty())
+            return &t;
+    return nullptr;
+}
+
+const KemTrack* KemSoundTrack(const KemMovieRec* m)
+{
+    for (const KemTrack& t : m->tracks)
+        if (t.mediaType == KEM_MEDIA_SOUND && !t.samples.empty() && !t.descs.empty())
+            return &t;
+    return nullptr;
+}
+
+size_t KemSampleAt(const KemTrack& t, KemTimeValue mediaTime)
+{
+    size_t lo = 0, hi = t.samples.size();
+    while (hi - lo > 1) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (t.samples[mid].start <= mediaTime)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void KemFinishMovie(KemMovieRec* m)
+{
+    KemTimeValue longest = 0;
+    for (const KemTrack& t : m->tracks)
+        longest = std::max(longest, KemScaleTime(t.duration, m->timeScale, t.timeScale));
+    if (m->duration <= 0)
+        m->duration = longest;
+    if (const KemTrack* v = KemVideoTrack(m)) {
+        m->width = v->width > 0 ? v->width : v->descs[0].d.width;
+        m->height = v->height > 0 ? v->height : v->descs[0].d.height;
+    }
+}
+
+KemMovieErr KemReadMovie(KemMovieRec* m)
+{
+    const BYTE* h = m->bytes.At(0, 12);
+    KemMovieErr err = KEMMOVIE_NOT_A_MOVIE;
+    if (h && memcmp(h, "RIFF", 4) == 0 && memcmp(h + 8, "AVI ", 4) == 0)
+        err = KemReadAvi(m);
+    else if (h && memcmp(h, "RIFF", 4) == 0 && memcmp(h + 8, "WAVE", 4) == 0)
+        err = KemReadWave(m);
+    else if (h && memcmp(h, "MThd", 4) == 0)
+        err = KemReadMidi(m);
+    else if (KemLooksLikeQuickTime(m->bytes))
+        err = KemReadQuickTime(m);
+    else if (KemLooksLikeMpegAudio(m->bytes))
+        err = KemReadMpegAudio(m);
+    if (err == KEMMOVIE_OK)
+        KemFinishMovie(m);
+    return err;
+}
+
+KemMovieErr KemFrameAt(const KemMovieRec* m, KemTimeValue time, KemPicture* out)
+{
+    const KemTrack* v = KemVideoTrack(m);
+    if (!v)
+        return KEMMOVIE_NO_PICTURE;
+    if (time < 0)
+        time = 0;
+    KemTimeValue mt = KemScaleTime(time, v->timeScale, m->timeScale);
+    return KemDecodeFrame(m, *v, KemSampleAt(*v, mt), out);
+}
+

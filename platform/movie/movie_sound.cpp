@@ -1,0 +1,313 @@
+// Sound files without a RIFF wrapper: MPEG audio streams (layers I to III of
+// MPEG-1, MPEG-2 and MPEG 2.5, after an optional ID3 version 2 tag) and
+// standard MIDI files.
+#include "movie_internal.h"
+#include <mmreg.h>
+#include <algorithm>
+#include <string.h>
+
+namespace {
+
+struct MpegFrame {
+    int version;        // 1, 2, or 25 for MPEG 2.5
+    int layer;
+    DWORD bitRate;      // bits a second
+    DWORD sampleRate;
+    int channels;
+    DWORD length;       // bytes, header included
+    DWORD samples;      // audio frames in this frame
+};
+
+bool ParseMpegHeader(const BYTE* b, MpegFrame* f)
+{
+    static const WORD kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    static const WORD kBitRates[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG-1 layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG-1 layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG-2/2.5 layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // MPEG-2/2.5 layers II, III
+    };
+    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0)
+        return false;
+    int v = (b[1] >> 3) & 3;            // 0 MPEG 2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
+    int l = (b[1] >> 1) & 3;            // 1 layer III, 2 layer II, 3 layer I
+    int bi = b[2] >> 4, si = (b[2] >> 2) & 3, pad = (b[2] >> 1) & 1;
+    if (v == 1 || l == 0 || bi == 0 || bi == 15 || si == 3)
+        return false;
+    f->version = v == 3 ? 1 : v == 2 ? 2 : 25;
+    f->layer = 4 - l;
+    int table = f->version == 1 ? f->layer - 1 : (f->layer == 1 ? 3 : 4);
+    f->bitRate = kBitRates[table][bi] * 1000u;
+    f->sampleRate = kRates[f->version == 1 ? 0 : f->version == 2 ? 1 : 2][si];
+    f->channels = (b[3] >> 6) == 3 ? 1 : 2;
+    if (f->layer == 1) {
+        f->length = (12 * f->bitRate / f->sampleRate + pad) * 4;
+        f->samples = 384;
+    } else if (f->layer == 2 || f->version == 1) {
+        f->length = 144 * f->bitRate / f->sampleRate + pad;
+        f->samples = 1152;
+    } else {
+        f->length = 72 * f->bitRate / f->sampleRate + pad;
+        f->samples = 576;
+    }
+    return f->length >= 4;
+}
+
+ULONGLONG SkipId3v2(const KemBytes& b)
+{
+    const BYTE* h = b.At(0, 10);
+    if (!h || memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+        return 0;
+    ULONGLONG size = ((ULONGLONG)h[6] << 21) | ((ULONGLONG)h[7] << 14) | ((ULONGLONG)h[8] << 7) | h[9];
+    return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+}
+
+// Two frames in a row at pos.
+bool TwoFrames(const KemBytes& b, ULONGLONG pos, MpegFrame* f)
+{
+    const BYTE* p = b.At(pos, 4);
+    MpegFrame g;
+    if (!p || !ParseMpegHeader(p, f))
+        return false;
+    const BYTE* q = b.At(pos + f->length, 4);
+    if (!q)
+        return b.size - pos == f->length;   // a stream of a single frame
+    return ParseMpegHeader(q, &g) && g.layer == f->layer && g.sampleRate == f->sampleRate;
+}
+
+// The frame count of a "Xing" or "Info" header in the first frame, 0 when none.
+DWORD XingFrames(const KemBytes& b, ULONGLONG pos, const MpegFrame& f)
+{
+    if (f.layer != 3)
+        return 0;
+    ULONGLONG side = f.version == 1 ? (f.channels == 1 ? 17 : 32) : (f.channels == 1 ? 9 : 17);
+    const BYTE* x = b.At(pos + 4 + side, 12);
+    if (!x || 4 + side + 12 > f.length)
+        return 0;
+    if (memcmp(x, "Xing", 4) != 0 && memcmp(x, "Info", 4) != 0)
+        return 0;
+    return (KemBe32(x + 4) & 1) ? KemBe32(x + 8) : 0;
+}
+
+} // namespace
+
+bool KemLooksLikeMpegAudio(const KemBytes& b)
+{
+    MpegFrame f;
+    return TwoFrames(b, SkipId3v2(b), &f);
+}
+
+KemMovieErr KemReadMpegAudio(KemMovieRec* m)
+{
+    const KemBytes& b = m->bytes;
+    ULONGLONG pos = SkipId3v2(b);
+    MpegFrame first;
+    if (!TwoFrames(b, pos, &first))
+        return KEMMOVIE_NOT_A_MOVIE;
+    m->container = KEM_MOVIE_MPEGAUDIO;
+    m->timeScale = 600;
+    ULONGLONG end = b.size;
+    const BYTE* tag = b.size >= 128 ? b.At(b.size - 128, 3) : nullptr;
+    if (tag && memcmp(tag, "TAG", 3) == 0)
+        end -= 128;
+
+    KemTrack t;
+    t.mediaType = KEM_MEDIA_SOUND;
+    t.timeScale = (LONG)first.sampleRate;
+    KemDescription d;
+    d.d.dataFormat = first.layer == 3 ? KEMMOVIE_FOURCC('.', 'm', 'p', '3')
+                   : first.layer == 2 ? KEMMOVIE_FOURCC('.', 'm', 'p', '2') : KEMMOVIE_FOURCC('.', 'm', 'p', '1');
+    d.d.channels = (short)first.channels;
+    d.d.sampleRate = first.sampleRate;
+    d.d.sampleSize = 16;
+    // The Wave format the audio compression manager decodes the frames by.
+    if (first.layer == 3) {
+        MPEGLAYER3WAVEFORMAT w{};
+        w.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
+        w.wfx.nChannels = (WORD)first.channels;
+        w.wfx.nSamplesPerSec = first.sampleRate;
+        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
+        w.wfx.nBlockAlign = 1;
+        w.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
+        w.wID = MPEGLAYER3_ID_MPEG;
+        w.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
+        w.nBlockSize = (WORD)first.length;
+        w.nFramesPerBlock = 1;
+        d.format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
+    } else {
+        MPEG1WAVEFORMAT w{};
+        w.wfx.wFormatTag = WAVE_FORMAT_MPEG;
+        w.wfx.nChannels = (WORD)first.channels;
+        w.wfx.nSamplesPerSec = first.sampleRate;
+        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
+        w.wfx.nBlockAlign = (WORD)first.length;
+        w.wfx.cbSize = sizeof(w) - sizeof(WAVEFORMATEX);
+        w.fwHeadLayer = first.layer == 1 ? ACM_MPEG_LAYER1 : ACM_MPEG_LAYER2;
+        w.dwHeadBitrate = first.bitRate;
+        w.fwHeadMode = first.channels == 1 ? ACM_MPEG_SINGLECHANNEL : ACM_MPEG_STEREO;
+        w.wHeadEmphasis = 1;
+        w.fwHeadFlags = first.version == 1 ? ACM_MPEG_ID_MPEG1 : 0;
+        d.format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
+    }
+    t.descs.push_back(d);
+
+    DWORD xing = XingFrames(b, pos, first);
+    if (xing)
+        pos += first.length;    // the header frame holds no sound
+    KemTimeValue time = 0;
+    while (pos + 4 <= end) {
+        MpegFrame f;
+        const BYTE* p = b.At(pos, 4);
+        if (!p || !ParseMpegHeader(p, &f) || f.sampleRate != first.sampleRate || f.layer != first.layer) {
+            ++pos;              // lost the stream: look for the next frame
+            continue;
+        }
+        if (f.length > end - pos)
+            break;              // a cut-off last frame
+        t.samples.push_back({pos, f.length, time, f.samples});
+        time += f.samples;
+        pos += f.length;
+    }
+    t.duration = time;
+    if (xing && (KemTimeValue)xing * first.samples > time && !t.samples.empty())
+        t.duration = time;      // the header promises more than the file holds
+    m->tracks.push_back(t);
+    return KEMMOVIE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Standard MIDI files: the length is the time of the last event over all
+// tracks, through the tempo changes.
+
+namespace {
+
+bool ReadVlq(const BYTE* p, ULONGLONG n, ULONGLONG* pos, DWORD* value)
+{
+    DWORD v = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (*pos >= n)
+            return false;
+        BYTE c = p[(*pos)++];
+        v = (v << 7) | (c & 0x7F);
+        if (!(c & 0x80)) {
+            *value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Tempo {
+    ULONGLONG tick;
+    DWORD usPerQuarter;
+};
+
+} // namespace
+
+KemMovieErr KemReadMidi(KemMovieRec* m)
+{
+    const KemBytes& b = m->bytes;
+    const BYTE* h = b.At(0, 14);
+    if (!h || memcmp(h, "MThd", 4) != 0 || KemBe32(h + 4) < 6)
+        return KEMMOVIE_NOT_A_MOVIE;
+    m->container = KEM_MOVIE_MIDI;
+    m->timeScale = 600;
+    DWORD tracks = KemBe16(h + 10), division = KemBe16(h + 12);
+    if (division == 0)
+        return KEMMOVIE_BAD_DATA;
+    std::vector<Tempo> tempos;
+    ULONGLONG lastTick = 0;
+    ULONGLONG pos = 8 + (ULONGLONG)KemBe32(h + 4);
+    for (DWORD tr = 0; tr < tracks; ++tr) {
+        const BYTE* c = b.At(pos, 8);
+        if (!c)
+            break;
+        ULONGLONG len = KemBe32(c + 4);
+        ULONGLONG body = pos + 8;
+        if (len > b.size - body)
+            len = b.size - body;     // a cut-off track: read what is there
+        pos = body + len;
+        if (memcmp(c, "MTrk", 4) != 0) {
+            if (tracks < 0xFFFF)
+                ++tracks;       // unknown chunks do not count
+            continue;
+        }
+        const BYTE* p = b.At(body, len);
+        ULONGLONG i = 0, tick = 0;
+        BYTE status = 0;
+        while (i < len) {
+            DWORD delta;
+            if (!ReadVlq(p, len, &i, &delta) || i >= len)
+                break;
+            tick += delta;
+            BYTE s = p[i];
+            if (s & 0x80)
+                ++i;
+            else if (!status)
+                break;
+            else
+                s = status;
+            if (s == 0xFF) {
+                if (i >= len)
+                    break;
+                BYTE type = p[i++];
+                DWORD n;
+                if (!ReadVlq(p, len, &i, &n) || n > len - i)
+                    break;
+                if (type == 0x51 && n == 3)
+                    tempos.push_back({tick, ((DWORD)p[i] << 16) | ((DWORD)p[i + 1] << 8) | p[i + 2]});
+                i += n;
+                if (type == 0x2F)
+                    break;
+            } else if (s == 0xF0 || s == 0xF7) {
+                DWORD n;
+                if (!ReadVlq(p, len, &i, &n) || n > len - i)
+                    break;
+                i += n;
+            } else if (s >= 0x80 && s < 0xF0) {
+                status = s;
+                ULONGLONG need = (s & 0xE0) == 0xC0 ? 1 : 2;
+                if (need > len - i)
+                    break;
+                i += need;
+            } else {
+                break;      // system common messages do not belong in a file
+            }
+            lastTick = std::max(lastTick, tick);
+        }
+    }
+    // Ticks to seconds.
+    double seconds;
+    if (division & 0x8000) {
+        int fps = -(signed char)(division >> 8);
+        int perFrame = division & 0xFF;
+        if (fps <= 0 || perFrame <= 0)
+            return KEMMOVIE_BAD_DATA;
+        seconds = (double)lastTick / ((double)fps * perFrame);
+    } else {
+        std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& c) { return a.tick < c.tick; });
+        double us = 0;
+        ULONGLONG at = 0;
+        DWORD tempo = 500000;
+        for (const Tempo& t : tempos) {
+            if (t.tick >= lastTick)
+                break;
+            us += (double)(t.tick - at) * tempo / division;
+            at = t.tick;
+            tempo = t.usPerQuarter;
+        }
+        us += (double)(lastTick - at) * tempo / division;
+        seconds = us / 1e6;
+    }
+    KemTrack t;
+    t.mediaType = KEM_MEDIA_MUSIC;
+    t.timeScale = 1000;
+    t.duration = (KemTimeValue)(seconds * 1000 + 0.5);
+    KemDescription d;
+    d.d.dataFormat = KEMMOVIE_FOURCC('m', 'i', 'd', 'i');
+    t.descs.push_back(d);
+    t.samples.push_back({0, (DWORD)std::min<ULONGLONG>(b.size, 0xFFFFFFFFull), 0, t.duration});
+    m->tracks.push_back(t);
+    return KEMMOVIE_OK;
+}

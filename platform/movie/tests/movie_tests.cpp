@@ -1,0 +1,361 @@
+// Movies and sounds read by the toolbox, checked against what ffprobe and
+// ffmpeg say of the same files (made by tools/make_movie_fixtures.py).
+#include <gtest/gtest.h>
+#include <kemmovie.h>
+#include <math.h>
+#include <stdio.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDir = "fixtures\\kemmovie_movies\\";
+
+std::map<std::string, long long> Probe(const std::string& name)
+{
+    std::map<std::string, long long> facts;
+    std::ifstream f(kDir + name + ".probe");
+    std::string line;
+    while (std::getline(f, line)) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            facts[line.substr(0, eq)] = std::stoll(line.substr(eq + 1));
+    }
+    return facts;
+}
+
+// The same facts as the toolbox reports them.
+std::map<std::string, long long> Ours(KemMovie m)
+{
+    std::map<std::string, long long> facts;
+    KemMovieInfo mi;
+    if (KemGetMovieInfo(m, &mi) != KEMMOVIE_OK)
+        return facts;
+    facts["duration_ms"] = mi.duration * 1000 / mi.timeScale;
+    if (mi.creationTime)
+        facts["creation_1904"] = (long long)mi.creationTime;
+    for (LONG t = 1; t <= mi.trackCount; ++t) {
+        KemTrackInfo ti;
+        KemSampleDescription d;
+        if (KemGetTrackInfo(m, t, &ti) != KEMMOVIE_OK || KemGetSampleDescription(m, t, 1, &d) != KEMMOVIE_OK)
+            continue;
+        if (ti.mediaType == KEM_MEDIA_VIDEO) {
+            KemTimeValue start, dur;
+            if (KemGetSampleTime(m, t, 1, &start, &dur) == KEMMOVIE_OK && dur > 0)
+                facts["fps_x1000"] = (long long)ti.timeScale * 1000 / dur;
+            facts["frames"] = ti.sampleCount;
+            facts["width"] = mi.naturalBounds.right;
+            facts["height"] = mi.naturalBounds.bottom;
+        } else if (ti.mediaType == KEM_MEDIA_SOUND) {
+            facts["sample_rate"] = d.sampleRate;
+            facts["channels"] = d.channels;
+        }
+    }
+    return facts;
+}
+
+const char* const kMovies[] = {"mjpeg_pcm.mov", "mjpeg_ulaw_fast.mov", "mjpeg_ima.mov", "raw_96k.mov",
+                               "wide_mdat.mov", "mjpeg_pcm.avi", "mjpeg_ima.avi", "mjpeg_ulaw.avi",
+                               "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi"};
+const char* const kSounds[] = {"pcm16.wav", "pcm8.wav", "ulaw.wav", "ima.wav", "msadpcm.wav", "mp3in.wav",
+                               "pcm96k.wav", "mpeg1_l3.mp3", "mpeg2_l3.mp3", "mpeg25_l3.mp3", "mpeg1_l2.mp3",
+                               "mpeg2_l2.mp3", "mpeg1_l1.mp3", "tempo.mid"};
+
+// How far our duration may lie from ffprobe's: ffprobe counts MPEG audio
+// and compressed Wave sound by whole coded frames and blocks, we by the
+// samples they carry; an AVI's length is its video's for ffprobe, the
+// longest track (here the sound's last ADPCM block, filled up) for us.
+long long DurationSlack(const std::string& name)
+{
+    if (name.find(".mp3") != std::string::npos || name == "mp3in.wav")
+        return 80;
+    if (name == "ima.wav" || name == "msadpcm.wav" || name == "mjpeg_ima.mov" || name == "mjpeg_ima.avi" ||
+        name == "mjpeg_adpcm.avi")
+        return 50;
+    return 1;
+}
+
+TEST(MovieReading, AgreesWithFfprobeOnEveryFixture)
+{
+    std::vector<std::string> names(std::begin(kMovies), std::end(kMovies));
+    names.insert(names.end(), std::begin(kSounds), std::end(kSounds));
+    printf("%-20s %-14s %12s %12s\n", "file", "fact", "ffprobe", "toolbox");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto want = Probe(name);
+        ASSERT_FALSE(want.empty()) << "no ffprobe facts";
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + name).c_str(), &m));
+        auto got = Ours(m);
+        for (const auto& f : want) {
+            long long g = got.count(f.first) ? got[f.first] : -1;
+            printf("%-20s %-14s %12lld %12lld\n", name.c_str(), f.first.c_str(), f.second, g);
+            long long slack = f.first == "duration_ms" ? DurationSlack(name) : 0;
+            EXPECT_LE(llabs(g - f.second), slack) << f.first;
+        }
+        KemDisposeMovie(m);
+    }
+}
+
+// ffmpeg's decode of a frame: width, height, RGB rows.
+bool Reference(const std::string& name, int frame, int* w, int* h, std::vector<BYTE>* rgb)
+{
+    std::ifstream f(kDir + name + ".f" + std::to_string(frame) + ".rgb", std::ios::binary);
+    std::string head;
+    if (!std::getline(f, head))
+        return false;
+    std::istringstream(head) >> *w >> *h;
+    rgb->assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return rgb->size() == (size_t)*w * *h * 3;
+}
+
+// Writes the frame as a 24-bit BMP beside the fixture for the ImageMagick check.
+void SaveBmp(const std::string& path, const BITMAPINFOHEADER* bih)
+{
+    LONG w = bih->biWidth, h = bih->biHeight;
+    DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih = *bih;
+    ih.biBitCount = 24;
+    ih.biSizeImage = stride * (DWORD)h;
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+    std::ofstream f(path, std::ios::binary);
+    f.write((const char*)&fh, sizeof(fh));
+    f.write((const char*)&ih, sizeof(ih));
+    const BYTE* px = (const BYTE*)(bih + 1);
+    std::vector<BYTE> row(stride, 0);
+    for (LONG y = 0; y < h; ++y) {
+        for (LONG x = 0; x < w; ++x)
+            memcpy(&row[(size_t)x * 3], px + ((size_t)y * w + x) * 4, 3);
+        f.write((const char*)row.data(), stride);
+    }
+}
+
+TEST(MovieReading, FramesMatchFfmpegsDecode)
+{
+    for (const char* name : kMovies) {
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + name).c_str(), &m)) << name;
+        KemMovieInfo mi;
+        KemGetMovieInfo(m, &mi);
+        LONG video = 0;
+        for (LONG t = 1; t <= mi.trackCount && !video; ++t) {
+            KemTrackInfo ti;
+            if (KemGetTrackInfo(m, t, &ti) == KEMMOVIE_OK && ti.mediaType == KEM_MEDIA_VIDEO)
+                video = t;
+        }
+        ASSERT_NE(0, video) << name;
+        KemTrackInfo ti;
+        KemGetTrackInfo(m, video, &ti);
+        for (int frame : {0, 7, 19}) {
+            SCOPED_TRACE(std::string(name) + " frame " + std::to_string(frame));
+            int w, h;
+            std::vector<BYTE> ref;
+            ASSERT_TRUE(Reference(name, frame, &w, &h, &ref));
+            KemTimeValue start, dur;
+            ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, video, frame + 1, &start, &dur));
+            // The middle of the frame, in the movie's time scale.
+            KemTimeValue t = (start * 2 + dur) * mi.timeScale / (2 * (KemTimeValue)ti.timeScale);
+            HGLOBAL g = nullptr;
+            ASSERT_EQ(KEMMOVIE_OK, KemGetMovieFrame(m, t, 0, 0, &g));
+            const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(g);
+            ASSERT_EQ(w, bih->biWidth);
+            ASSERT_EQ(h, bih->biHeight);
+            EXPECT_EQ(32, bih->biBitCount);
+            const BYTE* px = (const BYTE*)(bih + 1);
+            double sq = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const BYTE* o = px + ((size_t)(h - 1 - y) * w + x) * 4;
+                    const BYTE* r = &ref[((size_t)y * w + x) * 3];
+                    for (int c = 0; c < 3; ++c) {
+                        double d = (double)o[2 - c] - r[c];
+                        sq += d * d;
+                    }
+                    EXPECT_EQ(255, o[3]);
+                }
+            double mse = sq / ((double)w * h * 3);
+            double psnr = mse == 0 ? 99 : 10 * log10(255.0 * 255.0 / mse);
+            EXPECT_GE(psnr, 35.0);
+            printf("%-20s frame %2d  PSNR %.1f dB\n", name, frame, psnr);
+            SaveBmp(kDir + name + ".f" + std::to_string(frame) + ".grab.bmp", bih);
+            GlobalUnlock(g);
+            GlobalFree(g);
+        }
+        KemDisposeMovie(m);
+    }
+}
+
+TEST(MovieReading, DescriptionsUserDataAndScaledFrames)
+{
+    struct Case {
+        const char* name;
+        DWORD container;
+        DWORD format;
+        short sampleSize;
+        WORD tag;
+    } cases[] = {
+        {"mjpeg_pcm.mov", KEM_MOVIE_QUICKTIME, KEMMOVIE_FOURCC('t', 'w', 'o', 's'), 16, 0},
+        {"mjpeg_ima.mov", KEM_MOVIE_QUICKTIME, KEMMOVIE_FOURCC('i', 'm', 'a', '4'), 16, 0},
+        {"mjpeg_adpcm.avi", KEM_MOVIE_AVI, KEM_SOUND_MS(2), 16, 2},
+        {"ima.wav", KEM_MOVIE_WAVE, KEM_SOUND_MS(0x11), 16, 0x11},
+        {"mp3in.wav", KEM_MOVIE_WAVE, KEM_SOUND_MS(0x55), 16, 0x55},
+        {"pcm8.wav", KEM_MOVIE_WAVE, KEMMOVIE_FOURCC('r', 'a', 'w', ' '), 8, 1},
+        {"mpeg2_l3.mp3", KEM_MOVIE_MPEGAUDIO, KEMMOVIE_FOURCC('.', 'm', 'p', '3'), 16, 0},
+        {"mpeg1_l2.mp3", KEM_MOVIE_MPEGAUDIO, KEMMOVIE_FOURCC('.', 'm', 'p', '2'), 16, 0},
+        {"tempo.mid", KEM_MOVIE_MIDI, KEMMOVIE_FOURCC('m', 'i', 'd', 'i'), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + c.name).c_str(), &m));
+        KemMovieInfo mi;
+        KemGetMovieInfo(m, &mi);
+        EXPECT_EQ(c.container, mi.container);
+        if (c.container != KEM_MOVIE_QUICKTIME) {
+            EXPECT_EQ(600, mi.timeScale);
+        }
+        KemSampleDescription d{};
+        bool found = false;
+        for (LONG t = 1; t <= mi.trackCount; ++t) {
+            KemTrackInfo ti;
+            KemGetTrackInfo(m, t, &ti);
+            if (ti.mediaType != KEM_MEDIA_VIDEO && KemGetSampleDescription(m, t, 1, &d) == KEMMOVIE_OK)
+                found = true;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(c.format, d.dataFormat);
+        EXPECT_EQ(c.sampleSize, d.sampleSize);
+        EXPECT_EQ(c.tag, d.formatTag);
+        KemDisposeMovie(m);
+    }
+
+    // A scaled frame, and the errors of the frame call.
+    KemMovie m = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + "mjpeg_pcm.avi").c_str(), &m));
+    HGLOBAL g = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieFrame(m, 1 << 30, 40, 30, &g));   // past the end: the last frame
+    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(g);
+    EXPECT_EQ(40, bih->biWidth);
+    EXPECT_EQ(30, bih->biHeight);
+    EXPECT_EQ(40u * 30 * 4, bih->biSizeImage);
+    GlobalUnlock(g);
+    GlobalFree(g);
+    EXPECT_EQ(KEMMOVIE_BAD_ARGUMENT, KemGetMovieFrame(m, 0, 40, 0, &g));
+    EXPECT_EQ(nullptr, g);
+    KemSampleDescription none;
+    EXPECT_EQ(KEMMOVIE_BAD_INDEX, KemGetSampleDescription(m, 9, 1, &none));
+    KemDisposeMovie(m);
+    KemMovie s = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + "pcm16.wav").c_str(), &s));
+    EXPECT_EQ(KEMMOVIE_NO_PICTURE, KemGetMovieFrame(s, 0, 0, 0, &g));
+    KemDisposeMovie(s);
+}
+
+std::vector<BYTE> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void Put32(std::vector<BYTE>& v, DWORD x)
+{
+    for (int i = 3; i >= 0; --i)
+        v.push_back((BYTE)(x >> (8 * i)));
+}
+
+void PutAtom(std::vector<BYTE>& v, const char* type, const std::vector<BYTE>& body)
+{
+    Put32(v, (DWORD)(8 + body.size()));
+    v.insert(v.end(), type, type + 4);
+    v.insert(v.end(), body.begin(), body.end());
+}
+
+TEST(MovieReading, TimesAndRatesBeyondThirtyTwoAndSixteenBits)
+{
+    // A version 1 movie header: creation time and duration past 32 bits.
+    std::vector<BYTE> mvhd = {1, 0, 0, 0};
+    ULONGLONG created = 0x1'2345'6789ull, duration = 0x2'0000'0005ull;
+    for (ULONGLONG x : {created, created})
+        Put32(mvhd, (DWORD)(x >> 32)), Put32(mvhd, (DWORD)x);
+    Put32(mvhd, 90000);
+    Put32(mvhd, (DWORD)(duration >> 32));
+    Put32(mvhd, (DWORD)duration);
+    mvhd.resize(mvhd.size() + 80, 0);
+    std::vector<BYTE> moov, file;
+    PutAtom(moov, "mvhd", mvhd);
+    PutAtom(file, "moov", moov);
+    KemMovie m = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromMemory(file.data(), (DWORD)file.size(), &m));
+    KemMovieInfo mi;
+    KemGetMovieInfo(m, &mi);
+    EXPECT_EQ(created, mi.creationTime);
+    EXPECT_EQ((KemTimeValue)duration, mi.duration);
+    EXPECT_EQ(90000, mi.timeScale);
+    KemDisposeMovie(m);
+
+    // 96 kHz sound in a Wave file and in a QuickTime movie (version 2 description).
+    for (const char* name : {"pcm96k.wav", "raw_96k.mov"}) {
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + name).c_str(), &m)) << name;
+        KemGetMovieInfo(m, &mi);
+        bool seen = false;
+        for (LONG t = 1; t <= mi.trackCount; ++t) {
+            KemTrackInfo ti;
+            KemSampleDescription d;
+            KemGetTrackInfo(m, t, &ti);
+            if (ti.mediaType == KEM_MEDIA_SOUND && KemGetSampleDescription(m, t, 1, &d) == KEMMOVIE_OK) {
+                EXPECT_EQ(96000u, d.sampleRate) << name;
+                EXPECT_EQ(96000, ti.timeScale) << name;
+                seen = true;
+            }
+        }
+        EXPECT_TRUE(seen) << name;
+        EXPECT_EQ(1200, mi.duration * 600 / mi.timeScale) << name;
+        KemDisposeMovie(m);
+    }
+}
+
+TEST(MovieReading, MemoryBlocksOtherKindsAndCutFiles)
+{
+    std::vector<BYTE> wav = ReadFile(kDir + "ulaw.wav");
+    KemMovie m = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromMemory(wav.data(), (DWORD)wav.size(), &m));
+    KemMovieInfo mi;
+    KemGetMovieInfo(m, &mi);
+    EXPECT_EQ(1200, mi.duration);
+    KemDisposeMovie(m);
+
+    std::vector<BYTE> mpg = ReadFile(kDir + "system.mpg");
+    EXPECT_EQ(KEMMOVIE_NOT_A_MOVIE, KemNewMovieFromMemory(mpg.data(), (DWORD)mpg.size(), &m));
+    EXPECT_EQ(nullptr, m);
+    EXPECT_EQ(KEMMOVIE_FILE_ERROR, KemNewMovieFromFile((kDir + "missing.mov").c_str(), &m));
+    EXPECT_EQ(KEMMOVIE_NOT_A_MOVIE, KemNewMovieFromMemory("", 0, &m));
+
+    // 'moov' first, cut in the middle of the data: opens with the frames it holds.
+    std::vector<BYTE> fast = ReadFile(kDir + "mjpeg_ulaw_fast.mov");
+    std::vector<BYTE> cut(fast.begin(), fast.begin() + (ptrdiff_t)(fast.size() * 6 / 10));
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromMemory(cut.data(), (DWORD)cut.size(), &m));
+    KemTrackInfo ti;
+    LONG frames = 0;
+    KemGetMovieInfo(m, &mi);
+    for (LONG t = 1; t <= mi.trackCount; ++t)
+        if (KemGetTrackInfo(m, t, &ti) == KEMMOVIE_OK && ti.mediaType == KEM_MEDIA_VIDEO)
+            frames = ti.sampleCount;
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 20);
+    HGLOBAL g = nullptr;
+    EXPECT_EQ(KEMMOVIE_OK, KemGetMovieFrame(m, mi.duration, 0, 0, &g));
+    GlobalFree(g);
+    KemDisposeMovie(m);
+    // 'moov' last, cut before it: a clear failure.
+    std::vector<BYTE> late = ReadFile(kDir + "mjpeg_pcm.mov");
+    late.resize(late.size() / 2);
+    EXPECT_EQ(KEMMOVIE_BAD_DATA, KemNewMovieFromMemory(late.data(), (DWORD)late.size(), &m));
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Makes the movie and sound test files with ffmpeg (and a few by hand), and
+beside each one what ffprobe says of it ("<name>.probe": key=value lines) and,
+for movies, ffmpeg's decode of some frames ("<name>.f<index>.rgb": width,
+height and RGB rows).
+
+usage: make_movie_fixtures.py <output folder> [--bench]
+  --bench  also makes bench_640x480.avi, a one-minute 640x480 Motion-JPEG movie
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+
+OUT = sys.argv[1]
+BENCH = '--bench' in sys.argv
+os.makedirs(OUT, exist_ok=True)
+CREATED = '2021-06-15T08:30:45Z'
+EPOCH_1904 = 2082844800   # seconds from 1904 to 1970
+FRAMES = [0, 7, 19]       # the frames whose decode is kept
+
+
+def ff(*args):
+    subprocess.run(['ffmpeg', '-v', 'error', '-y'] + list(args), check=True)
+
+
+def video_in(size='160x120', rate=10, secs=2):
+    return ['-f', 'lavfi', '-i', f'testsrc=size={size}:rate={rate}:duration={secs}']
+
+
+def audio_in(rate=22050, secs=2, channels=1):
+    layout = 'mono' if channels == 1 else 'stereo'
+    return ['-f', 'lavfi', '-i', f'sine=frequency=440:sample_rate={rate}:duration={secs}',
+            '-ac', str(channels), '-ar', str(rate)] if channels == 1 else \
+           ['-f', 'lavfi', '-i', f'sine=frequency=440:sample_rate={rate}:duration={secs}',
+            '-af', f'aformat=channel_layouts={layout}']
+
+
+def probe(name, expected_duration_ms=None):
+    path = os.path.join(OUT, name)
+    facts = {}
+    if expected_duration_ms is None:
+        r = subprocess.run(['ffprobe', '-v', 'error', '-print_format', 'json', '-show_format',
+                            '-show_streams', '-count_frames', path], capture_output=True, text=True, check=True)
+        j = json.loads(r.stdout)
+        fmt = j['format']
+        facts['duration_ms'] = round(float(fmt['duration']) * 1000)
+        created = fmt.get('tags', {}).get('creation_time')
+        if created:
+            import datetime
+            t = datetime.datetime.strptime(created[:19], '%Y-%m-%dT%H:%M:%S')
+            t = t.replace(tzinfo=datetime.timezone.utc)
+            facts['creation_1904'] = int(t.timestamp()) + EPOCH_1904
+        for s in j['streams']:
+            if s['codec_type'] == 'video':
+                num, den = s['r_frame_rate'].split('/')
+                facts['fps_x1000'] = round(int(num) * 1000 / int(den))
+                facts['frames'] = int(s.get('nb_read_frames', 0))
+                facts['width'] = s['width']
+                facts['height'] = s['height']
+            elif s['codec_type'] == 'audio':
+                facts['sample_rate'] = int(s['sample_rate'])
+                facts['channels'] = int(s['channels'])
+    else:
+        facts['duration_ms'] = expected_duration_ms
+    with open(path + '.probe', 'w') as f:
+        for k, v in facts.items():
+            f.write(f'{k}={v}\n')
+    return facts
+
+
+def frames(name, width, height):
+    path = os.path.join(OUT, name)
+    for i in FRAMES:
+        r = subprocess.run(['ffmpeg', '-v', 'error', '-i', path, '-vf', f'select=eq(n\\,{i})', '-vframes', '1',
+                            '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True)
+        if len(r.stdout) == width * height * 3:
+            with open(f'{path}.f{i}.rgb', 'wb') as f:
+                f.write(f'{width} {height}\n'.encode() + r.stdout)
+
+
+def movie(name, vcodec, acodec=None, extra=(), arate=22050, channels=1, pix=None):
+    args = video_in() + (audio_in(arate, 2, channels) if acodec else [])
+    args += ['-c:v', vcodec] + (['-pix_fmt', pix] if pix else [])
+    if vcodec == 'mjpeg':
+        args += ['-q:v', '3']
+    if acodec:
+        args += ['-c:a', acodec]
+    args += ['-metadata', f'creation_time={CREATED}'] + list(extra) + [os.path.join(OUT, name)]
+    ff(*args)
+    probe(name)
+    frames(name, 160, 120)
+
+
+# --- QuickTime and AVI movies -------------------------------------------------
+movie('mjpeg_pcm.mov', 'mjpeg', 'pcm_s16be')                               # 'moov' after 'mdat'
+movie('mjpeg_ulaw_fast.mov', 'mjpeg', 'pcm_mulaw', ['-movflags', 'faststart'])  # 'moov' first
+movie('mjpeg_ima.mov', 'mjpeg', 'adpcm_ima_qt', arate=44100, channels=2)
+movie('raw_96k.mov', 'rawvideo', 'pcm_s16le', arate=96000, pix='rgb24')     # rate above 65535
+movie('mjpeg_pcm.avi', 'mjpeg', 'pcm_s16le', arate=44100, channels=2)
+movie('mjpeg_ima.avi', 'mjpeg', 'adpcm_ima_wav')
+movie('mjpeg_ulaw.avi', 'mjpeg', 'pcm_mulaw', arate=8000)
+movie('mjpeg_adpcm.avi', 'mjpeg', 'adpcm_ms')
+movie('raw.avi', 'rawvideo', None, pix='bgr24')
+# A file of another kind for the "not a movie" cases.
+ff('-f', 'lavfi', '-i', 'testsrc=size=64x48:rate=25:duration=1', '-c:v', 'mpeg1video', '-f', 'mpeg',
+   os.path.join(OUT, 'system.mpg'))
+
+
+def atoms(data, start, end):
+    pos = start
+    while pos + 8 <= end:
+        size, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        head = 8
+        if size == 1:
+            size = struct.unpack('>Q', data[pos + 8:pos + 16])[0]
+            head = 16
+        elif size == 0:
+            size = end - pos
+        yield kind, pos, head, size
+        pos += size
+
+
+def widen_mdat(src, dst):
+    """The same movie with a 64-bit 'mdat' size; chunk offsets moved along."""
+    data = bytearray(open(src, 'rb').read())
+    out = bytearray()
+    mdat_at = None
+    for kind, pos, head, size in atoms(data, 0, len(data)):
+        if kind == b'mdat':
+            mdat_at = len(out)
+            out += struct.pack('>I4sQ', 1, b'mdat', size + 8) + data[pos + head:pos + size]
+        else:
+            out += data[pos:pos + size]
+
+    def fix(start, end):
+        for kind, pos, head, size in atoms(out, start, end):
+            if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
+                fix(pos + head, pos + size)
+            elif kind == b'stco':
+                n = struct.unpack('>I', out[pos + 12:pos + 16])[0]
+                for i in range(n):
+                    at = pos + 16 + 4 * i
+                    v = struct.unpack('>I', out[at:at + 4])[0]
+                    if v > mdat_at:
+                        struct.pack_into('>I', out, at, v + 8)
+    fix(0, len(out))
+    open(dst, 'wb').write(out)
+
+
+widen_mdat(os.path.join(OUT, 'mjpeg_ulaw_fast.mov'), os.path.join(OUT, 'wide_mdat.mov'))
+probe('wide_mdat.mov')
+frames('wide_mdat.mov', 160, 120)
+
+
+def strip_dht(jpeg):
+    out = bytearray(jpeg[:2])
+    pos = 2
+    while pos + 4 <= len(jpeg):
+        marker = jpeg[pos + 1]
+        if marker == 0xDA:
+            out += jpeg[pos:]
+            break
+        length = struct.unpack('>H', jpeg[pos + 2:pos + 4])[0]
+        if marker != 0xC4:
+            out += jpeg[pos:pos + 2 + length]
+        pos += 2 + length
+    return bytes(out)
+
+
+def write_avi(path, jpegs, width, height, fps):
+    """A plain AVI of Motion-JPEG frames with an 'idx1' index."""
+    def chunk(cid, body):
+        return cid + struct.pack('<I', len(body)) + body + (b'\0' if len(body) & 1 else b'')
+
+    def lst(kind, body):
+        return b'LIST' + struct.pack('<I', len(body) + 4) + kind + body
+    avih = struct.pack('<14I', 1000000 // fps, 0, 0, 0x10, len(jpegs), 0, 1, 0, width, height, 0, 0, 0, 0)
+    strh = b'vidsMJPG' + struct.pack('<IHHIIIIIIIIhhhh', 0, 0, 0, 0, 1, fps, 0, len(jpegs), 0, 0xFFFFFFFF, 0,
+                                     0, 0, width, height)
+    strf = struct.pack('<IiiHH4sIiiII', 40, width, height, 1, 24, b'MJPG', width * height * 3, 0, 0, 0, 0)
+    hdrl = lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf)))
+    movi_body = b''
+    index = b''
+    for j in jpegs:
+        index += b'00dc' + struct.pack('<III', 0x10, 4 + len(movi_body), len(j))
+        movi_body += chunk(b'00dc', j)
+    body = b'AVI ' + hdrl + lst(b'movi', movi_body) + chunk(b'idx1', index)
+    open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+
+
+def split_jpegs(stream):
+    out, pos = [], 0
+    while True:
+        s = stream.find(b'\xff\xd8', pos)
+        e = stream.find(b'\xff\xd9', s)
+        if s < 0 or e < 0:
+            return out
+        out.append(stream[s:e + 2])
+        pos = e + 2
+
+
+# The standard tables, which a decoder assumes when a frame has none.
+mj = subprocess.run(['ffmpeg', '-v', 'error'] + video_in() + ['-c:v', 'mjpeg', '-q:v', '3', '-huffman', 'default',
+                                                              '-f', 'mjpeg', '-'],
+                    capture_output=True, check=True).stdout
+write_avi(os.path.join(OUT, 'nohuff.avi'), [strip_dht(j) for j in split_jpegs(mj)], 160, 120, 10)
+probe('nohuff.avi')
+frames('nohuff.avi', 160, 120)
+
+
+# --- sounds -------------------------------------------------------------------
+def sound(name, codec, rate, channels, secs=2, fmt=None):
+    args = audio_in(rate, secs, channels) + ['-c:a', codec]
+    if fmt:
+        args += ['-f', fmt]
+    ff(*(args + [os.path.join(OUT, name)]))
+    probe(name)
+
+
+sound('pcm16.wav', 'pcm_s16le', 44100, 2, secs=3.5)
+sound('pcm8.wav', 'pcm_u8', 8000, 1)
+sound('ulaw.wav', 'pcm_mulaw', 8000, 1)
+sound('ima.wav', 'adpcm_ima_wav', 22050, 1)
+sound('msadpcm.wav', 'adpcm_ms', 22050, 2)
+sound('mp3in.wav', 'libmp3lame', 44100, 2, fmt='wav')
+sound('pcm96k.wav', 'pcm_s16le', 96000, 2)
+sound('mpeg1_l3.mp3', 'libmp3lame', 44100, 2)
+sound('mpeg2_l3.mp3', 'libmp3lame', 22050, 1)
+sound('mpeg25_l3.mp3', 'libmp3lame', 8000, 1)
+sound('mpeg1_l2.mp3', 'mp2', 48000, 2, fmt='mp2')
+sound('mpeg2_l2.mp3', 'mp2', 24000, 1, fmt='mp2')
+
+# Layer I has no encoder: silent frames written by hand (32 kbit/s, 32000 Hz,
+# one channel; 48 bytes a frame, 384 samples), two seconds' worth.
+frame = bytes([0xFF, 0xFF, 0x18, 0xC0]) + bytes(44)
+open(os.path.join(OUT, 'mpeg1_l1.mp3'), 'wb').write(frame * 167)
+probe('mpeg1_l1.mp3')
+
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def midi(path):
+    """Format 1, 480 ticks a quarter: one quarter-second second at 120 and
+    then 240 beats a minute; a note track ending at tick 1920 (1.5 s)."""
+    tempo = vlq(0) + b'\xff\x51\x03' + (500000).to_bytes(3, 'big') + \
+        vlq(960) + b'\xff\x51\x03' + (250000).to_bytes(3, 'big') + vlq(0) + b'\xff\x2f\x00'
+    notes = b''
+    for i in range(4):
+        notes += vlq(0) + bytes([0x90, 60 + i, 100]) + vlq(480) + bytes([0x80, 60 + i, 0])
+    notes += vlq(0) + b'\xff\x2f\x00'
+    data = b'MThd' + struct.pack('>IHHH', 6, 1, 2, 480)
+    for t in (tempo, notes):
+        data += b'MTrk' + struct.pack('>I', len(t)) + t
+    open(path, 'wb').write(data)
+
+
+midi(os.path.join(OUT, 'tempo.mid'))
+probe('tempo.mid', expected_duration_ms=1500)
+
+# --- benchmark movie ------------------------------------------------------------
+if BENCH:
+    ff('-f', 'lavfi', '-i', 'testsrc2=size=640x480:rate=30:duration=60', '-f', 'lavfi', '-i',
+       'sine=frequency=440:sample_rate=44100:duration=60', '-c:v', 'mjpeg', '-q:v', '4', '-c:a', 'pcm_s16le',
+       os.path.join(OUT, 'bench_640x480.avi'))
