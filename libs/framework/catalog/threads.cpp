@@ -285,7 +285,10 @@ void __cdecl CKemThumbnailCatalogCtrl::SearchFolder(void* pParam)
         byPath.reserve((size_t)count * 2 + 1);
         for (INT_PTR i = 0; i < count; ++i) {
             const tagStore& r = recs->GetAt(i);
-            if (r.pidl && r.lpszPath)
+            // A record of a kind no longer shown is not kept: its file is
+            // classified again as a new one.
+            DWORD kind = r.dwFlags & KEM_STORE_KINDS;
+            if (r.pidl && r.lpszPath && (!kind || (kind & p->dwSupport)))
                 byPath.emplace(LowerKey(r.lpszPath), (int)i);
         }
         for (Found& f : found) {

@@ -598,6 +598,43 @@ TEST_F(Catalog, LongPathsAndDoubleByteNames)
     cat->Clear();
 }
 
+// Several folders at once (no monitor), the kinds shown, and a record added
+// by hand.
+TEST_F(Catalog, MultipleFoldersKindsAndAddedRecords)
+{
+    std::string other = TempFolder("kemcatother");
+    WriteKct(At("a.kct"), 1);
+    WriteBytes(At("s.wav"), "RIFF");
+    WriteKct(other + "\\b.kct", 1);
+    CStringArray folders;
+    folders.Add(folder.c_str());
+    folders.Add(other.c_str());
+    int before = parent.finished;
+    ASSERT_TRUE(cat->SetMultipleFolder(folders));
+    ASSERT_TRUE(PumpUntil([&] { return parent.finished > before; }));
+    ASSERT_TRUE(PumpUntil([&] { return Filled(*cat); }));
+    EXPECT_EQ((std::vector<std::string>{"a.kct", "b.kct", "s.wav"}), Names(*cat));
+    EXPECT_FALSE(cat->IsMonitoringFolder());
+
+    ASSERT_TRUE(cat->SetFolder(folder.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Filled(*cat) && cat->GetItemCount() == 2; }));
+    before = parent.finished;
+    cat->SetSupportType(KEM_STORE_PICTURE);
+    ASSERT_TRUE(PumpUntil([&] { return parent.finished > before; }));
+    EXPECT_EQ((std::vector<std::string>{"a.kct"}), Names(*cat));
+
+    // A record added by hand comes last, with its flags, and is filled.
+    WriteKct(other + "\\c.kct", 1);
+    EXPECT_TRUE(cat->AddData((other + "\\c.kct").c_str(), KEM_STORE_PICTURE));
+    EXPECT_TRUE(PumpUntil([&] { return Filled(*cat) && cat->GetItemCount() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"a.kct", "c.kct"}), Names(*cat));
+    // Thumbnails made again at once keep the catalogue filled.
+    cat->RefreshThumbnailImage(-1, TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return Filled(*cat); }));
+    cat->Clear();
+    RemoveTree(other);
+}
+
 // A CF_HDROP block (ANSI names) of the given paths.
 HGLOBAL DropBlock(const std::vector<std::string>& paths)
 {
