@@ -27,6 +27,28 @@ _spec = importlib.util.spec_from_file_location(
 _tagread2 = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_tagread2)
 segments = _tagread2.segments
+tiffbuild = _tagread2
+
+
+def maker_note_jpeg(path, main, zoom_in_note, comment):
+    """An Exif JPEG whose maker note holds the picture number, macro, digital
+    zoom (when zoom_in_note), angle of view and camera type; the Exif IFD its
+    own digital zoom and the given user comment."""
+    T = tiffbuild
+    t = T.Tiff("II")
+    notes = [(0x0200, T.LONG, [3, 42, 0]), (0x0202, T.SHORT, [1]), (0x0205, T.RATIONAL, [(375, 10)]),
+             (0x0207, T.UNDEFINED, b"KX500\0")]
+    if zoom_in_note:
+        notes.append((0x0204, T.RATIONAL, [(150, 100)]))
+    mn = t.maker_note(notes)
+    exif = t.ifd([(0x829A, T.RATIONAL, [(1, 60)]), (0x9003, T.ASCII, DATE),
+                  (0x9286, T.UNDEFINED, comment), (0xA404, T.RATIONAL, [(200, 100)]),
+                  T.maker_note_entry(mn)])
+    tiff = t.finish(t.ifd([(0x10F, T.ASCII, "NORVANE"), (0x110, T.ASCII, "KX-500"), (0x112, T.SHORT, [1]),
+                           (0x8769, T.LONG, [exif])]))
+    with open(main, "rb") as f:
+        data = f.read()
+    T.exif_jpeg(path, data, tiff)
 
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 DATE = "2024:05:06 07:08:09"
@@ -219,6 +241,10 @@ def main(out):
     reference(p("picture.gif"))
     image(p("picture.psd"), 90, 60)
     reference(p("picture.psd"), "[0]")
+
+    # Maker-note items, and a user comment of only its 8-byte code.
+    maker_note_jpeg(p("makernote.jpg"), p("baseline.jpg"), True, b"ASCII\0\0\0Low tide")
+    maker_note_jpeg(p("exifzoom.jpg"), p("baseline.jpg"), False, b"ASCII\0\0\0")
 
     # The camera text block of a picture-information JPEG.
     image(p("jfif_source.jpg"), 160, 120, "-quality", "90")

@@ -269,3 +269,37 @@ TEST_F(Standard2Import, FastThumbnailsFitTheBox)
         m->CloseImage(h);
     }
 }
+
+TEST_F(Standard2Import, MakerNoteItems)
+{
+    void* note = Open("makernote.jpg");
+    void* exif = Open("exifzoom.jpg");
+    ASSERT_TRUE(note && exif);
+    // The digital zoom of the maker note wins; without it the Exif one.
+    PLGIIP_EXIFINFO e = {};
+    ASSERT_TRUE(m->GetExifInfo(note, 41988, &e));
+    EXPECT_EQ(e.dwTag, 41988u);
+    EXPECT_EQ(e.value.dw[0], 150u);
+    EXPECT_EQ(e.value.dw[1], 100u);
+    ASSERT_TRUE(m->GetExifInfo(exif, 41988, &e));
+    EXPECT_EQ(e.dwTag, 41988u);
+    EXPECT_EQ(e.value.dw[0], 200u);
+    ASSERT_TRUE(m->GetExifInfo(note, 512, &e));
+    EXPECT_EQ(e.dwType, 4u);
+    EXPECT_EQ(e.dwCount, 3u);
+    EXPECT_EQ(e.value.dw[0], 3u);
+    EXPECT_EQ(e.value.dw[1], 42u);
+    ASSERT_TRUE(m->GetExifInfo(note, 514, &e));
+    EXPECT_EQ(e.value.w[0], 1);
+    ASSERT_TRUE(m->GetExifInfo(note, 517, &e));
+    EXPECT_EQ(e.value.dw[0], 375u);
+    ASSERT_TRUE(m->GetExifInfo(note, 519, &e));
+    EXPECT_EQ(e.dwType, 7u);
+    EXPECT_EQ(std::string(e.value.psz, e.dwCount), std::string("KX500\0", 6));
+    // The user comment after its 8-byte code; one of only the code fails.
+    ASSERT_TRUE(m->GetExifInfo(note, 37510, &e));
+    EXPECT_STREQ(e.value.psz, "Low tide");
+    EXPECT_FALSE(m->GetExifInfo(exif, 37510, &e));
+    m->CloseImage(note);
+    m->CloseImage(exif);
+}

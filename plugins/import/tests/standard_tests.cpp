@@ -206,6 +206,28 @@ TEST_F(StandardImport, ExifItemsOfTheInformationReader)
     ASSERT_EQ(e.dwCount, 4u);
     EXPECT_EQ(std::string(e.value.psz, 4), "0230");
     p->CloseImage(h);
+    // Maker-note items; the camera type is a copy of its own, so the model
+    // asked next is the model.
+    h = p->OpenImage(Fixture("makernote.jpg").c_str(), NULL, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(p->GetExifInfo(h, 512, &e));
+    EXPECT_EQ(e.dwCount, 3u);
+    EXPECT_EQ(e.value.dw[0], 3u);
+    EXPECT_EQ(e.value.dw[1], 42u);
+    ASSERT_TRUE(p->GetExifInfo(h, 514, &e));
+    EXPECT_EQ(e.value.w[0], 1);
+    ASSERT_TRUE(p->GetExifInfo(h, 517, &e));
+    EXPECT_EQ(e.value.dw[0], 375u);
+    EXPECT_EQ(e.value.dw[1], 10u);
+    ASSERT_TRUE(p->GetExifInfo(h, 519, &e));
+    EXPECT_EQ(e.dwCount, 6u);
+    EXPECT_STREQ(e.value.psz, "KX500");
+    PLGIIP_EXIFINFO model = {};
+    ASSERT_TRUE(p->GetExifInfo(h, 272, &model));
+    EXPECT_STREQ(model.value.psz, "KX-500");
+    EXPECT_EQ(model.dwCount, 7u);
+    EXPECT_STREQ(e.value.psz, "KX500");
+    p->CloseImage(h);
     // A picture without the reader has no items.
     h = p->OpenImage(Fixture("png_rgb.png").c_str(), NULL, 0);
     ASSERT_NE(h, nullptr);
