@@ -62,7 +62,7 @@ TEST_F(StandardImport, RecognisesMeasuresAndDecodes)
         {"png_grey.png", 4, 90, 60, 8, 0},
         {"png_rgb.png", 4, 90, 60, 24, 0},
         {"png_palette.png", 4, 90, 60, 8, 0},
-        {"png_grey_alpha.png", 4, 90, 60, 32, 0},
+        {"png_grey_alpha.png", 4, 90, 60, 16, 0},
         {"png_rgba.png", 4, 90, 60, 32, 0},
         {"png16.png", 4, 90, 60, 48, 1},
         {"picture.psd", 6, 90, 60, 24, 0},
