@@ -19,6 +19,20 @@ enum { FORMAT_COUNT = 7 };
 
 CStandardImageFile* File(void* handle) { return static_cast<CStandardImageFile*>(handle); }
 
+// An operation that fails instead of letting an exception of the class
+// library or the decoders leave the plug-in.
+template <typename R, typename F>
+R Guarded(R failure, F operation)
+{
+    try {
+        return operation();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return failure;
+}
+
 class CStandardImgImpPlugin : public CPImgImpBase {
 public:
     bool Init(const PLG_CLIENTINFO*) override
@@ -71,12 +85,15 @@ public:
         WORD type = 0;
         if (!CheckFileType(path, data, size, &type))
             return NULL;
-        CStandardImageFile* file = new CStandardImageFile;
-        if (!file->Open(path, data, size, type)) {
-            delete file;
-            return NULL;
+        CStandardImageFile* file = NULL;
+        try {
+            file = new CStandardImageFile;
+            if (file->Open(path, data, size, type))
+                return file;
+        } catch (...) {
         }
-        return file;
+        delete file;
+        return NULL;
     }
 
     bool CloseImage(void* handle) override
@@ -87,34 +104,34 @@ public:
 
     bool GetImageInfo(void* handle, PLGIIP_IMAGEINFO* info) override
     {
-        return handle && File(handle)->GetImageInfo(info);
+        return Guarded(false, [&] { return handle && File(handle)->GetImageInfo(info); });
     }
 
     bool GetExifInfo(void* handle, PLG_EXIFTAGID tag, PLGIIP_EXIFINFO* item) override
     {
-        return handle && File(handle)->GetExifInfo(tag, item);
+        return Guarded(false, [&] { return handle && File(handle)->GetExifInfo(tag, item); });
     }
 
     bool GetThumbnail(void* handle, int cx, int cy, int mode, BITMAPINFO* header, void** bits,
                       DWORD& encoded) override
     {
         encoded = 0;
-        return handle && File(handle)->GetThumbnail(cx, cy, mode, header, bits);
+        return Guarded(false, [&] { return handle && File(handle)->GetThumbnail(cx, cy, mode, header, bits); });
     }
 
     HGLOBAL GetThumbnailFast(void* handle, int cx, int cy) override
     {
-        return handle ? File(handle)->GetThumbnailFast(cx, cy) : NULL;
+        return Guarded((HGLOBAL)NULL, [&] { return handle ? File(handle)->GetThumbnailFast(cx, cy) : NULL; });
     }
 
     bool DodOruru(void* handle, PLGPROGRESSPROC, LONG_PTR, BITMAPINFO* header, void** bits) override
     {
-        return handle && File(handle)->DodOruru(header, bits);
+        return Guarded(false, [&] { return handle && File(handle)->DodOruru(header, bits); });
     }
 
     HBITMAP GetImage2(void* handle, const PLGIIP_GETIMAGE2PARAM* param) override
     {
-        return handle ? File(handle)->GetImage2(param) : NULL;
+        return Guarded((HBITMAP)NULL, [&] { return handle ? File(handle)->GetImage2(param) : NULL; });
     }
 
     // The file name part must be shorter than 64 characters and the sniffer
