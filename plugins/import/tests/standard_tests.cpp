@@ -343,3 +343,34 @@ TEST_F(StandardImport, WithoutTheJpegLibraryJpegGoesThroughTheImporter)
     EXPECT_EQ(s.cx, 256);
     p->CloseImage(h);
 }
+
+TEST_F(StandardImport, FormatRecordsOfBothPlugins)
+{
+    const struct { const char* file; int count; const char* names[7]; } plugins[] = {
+        {"IIP_Standard2.kpl", 5, {"JPG", "JPG", "TIF", "TIF", "BMP"}},
+        {"IIP_Standard.kpl", 7, {"JPG", "JPG", "TIF", "TIF", "PNG", "BMP", "PSD"}},
+    };
+    for (auto& p : plugins) {
+        SCOPED_TRACE(p.file);
+        CPImgImpBase* plugin = PluginObject(p.file);
+        ASSERT_NE(plugin, nullptr);
+        int count = 0;
+        void* records = nullptr;
+        ASSERT_TRUE(plugin->GetSupportFormatInfo(count, &records));
+        ASSERT_EQ(count, p.count);
+        const PLGIP_FORMATINFO* r = (const PLGIP_FORMATINFO*)records;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(r[i].dwSize, sizeof(PLGIP_FORMATINFO));
+            EXPECT_EQ(r[i].dwFormatID, DWORD(i));
+            EXPECT_STREQ(r[i].lpszFormatName, p.names[i]);
+            EXPECT_STREQ(r[i].lpszTypeName, p.names[i]);
+            EXPECT_TRUE(r[i].lpszDescription && r[i].lpszDescription[0]);
+        }
+    }
+    // The open dialog's filter names every format of both.
+    CString filter, extensions;
+    ASSERT_TRUE(m->GetSupportFileTypeString(PLGMEDIA_IMAGE, filter, extensions));
+    for (const char* part : {"(*.png)|*.png|", "(*.psd)|*.psd|", "(*.bmp)|*.bmp|", "(*.jpg;*.jpeg;*.jpe)|"})
+        EXPECT_NE(filter.Find(part), -1) << part << " in " << (const char*)filter;
+    EXPECT_NE(extensions.Find("*.psd"), -1);
+}
