@@ -318,7 +318,10 @@ TEST_F(StandardImport, WithoutTheJpegLibraryJpegGoesThroughTheImporter)
 {
     CPImgImpBase* p = Standard();
     ASSERT_NE(p, nullptr);
-    // The library is looked for in the program folder only.
+    // The library is looked for in the program folder only. (A run that
+    // stopped half-way left it renamed: it is put back first.)
+    if (GetFileAttributesA("ijl15.dll") == INVALID_FILE_ATTRIBUTES)
+        MoveFileA("ijl15.off", "ijl15.dll");
     ASSERT_TRUE(p->Exit());
     ASSERT_TRUE(MoveFileA("ijl15.dll", "ijl15.off"));
     bool started = p->Init(NULL);
