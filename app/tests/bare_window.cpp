@@ -1,12 +1,8 @@
 // The smallest Win32 program that opens one window and paints it: the
-// yardstick of the launcher's start-up time. It ends after its first paint
-// when started with "--once".
+// yardstick of the launcher's start-up time. It ends when the window is closed.
 #include <windows.h>
-#include <string.h>
 
 namespace {
-
-bool s_once;
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -16,8 +12,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(hwnd, &ps);
         FillRect(dc, &ps.rcPaint, (HBRUSH)GetStockObject(WHITE_BRUSH));
         EndPaint(hwnd, &ps);
-        if (s_once)
-            PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
     }
     case WM_DESTROY:
@@ -29,9 +23,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    s_once = strstr(commandLine, "--once") != nullptr;
     WNDCLASSA wc = {};
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;

@@ -53,11 +53,13 @@ double RunOnce(const Target& t)
     double start = Now();
     if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, t.folder.c_str(), &si, &pi))
         return -1;
-    double shown = -1;
+    double shown = -1, visible = -1;
     HDC screen = GetDC(nullptr);
     while (Now() - start < 20000) {
         HWND hwnd = FindWindowA(t.windowClass, t.title);
         if (hwnd && IsWindowVisible(hwnd)) {
+            if (visible < 0)
+                visible = Now() - start;
             POINT p = t.probe;
             ClientToScreen(hwnd, &p);
             if (t.painted(GetPixel(screen, p.x, p.y))) {
@@ -69,6 +71,8 @@ double RunOnce(const Target& t)
         Sleep(1);
     }
     ReleaseDC(nullptr, screen);
+    if (getenv("KEM_BENCH_VERBOSE"))
+        printf("  %s: visible after %.0f ms, painted after %.0f ms\n", t.name, visible, shown);
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
@@ -92,8 +96,8 @@ int main(int argc, char** argv)
     std::string here(exe, strrchr(exe, '\\'));
     std::string program = argc > 2 ? argv[2] : here + "\\..\\bin";
     Target targets[] = {
-        {"bare window", "\"" + here + "\\bare_window.exe\" --once", here, "BareWindow", nullptr, {400, 280}, White},
-        {"launcher", "\"" + program + "\\Lumetra Duvuzo.exe\"", program, "#32770", nullptr, {400, 20}, Teal},
+        {"bare window", "\"" + here + "\\bare_window.exe\"", here, "BareWindow", nullptr, {400, 280}, White},
+        {"launcher", "\"" + program + "\\Lumetra Duvuzo.exe\"", program, "#32770", nullptr, {60, 20}, Teal},
     };
     // One run of each first, so that Wine and the file cache are warm.
     for (const Target& t : targets)

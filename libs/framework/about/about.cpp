@@ -68,7 +68,8 @@ CWnd* CKemAboutWnd::CreateAboutWnd(CWnd* owner)
         wnd->EnableWindow(TRUE);
     }
     wnd->CenterWindow();
-    wnd->ShowWindow(SW_SHOW);
+    // The splash is never activated: it takes no focus from anything.
+    wnd->ShowWindow(wnd->m_bSplash ? SW_SHOWNOACTIVATE : SW_SHOW);
     wnd->UpdateWindow();
     return wnd;
 }
