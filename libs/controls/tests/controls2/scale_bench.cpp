@@ -110,6 +110,8 @@ TreeFigures TimeKemTree(NoteParent& parent, int rows, bool dated)
         tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (i % 2) ? 120 : -120), MAKELPARAM(100, 100));
     });
     Pump();
+    if (dated)   // what the screen shows after the keys, clicks and notches
+        SaveScreen(Grab(tree.GetSafeHwnd(), true), "scale-tree.png");
     parent.notes.clear();
     return f;
 }
