@@ -7,7 +7,8 @@ kem_test(kemuifrw_dialogs_tests
                  ${CMAKE_CURRENT_LIST_DIR}/../../about/tests/about_tests.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/modal.cpp
                  ${KEMUIFRW_CONTROLS_TESTS}/controls1/harness.cpp ${KEMUIFRW_CONTROLS_TESTS}/pixels.cpp
-         LIBS kemuifrw kemuictl kemuidrw kemgloss kemlwapi classlib windowscodecs ole32 SERIAL)
+         LIBS kemuifrw kemuictl kemuidrw kemgloss kemlwapi classlib windowscodecs ole32
+         DEPENDS IIP_TestLo SIP_Test SIP_TestWave SERIAL)
 kem_test(kemuifrw_dialog_screens
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialog_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/modal.cpp
                  ${KEMUIFRW_CONTROLS_TESTS}/controls1/harness.cpp ${KEMUIFRW_CONTROLS_TESTS}/pixels.cpp

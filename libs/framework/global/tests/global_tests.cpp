@@ -6,6 +6,7 @@
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 TEST(GlobalFunctions, PathRoots)
@@ -250,4 +251,47 @@ TEST(GlobalFunctions, WaitCursorDropsInputMadeMeanwhile)
     EXPECT_EQ(w.clicks, 0);
     EXPECT_EQ(w.others, 1);
     w.DestroyWindow();
+}
+
+namespace {
+
+std::string TempFile(const char* name)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string dir = std::string(folder) + "kemfrw-media";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string path = dir + "\\" + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(f);
+    return path;
+}
+
+}  // namespace
+
+// The test folder's import plug-ins take ".tsa" pictures (every one with
+// the Exif orientation 6), ".tss" sounds and ".wav" sounds.
+TEST(GlobalFunctions, ThumbnailsTurnedUprightAndLinkedSounds)
+{
+    std::string picture = TempFile("IMG_0001.tsa");
+    HBITMAP thumb = KemGetThumbnail(picture.c_str(), CSize(160, 120), 0);
+    ASSERT_NE(thumb, nullptr);
+    BITMAP bm = {};
+    GetObject(thumb, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 160);   // read as 120 x 160 and turned
+    EXPECT_EQ(bm.bmHeight, 120);
+    DeleteObject(thumb);
+    EXPECT_EQ(KemGetThumbnail("", CSize(160, 120), 0), nullptr);
+    EXPECT_EQ(KemGetThumbnail(TempFile("note.txt").c_str(), CSize(160, 120), 0), nullptr);
+
+    std::string sound = TempFile("IMG_0001.tss");
+    EXPECT_TRUE(KemIsLinkSound(sound.c_str()));
+    EXPECT_FALSE(KemIsLinkSound(TempFile("alone.tss").c_str()));
+    EXPECT_FALSE(KemIsLinkSound(picture.c_str()));
+    // A picture's linked sound is the ".wav" of its title.
+    std::string wave = TempFile("IMG_0001.wav");
+    EXPECT_TRUE(KemImageHasLinkSound(picture.c_str()));
+    EXPECT_FALSE(KemImageHasLinkSound(sound.c_str()));
+    DeleteFileA(wave.c_str());
+    EXPECT_FALSE(KemImageHasLinkSound(picture.c_str()));
 }
