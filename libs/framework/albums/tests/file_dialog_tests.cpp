@@ -137,4 +137,31 @@ TEST_F(FileDialog, ExistingFilesCalendarDaysAndBrowsingValues)
     EXPECT_EQ(type, 0u);
 }
 
+TEST_F(FileDialog, AFileClickedInThePaneGivesItsName)
+{
+    env.File(env.albums + "\\Family\\Trip\\Beach.tsa");
+    CKemFileDialog dlg(FALSE, "jpg", nullptr, 0, kFilter, frame);
+    CString name, apply;
+    int items = 0;
+    WhenDialogShows([&](HWND d) {
+        CKemThumbnailCatalogCtrl* cat = dlg.m_wndPane.GetCatalog();
+        DWORD start = GetTickCount();
+        while (cat->GetItemCount() == 0 && GetTickCount() - start < 5000)
+            Pump(20);
+        items = cat->GetItemCount();
+        NMLISTVIEW nm = {};
+        nm.hdr.hwndFrom = cat->m_hWnd;
+        nm.hdr.code = (UINT)NM_CLICK;
+        nm.iItem = 0;
+        dlg.m_wndPane.SendMessage(WM_NOTIFY, (WPARAM)(INT_PTR)NM_CLICK, (LPARAM)&nm);
+        dlg.m_wndFileName.GetWindowText(name);
+        dlg.m_wndPane.GetApplyButtonName(apply);
+        ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(Str(name), "Beach");
+    EXPECT_EQ(Str(apply), "New Album");
+}
+
 } // namespace
