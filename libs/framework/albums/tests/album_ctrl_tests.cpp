@@ -264,6 +264,43 @@ TEST_F(AlbumControl, CopyPasteAndDelete)
     EXPECT_TRUE(env.Exists(env.albums + "\\Family\\Birthday"));
 }
 
+TEST_F(AlbumControl, NewRenameAndCutThroughTheControl)
+{
+    // New album in the selected group, through the create dialog.
+    WhenDialogShows([](HWND d) {
+        ::SetWindowTextA(::FindWindowExA(d, nullptr, "Edit", nullptr), "Beach");
+        Press(d, IDOK);
+    });
+    EXPECT_TRUE(ctrl->DoManualOperate(KEM_OP_NEW, FALSE));
+    EXPECT_EQ(KemGetAlbumType((env.albums + "\\Family\\Beach").c_str()), 2u);
+    ctrl->Refresh(TRUE);
+    ASSERT_EQ(ctrl->GetGroup(0)->GetItemCount(), 4);
+    // Rename it: the control shows the new name.
+    ctrl->GetGroup(0)->SetSelectedAlbum(0);   // Beach
+    WhenDialogShows([](HWND d) {
+        ::SetWindowTextA(::FindWindowExA(d, nullptr, "Edit", nullptr), "Shore");
+        Press(d, IDOK);
+    });
+    EXPECT_TRUE(ctrl->DoManualOperate(KEM_OP_RENAME, FALSE));
+    EXPECT_TRUE(env.Exists(env.albums + "\\Family\\Shore"));
+    CString name;
+    ctrl->GetGroup(0)->GetItemFolder(1, name);   // Birthday, Shore, Trip, Zoo
+    EXPECT_EQ(Str(name), "Shore");
+    // Cut it and paste it onto an album of another group: it moves there.
+    env.Folder(env.albums + "\\Work\\Desk", 2);
+    ctrl->Refresh(TRUE);
+    ctrl->SelectGroup(0, TRUE, FALSE, TRUE);
+    ctrl->GetGroup(0)->SetSelectedAlbum(1);   // Shore
+    ctrl->DoManualOperate(KEM_OP_CUT, FALSE);
+    ctrl->SelectGroup(1, TRUE, FALSE, TRUE);
+    ctrl->GetGroup(1)->GetItemCount();
+    ctrl->GetGroup(1)->SetSelectedAlbum(0);
+    EXPECT_TRUE(ctrl->DoManualOperate(KEM_OP_PASTE, FALSE));
+    EXPECT_TRUE(env.Exists(env.albums + "\\Work\\Shore"));
+    EXPECT_FALSE(env.Exists(env.albums + "\\Family\\Shore"));
+    EXPECT_EQ(Current(), env.albums + "\\Work\\Shore");
+}
+
 TEST_F(AlbumControl, ChangeOnDiskShowsWithinASecond)
 {
     ASSERT_TRUE(ctrl->IsMonitoring());
