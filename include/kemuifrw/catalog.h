@@ -243,6 +243,7 @@ protected:
 
     // Manual operations.
     int DoDelete();
+    int DoRename();
     int DoCopy();
     int DoCopyImage();
     int DoPaste();

@@ -4,6 +4,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/albumdlgs.h>
+#include <kemuifrw/rename.h>
 #include <plghub1.h>
 #include <shlobj.h>
 #include <vector>
@@ -116,10 +117,11 @@ int CKemThumbnailCatalogCtrl::DoManualOperate(int nCode)
     case KEM_CATOP_DELETE:
         return selected ? DoDelete() : 0;
     case KEM_CATOP_RENAME:
+        return selected ? DoRename() : 0;
     case KEM_CATOP_PROPERTY:
     case KEM_CATOP_SOUNDPLAYER:
-        // These run the rename, property and sound-player dialogs, which
-        // this library does not have yet: nothing is done.
+        // These run the property and sound-player dialogs, which this
+        // library does not have yet: nothing is done.
         if (selected)
             CloseSoundPlayer();
         return 0;
@@ -145,6 +147,36 @@ int CKemThumbnailCatalogCtrl::DoManualOperate(int nCode)
         return 0;
     }
     return 0;
+}
+
+BOOL CKemThumbnailCatalogCtrl::GetSelectedIDLists(
+    CArray<CKemShellOperator::CItemIDList*, CKemShellOperator::CItemIDList*>& lists)
+{
+    lists.RemoveAll();
+    CStoreArray* recs = m_store.GetData();
+    for (int i = GetNextItem(-1, KEMIC_SELECTED); i >= 0; i = GetNextItem(i, KEMIC_SELECTED))
+        if (i < recs->GetSize() && recs->GetAt(i).pidl)
+            lists.Add(new CKemShellOperator::CItemIDList(recs->GetAt(i).pidl));
+    m_store.Release();
+    return lists.GetSize() > 0;
+}
+
+// One selected file: its record takes the new name; several: the folder
+// monitor shows the new names.
+int CKemThumbnailCatalogCtrl::DoRename()
+{
+    CloseSoundPlayer();
+    CArray<CKemShellOperator::CItemIDList*, CKemShellOperator::CItemIDList*> lists;
+    if (!GetSelectedIDLists(lists))
+        return 0;
+    CKemRenameDlg dialog(this);
+    INT_PTR result = dialog.DoModal(lists.GetData(), (int)lists.GetSize());
+    if (result == IDOK && lists.GetSize() == 1 && !dialog.GetRenamedPath().IsEmpty())
+        UpdateRenamedRecord(*lists[0], dialog.GetRenamedPath());
+    for (INT_PTR i = 0; i < lists.GetSize(); ++i)
+        delete lists[i];
+    SetFocus();
+    return result == IDOK ? 1 : 0;
 }
 
 BOOL CKemThumbnailCatalogCtrl::GetFocusedPath(CString& strPath, CKemShellOperator::CItemIDList* pList)

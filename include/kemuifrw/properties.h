@@ -1,0 +1,61 @@
+// Pieces of the file property dialog that stand on their own: the Exif
+// date text, the size, location and updated-date texts of a file, the
+// linked-sound path of a picture, the writability test and the patch of a
+// movie's creation date.
+#ifndef KEMUIFRW_PROPERTIES_H
+#define KEMUIFRW_PROPERTIES_H
+
+#include <kemuifrw/defs.h>
+#include <classlib/window.h>
+#include <classlib/oledatetime.h>
+
+// An Exif date text ("YYYY:MM:DD HH:MM:SS", colons at positions 4 and 7,
+// year, month and day non-zero and a valid date) as the locale shows it;
+// `date` receives it. Anything else: an empty text, `date` untouched.
+KEMUIFRW_API CString KemExifDateToText(const char* text, COleDateTime* date);
+// Date and time in the locale's order and separators.
+KEMUIFRW_API CString KemLocaleDateText(int year, int month, int day, int hour, int minute, int second);
+// Whole kilobytes, "n KB", or above 1023 KB "n.nn MB".
+KEMUIFRW_API CString KemFileSizeText(ULONGLONG bytes);
+// The folder of a file as the album view names it: "My Albums" and the
+// group and album folders for a file below the album root; the plain
+// folder for anything else, or with the folder tree view chosen.
+KEMUIFRW_API CString KemFileLocationText(const CString& path);
+// The last-write time in local time as KemLocaleDateText gives it.
+KEMUIFRW_API CString KemFileUpdatedText(const CString& path);
+// The linked sound of a picture: the extension of the last path component
+// replaced by ".wav" (added when it has none).
+KEMUIFRW_API CString KemLinkSoundCandidate(const CString& path);
+// Whether the file can be opened for writing; never changes the file.
+// FALSE only for a sharing violation (as for a file another program
+// holds); `readOnly` receives the read-only attribute.
+KEMUIFRW_API BOOL KemIsFileWritable(const CString& path, BOOL* readOnly);
+// Sets the creation time of a QuickTime movie ('mvhd' inside the top-level
+// 'moov') to the local wall-clock time of an Exif date text, as seconds
+// since 1904-01-01. Walks the atoms by their sizes (64-bit and to-the-end
+// sizes included), writes 32 or 64 bits by the header's version, and
+// writes nothing else. FALSE when no header was found or the date does
+// not fit a version-0 header.
+KEMUIFRW_API BOOL KemPatchMovieCreationDate(const char* path, const char* exifDate);
+
+#endif
+
+// Texts of the Exif summary and report.
+#include <plgrec.h>
+#include <functional>
+// The UserComment value: the bytes after the 8-byte character code, cut at
+// the first NUL, trailing blanks removed; empty for 8 bytes or fewer.
+KEMUIFRW_API CString KemExifUserCommentText(const BYTE* data, DWORD count);
+// ExifVersion and FlashpixVersion: four ASCII digits ("0220" gives 2.2).
+KEMUIFRW_API CString KemExifVersionText(const BYTE digits[4]);
+// The Flash value in words.
+KEMUIFRW_API CString KemExifFlashText(DWORD value);
+// An enumerated Exif tag's value in words; "%d" for a value (or tag)
+// without one.
+KEMUIFRW_API CString KemExifEnumText(WORD tag, DWORD value);
+// The eight summary rows (mode, aperture, shutter speed, exposure bias,
+// ISO, 35 mm focal length with digital zoom, flash, macro) from a source of
+// Exif items; a row is empty when its items are missing or a needed
+// numerator or denominator is 0.
+typedef std::function<bool(DWORD tag, PLGIIP_EXIFINFO* item)> KemExifSource;
+KEMUIFRW_API void KemExifSummary(const KemExifSource& source, CString rows[8]);

@@ -1,0 +1,187 @@
+// The property dialog's texts (Exif dates, sizes, album locations), the
+// linked-sound path, the writability test and the movie creation-date
+// patch on atom layouts built here and on a movie made by ffmpeg.
+#include <gtest/gtest.h>
+#include <kemuifrw/properties.h>
+#include "album_env.h"
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PropertyTexts, ExifDates)
+{
+    // The test locale orders month-day-year with "/" and ":".
+    struct Case {
+        const char* text;
+        const char* shown;
+        int year;
+    } cases[] = {
+        {"2003:04:05 14:06:07", "04/05/2003 14:06:07", 2003},
+        {"1965:12:31 23:59:59", "12/31/1965 23:59:59", 1965},   // outside 1970-2037, kept
+        {"2040:01:02 00:00:00", "01/02/2040 00:00:00", 2040},
+        {"0000:00:00 00:00:00", "", 0},
+        {"2003-04-05 14:06:07", "", 0},
+        {"2003:02:30 00:00:00", "", 0},
+        {"2003:0", "", 0},
+    };
+    for (const Case& c : cases) {
+        COleDateTime date(0.0);
+        EXPECT_EQ(Str(KemExifDateToText(c.text, &date)), c.shown) << c.text;
+        if (c.year)
+            EXPECT_EQ(date.GetYear(), c.year) << c.text;
+        else
+            EXPECT_EQ((double)date, 0.0) << c.text;
+    }
+    EXPECT_EQ(Str(KemExifDateToText(nullptr, nullptr)), "");
+}
+
+TEST(PropertyTexts, SizesAndLinkSounds)
+{
+    struct Size {
+        ULONGLONG bytes;
+        const char* text;
+    } sizes[] = {{0, "0 KB"}, {1023 * 1024 + 1023, "1023 KB"}, {1024 * 1024, "1.00 MB"}, {5ull << 30, "5120.00 MB"}};
+    for (const Size& s : sizes)
+        EXPECT_EQ(Str(KemFileSizeText(s.bytes)), s.text);
+    struct Sound {
+        const char* path;
+        const char* sound;
+    } sounds[] = {
+        {"C:\\p\\a.jpg", "C:\\p\\a.wav"},
+        {"C:\\p.d\\a", "C:\\p.d\\a.wav"},   // a dot in a folder name is no extension
+        {"C:\\p\\a.b.jpg", "C:\\p\\a.b.wav"},
+    };
+    for (const Sound& s : sounds)
+        EXPECT_EQ(Str(KemLinkSoundCandidate(s.path)), s.sound);
+}
+
+struct PropertyFiles : ::testing::Test {
+    AlbumEnv env;
+    void SetUp() override { env.Open(); }
+    void TearDown() override { env.Close(); }
+};
+
+TEST_F(PropertyFiles, WritabilityNeverTouchesTheFile)
+{
+    env.File("a.jpg", "picture bytes");
+    std::string path = env.Path("a.jpg");
+    BOOL readOnly = TRUE;
+    EXPECT_TRUE(KemIsFileWritable(path.c_str(), &readOnly));
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(env.Read("a.jpg"), "picture bytes");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(KemIsFileWritable(path.c_str(), nullptr));
+    CloseHandle(held);
+    EXPECT_EQ(env.Read("a.jpg"), "picture bytes");
+    env.File("r.jpg", "ro", FILE_ATTRIBUTE_READONLY);
+    KemIsFileWritable(env.Path("r.jpg").c_str(), &readOnly);
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(KemIsFileWritable(env.Path("missing.jpg").c_str(), nullptr) == FALSE);   // not a sharing violation
+}
+
+TEST_F(PropertyFiles, LocationNamesAlbumsOnly)
+{
+    env.Group("Family", {"Trip"});
+    env.File(env.albums + "\\Family\\Trip\\a.jpg");
+    env.File("plain\\b.jpg");
+    KemSetAlbumValue("AlbumType", (DWORD)0);
+    EXPECT_EQ(Str(KemFileLocationText((env.albums + "\\Family\\Trip\\a.jpg").c_str())), "My Albums\\Family\\Trip");
+    EXPECT_EQ(Str(KemFileLocationText(env.Path("plain\\b.jpg").c_str())), env.Path("plain"));
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    EXPECT_EQ(Str(KemFileLocationText((env.albums + "\\Family\\Trip\\a.jpg").c_str())), env.albums + "\\Family\\Trip");
+}
+
+// Atom builders.
+std::string Be(unsigned long long v, int n)
+{
+    std::string s(n, '\0');
+    for (int i = n - 1; i >= 0; --i, v >>= 8)
+        s[i] = (char)(v & 0xFF);
+    return s;
+}
+std::string AtomOf(const char* type, const std::string& body) { return Be(body.size() + 8, 4) + type + body; }
+std::string Mvhd(int version)
+{
+    std::string body(1, (char)version);
+    body += std::string(3, '\0');
+    body += version == 1 ? Be(111, 8) + Be(222, 8) : Be(111, 4) + Be(222, 4);
+    body += std::string(80, '\x55');
+    return AtomOf("mvhd", body);
+}
+
+std::string Load(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void Save(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Seconds from 1904-01-01 to 2003-04-05 12:00:00 wall-clock, and to a
+// summer date of the same year.
+const unsigned long long kApril = 3132388800ull;
+const unsigned long long kJuly = 3140856000ull;
+
+TEST_F(PropertyFiles, MovieCreationDateLayouts)
+{
+    std::string mdat = AtomOf("mdat", std::string(40, 'm'));
+    std::string big = Be(1, 4) + "wide" + Be(16 + 8, 8) + std::string(8, 'w');   // 64-bit size
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* date;
+        bool ok;
+        size_t at;   // offset of the creation time
+        int bytes;
+        unsigned long long value;
+    } cases[] = {
+        {"v0 first", AtomOf("moov", Mvhd(0)), "2003:04:05 12:00:00", true, 20, 4, kApril},
+        {"mdat first", mdat + AtomOf("moov", Mvhd(0)), "2003:07:12 12:00:00", true, mdat.size() + 20, 4, kJuly},
+        {"64-bit size", big + AtomOf("moov", Mvhd(1)), "2003:04:05 12:00:00", true, big.size() + 20, 8, kApril},
+        {"to the end", mdat + Be(0, 4) + "moov" + Mvhd(1), "1960:01:01 00:00:00", true, mdat.size() + 20, 8,
+         1767225600ull},
+        {"v0 after 2040", AtomOf("moov", Mvhd(0)), "2050:01:01 00:00:00", false, 0, 0, 0},
+        {"v1 after 2040", AtomOf("moov", Mvhd(1)), "2050:01:01 00:00:00", true, 20, 8, 4607452800ull},
+        {"other first child", AtomOf("moov", AtomOf("trak", "") + Mvhd(0)), "2003:04:05 12:00:00", false, 0, 0, 0},
+        {"size below 8", Be(4, 4) + "free" + AtomOf("moov", Mvhd(0)), "2003:04:05 12:00:00", false, 0, 0, 0},
+        {"size past the end", Be(1000, 4) + "moov" + Mvhd(0), "2003:04:05 12:00:00", false, 0, 0, 0},
+        {"mvhd cut short", AtomOf("moov", Be(10, 4) + "mvhd" + std::string(2, '\0')), "2003:04:05 12:00:00", false, 0, 0,
+         0},
+        {"bad date", AtomOf("moov", Mvhd(0)), "2003-04-05", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string path = env.Path("m.mov");
+        Save(path, c.file);
+        EXPECT_EQ(KemPatchMovieCreationDate(path.c_str(), c.date) != FALSE, c.ok) << c.name;
+        std::string expected = c.file;
+        if (c.ok)
+            expected.replace(c.at, c.bytes, Be(c.value, c.bytes));
+        EXPECT_EQ(Load(path), expected) << c.name;   // nothing else changed
+    }
+}
+
+TEST_F(PropertyFiles, MovieMadeByFfmpeg)
+{
+    std::string source = std::string(PROPS_FIXTURES) + "/movie_mdat_first.mov";
+    std::string original = Load(source);
+    ASSERT_FALSE(original.empty());
+    std::string path = env.Path("f.mov");
+    Save(path, original);
+    ASSERT_TRUE(KemPatchMovieCreationDate(path.c_str(), "2003:07:12 12:00:00"));
+    std::string patched = Load(path);
+    size_t moov = patched.find("moov"), mvhd = patched.find("mvhd");
+    ASSERT_NE(moov, std::string::npos);
+    ASSERT_EQ(mvhd, moov + 8);
+    EXPECT_EQ(patched.substr(mvhd + 8, 4), Be(kJuly, 4));
+    patched.replace(mvhd + 8, 4, original.substr(mvhd + 8, 4));
+    EXPECT_EQ(patched, original);
+    // Left for a look with ffprobe.
+    CreateDirectoryA("screens", nullptr);
+    Save("screens\\props-ffmpeg-patched.mov", Load(path));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The file rename dialog: new paths and numbering, the batch rename in
+// passes with linked sounds (rotations, swaps, failures), and the single
+// and batch forms driven through their controls.
+#include <gtest/gtest.h>
+#include <kemuifrw/rename.h>
+#include <kemuifrw/shellop.h>
+#include "album_ui.h"
+#include <memory>
+
+namespace {
+
+struct Files : ::testing::Test {
+    AlbumEnv env;
+    std::vector<std::unique_ptr<tagKemRenameRecord>> owned;
+    std::vector<tagKemRenameRecord*> records;
+    void SetUp() override { env.Open(); }
+    void TearDown() override { env.Close(); }
+    std::string P(const std::string& name) { return env.Path(name); }
+    tagKemRenameRecord* Add(const std::string& from, const std::string& to, bool linked = false)
+    {
+        owned.emplace_back(new tagKemRenameRecord());
+        tagKemRenameRecord* r = owned.back().get();
+        r->strPath = P(from).c_str();
+        r->strName = from.c_str();
+        r->strNewPath = P(to).c_str();
+        r->date = COleDateTime(0.0);
+        r->dwLinked = linked ? 0x20 : 0;
+        r->strSound = KemRenameNewFilePath(r->strPath, r->strName, TRUE);
+        r->strNewSound = KemRenameNewFilePath(r->strNewPath, to.c_str(), TRUE);
+        records.push_back(r);
+        return r;
+    }
+};
+
+TEST(RenameNames, NewFilePath)
+{
+    struct Case {
+        const char* path;
+        const char* typed;
+        BOOL sound;
+        const char* result;
+    } cases[] = {
+        {"C:\\p\\a.jpg", "b", FALSE, "C:\\p\\b.jpg"},
+        {"C:\\p\\a.jpg", "b.x.png", FALSE, "C:\\p\\b.x.jpg"},   // the typed extension is dropped
+        {"C:\\p\\a.jpg", "b", TRUE, "C:\\p\\b.wav"},
+        {"C:\\p.d\\a", "b", FALSE, "C:\\p.d\\b"},               // a dot in a folder is no extension
+        {"C:\\p.d\\a", "b", TRUE, "C:\\p.d\\b.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Str(KemRenameNewFilePath(c.path, c.typed, c.sound)), c.result) << c.path << " " << c.typed;
+}
+
+TEST(RenameNames, NumberCorrections)
+{
+    struct Case {
+        int count, start, digits;
+        int flags, startAfter, digitsAfter;
+    } cases[] = {
+        {12, 1, 1, KEM_RENAME_DIGITS_WIDENED, 1, 2},
+        {10, 9995, 4, KEM_RENAME_START_RESET, 1, 4},
+        {3, 1, 5, KEM_RENAME_DIGITS_RANGE, 1, 4},
+        {3, 0, 4, KEM_RENAME_START_RANGE, 1, 4},
+        {3, 10000, 0, KEM_RENAME_START_RANGE | KEM_RENAME_DIGITS_RANGE, 1, 4},
+        {5, 3, 1, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        int start = c.start, digits = c.digits;
+        EXPECT_EQ(KemRenameCorrectNumbers(c.count, start, digits), c.flags) << c.count << " " << c.start;
+        EXPECT_EQ(start, c.startAfter);
+        EXPECT_EQ(digits, c.digitsAfter);
+    }
+}
+
+TEST(RenameNames, BaseAndDateNames)
+{
+    tagKemRenameRecord a, b, c;
+    a.strName = "x.jpg";
+    a.date = COleDateTime(2003, 4, 5, 10, 0, 0);
+    b.strName = "y.JPG";
+    b.date = COleDateTime(1965, 12, 31, 0, 0, 0);   // outside 1970-2037, kept
+    c.strName = "noext";
+    c.date = COleDateTime(2040, 1, 2, 0, 0, 0);
+    std::vector<tagKemRenameRecord*> list = {&a, &b, &c};
+    KemRenameMakeNames(list, "Trip", -1, 1, 4);
+    EXPECT_EQ(Str(a.strNewName), "Trip_0001.jpg");
+    EXPECT_EQ(Str(b.strNewName), "Trip_0002.JPG");
+    EXPECT_EQ(Str(c.strNewName), "Trip_0003");
+    KemRenameMakeNames(list, "", 5, 9998, 4);   // 9999 then wraps to 1
+    EXPECT_EQ(Str(a.strNewName), "20030405_9998.jpg");
+    EXPECT_EQ(Str(b.strNewName), "19651231_9999.JPG");
+    EXPECT_EQ(Str(c.strNewName), "20400102_0001");
+    const char* expected[] = {"040503_01.jpg", "04052003_01.jpg", "050403_01.jpg", "05042003_01.jpg", "030405_01.jpg"};
+    for (int f = 0; f < 5; ++f) {
+        KemRenameMakeNames(list, "", f, 1, 2);
+        EXPECT_EQ(Str(a.strNewName), expected[f]) << f;
+    }
+    // Sorting by date: dated first in date order, then by path.
+    a.strPath = "C:\\b";
+    b.strPath = "C:\\c";
+    c.strPath = "C:\\A";
+    c.date = COleDateTime(0.0);
+    KemRenameSort(list, TRUE);
+    EXPECT_EQ(list[0], &b);
+    EXPECT_EQ(list[1], &a);
+    EXPECT_EQ(list[2], &c);
+    KemRenameSort(list, FALSE);
+    EXPECT_EQ(list[0], &c);
+}
+
+TEST_F(Files, RotationSucceedsAndSwapIsReported)
+{
+    env.File("A.jpg", "a");
+    env.File("B.jpg", "b");
+    env.File("X.jpg", "x");
+    env.File("Y.jpg", "y");
+    Add("A.jpg", "B.jpg");   // waits for B to move on
+    Add("B.jpg", "C.jpg");
+    Add("X.jpg", "Y.jpg");   // a swap cannot be done
+    Add("Y.jpg", "X.jpg");
+    CStringArray failed;
+    EXPECT_EQ(KemRenameFileList(records, failed), 2);
+    EXPECT_EQ(env.Read("B.jpg"), "a");
+    EXPECT_EQ(env.Read("C.jpg"), "b");
+    EXPECT_EQ(env.Read("X.jpg"), "x");
+    EXPECT_EQ(env.Read("Y.jpg"), "y");
+    ASSERT_EQ(failed.GetSize(), 2);   // both files of the swap are named
+    EXPECT_EQ(Str(failed[0]).find(P("X.jpg")), 0u);
+    EXPECT_EQ(Str(failed[1]).find(P("Y.jpg")), 0u);
+}
+
+TEST_F(Files, LinkedSoundsMoveWithTheirPictures)
+{
+    env.File("A.jpg", "a");
+    env.File("A.wav", "as");
+    env.File("B.jpg", "b");
+    env.File("B.wav", "bs");
+    env.File("M.jpg", "m");   // its source vanishes: reported, others go on
+    Add("A.jpg", "B.jpg", true);
+    Add("B.jpg", "C.jpg", true);
+    Add("M.jpg", "N.jpg");
+    ::DeleteFileA(P("M.jpg").c_str());
+    CStringArray failed;
+    EXPECT_EQ(KemRenameFileList(records, failed), 2);
+    EXPECT_EQ(env.Read("B.jpg"), "a");
+    EXPECT_EQ(env.Read("B.wav"), "as");
+    EXPECT_EQ(env.Read("C.jpg"), "b");
+    EXPECT_EQ(env.Read("C.wav"), "bs");
+    EXPECT_FALSE(env.Exists("A.wav"));
+    ASSERT_EQ(failed.GetSize(), 1);
+    EXPECT_EQ(Str(failed[0]).find(P("M.jpg")), 0u);
+}
+
+TEST_F(Files, FailedSoundRenameMovesThePictureBack)
+{
+    env.File("A.jpg", "a");
+    env.File("A.wav", "as");
+    env.File("D.jpg", "d");
+    Add("A.jpg", "Z.jpg", true);
+    Add("D.jpg", "E.jpg");
+    // The sound is held open without sharing, so it cannot be moved.
+    HANDLE held = ::CreateFileA(P("A.wav").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CStringArray failed;
+    int renamed = KemRenameFileList(records, failed);
+    ::CloseHandle(held);
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(env.Read("A.jpg"), "a");
+    EXPECT_EQ(env.Read("A.wav"), "as");
+    EXPECT_FALSE(env.Exists("Z.jpg"));
+    EXPECT_EQ(env.Read("E.jpg"), "d");
+    ASSERT_EQ(failed.GetSize(), 1);
+    EXPECT_EQ(Str(failed[0]).find(P("A.wav")), 0u);
+}
+
+CKemShellOperator::CItemIDList ListOf(const std::string& path)
+{
+    CKemShellOperator op;
+    EXPECT_TRUE(op.SetFolder(path.c_str())) << path;
+    return CKemShellOperator::CItemIDList(op.GetFolder());
+}
+
+struct RenameDialog : AlbumWindowTest {
+    void SetUp() override { OpenWorld(640, 480); }
+};
+
+TEST_F(RenameDialog, BatchRenamesFilesAndSounds)
+{
+    env.File("s\\b.jpg", "b");
+    env.File("s\\a.jpg", "a");
+    env.File("s\\a.wav", "as");
+    env.File("s\\c.jpg", "c");
+    std::vector<CKemShellOperator::CItemIDList> lists = {ListOf(env.Path("s\\c.jpg")), ListOf(env.Path("s\\a.jpg")),
+                                                         ListOf(env.Path("s\\b.jpg"))};
+    std::vector<CKemShellOperator::CItemIDList*> items = {&lists[0], &lists[1], &lists[2]};
+    CKemRenameDlg dlg(frame);
+    std::vector<std::string> newNames;
+    WhenDialogShows([&](HWND d) {
+        dlg.m_wndBase.SetWindowText("Trip");
+        Pump(50);
+        for (int i = 0; i < dlg.m_wndNew.GetCount(); ++i) {
+            CString text;
+            dlg.m_wndNew.GetText(i, text);
+            newNames.push_back(Str(text));
+        }
+        SaveScreen(d, "rename-batch");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(items.data(), 3), IDOK);
+    EXPECT_EQ(newNames, (std::vector<std::string>{"Trip_0001.jpg", "Trip_0002.jpg", "Trip_0003.jpg"}));
+    EXPECT_EQ(env.Read("s\\Trip_0001.jpg"), "a");   // sorted by name
+    EXPECT_EQ(env.Read("s\\Trip_0001.wav"), "as");
+    EXPECT_EQ(env.Read("s\\Trip_0002.jpg"), "b");
+    EXPECT_EQ(env.Read("s\\Trip_0003.jpg"), "c");
+}
+
+TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
+{
+    env.File("s\\a.jpg", "a");
+    env.File("s\\a.wav", "as");
+    CKemShellOperator::CItemIDList list = ListOf(env.Path("s\\a.jpg"));
+    CKemShellOperator::CItemIDList* items[] = {&list};
+    {
+        CKemRenameDlg dlg(frame);
+        std::string message;
+        WhenDialogShows([&](HWND d) {
+            WhenDialogShows([&](HWND box) {
+                message = DialogText(box);
+                Press(box, IDOK);
+                WhenDialogShows([&](HWND again) { Press(again, IDCANCEL); });
+            }, d);
+            Press(d, IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(items, 1), IDCANCEL);
+        EXPECT_EQ(message, "a.jpg is existing. Please specify another name.");
+    }
+    CKemRenameDlg dlg(frame);
+    WhenDialogShows([&](HWND d) {
+        dlg.m_wndName.SetWindowText("Beach.png");   // the old extension stays
+        SaveScreen(d, "rename-single");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(items, 1), IDOK);
+    EXPECT_EQ(Str(dlg.GetRenamedPath()), env.Path("s\\Beach.jpg"));
+    EXPECT_EQ(env.Read("s\\Beach.jpg"), "a");
+    EXPECT_EQ(env.Read("s\\Beach.wav"), "as");
+}
+
+} // namespace
