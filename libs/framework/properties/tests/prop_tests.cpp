@@ -5,6 +5,7 @@
 #include <kemuifrw/properties.h>
 #include "album_env.h"
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,87 @@ TEST(PropertyTexts, SizesAndLinkSounds)
         EXPECT_EQ(Str(KemLinkSoundCandidate(s.path)), s.sound);
 }
 
+TEST(PropertyTexts, ExifValueWords)
+{
+    const BYTE comment[] = "ASCII\0\0\0Hello world  \0junk";
+    EXPECT_EQ(Str(KemExifUserCommentText(comment, sizeof comment - 1)), "Hello world");
+    EXPECT_EQ(Str(KemExifUserCommentText(comment, 8)), "");   // the code alone
+    EXPECT_EQ(Str(KemExifUserCommentText(comment, 10)), "He");
+    const BYTE v220[] = "0220", v221[] = "0221", v100[] = "0100", bad[] = "02x0";
+    EXPECT_EQ(Str(KemExifVersionText(v220)), "2.2");
+    EXPECT_EQ(Str(KemExifVersionText(v221)), "2.21");
+    EXPECT_EQ(Str(KemExifVersionText(v100)), "1.0");
+    EXPECT_EQ(Str(KemExifVersionText(bad)), "");
+    struct Flash {
+        DWORD value;
+        const char* text;
+    } flashes[] = {
+        {0x19, "Flash fired, Auto mode"},
+        {0x20, "No flash function"},
+        {0x5F, "Flash fired, Auto mode, Red-eye reduction supported, Strobe return light detected"},
+        {0x00, "Flash did not fire"},
+    };
+    for (const Flash& f : flashes)
+        EXPECT_EQ(Str(KemExifFlashText(f.value)), f.text) << f.value;
+    EXPECT_EQ(Str(KemExifEnumText(0x9207, 255)), "other");
+    EXPECT_EQ(Str(KemExifEnumText(0x9207, 7)), "7");
+    EXPECT_EQ(Str(KemExifEnumText(0xA408, 2)), "Hard");
+}
+
+TEST(PropertyTexts, ExifSummary)
+{
+    auto rational = [](DWORD n, DWORD d) {
+        PLGIIP_EXIFINFO e = {};
+        e.dwType = 5;
+        e.dwCount = 1;
+        e.value.dw[0] = n;
+        e.value.dw[1] = d;
+        return e;
+    };
+    auto integer = [](DWORD v) {
+        PLGIIP_EXIFINFO e = {};
+        e.dwType = 3;
+        e.dwCount = 1;
+        e.value.w[0] = (WORD)v;
+        return e;
+    };
+    std::map<DWORD, PLGIIP_EXIFINFO> items = {
+        {0x8822, integer(2)},
+        {0x829D, rational(28, 10)},
+        {0x829A, rational(1, 125)},
+        {0x9204, rational((DWORD)-3, 10)},
+        {0x8827, integer(200)},
+        // Raw numbers whose 32-bit product overflows.
+        {0x920A, rational(5800000, 1000000)},
+        {0x0205, rational(2000000, 300000)},
+        {0xA404, rational(2, 1)},
+        {0x9209, integer(0x19)},
+        {0x0202, integer(0)},
+    };
+    auto source = [&](DWORD tag, PLGIIP_EXIFINFO* e) {
+        auto it = items.find(tag);
+        if (it == items.end())
+            return false;
+        *e = it->second;
+        e->dwTag = tag;
+        return true;
+    };
+    CString rows[8];
+    KemExifSummary(source, rows);
+    const char* expected[] = {"2", "F2.8", "1/125.0 sec", "-0.3", "200", "38 mm  ( Digital Zoom : 2.0 )", "On", "Off"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Str(rows[i]), expected[i]) << i;
+    items[0x829A] = rational(2, 1);
+    items[0x829D] = rational(28, 0);   // a zero denominator leaves the row empty
+    items.erase(0x0205);               // no 35 mm factor: no focal length
+    KemExifSummary(source, rows);
+    EXPECT_EQ(Str(rows[2]), "2.0 sec");
+    EXPECT_EQ(Str(rows[1]), "");
+    EXPECT_EQ(Str(rows[5]), "");
+    KemExifSummary(nullptr, rows);
+    EXPECT_EQ(Str(rows[0]), "");
+}
+
 struct PropertyFiles : ::testing::Test {
     AlbumEnv env;
     void SetUp() override { env.Open(); }
@@ -85,6 +167,7 @@ TEST_F(PropertyFiles, LocationNamesAlbumsOnly)
 {
     env.Group("Family", {"Trip"});
     env.File(env.albums + "\\Family\\Trip\\a.jpg");
+    env.Folder("plain");
     env.File("plain\\b.jpg");
     KemSetAlbumValue("AlbumType", (DWORD)0);
     EXPECT_EQ(Str(KemFileLocationText((env.albums + "\\Family\\Trip\\a.jpg").c_str())), "My Albums\\Family\\Trip");

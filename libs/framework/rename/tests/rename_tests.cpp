@@ -185,12 +185,13 @@ struct RenameDialog : AlbumWindowTest {
 
 TEST_F(RenameDialog, BatchRenamesFilesAndSounds)
 {
-    env.File("s\\b.jpg", "b");
-    env.File("s\\a.jpg", "a");
+    env.Folder("s");
+    env.File("s\\b.tsa", "b");
+    env.File("s\\a.tsa", "a");
     env.File("s\\a.wav", "as");
-    env.File("s\\c.jpg", "c");
-    std::vector<CKemShellOperator::CItemIDList> lists = {ListOf(env.Path("s\\c.jpg")), ListOf(env.Path("s\\a.jpg")),
-                                                         ListOf(env.Path("s\\b.jpg"))};
+    env.File("s\\c.tsa", "c");
+    std::vector<CKemShellOperator::CItemIDList> lists = {ListOf(env.Path("s\\c.tsa")), ListOf(env.Path("s\\a.tsa")),
+                                                         ListOf(env.Path("s\\b.tsa"))};
     std::vector<CKemShellOperator::CItemIDList*> items = {&lists[0], &lists[1], &lists[2]};
     CKemRenameDlg dlg(frame);
     std::vector<std::string> newNames;
@@ -206,18 +207,19 @@ TEST_F(RenameDialog, BatchRenamesFilesAndSounds)
         Press(d, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(items.data(), 3), IDOK);
-    EXPECT_EQ(newNames, (std::vector<std::string>{"Trip_0001.jpg", "Trip_0002.jpg", "Trip_0003.jpg"}));
-    EXPECT_EQ(env.Read("s\\Trip_0001.jpg"), "a");   // sorted by name
+    EXPECT_EQ(newNames, (std::vector<std::string>{"Trip_0001.tsa", "Trip_0002.tsa", "Trip_0003.tsa"}));
+    EXPECT_EQ(env.Read("s\\Trip_0001.tsa"), "a");   // sorted by name
     EXPECT_EQ(env.Read("s\\Trip_0001.wav"), "as");
-    EXPECT_EQ(env.Read("s\\Trip_0002.jpg"), "b");
-    EXPECT_EQ(env.Read("s\\Trip_0003.jpg"), "c");
+    EXPECT_EQ(env.Read("s\\Trip_0002.tsa"), "b");
+    EXPECT_EQ(env.Read("s\\Trip_0003.tsa"), "c");
 }
 
 TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
 {
-    env.File("s\\a.jpg", "a");
+    env.Folder("s");
+    env.File("s\\a.tsa", "a");
     env.File("s\\a.wav", "as");
-    CKemShellOperator::CItemIDList list = ListOf(env.Path("s\\a.jpg"));
+    CKemShellOperator::CItemIDList list = ListOf(env.Path("s\\a.tsa"));
     CKemShellOperator::CItemIDList* items[] = {&list};
     {
         CKemRenameDlg dlg(frame);
@@ -231,7 +233,7 @@ TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
             Press(d, IDOK);
         });
         EXPECT_EQ(dlg.DoModal(items, 1), IDCANCEL);
-        EXPECT_EQ(message, "a.jpg is existing. Please specify another name.");
+        EXPECT_EQ(message, "a.tsa is existing. Please specify another name.");
     }
     CKemRenameDlg dlg(frame);
     WhenDialogShows([&](HWND d) {
@@ -240,8 +242,8 @@ TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
         Press(d, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(items, 1), IDOK);
-    EXPECT_EQ(Str(dlg.GetRenamedPath()), env.Path("s\\Beach.jpg"));
-    EXPECT_EQ(env.Read("s\\Beach.jpg"), "a");
+    EXPECT_EQ(Str(dlg.GetRenamedPath()), env.Path("s\\Beach.tsa"));
+    EXPECT_EQ(env.Read("s\\Beach.tsa"), "a");
     EXPECT_EQ(env.Read("s\\Beach.wav"), "as");
 }
 
