@@ -59,3 +59,9 @@ KEMUIFRW_API CString KemExifEnumText(WORD tag, DWORD value);
 // numerator or denominator is 0.
 typedef std::function<bool(DWORD tag, PLGIIP_EXIFINFO* item)> KemExifSource;
 KEMUIFRW_API void KemExifSummary(const KemExifSource& source, CString rows[8]);
+
+// Writes the picture's UserComment (the export plug-in adds the character
+// code) or its DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") through the image
+// export plug-ins; FALSE when none could write it.
+KEMUIFRW_API BOOL KemWritePictureComment(const char* path, const char* comment);
+KEMUIFRW_API BOOL KemWritePictureDate(const char* path, const char* exifDate);

@@ -262,9 +262,26 @@ TEST_F(PropertyFiles, MovieMadeByFfmpeg)
     EXPECT_EQ(patched.substr(mvhd + 8, 4), Be(kJuly, 4));
     patched.replace(mvhd + 8, 4, original.substr(mvhd + 8, 4));
     EXPECT_EQ(patched, original);
-    // Left for a look with ffprobe.
-    CreateDirectoryA("screens", nullptr);
-    Save("screens\\props-ffmpeg-patched.mov", Load(path));
+    // Read back by ffprobe: a summer and a winter date.
+    Save("..\\props_out\\summer.mov", Load(path));
+    ASSERT_TRUE(KemPatchMovieCreationDate(path.c_str(), "2003:01:12 12:00:00"));
+    Save("..\\props_out\\winter.mov", Load(path));
+}
+
+TEST_F(PropertyFiles, CommentAndDateThroughTheExportPlugin)
+{
+    std::string original = Load("..\\tagread2_fixtures\\exif_ii.jpg");
+    ASSERT_FALSE(original.empty());
+    std::string path = env.Path("p.jpg");
+    Save(path, original);
+    EXPECT_TRUE(KemWritePictureComment(path.c_str(), "Lake shore, evening"));
+    EXPECT_TRUE(KemWritePictureDate(path.c_str(), "1965:07:12 18:30:05"));   // before 1970, kept
+    EXPECT_FALSE(KemWritePictureDate(path.c_str(), "1965:07:12"));
+    Save("..\\props_out\\written.jpg", Load(path));
+    // A file that is not a picture is refused and left as it was.
+    env.File("n.jpg", "not a picture");
+    EXPECT_FALSE(KemWritePictureComment(env.Path("n.jpg").c_str(), "x"));
+    EXPECT_EQ(env.Read("n.jpg"), "not a picture");
 }
 
 } // namespace
