@@ -65,3 +65,8 @@ KEMUIFRW_API void KemExifSummary(const KemExifSource& source, CString rows[8]);
 // export plug-ins; FALSE when none could write it.
 KEMUIFRW_API BOOL KemWritePictureComment(const char* path, const char* comment);
 KEMUIFRW_API BOOL KemWritePictureDate(const char* path, const char* exifDate);
+
+// The labelled tags of a picture's main IFD and Exif IFD, in the order the
+// tag library walks them, with their values in words (the Detail page's
+// report). FALSE when the file has no TIFF structure.
+KEMUIFRW_API BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values);

@@ -285,3 +285,61 @@ TEST_F(PropertyFiles, CommentAndDateThroughTheExportPlugin)
 }
 
 } // namespace
+
+namespace {
+
+// Report rows as "label<TAB>value" lines, for exiftool to check.
+void DumpReport(const std::string& file, const std::string& out)
+{
+    CStringArray labels, values;
+    EXPECT_TRUE(KemExifReport(file.c_str(), labels, values)) << file;
+    std::string text;
+    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
+        text += Str(labels[i]) + "\t" + Str(values[i]) + "\n";
+    Save(out, text);
+}
+
+TEST_F(PropertyFiles, DetailReport)
+{
+    for (const char* name : {"exif_ii", "exif_mm", "exiftool_mm", "exif_badnote", "exif_noifd1"})
+        DumpReport(std::string("..\\tagread2_fixtures\\") + name + ".jpg",
+                   std::string("..\\props_out\\") + name + ".report");
+    CStringArray labels, values;
+    ASSERT_TRUE(KemExifReport("..\\tagread2_fixtures\\exif_ii.jpg", labels, values));
+    std::map<std::string, std::string> rows;
+    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
+        rows[Str(labels[i])] = Str(values[i]);
+    EXPECT_EQ(rows["Exif version"], "2.2");
+    EXPECT_EQ(rows["Supported Flashpix version"], "1.0");
+    EXPECT_EQ(rows["Metering mode"], "Pattern");
+    EXPECT_EQ(rows["User comments"], "fixture comment");
+    EXPECT_EQ(rows["Flash"], "Flash did not fire, Compulsory flash suppression");
+    EXPECT_FALSE(KemExifReport(env.Path("none.jpg").c_str(), labels, values));
+
+    // A little-endian TIFF whose UserComment claims far more bytes than the
+    // file holds, and an entry of a wrong type: what is there is shown.
+    std::string t = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
+    auto le = [](unsigned v, int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i)
+            b += (char)((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    // IFD0 at 8: two entries, Make (ASCII) and the Exif pointer -> 38.
+    t += le(2, 2) + le(0x010F, 2) + le(2, 2) + le(4, 4) + std::string("Abc\0", 4);
+    t += le(0x8769, 2) + le(4, 2) + le(1, 4) + le(38, 4) + le(0, 4);
+    // Exif IFD at 38: UserComment with a huge count -> 68, Flash as ASCII.
+    t += le(2, 2) + le(0x9286, 2) + le(7, 2) + le(0xFFFFFF00u, 4) + le(68, 4);
+    t += le(0x9209, 2) + le(2, 2) + le(0x7FFFFFFF, 4) + le(5000, 4) + le(0, 4);
+    t += std::string("ASCII\0\0\0Hi there", 16);
+    std::string path = env.Path("hostile.tif");
+    Save(path, t);
+    ASSERT_TRUE(KemExifReport(path.c_str(), labels, values));
+    rows.clear();
+    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
+        rows[Str(labels[i])] = Str(values[i]);
+    EXPECT_EQ(rows["Image input equipment manufacturer"], "Abc");
+    EXPECT_EQ(rows["User comments"], "Hi there");
+}
+
+} // namespace

@@ -19,5 +19,5 @@ add_dependencies(kemuifrw_properties_tests IXP_Standard)
 set_tests_properties(kemuifrw_properties_tests PROPERTIES WORKING_DIRECTORY ${PROPS_TEST_DIR}
                      FIXTURES_REQUIRED tagread_files FIXTURES_SETUP props_files)
 add_test(NAME kemuifrw_properties_outside_tools
-  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_written.py ${KEM_TEST_DIR}/props_out)
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_written.py ${KEM_TEST_DIR}/props_out ${KEM_TEST_DIR}/tagread2_fixtures)
 set_tests_properties(kemuifrw_properties_outside_tools PROPERTIES FIXTURES_REQUIRED props_files TIMEOUT 120)
