@@ -301,19 +301,23 @@ TEST_F(AlbumControl, NewRenameAndCutThroughTheControl)
     EXPECT_EQ(Current(), env.albums + "\\Work\\Shore");
 }
 
+// Another program's work: a group with an album.
+DWORD WINAPI MakeHolidays(LPVOID p)
+{
+    AlbumEnv* e = (AlbumEnv*)p;
+    std::string g = e->albums + "\\Holidays";
+    CreateDirectoryA(g.c_str(), nullptr);
+    KemSetAlbumType(g.c_str(), 1);
+    CreateDirectoryA((g + "\\Beach").c_str(), nullptr);
+    KemSetAlbumType((g + "\\Beach").c_str(), 2);
+    return 0;
+}
+
 TEST_F(AlbumControl, ChangeOnDiskShowsWithinASecond)
 {
     ASSERT_TRUE(ctrl->IsMonitoring());
     // Another program makes a group with an album, and removes one.
-    HANDLE other = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        AlbumEnv* e = (AlbumEnv*)p;
-        std::string g = e->albums + "\\Holidays";
-        CreateDirectoryA(g.c_str(), nullptr);
-        KemSetAlbumType(g.c_str(), 1);
-        CreateDirectoryA((g + "\\Beach").c_str(), nullptr);
-        KemSetAlbumType((g + "\\Beach").c_str(), 2);
-        return 0;
-    }, &env, 0, nullptr);
+    HANDLE other = CreateThread(nullptr, 0, MakeHolidays, &env, 0, nullptr);
     WaitForSingleObject(other, 5000);
     CloseHandle(other);
     DWORD start = GetTickCount();
