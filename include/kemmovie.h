@@ -242,7 +242,8 @@ KEMMOVIE_API KemMovieErr KemGetSampleDescription(KemMovie movie, LONG track, LON
 KEMMOVIE_API KemMovieErr KemGetSampleTime(KemMovie movie, LONG track, LONG sample, KemTimeValue* start,
                                           KemTimeValue* duration);
 // The number of the movie's user-data items of a type ('\xA9inf' and the
-// like; an AVI's INFO items as 'ICMT' and so on), and the text of one
+// like; a RIFF file's INFO items as 'ICMT' and so on, its comment 'ICMT'
+// also as '\xA9inf'), and the text of one
 // (1-based), NUL-terminated into size bytes; its full length in *length.
 KEMMOVIE_API LONG KemCountUserData(KemMovie movie, DWORD type);
 KEMMOVIE_API KemMovieErr KemGetUserDataText(KemMovie movie, DWORD type, LONG index, char* text, DWORD size,

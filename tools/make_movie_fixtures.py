@@ -213,6 +213,8 @@ frames('nohuff.avi', 160, 120)
 # --- sounds -------------------------------------------------------------------
 def sound(name, codec, rate, channels, secs=2, fmt=None):
     args = audio_in(rate, secs, channels) + ['-c:a', codec]
+    if codec == 'libmp3lame' and not fmt:
+        args += ['-id3v2_version', '3']
     if fmt:
         args += ['-f', fmt]
     ff(*(args + [os.path.join(OUT, name)]))
@@ -231,6 +233,15 @@ sound('mpeg2_l3.mp3', 'libmp3lame', 22050, 1)
 sound('mpeg25_l3.mp3', 'libmp3lame', 8000, 1)
 sound('mpeg1_l2.mp3', 'mp2', 48000, 2, fmt='mp2')
 sound('mpeg2_l2.mp3', 'mp2', 24000, 1, fmt='mp2')
+
+# Tags: ID3 version 2.3 and version 1 on an MP3 file, an INFO comment in a Wave file.
+ff(*(audio_in(22050, 1, 1) + ['-c:a', 'libmp3lame', '-id3v2_version', '3', '-write_id3v1', '1',
+                              '-metadata', 'title=Harbour Song', '-metadata', 'artist=The Quay',
+                              '-metadata', 'album=Tides', '-metadata', 'comment=Recorded at dawn',
+                              os.path.join(OUT, 'tagged.mp3')]))
+ff(*(audio_in(22050, 1, 1) + ['-c:a', 'libmp3lame', '-id3v2_version', '4', os.path.join(OUT, 'id3v24.mp3')]))
+ff(*(audio_in(8000, 1, 1) + ['-c:a', 'pcm_s16le', '-metadata', 'comment=Wave note',
+                             os.path.join(OUT, 'commented.wav')]))
 
 # Layer I has no encoder: silent frames written by hand (32 kbit/s, 32000 Hz,
 # one channel; 48 bytes a frame, 384 samples), two seconds' worth.

@@ -87,6 +87,8 @@ void ReadInfo(KemMovieRec* m, const Chunk& list)
         while (n && t[n - 1] == 0)
             --n;
         m->userData.push_back({c.id, std::string((const char*)t, n)});
+        if (c.id == KEMMOVIE_FOURCC('I', 'C', 'M', 'T'))   // the comment is also the information item
+            m->userData.push_back({KEMMOVIE_FOURCC(0xA9, 'i', 'n', 'f'), std::string((const char*)t, n)});
     }
 }
 
