@@ -132,8 +132,10 @@ bool Filtered(KemMovieControllerRec* mc, short action, void* param)
 
 void Redraw(KemMovieControllerRec* mc)
 {
-    if (mc->wnd && !(mc->flags & KEM_MC_FLAG_NO_DRAW) && KemVideoTrack(mc->movie))
+    if (mc->wnd && !(mc->flags & KEM_MC_FLAG_NO_DRAW) && KemVideoTrack(mc->movie)) {
         InvalidateRect(mc->wnd, &mc->display.box, FALSE);
+        UpdateWindow(mc->wnd);
+    }
 }
 
 void SetPlaying(KemMovieControllerRec* mc, KemFixed rate)

@@ -9,7 +9,7 @@ DIR=$BUILD/tests/bench_movies
 [ -f "$DIR/bench_640x480.avi" ] || python3 "$SRC/tools/make_movie_fixtures.py" "$DIR" --bench >/dev/null
 MOVIE=$DIR/bench_640x480.avi
 echo "== toolbox (Wine)"
-"$SRC/tools/wine-exec" "$BUILD" "$BUILD/tests/movie_bench.exe" "$(winepath -w "$MOVIE" 2>/dev/null || echo "$MOVIE")"
+(cd "$BUILD/tests" && "$SRC/tools/wine-exec" "$BUILD" movie_bench.exe 'bench_movies\bench_640x480.avi')
 echo "== ffmpeg, same file"
 s=$(date +%s.%N); ffmpeg -v error -i "$MOVIE" -frames:v 1 -f rawvideo -pix_fmt bgra -y /dev/null; e=$(date +%s.%N)
 echo "open and first frame: $(echo "($e - $s) * 1000" | bc -l | cut -c1-6) ms"
