@@ -160,6 +160,7 @@ case "$cmd" in
     install_missing; generate_locales; configure_and_build; prepare_prefix
     trap stop_all EXIT
     start_display; start_wineserver
+    kem_window_manager_mode
     install_program
     log "running the tests"
     cd "$BUILD"
@@ -176,6 +177,7 @@ case "$cmd" in
       log "no display: the program runs on Xvfb display $DISPLAY"
       log "take a screenshot with: DISPLAY=$DISPLAY import -window root shot.png"
     fi
+    kem_window_manager_mode
     install_program
     map_pictures
     exe="$BUILD/bin/Lumetra Duvuzo.exe"

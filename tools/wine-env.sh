@@ -23,3 +23,13 @@ KEM_WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$KEM_WINE" ] || KEM_WINE=$(command -v wine64 || command -v wine)
 [ -x "$KEM_WINESERVER" ] || KEM_WINESERVER=$(command -v wineserver)
 mkdir -p "$HOME"
+# Wine leaves the place and size of a "managed" window (one with a caption)
+# to the window manager: on a display without one, a maximised window would
+# keep its X window at its normal size. There Wine places every window itself.
+# Run with DISPLAY set and the prefix's server reachable.
+kem_window_manager_mode() {
+  local managed=Y
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || managed=N
+  "$KEM_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
+    </dev/null >/dev/null 2>&1 || true
+}

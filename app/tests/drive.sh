@@ -5,9 +5,10 @@
 # The program folder is a copy of build/bin with the launcher test plug-ins
 # (FNP_LaunchA, FNP_LaunchB) in its "Plugins". Checks, in order: the splash
 # shows; the launcher shows; a click on "Photo print" opens its frame over
-# the launcher, which is hidden; a second start ends by itself and the
-# frame stays in front; closing the frame brings the launcher back; "Close"
-# ends the program, leaving no process of it and no work folder.
+# the launcher, which is hidden, and the frame fills the screen; a second
+# start ends by itself and the frame stays in front; closing the frame
+# brings the launcher back; "Close" ends the program, leaving no process of
+# it and no work folder.
 # It stops the prefix's wineserver when done: run it when no test runs.
 # DRIVE_DEBUG=+win (a Wine debug channel) logs to build/tests/drive-wine.log.
 set -uo pipefail
@@ -47,6 +48,7 @@ trap cleanup EXIT
 "$KEM_WINE" "Y:\\drive\\kemsetup.exe" </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
 "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+kem_window_manager_mode
 
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 wait_for() {   # name, seconds
@@ -90,6 +92,11 @@ click_in "$launcher" 98 353
 check "the photo print frame opens" 'wait_for "^Test photo print$" 10'
 frame=$(window "^Test photo print$")
 check "the launcher is hidden under the frame" '! mapped "$launcher"' 10
+# Opened maximised (no placement stored): it covers the whole screen.
+covers_screen() {
+  xwininfo -id "$1" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{exit !(w >= 1280 && h >= 1024)}'
+}
+check "the frame fills the screen" 'covers_screen "$frame"' 5
 sleep 0.5
 shot frame
 
