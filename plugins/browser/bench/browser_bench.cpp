@@ -1,0 +1,95 @@
+// Benchmark program (not a test): the time from a double click on a picture
+// in the browse pane to the picture painted in the viewer, and from Next to
+// the following picture painted. Usage: browser_bench <folder> [rounds];
+// the folder holds at least two pictures. run_bench.sh runs it beside
+// djpeg decoding the same file.
+#include "browser.h"
+#include <kemuifrw/albummodel.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+void Pump()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
+}
+
+// Runs messages until the view holds a picture and has painted it.
+bool WaitPainted(CImageViewCtrl& view, double limit)
+{
+    double end = Now() + limit;
+    while (Now() < end) {
+        Pump();
+        if (!view.IsLoading() && view.GetBitmap() && !GetUpdateRect(view.m_hWnd, nullptr, FALSE))
+            return true;
+        Sleep(0);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: browser_bench <folder> [rounds]\n");
+        return 2;
+    }
+    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+    KemSetAlbumValue("BrowseOrView", (DWORD)0);
+    CMainFrame* frame = new CMainFrame;
+    if (!frame->CreateFnpWnd("Browse", host.m_hWnd))
+        return 1;
+    frame->MoveWindow(0, 0, 1280, 1000);
+    CBrowserCatalogCtrl* catalog = frame->GetCatalog();
+    catalog->SetFolder(argv[1]);
+    double end = Now() + 30000;
+    while (catalog->GetItemCount() < 2 && Now() < end) {
+        Pump();
+        Sleep(5);
+    }
+    if (catalog->GetItemCount() < 2) {
+        fprintf(stderr, "fewer than two pictures in %s\n", argv[1]);
+        return 1;
+    }
+    CImageViewCtrl& view = frame->GetViewerPane()->GetImageView();
+    double open = 1e9, next = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        frame->SwitchMode(true);
+        catalog->SetHotItem(0);
+        Pump();
+        // What a double click does in the browse pane.
+        double t0 = Now();
+        frame->SwitchMode(false);
+        frame->RecalcLayout();
+        if (!WaitPainted(view, 60000))
+            return 1;
+        double t1 = Now();
+        frame->GetViewerPane()->Next();
+        if (!WaitPainted(view, 60000))
+            return 1;
+        double t2 = Now();
+        if (t1 - t0 < open)
+            open = t1 - t0;
+        if (t2 - t1 < next)
+            next = t2 - t1;
+    }
+    printf("double click to painted: %.1f ms\nnext to painted:         %.1f ms\n", open, next);
+    ::DestroyWindow(frame->m_hWnd);
+    return 0;
+}

@@ -1,0 +1,354 @@
+// The browse and view window: its plug-in object, the frame with its two
+// layouts (album pane | browse pane, film strip | viewer pane) sharing one
+// thumbnail catalogue, the picture view and the full-screen show.
+#ifndef BROWSER_BROWSER_H
+#define BROWSER_BROWSER_H
+
+#include <kemuifrw.h>
+#include <kemuifrw/albumtree.h>
+#include <kemuifrw/catalog.h>
+#include <kemuifrw/frame.h>
+#include <kemuifrw/thumbpane.h>
+#include <kemuictl/buttons.h>
+#include <kemuictl/panes.h>
+#include <kemuictl/popupmenu.h>
+#include <kemuictl/slider.h>
+#include <plgfnc.h>
+#include <plghub2.h>
+
+class CFunctionPlgMgr;
+class CPlgSupervisor;
+class CBrowserCatalogCtrl;
+class CBrowserPaneWnd;
+class CBrowserLeftPaneWnd;
+class CViewerLeftPaneWnd;
+class CViewerPaneWnd;
+
+// The catalogue's own messages.
+#define WM_KEM_SEARCHFILESFINISHED (WM_USER + 17)
+#define WM_KEM_SEARCHRESULTSMOVED  (WM_USER + 18)
+// Posted by the search thread for each match: lParam the record's index.
+// The catalogue inserts the cell on its own thread.
+#define WM_KEM_SEARCHMATCH         (WM_USER + 19)
+
+// The deepest folder nesting the file search walks.
+#define BROWSER_SEARCH_MAXDEPTH 32
+
+HINSTANCE BrowserInstance();
+CString BrowserText(UINT id);
+
+// ---------------------------------------------------------------- catalogue
+
+class CBrowserCatalogCtrl : public CKemThumbnailCatalogCtrl {
+public:
+    CBrowserCatalogCtrl();
+    ~CBrowserCatalogCtrl() override;
+
+    // Takes over the array and its lists.
+    int StartSearch(LPITEMIDLIST* folders, UINT count);
+    virtual void SearchFiles(LPITEMIDLIST* folders, UINT count);
+    int MoveResultsTo(CBrowserCatalogCtrl* target);
+    BOOL IsResults() const { return m_bResults; }
+    BOOL IsSearching() const { return m_hFolderSearchThread != nullptr; }
+
+    DWORD m_dwSearchKinds;
+    COleDateTime m_dtFrom, m_dtTo;
+    CString m_strName, m_strComment;
+
+    // The search's parts, shared with the tests.
+    static COleDateTime ParseExifDate(const char* text);
+    static BOOL MatchDate(const COleDateTime& date, const COleDateTime& from, const COleDateTime& to);
+    // Whether the search may enter a folder: not a link or reparse point,
+    // not the whole Unix file system, and not deeper than the limit.
+    static BOOL MaySearchFolder(LPCSTR path, DWORD depth);
+
+protected:
+    BOOL m_bResults;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    static void __cdecl SearchFilesThreadProc(void* param);
+    static void SearchLevel(tagFolderSearchProcParam* block, IShellFolder* desktop);
+    void OnFolderChoice();
+    void OnSearchMatch(int index);
+};
+
+// ---------------------------------------------------------------- frame
+
+class CMainFrame : public CKemFnpFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    static CMainFrame* GetCurrent();
+    void SetFunctionPlgMgr(CFunctionPlgMgr* mgr) { m_pFncMgr = mgr; }
+    int BuildToolMenus();
+    void CreateMenuBar();
+    int SwitchMode(bool browse);
+    int UpdateMenuBarState();
+    int GetActivePane();
+    BOOL IsBrowseMode() const { return m_pShownSplitter == m_pBrowseSplitter; }
+
+    CViewerLeftPaneWnd* GetFilmStripPane() const { return m_pFilmStrip; }
+    CViewerPaneWnd* GetViewerPane() const { return m_pViewerPane; }
+    CBrowserLeftPaneWnd* GetAlbumPane() const { return m_pAlbumPane; }
+    CBrowserPaneWnd* GetBrowsePane() const { return m_pBrowsePane; }
+    CBrowserCatalogCtrl* GetSpareCatalog() { return &m_spareCatalog; }
+    CBrowserCatalogCtrl* GetCatalog() const;
+    CKemFnpSplitterWnd* GetShownSplitter() const { return m_pShownSplitter; }
+    CKemFnpSplitterWnd* GetBrowseSplitter() const { return m_pBrowseSplitter; }
+    CKemFnpSplitterWnd* GetViewSplitter() const { return m_pViewSplitter; }
+    CKemSliderCtrl& GetModeSlider() { return m_wndMode; }
+    BOOL m_bFilesChanged;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+    void DrawFrameAfter(CDC* pDC) override;
+    void DrawFrameAfter2() override;
+
+protected:
+    CKemFnpSplitterWnd* m_pBrowseSplitter;
+    CKemFnpSplitterWnd* m_pViewSplitter;
+    CKemFnpSplitterWnd* m_pShownSplitter;
+    CKemSliderCtrl m_wndMode;
+    CViewerLeftPaneWnd* m_pFilmStrip;
+    CViewerPaneWnd* m_pViewerPane;
+    CBrowserLeftPaneWnd* m_pAlbumPane;
+    CBrowserPaneWnd* m_pBrowsePane;
+    CBrowserCatalogCtrl m_spareCatalog;
+    HWND m_hFocusPane;
+    CFunctionPlgMgr* m_pFncMgr;
+    CPlgSupervisor* m_pSupervisor;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreateFrame(LPCREATESTRUCT cs);
+    void OnModeSlider();
+    void RunPluginCommand(UINT id);
+    void OnOwnCommand(UINT id);
+};
+
+// ---------------------------------------------------------------- browse panes
+
+class CBrowserLeftPaneWnd : public CKemAlbumPaneWnd {
+    DECLARE_DYNCREATE(CBrowserLeftPaneWnd)
+public:
+    CBrowserLeftPaneWnd() {}
+};
+
+class CBrowserPanel : public CKemPanel {
+public:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+};
+
+class CBrowserPaneWnd : public CKemPaneWnd {
+    DECLARE_DYNCREATE(CBrowserPaneWnd)
+public:
+    CBrowserPaneWnd();
+    ~CBrowserPaneWnd() override;
+
+    void SetCatalog(CBrowserCatalogCtrl* catalog) { m_pCatalog = catalog; }
+    CBrowserCatalogCtrl* GetCatalog() const { return m_pCatalog; }
+    int GetSelectedFiles(char*** paths, int* count);
+    void RecalcLayout();
+    BOOL UpdateSortButtons();
+    void ApplyThumbSize();
+    CKemSliderCtrl& GetSizeSlider() { return m_wndSize; }
+    CKemBumpyButton& GetDateButton() { return m_wndDate; }
+    CKemBumpyButton& GetNameButton() { return m_wndName; }
+    // The context menu that fits the selection: 0 none, 1 nothing
+    // selected, 2 one picture, 3 one movie, 4 one sound, 5 several.
+    int ContextMenuKind();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    CBrowserCatalogCtrl* m_pCatalog;
+    CBrowserPanel m_wndPanel;
+    CKemBumpyButton m_wndDate;
+    CKemBumpyButton m_wndName;
+    CKemSliderCtrl m_wndSize;
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    int OnCreatePane();
+    void OnContextMenu(CPoint pt);
+    void OnMenuCommand(UINT id);
+};
+
+// ---------------------------------------------------------------- image view
+
+#define IMAGEVIEW_ZOOMSTEPS 10
+extern const double IMAGEVIEW_ZOOMTABLE[IMAGEVIEW_ZOOMSTEPS];
+
+class CImageViewCtrl : public CKemCtrlWnd {
+public:
+    CImageViewCtrl();
+    ~CImageViewCtrl() override;
+
+    // The catalogue whose hot item is shown.
+    void SetCatalog(CKemThumbnailCatalogCtrl* catalog) { m_pCatalog = catalog; }
+    void UpdateFile(BOOL force);
+    void Clear();
+    void ZoomIn();
+    void ZoomOut();
+    void FitToWindow();
+    void ActualSize();
+    BOOL CanZoomIn() const { return m_dZoom < 400.0; }
+    BOOL CanZoomOut() const { return m_dZoom > 13.0; }
+    const CString& GetFilePath() const { return m_strPath; }
+    void RecalcLayout(UINT flags);
+    double GetZoom() const { return m_dZoom; }
+    BOOL IsFit() const { return m_bFit; }
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    BOOL IsLoading() const { return m_nRunning != 0 || m_nPending != 0 || m_bTimer; }
+    // Where the frame and the picture lie in client coordinates.
+    CRect FrameRect();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    CKemThumbnailCatalogCtrl* m_pCatalog;
+    CString m_strPath;
+    FILETIME m_ftWrite;
+    HBITMAP m_hBitmap;
+    LONG m_nPending;
+    double m_dZoom;
+    BOOL m_bFit;
+    BOOL m_bTimer;
+    // The decode runs on a thread of its own so that the view stays
+    // responsive while a large picture decodes.
+    int m_nRunning;   // decodes started and not yet handed back
+    LONG m_nGeneration;
+    struct LoadJob;
+
+    void ReloadImage();
+    void OnLoaded(LoadJob* job);
+    void Scroll(int bar, int code, int track);
+    void Paint();
+    void OnWheel(short delta, UINT keys);
+    static unsigned __stdcall LoaderProc(void* param);
+};
+
+// ---------------------------------------------------------------- viewer panes
+
+class CViewerLeftPaneWnd : public CKemThumbnailPaneWnd {
+    DECLARE_DYNCREATE(CViewerLeftPaneWnd)
+public:
+    CViewerLeftPaneWnd();
+    ~CViewerLeftPaneWnd() override;
+    CBrowserCatalogCtrl* GetBrowserCatalog() const { return m_pBrowserCatalog; }
+    BOOL SelectStoredFile();
+
+protected:
+    CBrowserCatalogCtrl* m_pBrowserCatalog;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    CViewerPaneWnd* Viewer();
+};
+
+class CViewerPanel : public CKemPanel {
+public:
+    CViewerPanel() : m_pPane(nullptr) {}
+    CViewerPaneWnd* m_pPane;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+class CViewerPaneWnd : public CKemPaneWnd {
+    DECLARE_DYNCREATE(CViewerPaneWnd)
+public:
+    CViewerPaneWnd();
+    ~CViewerPaneWnd() override;
+
+    int ShowFile(int index, BOOL force);
+    void HideAll();
+    BOOL EnableView(BOOL enable);
+    CViewerLeftPaneWnd* GetFilmStripPane();
+    CKemThumbnailCatalogCtrl* GetCatalog();
+    CImageViewCtrl& GetImageView() { return m_wndImage; }
+    CString CounterText();
+    void UpdateClipRgn();
+    void Back();
+    void Next();
+    CKemBitmapButton& GetButton(UINT id);
+    CKemPushButton& GetSlideShowButton() { return m_wndSlideShow; }
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    CImageViewCtrl m_wndImage;
+    CKemBitmapButton m_wndZoomIn, m_wndZoomOut, m_wndFit, m_wndActual, m_wndBack, m_wndNext;
+    CKemPushButton m_wndSlideShow;
+    CViewerPanel m_wndPanel;
+    BOOL m_bEnabled;
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    int OnCreatePane();
+    void Layout(int cx, int cy);
+    void ShowImage(BOOL force);
+    void DrawFileCaption();
+    void OnZoom(UINT id);
+    void PaintCounter(CDC* dc);
+    friend class CViewerPanel;
+};
+
+// ---------------------------------------------------------------- full screen
+
+class CFullScreenViewWnd;
+
+class CFullScreenCtrlBar : public CWnd {
+public:
+    CFullScreenCtrlBar();
+    ~CFullScreenCtrlBar() override;
+    void UpdateButtons(BOOL autoAdvance);
+    void Refresh();
+    CKemBitmapButton m_wndPlay, m_wndStop, m_wndPause, m_wndBack, m_wndNext;
+    CBitmap m_mask;
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CFullScreenViewWnd : public CWnd {
+public:
+    CFullScreenViewWnd();
+    ~CFullScreenViewWnd() override;
+
+    static CFullScreenViewWnd* Open(CWnd* owner);
+    // Moves by delta (wrapping) and decodes that item: TRUE when it gave a
+    // picture. An empty catalogue moves nowhere and decodes nothing.
+    BOOL LoadStep(int delta);
+    void Step(int delta);
+    int GetIndex() const { return m_nIndex; }
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    BOOL IsAuto() const { return m_bAuto; }
+    BOOL IsEmptyShow() const { return m_bEmpty; }
+    CFullScreenCtrlBar* GetBar() const { return m_pBar; }
+    // The rectangle a picture of that size takes in a client area.
+    static CRect PictureRect(int cx, int cy, int clientCx, int clientCy);
+    UINT m_nInterval;
+
+protected:
+    int m_nIndex;
+    HBITMAP m_hBitmap;
+    CPoint m_ptLast;
+    BOOL m_bAuto;
+    CFullScreenCtrlBar* m_pBar;
+    UINT m_nPaintCount;
+    BOOL m_bEmpty;
+    int m_nFailures;
+
+    CKemThumbnailCatalogCtrl* Catalog();
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void PostNcDestroy() override;
+    int OnCreateView();
+    void OnTimerTick();
+    void OnKey(UINT key);
+    void OnMouseMove();
+    void Paint();
+    void ShowBar();
+};
+
+#endif

@@ -1,0 +1,388 @@
+// The large picture of the viewer: zoom from a fixed table or fitted to the
+// window, skinned scroll bars, wheel zoom and scroll, and a reload only
+// when the file really changed, after a short quiet interval. The picture
+// decodes on a thread of its own, so the view answers while it works.
+#include "browser.h"
+#include <kemuictl/draw.h>
+#include <kemuifrw/global.h>
+#include <mbstring.h>
+#include <process.h>
+
+const double IMAGEVIEW_ZOOMTABLE[IMAGEVIEW_ZOOMSTEPS] = {13, 25, 33, 50, 70, 100, 140, 200, 300, 400};
+
+namespace {
+const UINT_PTR kLoadTimer = 1;
+const UINT WM_IMAGEVIEW_LOADED = WM_APP + 0x121;
+}  // namespace
+
+struct CImageViewCtrl::LoadJob {
+    HWND hwnd;
+    CString path;
+    LONG generation;
+    HBITMAP bitmap;
+};
+
+CImageViewCtrl::CImageViewCtrl()
+    : m_pCatalog(nullptr), m_ftWrite(), m_hBitmap(nullptr), m_nPending(0), m_dZoom(100.0), m_bFit(TRUE),
+      m_bTimer(FALSE), m_nRunning(0), m_nGeneration(0)
+{
+}
+
+CImageViewCtrl::~CImageViewCtrl()
+{
+    // A decode still running hands its picture to a window that is gone:
+    // it frees it itself (see LoaderProc).
+    ::InterlockedIncrement(&m_nGeneration);
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+}
+
+void CImageViewCtrl::UpdateFile(BOOL force)
+{
+    if (!m_pCatalog || !m_pCatalog->GetSafeHwnd())
+        return;
+    int hot = m_pCatalog->GetHotItem();
+    if (hot < 0 || hot >= m_pCatalog->GetItemCount())
+        return;
+    CString path;
+    if (!CKemThumbnailCatalogCtrl::GetFilePath(path, m_pCatalog->GetItemIDList(hot)) || path.IsEmpty())
+        return;
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME written = {};
+    ::GetFileTime(file, nullptr, nullptr, &written);
+    ::CloseHandle(file);
+    if (!force && _mbsicmp((const unsigned char*)(LPCSTR)path, (const unsigned char*)(LPCSTR)m_strPath) == 0 &&
+        ::CompareFileTime(&written, &m_ftWrite) == 0)
+        return;
+    m_ftWrite = written;
+    m_strPath = path;
+    ++m_nPending;
+    m_bTimer = TRUE;
+    SetTimer(kLoadTimer, 0, nullptr);
+}
+
+void CImageViewCtrl::Clear()
+{
+    ::InterlockedIncrement(&m_nGeneration);
+    if (m_bTimer && m_hWnd)
+        KillTimer(kLoadTimer);
+    m_bTimer = FALSE;
+    m_nPending = 0;
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+    m_hBitmap = nullptr;
+    m_strPath.Empty();
+    m_ftWrite = FILETIME();
+}
+
+unsigned __stdcall CImageViewCtrl::LoaderProc(void* param)
+{
+    auto* job = (LoadJob*)param;
+    job->bitmap = nullptr;
+    try {
+        job->bitmap = KemGetImage(job->path, FALSE, TRUE, nullptr, FALSE);
+    } catch (...) {
+        job->bitmap = nullptr;
+    }
+    if (!::IsWindow(job->hwnd) || !::PostMessageA(job->hwnd, WM_IMAGEVIEW_LOADED, 0, (LPARAM)job)) {
+        if (job->bitmap)
+            ::DeleteObject(job->bitmap);
+        delete job;
+    }
+    return 0;
+}
+
+void CImageViewCtrl::ReloadImage()
+{
+    auto* job = new LoadJob;
+    job->hwnd = m_hWnd;
+    job->path = m_strPath;
+    job->generation = ::InterlockedIncrement(&m_nGeneration);
+    job->bitmap = nullptr;
+    ::SetCursor(::LoadCursor(nullptr, IDC_APPSTARTING));
+    ++m_nRunning;
+    uintptr_t h = _beginthreadex(nullptr, 0, LoaderProc, job, 0, nullptr);
+    if (!h) {
+        LoaderProc(job);
+        return;
+    }
+    ::CloseHandle((HANDLE)h);
+}
+
+void CImageViewCtrl::OnLoaded(LoadJob* job)
+{
+    if (m_nRunning > 0)
+        --m_nRunning;
+    if (job->generation != m_nGeneration) {
+        // A newer request or a Clear came meanwhile.
+        if (job->bitmap)
+            ::DeleteObject(job->bitmap);
+        delete job;
+        return;
+    }
+    HBITMAP old = m_hBitmap;
+    m_hBitmap = job->bitmap;
+    if (old)
+        ::DeleteObject(old);
+    delete job;
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    RecalcLayout(2);
+}
+
+void CImageViewCtrl::ZoomIn()
+{
+    double next = 400.0;
+    for (double z : IMAGEVIEW_ZOOMTABLE)
+        if (z > m_dZoom) {
+            next = z;
+            break;
+        }
+    m_dZoom = next;
+    m_bFit = FALSE;
+    RecalcLayout(0);
+}
+
+void CImageViewCtrl::ZoomOut()
+{
+    double next = 13.0;
+    for (double z : IMAGEVIEW_ZOOMTABLE)
+        if (z < m_dZoom)
+            next = z;
+    m_dZoom = next;
+    m_bFit = FALSE;
+    RecalcLayout(0);
+}
+
+void CImageViewCtrl::FitToWindow()
+{
+    m_bFit = TRUE;
+    RecalcLayout(2);
+}
+
+void CImageViewCtrl::ActualSize()
+{
+    m_dZoom = 100.0;
+    m_bFit = FALSE;
+    RecalcLayout(1);
+}
+
+void CImageViewCtrl::RecalcLayout(UINT flags)
+{
+    if (!m_hWnd)
+        return;
+    for (int round = 0; round < 4; ++round) {
+        BITMAP bm = {};
+        if (m_hBitmap)
+            ::GetObject(m_hBitmap, sizeof bm, &bm);
+        CRect client;
+        GetClientRect(&client);
+        if ((flags & 2) && m_bFit && bm.bmWidth > 0 && bm.bmHeight > 0) {
+            double zx = (client.Width() - 14) * 100.0 / bm.bmWidth;
+            double zy = (client.Height() - 13) * 100.0 / bm.bmHeight;
+            m_dZoom = zx < zy ? zx : zy;
+        }
+        int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+        int maxX = m_hBitmap ? sw + 14 - client.Width() : 0;
+        int maxY = m_hBitmap ? sh + 13 - client.Height() : 0;
+        if (maxX < 0)
+            maxX = 0;
+        if (maxY < 0)
+            maxY = 0;
+        KemScrollBarSetRange(SB_HORZ, 0, maxX, FALSE);
+        KemScrollBarShow(SB_HORZ, maxX != 0);
+        KemScrollBarSetRange(SB_VERT, 0, maxY, FALSE);
+        KemScrollBarShow(SB_VERT, maxY != 0);
+        CRect again;
+        GetClientRect(&again);
+        if (again == client)
+            break;
+    }
+    if (flags) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+}
+
+CRect CImageViewCtrl::FrameRect()
+{
+    BITMAP bm = {};
+    if (m_hBitmap)
+        ::GetObject(m_hBitmap, sizeof bm, &bm);
+    int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+    CRect client;
+    GetClientRect(&client);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    KemScrollBarGetRange(SB_HORZ, &minX, &maxX);
+    KemScrollBarGetRange(SB_VERT, &minY, &maxY);
+    CRect frame(0, 0, sw + 14, sh + 13);
+    frame.OffsetRect(-KemScrollBarGetPos(SB_HORZ), -KemScrollBarGetPos(SB_VERT));
+    if (maxX <= minX)
+        frame.OffsetRect((client.Width() - frame.Width()) / 2 - frame.left, 0);
+    if (maxY <= minY)
+        frame.OffsetRect(0, (client.Height() - frame.Height()) / 2 - frame.top);
+    return frame;
+}
+
+void CImageViewCtrl::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    CRect update = ps.rcPaint;
+    if (!update.IsRectEmpty()) {
+        CRect frame = FrameRect();
+        void* bits = nullptr;
+        HBITMAP off = KemCreateDIBSection(update.Width(), update.Height(), 32, &bits);
+        HDC mem = ::CreateCompatibleDC(hdc);
+        if (off && mem) {
+            HGDIOBJ old = ::SelectObject(mem, off);
+            ::SetViewportOrgEx(mem, -update.left, -update.top, nullptr);
+            CRect inner(frame.left + 1, frame.top, frame.right - 3, frame.bottom - 3);
+            CRect both;
+            if (!both.IntersectRect(update, inner) || both != update) {
+                CDC* dc = CDC::FromHandle(mem);
+                KemDrawBkGround(dc, -1, &update, nullptr);
+            }
+            if (m_hBitmap) {
+                KemDrawThumbnailImage(mem, &frame, nullptr, 0, 0);
+                BITMAP bm = {};
+                ::GetObject(m_hBitmap, sizeof bm, &bm);
+                HDC pic = ::CreateCompatibleDC(hdc);
+                HGDIOBJ oldPic = ::SelectObject(pic, m_hBitmap);
+                int x = frame.left + 6, y = frame.top + 5;
+                if (m_dZoom == 100.0) {
+                    ::BitBlt(mem, x, y, bm.bmWidth, bm.bmHeight, pic, 0, 0, SRCCOPY);
+                } else if (m_dZoom > 1.0) {
+                    int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+                    ::SetStretchBltMode(mem, COLORONCOLOR);
+                    // Only the part that shows is scaled.
+                    CRect dest(x, y, x + sw, y + sh), visible;
+                    if (visible.IntersectRect(dest, update)) {
+                        double sx = (double)bm.bmWidth / sw, sy = (double)bm.bmHeight / sh;
+                        int srcX = (int)((visible.left - x) * sx), srcY = (int)((visible.top - y) * sy);
+                        int srcW = (int)(visible.Width() * sx + 0.999), srcH = (int)(visible.Height() * sy + 0.999);
+                        if (srcX + srcW > bm.bmWidth)
+                            srcW = bm.bmWidth - srcX;
+                        if (srcY + srcH > bm.bmHeight)
+                            srcH = bm.bmHeight - srcY;
+                        if (srcW > 0 && srcH > 0)
+                            ::StretchBlt(mem, visible.left, visible.top, visible.Width(), visible.Height(), pic, srcX,
+                                         srcY, srcW, srcH, SRCCOPY);
+                    }
+                }
+                ::SelectObject(pic, oldPic);
+                ::DeleteDC(pic);
+            }
+            ::SetViewportOrgEx(mem, 0, 0, nullptr);
+            ::BitBlt(hdc, update.left, update.top, update.Width(), update.Height(), mem, 0, 0, SRCCOPY);
+            ::SelectObject(mem, old);
+        }
+        if (mem)
+            ::DeleteDC(mem);
+        if (off)
+            ::DeleteObject(off);
+    }
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void CImageViewCtrl::Scroll(int bar, int code, int track)
+{
+    int minimum = 0, maximum = 0;
+    KemScrollBarGetRange(bar, &minimum, &maximum);
+    int p = KemScrollBarGetPos(bar), span = maximum - minimum, step = 0;
+    switch (code) {
+    case SB_LINEUP: step = p > 0 ? -std::min(16, p) : 0; break;
+    case SB_LINEDOWN: step = p < span ? std::min(16, span - p) : 0; break;
+    case SB_PAGEUP: step = p > 0 ? -std::min(112, p) : 0; break;
+    case SB_PAGEDOWN: step = p < span ? std::min(112, span - p) : 0; break;
+    case SB_THUMBTRACK: step = track - p; break;
+    }
+    if (!step)
+        return;
+    KemScrollBarSetPos(bar, p + step, TRUE);
+    if (bar == SB_HORZ)
+        ScrollWindow(-step, 0);
+    else
+        ScrollWindow(0, -step);
+    UpdateWindow();
+}
+
+void CImageViewCtrl::OnWheel(short delta, UINT keys)
+{
+    if (keys & MK_CONTROL) {
+        if (delta < 0)
+            ZoomOut();
+        else if (delta > 0)
+            ZoomIn();
+        Invalidate();
+        return;
+    }
+    UINT message = (keys & MK_SHIFT) ? WM_HSCROLL : WM_VSCROLL;
+    for (int i = 0; i < 3; ++i)
+        SendMessage(message, delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+}
+
+LRESULT CImageViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL)
+        return SendMessage(WM_MOUSEWHEEL, wParam << 16, lParam);
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CKemCtrlWnd::WindowProc(message, wParam, lParam);
+        KemScrollBarEnable(SB_BOTH, ESB_ENABLE_BOTH);
+        KemScrollBarShow(SB_BOTH, TRUE);
+        return r;
+    }
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        if (!lParam) {
+            Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), (short)HIWORD(wParam));
+            return 0;
+        }
+        LRESULT r = CKemCtrlWnd::WindowProc(message, wParam, lParam);
+        Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), (short)HIWORD(wParam));
+        return r;
+    }
+    case WM_SIZE: {
+        LRESULT r = CKemCtrlWnd::WindowProc(message, wParam, lParam);
+        RecalcLayout(2);
+        return r;
+    }
+    case WM_TIMER:
+        if (wParam == kLoadTimer) {
+            if (m_nPending) {
+                m_nPending = 0;
+                SetTimer(kLoadTimer, 100, nullptr);
+            } else {
+                KillTimer(kLoadTimer);
+                m_bTimer = FALSE;
+                ReloadImage();
+            }
+            return 0;
+        }
+        break;
+    case WM_IMAGEVIEW_LOADED:
+        OnLoaded((LoadJob*)lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnWheel((short)HIWORD(wParam), LOWORD(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus();
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (CMainFrame* frame = CMainFrame::GetCurrent()) {
+            frame->SwitchMode(true);
+            frame->RecalcLayout();
+        }
+        break;
+    }
+    return CKemCtrlWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,412 @@
+// The browser in its test program: the plug-in object's commands, the frame
+// switching between browsing and viewing with one catalogue, the viewer's
+// stepping, zoom and upright pictures, the file search, the full-screen
+// show and pictures that cannot be read.
+#include <gtest/gtest.h>
+#include "browser.h"
+#include <kemdefs.h>
+#include <kemlwapi.h>
+#include <kemuifrw/albummodel.h>
+#include <kemuifrw/global.h>
+#include <plghub1.h>
+#include <shlobj.h>
+#include "../../../libs/controls/tests/controls1/harness.h"
+#include <string>
+
+extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type);
+
+namespace {
+
+std::string Here()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.rfind('\\'));
+}
+
+std::string Pictures(const char* sub)
+{
+    return Here() + "\\pictures\\" + sub;
+}
+
+template <class F>
+bool PumpUntil(F cond, int ms = 15000)
+{
+    DWORD end = GetTickCount() + ms;
+    while (!cond()) {
+        if ((LONG)(end - GetTickCount()) <= 0)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+
+// The host the frames open over: a plain top-level window.
+CWnd& Host()
+{
+    static CWnd* host = [] {
+        auto* h = new CWnd;
+        h->CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+        return h;
+    }();
+    return *host;
+}
+
+struct OpenFrame {
+    CMainFrame* frame;
+    HWND hwnd;
+    explicit OpenFrame(const std::string& folder)
+    {
+        KemSetAlbumValue("AlbumType", (DWORD)1);
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->CreateFnpWnd("Browse", Host().m_hWnd));
+        hwnd = frame->m_hWnd;
+        Pump(50);
+        if (!folder.empty())
+            frame->GetCatalog()->SetFolder(folder.c_str());
+    }
+    ~OpenFrame()
+    {
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+        Pump(20);
+    }
+};
+
+HRESULT ListOf(const std::string& path, LPITEMIDLIST* list)
+{
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    return SHParseDisplayName(wide, nullptr, list, 0, nullptr);
+}
+
+bool WaitForItems(CKemThumbnailCatalogCtrl* catalog, int n)
+{
+    return PumpUntil([&] { return catalog->GetItemCount() == n; });
+}
+
+// The picture is upright: sky at the top, ground at the bottom, the "F"'s
+// stem on the left.
+::testing::AssertionResult Upright(HBITMAP bitmap)
+{
+    DIBSECTION ds = {};
+    if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits)
+        return ::testing::AssertionFailure() << "no DIB section";
+    int w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight, bpp = ds.dsBm.bmBitsPixel / 8;
+    if (w != 320 || h != 240)
+        return ::testing::AssertionFailure() << "size " << w << "x" << h;
+    auto px = [&](int x, int y) {
+        int row = ds.dsBmih.biHeight > 0 ? h - 1 - y : y;
+        return (const BYTE*)ds.dsBm.bmBits + row * ds.dsBm.bmWidthBytes + x * bpp;   // B, G, R
+    };
+    if (!(px(5, 60)[0] > 180 && px(5, 235)[0] < 110))
+        return ::testing::AssertionFailure() << "not the sky on top";
+    long sum = 0, count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = px(x, y);
+            if (p[2] > 140 && p[1] < 60 && p[0] < 60) {
+                sum += x;
+                ++count;
+            }
+        }
+    if (!count || sum / count >= w / 2)
+        return ::testing::AssertionFailure() << "the letter is mirrored";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(NavigatorPlugin, OneObjectThreeCommands)
+{
+    PLG_PLGTYPE type = (PLG_PLGTYPE)0;
+    CPBase* first = GetInstance(&type);
+    EXPECT_EQ(6, (int)type);
+    EXPECT_EQ(first, GetInstance(&type));
+    auto* plugin = dynamic_cast<CPFncBase*>(first);
+    ASSERT_NE(nullptr, plugin);
+    PLGFNC_CLIENTMGRPTR managers = {};
+    ASSERT_TRUE(plugin->Init(nullptr, &managers, nullptr));
+    int count = 0;
+    PLGFNC_COMMANDINFO* list = nullptr;
+    ASSERT_TRUE(plugin->GetCommandInfoList(&count, &list));
+    ASSERT_EQ(3, count);
+    const int ids[3] = {1900, 380, 360}, groups[3] = {0, 2, 2}, images[3] = {0, 24, 23};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(i, list[i].nIndex);
+        EXPECT_EQ(ids[i], list[i].nCommandID);
+        EXPECT_EQ(groups[i], list[i].nGroup);
+        EXPECT_EQ(images[i], list[i].nImageIndex);
+        EXPECT_STREQ(list[i].lpszName, list[i].lpszLongName);
+        EXPECT_NE('\0', list[i].lpszName[0]);
+    }
+    PLG_PLGINFO info = {};
+    ASSERT_TRUE(plugin->GetPluginInfo(&info));
+    EXPECT_NE(nullptr, info.hInstance);
+}
+
+TEST(MainFrame, ModesShareOneCatalogueAndTheCurrentFrameGoesWithTheFrame)
+{
+    HKEY key;
+    CString path;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, path);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path + "\\Album", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "BrowseOrView");
+        RegDeleteValueA(key, "ThumbSize");
+        RegCloseKey(key);
+    }
+    {
+        OpenFrame f(Pictures("camera"));
+        CMainFrame* frame = f.frame;
+        ASSERT_EQ(frame, CMainFrame::GetCurrent());
+        EXPECT_TRUE(frame->IsBrowseMode());
+        EXPECT_EQ(0, frame->GetModeSlider().GetPos());
+        CBrowserCatalogCtrl* catalog = frame->GetCatalog();
+        ASSERT_TRUE(WaitForItems(catalog, 8));
+        // The size slider: 80 x 60 at first, 240 x 180 at the end, stored.
+        SIZE size = {};
+        catalog->GetThumbnailSize(size);
+        EXPECT_EQ(80, size.cx);
+        EXPECT_EQ(60, size.cy);
+        frame->GetBrowsePane()->GetSizeSlider().SetPos(4);
+        frame->GetBrowsePane()->ApplyThumbSize();
+        catalog->GetThumbnailSize(size);
+        EXPECT_EQ(240, size.cx);
+        EXPECT_EQ(180, size.cy);
+        DWORD stored = 0;
+        EXPECT_TRUE(KemGetAlbumValue("ThumbSize", &stored));
+        EXPECT_EQ(4u, stored);
+
+        catalog->SetHotItem(2);
+        for (int round = 0; round < 2; ++round) {
+            frame->SwitchMode(false);
+            EXPECT_EQ(frame->GetFilmStripPane()->m_hWnd, ::GetParent(catalog->m_hWnd));
+            EXPECT_TRUE(KemGetAlbumValue("BrowseOrView", &stored));
+            EXPECT_EQ(1u, stored);
+            frame->SwitchMode(true);
+            EXPECT_EQ(frame->GetBrowsePane()->m_hWnd, ::GetParent(catalog->m_hWnd));
+            EXPECT_TRUE(KemGetAlbumValue("BrowseOrView", &stored));
+            EXPECT_EQ(0u, stored);
+            EXPECT_EQ(2, catalog->GetHotItem());
+        }
+    }
+    // The frame is gone: nobody finds it through the module any more.
+    EXPECT_EQ(nullptr, CMainFrame::GetCurrent());
+}
+
+TEST(Viewer, StepsWrapCountsAndShowsEveryOrientationUpright)
+{
+    OpenFrame f(Pictures("camera"));
+    CMainFrame* frame = f.frame;
+    CBrowserCatalogCtrl* catalog = frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 8));
+    catalog->SetSortMode(1);
+    catalog->SetHotItem(2);
+    frame->SwitchMode(false);
+    CViewerPaneWnd* viewer = frame->GetViewerPane();
+    EXPECT_STREQ("3 / 8", viewer->CounterText());
+    CImageViewCtrl& view = viewer->GetImageView();
+    for (int i = 0; i < 8; ++i) {
+        viewer->Next();
+        int hot = catalog->GetHotItem();
+        CString name;
+        CKemThumbnailCatalogCtrl::GetFileName(name, catalog->GetItemIDList(hot));
+        SCOPED_TRACE((LPCSTR)name);
+        ASSERT_TRUE(PumpUntil([&] {
+            return !view.IsLoading() && view.GetBitmap() && view.GetFilePath().Right(name.GetLength()) == name;
+        }));
+        // The orientations a camera writes (1, 3, 6, 8).
+        int o = name[7] - '0';
+        if (o == 1 || o == 3 || o == 6 || o == 8) {
+            EXPECT_TRUE(Upright(view.GetBitmap()));
+        }
+    }
+    // Eight steps from the third come back to the third; Back from the
+    // first goes to the last, Next from the last to the first.
+    EXPECT_STREQ("3 / 8", viewer->CounterText());
+    catalog->SetHotItem(0);
+    viewer->Back();
+    EXPECT_STREQ("8 / 8", viewer->CounterText());
+    viewer->Next();
+    EXPECT_STREQ("1 / 8", viewer->CounterText());
+    catalog->SetHotItem(-1);
+    EXPECT_STREQ("0 / 8", viewer->CounterText());
+
+    // Zoom in to the end of the table and out again.
+    catalog->SetHotItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetBitmap(); }));
+    for (int i = 0; i < 12; ++i)
+        viewer->OnCmdMsg(101, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(400.0, view.GetZoom());
+    EXPECT_FALSE(viewer->GetButton(101).IsWindowEnabled());
+    viewer->OnCmdMsg(100, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(300.0, view.GetZoom());
+    EXPECT_TRUE(viewer->GetButton(101).IsWindowEnabled());
+    viewer->OnCmdMsg(103, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(100.0, view.GetZoom());
+    viewer->OnCmdMsg(102, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(view.IsFit());
+}
+
+TEST(ImageView, ZoomTableAndFitting)
+{
+    CImageViewCtrl view;
+    view.ActualSize();
+    for (int i = 0; i < 20; ++i)
+        view.ZoomIn();
+    EXPECT_EQ(400.0, view.GetZoom());
+    EXPECT_FALSE(view.CanZoomIn());
+    for (int i = 0; i < 20; ++i)
+        view.ZoomOut();
+    EXPECT_EQ(13.0, view.GetZoom());
+    EXPECT_FALSE(view.CanZoomOut());
+    view.ZoomIn();
+    EXPECT_EQ(25.0, view.GetZoom());
+}
+
+TEST(FullScreen, PictureRectangles)
+{
+    EXPECT_EQ(CRect(0, 0, 1024, 768), CFullScreenViewWnd::PictureRect(4000, 3000, 1024, 768));
+    EXPECT_EQ(CRect(192, 144, 832, 624), CFullScreenViewWnd::PictureRect(640, 480, 1024, 768));
+    EXPECT_EQ(CRect(0, 0, 0, 0), CFullScreenViewWnd::PictureRect(0, 0, 1024, 768));
+}
+
+TEST(FullScreen, NothingToShowWaitsInsteadOfSpinning)
+{
+    // An empty folder, and a folder of files that give no picture.
+    std::string empty = Here() + "\\empty_folder";
+    CreateDirectoryA(empty.c_str(), nullptr);
+    for (std::string folder : {empty, Pictures("bad")}) {
+        SCOPED_TRACE(folder);
+        OpenFrame f(folder);
+        CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+        if (folder != empty) {
+            ASSERT_TRUE(PumpUntil([&] { return catalog->GetItemCount() >= 4; }));
+            Pump(300);
+        }
+        CFullScreenViewWnd* show = CFullScreenViewWnd::Open(f.frame->GetBrowsePane());
+        ASSERT_NE(nullptr, show);
+        HWND hwnd = show->m_hWnd;
+        Pump(1500);
+        if (folder == empty) {
+            ASSERT_TRUE(::IsWindow(hwnd));
+            EXPECT_FALSE(show->IsAuto());
+            EXPECT_TRUE(show->IsEmptyShow());
+            EXPECT_EQ(0, show->GetIndex());
+            // Keys move nowhere and read nothing.
+            show->SendMessage(WM_KEYDOWN, VK_RIGHT);
+            show->SendMessage(WM_KEYDOWN, VK_END);
+            EXPECT_EQ(0, show->GetIndex());
+        } else if (::IsWindow(hwnd)) {
+            // The one good picture stays; the show did not loop on the rest.
+            EXPECT_NE(nullptr, show->GetBitmap());
+        }
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+        Pump(20);
+    }
+}
+
+TEST(Viewer, PicturesThatCannotBeReadAndAHugeOneKeepTheViewerAnswering)
+{
+    OpenFrame f(Pictures("bad"));
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(PumpUntil([&] { return catalog->GetItemCount() >= 4; }));
+    Pump(500);
+    catalog->SetSortMode(1);
+    f.frame->SwitchMode(false);
+    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
+    CImageViewCtrl& view = viewer->GetImageView();
+    for (int i = 0; i < catalog->GetItemCount(); ++i) {
+        catalog->SetHotItem(i);
+        CString name;
+        CKemThumbnailCatalogCtrl::GetFileName(name, catalog->GetItemIDList(i));
+        SCOPED_TRACE((LPCSTR)name);
+        // The window thread is never held up for long while a file decodes.
+        DWORD longest = 0, last = GetTickCount();
+        bool done = PumpUntil([&] {
+            DWORD now = GetTickCount();
+            if (now - last > longest)
+                longest = now - last;
+            last = now;
+            return !view.IsLoading();
+        }, 60000);
+        EXPECT_TRUE(done);
+        EXPECT_LT(longest, 400u);
+        // A cut-off JPEG shows what it holds; an empty file shows nothing.
+        if (name == "empty.jpg") {
+            EXPECT_EQ(nullptr, view.GetBitmap());
+        } else if (name == "fine.jpg") {
+            EXPECT_NE(nullptr, view.GetBitmap());
+        }
+    }
+}
+
+TEST(Search, MatchesArriveByMessageAndLoopsEnd)
+{
+    CBrowserCatalogCtrl catalog;
+    ASSERT_TRUE(catalog.CreateKem(CRect(0, 0, 400, 300), &Parent(), 1, WS_CHILD | WS_VISIBLE));
+    catalog.m_dwSearchKinds = PLGMEDIA_IMAGE;
+    catalog.m_strName = "img_000";
+    LPITEMIDLIST* folders = new LPITEMIDLIST[1];
+    ASSERT_EQ(S_OK, ListOf(Pictures("camera"), &folders[0]));
+    catalog.StartSearch(folders, 1);
+    // Without the window thread's messages the search adds records but
+    // never a cell: cells come only from the posted matches.
+    DWORD end = GetTickCount() + 30000;
+    while (catalog.IsSearching() && GetTickCount() < end) {
+        CKemThumbnailCatalogCtrl::CStoreArray* records = catalog.GetDataStore()->GetData();
+        INT_PTR n = records->GetSize();
+        catalog.GetDataStore()->Release();
+        if (n == 8)
+            break;
+        Sleep(20);
+    }
+    EXPECT_EQ(0, catalog.GetItemCount());
+    ASSERT_TRUE(WaitForItems(&catalog, 8));
+
+    // A date range picks the pictures of the 3rd to the 5th of May.
+    catalog.m_strName.Empty();
+    catalog.m_dtFrom.SetDate(2026, 5, 3);
+    catalog.m_dtTo.SetDate(2026, 5, 5);
+    folders = new LPITEMIDLIST[1];
+    ASSERT_EQ(S_OK, ListOf(Pictures("camera"), &folders[0]));
+    catalog.StartSearch(folders, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !catalog.IsSearching(); }, 30000));
+    Pump(100);
+    EXPECT_EQ(3, catalog.GetItemCount());
+
+    // A link that leads back up the tree: the walk stops at its depth limit.
+    catalog.m_dtFrom.SetStatus(COleDateTime::null);
+    catalog.m_strName = "img_0001";
+    folders = new LPITEMIDLIST[1];
+    ASSERT_EQ(S_OK, ListOf(Pictures(""), &folders[0]));
+    catalog.StartSearch(folders, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !catalog.IsSearching(); }, 120000));
+    Pump(100);
+    EXPECT_GE(catalog.GetItemCount(), 1);
+    EXPECT_LE(catalog.GetItemCount(), BROWSER_SEARCH_MAXDEPTH);
+    catalog.DestroyWindow();
+}
+
+TEST(Search, DatesAndFolderLimits)
+{
+    struct {
+        const char* text;
+        bool valid;
+    } dates[] = {{"2026:05:03 10:00:00", true}, {"2026:05:03", true}, {"2026-05-03 10", false},
+                 {"", false},                  {"0000:00:00 00:00:00", false}};
+    COleDateTime from, to;
+    from.SetDate(2026, 1, 1);
+    to.SetDate(2026, 12, 31);
+    for (auto& d : dates) {
+        SCOPED_TRACE(d.text);
+        EXPECT_EQ(d.valid, (bool)CBrowserCatalogCtrl::MatchDate(CBrowserCatalogCtrl::ParseExifDate(d.text), from, to));
+    }
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    EXPECT_TRUE(CBrowserCatalogCtrl::MatchDate(CBrowserCatalogCtrl::ParseExifDate(""), none, to));
+    EXPECT_TRUE(CBrowserCatalogCtrl::MaySearchFolder(Pictures("camera").c_str(), 3));
+    EXPECT_FALSE(CBrowserCatalogCtrl::MaySearchFolder(Pictures("camera").c_str(), BROWSER_SEARCH_MAXDEPTH));
+}

@@ -1,0 +1,508 @@
+// The viewer panes: the film strip (a thumbnail pane over the browser's
+// catalogue) and the pane that shows the film strip's current file large,
+// with its name and date, zoom buttons, Back and Next with a counter and
+// the slide show button.
+#include "browser.h"
+#include <kemdefs.h>
+#include <kemlwapi.h>
+#include <kemuictl/draw.h>
+#include <kemuifrw/albummodel.h>
+#include <kemuifrw/global.h>
+#include <plghub1.h>
+#include <mbstring.h>
+
+IMPLEMENT_DYNCREATE(CViewerLeftPaneWnd, CKemThumbnailPaneWnd)
+IMPLEMENT_DYNCREATE(CViewerPaneWnd, CKemPaneWnd)
+
+namespace {
+
+const DWORD kButton = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | BS_OWNERDRAW;
+tagKemToolTipID kTips[] = {{100, 20600}, {101, 20599}, {102, 20217}, {103, 20008}, {104, 20035},
+                           {105, 20356}, {106, 20410}, {107, 20534}, {108, 20403}, {109, 20000},
+                           {110, 20001}, {112, 20588}, {0, 0}};
+
+DWORD MediaKind(const CString& path, DWORD kinds)
+{
+    if (path.IsEmpty())
+        return 0;
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    sv->InitPluginManager();
+    DWORD kind = 0;
+    if (CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE))
+        kind = mgr->IsSupported(kinds, path, nullptr, 0);
+    sv->Release();
+    return kind;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- film strip
+
+CViewerLeftPaneWnd::CViewerLeftPaneWnd() : CKemThumbnailPaneWnd(new CBrowserCatalogCtrl)
+{
+    m_pBrowserCatalog = (CBrowserCatalogCtrl*)m_pCatalog;
+}
+
+CViewerLeftPaneWnd::~CViewerLeftPaneWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pBrowserCatalog->GetSafeHwnd())
+        m_pBrowserCatalog->DestroyWindow();
+    delete m_pBrowserCatalog;
+}
+
+CViewerPaneWnd* CViewerLeftPaneWnd::Viewer()
+{
+    // The viewer is told only while the frame shows the view layout.
+    CMainFrame* frame = CMainFrame::GetCurrent();
+    if (!frame || frame->IsBrowseMode() || frame->GetFilmStripPane() != this)
+        return nullptr;
+    return frame->GetViewerPane();
+}
+
+BOOL CViewerLeftPaneWnd::SelectStoredFile()
+{
+    CString name;
+    KemGetAlbumValue("SelectFile", name);
+    KemSetAlbumValue("SelectFile", "");
+    CBrowserCatalogCtrl* catalog = m_pBrowserCatalog;
+    BOOL found = FALSE;
+    if (!name.IsEmpty() && catalog->GetSafeHwnd()) {
+        CString folder;
+        KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, folder);
+        CString want = folder + name;
+        char shortWant[MAX_PATH];
+        if (!::GetShortPathNameA(want, shortWant, MAX_PATH))
+            lstrcpynA(shortWant, want, MAX_PATH);
+        int index = -1;
+        CKemThumbnailCatalogCtrl::CStoreArray* records = catalog->GetDataStore()->Lock(0);
+        for (INT_PTR i = 0; i < records->GetSize() && index < 0; ++i) {
+            const char* path = records->GetAt(i).lpszPath;
+            if (!path)
+                continue;
+            char shortPath[MAX_PATH];
+            if (!::GetShortPathNameA(path, shortPath, MAX_PATH))
+                lstrcpynA(shortPath, path, MAX_PATH);
+            if (_mbscmp((const unsigned char*)shortPath, (const unsigned char*)shortWant) == 0)
+                index = (int)i;
+        }
+        catalog->GetDataStore()->Unlock();
+        if (index >= 0 && index < catalog->GetItemCount()) {
+            catalog->SetHotItem(index);
+            catalog->EnsureVisible(index, FALSE);
+            catalog->RestartFillUpStoreDataProc();
+            found = TRUE;
+        }
+    }
+    if (CViewerPaneWnd* viewer = Viewer())
+        viewer->ShowFile(-1, FALSE);
+    return found;
+}
+
+BOOL CViewerLeftPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_CREATE:
+        CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+        if (*pResult != -1)
+            ShowPanel(FALSE);
+        return TRUE;
+    case WM_KEM_FOLDERSEARCHFINISHED:
+    case WM_KEM_FOLDERREFRESHED:
+        SelectStoredFile();
+        *pResult = 0;
+        return TRUE;
+    }
+    return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    NMHDR* hdr = (NMHDR*)lParam;
+    if (hdr && hdr->hwndFrom == m_pBrowserCatalog->GetSafeHwnd()) {
+        CMainFrame* frame = CMainFrame::GetCurrent();
+        const NMLISTVIEW* nm = (const NMLISTVIEW*)lParam;
+        switch (hdr->code) {
+        case LVN_DELETEALLITEMS:
+            if (frame)
+                frame->UpdateMenuBarState();
+            if (CViewerPaneWnd* viewer = Viewer())
+                viewer->ShowFile(nm->iItem, FALSE);
+            break;
+        case LVN_ITEMCHANGED:
+            if (frame)
+                frame->UpdateMenuBarState();
+            if (nm->iItem >= 0 && (nm->uNewState & KEMIC_FOCUSED))
+                if (CViewerPaneWnd* viewer = Viewer())
+                    viewer->ShowFile(nm->iItem, FALSE);
+            break;
+        case NM_DBLCLK: {
+            CStringArray files;
+            m_pBrowserCatalog->GetSelectedFilesArray(files, FALSE);
+            if (files.GetSize() > 0 && MediaKind(files[0], PLGMEDIA_SOUND) == PLGMEDIA_SOUND)
+                m_pBrowserCatalog->DoManualOperate(KEM_CATOP_SOUNDPLAYER);
+            if (m_pBrowserCatalog->GetHotItem() >= 0)
+                if (CViewerPaneWnd* viewer = Viewer())
+                    viewer->ShowFile(m_pBrowserCatalog->GetHotItem(), TRUE);
+            break;
+        }
+        }
+    }
+    return CKemThumbnailPaneWnd::OnNotify(wParam, lParam, pResult);
+}
+
+// ---------------------------------------------------------------- viewer
+
+CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE) {}
+
+CViewerPaneWnd::~CViewerPaneWnd() {}
+
+CViewerLeftPaneWnd* CViewerPaneWnd::GetFilmStripPane()
+{
+    CWnd* splitter = GetParent();
+    if (auto* sp = dynamic_cast<CSplitterWnd*>(splitter))
+        return dynamic_cast<CViewerLeftPaneWnd*>(sp->GetPane(0, 0));
+    return nullptr;
+}
+
+CKemThumbnailCatalogCtrl* CViewerPaneWnd::GetCatalog()
+{
+    CViewerLeftPaneWnd* strip = GetFilmStripPane();
+    return strip ? strip->GetCatalog() : nullptr;
+}
+
+CKemBitmapButton& CViewerPaneWnd::GetButton(UINT id)
+{
+    switch (id) {
+    case 100: return m_wndZoomOut;
+    case 101: return m_wndZoomIn;
+    case 102: return m_wndFit;
+    case 103: return m_wndActual;
+    case 104: return m_wndBack;
+    }
+    return m_wndNext;
+}
+
+int CViewerPaneWnd::OnCreatePane()
+{
+    SetToolTipIDTable(kTips);
+    EnableToolTips(TRUE);
+    m_wndImage.SetCatalog(GetCatalog());
+    if (!m_wndImage.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD))
+        return -1;
+    if (!m_wndPanel.CreateKem(0, 0, 0, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN))
+        return -1;
+    m_wndPanel.m_pPane = this;
+    UINT separator = 80;
+    m_wndPanel.SetSeparatorPos(&separator, 1);
+    m_wndPanel.SetToolTipIDTable(kTips);
+    m_wndPanel.EnableToolTips(TRUE);
+    m_wndFit.CreateKem(7, 10, 2, &m_wndPanel, 102, kButton);
+    m_wndActual.CreateKem(8, 42, 2, &m_wndPanel, 103, kButton);
+    m_wndZoomOut.CreateKem(5, 90, 2, &m_wndPanel, 100, kButton);
+    m_wndZoomIn.CreateKem(6, 122, 2, &m_wndPanel, 101, kButton);
+    m_wndBack.CreateKem(15, 0, 2, &m_wndPanel, 104, kButton);
+    m_wndNext.CreateKem(22, 0, 2, &m_wndPanel, 105, kButton);
+    m_wndSlideShow.CreateKem(BrowserText(20509), CPoint(0, 2), 102, &m_wndPanel, 111, 0x100003, kButton);
+    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 0, 0}, 60};
+    m_wndSlideShow.SetImage(&icon);
+    HideAll();
+    return 0;
+}
+
+void CViewerPaneWnd::Layout(int cx, int cy)
+{
+    if (!m_wndPanel.GetSafeHwnd())
+        return;
+    CRect panel;
+    m_wndPanel.GetWindowRect(&panel);
+    int P = panel.Height();
+    int c = cy - P - 6;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    m_wndImage.SetWindowPos(nullptr, 8, 44, std::max(0, cx - 16), std::max(0, c - 52), flags);
+    m_wndPanel.SetWindowPos(nullptr, 6, c, std::max(0, cx - 14), P, flags);
+    int d = cx - 14;
+    CRect show;
+    m_wndSlideShow.GetWindowRect(&show);
+    m_wndSlideShow.SetWindowPos(nullptr, d - 17 - show.Width(), 2, 0, 0, flags | SWP_NOSIZE);
+    m_wndBack.SetWindowPos(nullptr, d / 2 - 72, 2, 0, 0, flags | SWP_NOSIZE);
+    m_wndNext.SetWindowPos(nullptr, d / 2 + 48, 2, 0, 0, flags | SWP_NOSIZE);
+    UpdateClipRgn();
+}
+
+void CViewerPaneWnd::UpdateClipRgn()
+{
+    HRGN united = nullptr;
+    CWnd* parts[2] = {&m_wndPanel, m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage : nullptr};
+    for (CWnd* part : parts) {
+        if (!part || !part->GetSafeHwnd())
+            continue;
+        HRGN shape = nullptr;
+        part->SendMessage(WM_KEM_CREATECLIPRGN, 0, (LPARAM)&shape);
+        if (!shape)
+            continue;
+        CRect at;
+        part->GetWindowRect(&at);
+        ScreenToClient(&at);
+        ::OffsetRgn(shape, at.left, at.top);
+        if (!united) {
+            united = shape;
+        } else {
+            ::CombineRgn(united, united, shape, RGN_OR);
+            ::DeleteObject(shape);
+        }
+    }
+    if (united) {
+        m_rgnClip.DeleteObject();
+        m_rgnClip.Attach(united);
+    }
+}
+
+BOOL CViewerPaneWnd::EnableView(BOOL enable)
+{
+    BOOL old = m_bEnabled;
+    m_bEnabled = enable;
+    return old;
+}
+
+int CViewerPaneWnd::ShowFile(int index, BOOL force)
+{
+    if (!m_bEnabled || !m_hWnd)
+        return 0;
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    if (!catalog || !catalog->GetSafeHwnd())
+        return 0;
+    m_wndSlideShow.EnableWindow(catalog->SearchNextImage(-1) >= 0);
+    if (index == -1)
+        index = catalog->GetHotItem();
+    if (index < 0 || index >= catalog->GetItemCount()) {
+        HideAll();
+        m_wndPanel.Invalidate();
+        return 0;
+    }
+    CString path;
+    CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(index));
+    DWORD kind = MediaKind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
+    if (kind == PLGMEDIA_IMAGE) {
+        ShowImage(force);
+    } else {
+        // Movies are shown by the movie view, which comes later.
+        HideAll();
+        DrawFileCaption();
+    }
+    m_wndPanel.Invalidate();
+    return 1;
+}
+
+void CViewerPaneWnd::ShowImage(BOOL force)
+{
+    m_wndImage.UpdateFile(force);
+    DrawFileCaption();
+    if (!m_wndImage.IsWindowVisible()) {
+        m_wndImage.ShowWindow(SW_SHOW);
+        UpdateClipRgn();
+        Invalidate();
+    }
+    m_wndZoomIn.ShowWindow(SW_SHOW);
+    m_wndZoomOut.ShowWindow(SW_SHOW);
+    m_wndZoomIn.EnableWindow(m_wndImage.CanZoomIn());
+    m_wndZoomOut.EnableWindow(m_wndImage.CanZoomOut());
+}
+
+void CViewerPaneWnd::HideAll()
+{
+    if (!m_wndImage.GetSafeHwnd())
+        return;
+    m_wndImage.ShowWindow(SW_HIDE);
+    m_wndImage.Clear();
+    UpdateClipRgn();
+    Invalidate();
+    m_wndZoomIn.ShowWindow(SW_HIDE);
+    m_wndZoomOut.ShowWindow(SW_HIDE);
+}
+
+void CViewerPaneWnd::DrawFileCaption()
+{
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    if (!catalog || !m_hWnd)
+        return;
+    int hot = catalog->GetHotItem();
+    if (hot < 0)
+        return;
+    CKemThumbnailCatalogCtrl::tagStore record = {};
+    if (!catalog->GetItemStore(hot, record))
+        return;
+    CString name;
+    CKemThumbnailCatalogCtrl::GetFileName(name, catalog->GetItemIDList(hot));
+    CString caption = name;
+    if (record.szDate[0]) {
+        CString date;
+        COleDateTime when;
+        int y, mo, d, h, mi, s;
+        if (sscanf(record.szDate, "%d:%d:%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
+            SYSTEMTIME st = {};
+            st.wYear = (WORD)y;
+            st.wMonth = (WORD)mo;
+            st.wDay = (WORD)d;
+            char text[64];
+            if (::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text))
+                caption.Format("%s\n%s", (LPCSTR)name, text);
+        }
+    }
+    CClientDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CRect band(0, 0, client.Width(), 40);
+    KemDrawBkGround(&dc, -1, &band, nullptr);
+    CFont font;
+    KemGetFont(&font, 12, FW_NORMAL, FALSE);
+    CFont* old = dc.SelectObject(&font);
+    CRect measure(0, 0, client.Width(), 40);
+    dc.DrawText(caption, &measure, DT_CALCRECT | DT_NOPREFIX);
+    CRect place(client.Width() - 42 - measure.Width(), 40 - measure.Height(), client.Width() - 42, 40);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.DrawText(caption, &place, DT_RIGHT | DT_NOPREFIX);
+    dc.SelectObject(old);
+}
+
+CString CViewerPaneWnd::CounterText()
+{
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    int count = catalog && catalog->GetSafeHwnd() ? catalog->GetItemCount() : 0;
+    int hot = catalog && catalog->GetSafeHwnd() ? catalog->GetHotItem() : -1;
+    CString text;
+    text.Format("%d / %d", hot + 1, count);
+    return text;
+}
+
+void CViewerPaneWnd::PaintCounter(CDC* dc)
+{
+    CRect back, next;
+    m_wndBack.GetWindowRect(&back);
+    m_wndNext.GetWindowRect(&next);
+    m_wndPanel.ScreenToClient(&back);
+    m_wndPanel.ScreenToClient(&next);
+    CRect panel;
+    m_wndPanel.GetClientRect(&panel);
+    CRect r(back.right + 14, 5, next.left - 14, panel.Height() - 5);
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    CFont font;
+    KemGetFont(&font, 12, FW_NORMAL, FALSE);
+    CFont* old = dc->SelectObject(&font);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(0, 0, 0));
+    CString text = CounterText();
+    dc->DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    dc->SelectObject(old);
+    dc->Draw3dRect(&r, RGB(96, 136, 141), RGB(255, 255, 255));
+}
+
+void CViewerPaneWnd::Back()
+{
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    if (!catalog || !catalog->GetSafeHwnd())
+        return;
+    int count = catalog->GetItemCount();
+    if (count <= 0)
+        return;
+    int hot = catalog->GetHotItem();
+    int to = hot <= 0 ? count - 1 : hot - 1;
+    catalog->SetHotItem(to);
+    catalog->EnsureVisible(to, FALSE);
+    Invalidate();
+    m_wndPanel.Invalidate();
+}
+
+void CViewerPaneWnd::Next()
+{
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    if (!catalog || !catalog->GetSafeHwnd())
+        return;
+    int count = catalog->GetItemCount();
+    if (count <= 0)
+        return;
+    int hot = catalog->GetHotItem();
+    int to = hot < 0 || hot >= count - 1 ? 0 : hot + 1;
+    catalog->SetHotItem(to);
+    catalog->EnsureVisible(to, FALSE);
+    if (m_wndImage.IsWindowVisible())
+        UpdateClipRgn();
+    Invalidate();
+    m_wndPanel.Invalidate();
+}
+
+void CViewerPaneWnd::OnZoom(UINT id)
+{
+    if (!m_wndImage.IsWindowVisible())
+        return;
+    LockWindowUpdate();
+    switch (id) {
+    case 101: m_wndImage.ZoomIn(); break;
+    case 100: m_wndImage.ZoomOut(); break;
+    case 102: m_wndImage.FitToWindow(); break;
+    case 103: m_wndImage.ActualSize(); break;
+    }
+    UpdateClipRgn();
+    UnlockWindowUpdate();
+    m_wndImage.Invalidate();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    m_wndZoomIn.EnableWindow(m_wndImage.CanZoomIn());
+    m_wndZoomOut.EnableWindow(m_wndImage.CanZoomOut());
+}
+
+BOOL CViewerPaneWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && ((nID >= 100 && nID <= 105) || nID == 111)) {
+        switch (nID) {
+        case 104: Back(); break;
+        case 105: Next(); break;
+        case 111: {
+            CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+            if (catalog && catalog->GetItemCount() > 0)
+                CFullScreenViewWnd::Open(this);
+            break;
+        }
+        default: OnZoom(nID); break;
+        }
+        return TRUE;
+    }
+    return CKemPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_CREATE:
+        *pResult = DefWindowProc(message, wParam, lParam);
+        if (*pResult != -1)
+            *pResult = OnCreatePane();
+        return TRUE;
+    case WM_SIZE:
+        *pResult = DefWindowProc(message, wParam, lParam);
+        Layout(LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    case WM_PAINT:
+        CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+        DrawFileCaption();
+        return TRUE;
+    case WM_SHOWWINDOW:
+        if (!wParam && m_wndImage.GetSafeHwnd())
+            m_wndImage.ShowWindow(SW_HIDE);
+        break;
+    }
+    return CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CViewerPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_PAINT && m_pPane) {
+        CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
+        CClientDC dc(this);
+        m_pPane->PaintCounter(&dc);
+        return TRUE;
+    }
+    return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
+}
