@@ -122,12 +122,12 @@ public:
         } else {
             if (format != FORMAT_MIDI)
                 format = FORMAT_WAVE;
-            const DWORD info = KEMMOVIE_FOURCC(0xA9, 'i', 'n', 'f');
-            LONG n = KemCountUserData(m_movie, info);
+            const DWORD infoItem = KEMMOVIE_FOURCC(0xA9, 'i', 'n', 'f');
+            LONG n = KemCountUserData(m_movie, infoItem);
             DWORD length = 0;
-            if (n > 0 && KemGetUserDataText(m_movie, info, n, nullptr, 0, &length) == KEMMOVIE_OK) {
+            if (n > 0 && KemGetUserDataText(m_movie, infoItem, n, nullptr, 0, &length) == KEMMOVIE_OK) {
                 m_pszComment = new char[length + 1];
-                KemGetUserDataText(m_movie, info, n, m_pszComment, length + 1, nullptr);
+                KemGetUserDataText(m_movie, infoItem, n, m_pszComment, length + 1, nullptr);
             }
         }
         info->dwFormatID = format;
