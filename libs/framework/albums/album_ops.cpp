@@ -200,6 +200,14 @@ BOOL CKemAlbumCtrl::PasteFromClipboard(BOOL queryOnly, BOOL groupOnly)
 
 void CKemAlbumCtrl::DoDelete(CString path, CAlbumGroup* group, BOOL isAlbum)
 {
+    // What the selection was, taken now: the wait cursor lets pending
+    // messages run, and a refresh among them may change or delete groups.
+    CString groupFolder = group->GetFolder();
+    int selected = group->GetSelectedAlbum();
+    int at = -1, index = 0;
+    for (POSITION pos = m_groups.GetHeadPosition(); pos; ++index)
+        if (m_groups.GetNext(pos) == group)
+            at = index;
     int result;
     {
         CKemWaitCursor wait;
@@ -218,33 +226,28 @@ void CKemAlbumCtrl::DoDelete(CString path, CAlbumGroup* group, BOOL isAlbum)
     if (result != 0 || ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return;
     CString current;
+    Refresh(FALSE);
     if (isAlbum) {
-        int count = group->GetItemCount();
-        int sel = group->GetSelectedAlbum();
-        if (sel >= count)
-            sel = count - 1;
-        group->SetSelectedAlbum(sel);
-        CString folder;
-        if (group->GetSelectedItemFolder(folder))
-            current = folder;
-        m_strFolder = current;
-    } else {
-        int index = 0, at = -1;
-        for (POSITION pos = m_groups.GetHeadPosition(); pos; ++index)
-            if (m_groups.GetNext(pos) == group)
-                at = index;
-        Refresh(FALSE);
-        if (GetGroupCount() > 0) {
-            int next = at > 0 ? at - 1 : 0;
-            if (next >= GetGroupCount())
-                next = GetGroupCount() - 1;
-            SelectGroup(next, FALSE, FALSE, FALSE);
-            CAlbumGroup* g = GetGroup(next);
-            if (g && !g->IsCalendar())
-                current = g->GetFolder();
+        CAlbumGroup* g = SearchGroup(groupFolder);
+        if (g) {
+            int count = g->GetItemCount();
+            if (selected >= count)
+                selected = count - 1;
+            g->SetSelectedAlbum(selected);
+            CString folder;
+            if (g->GetSelectedItemFolder(folder))
+                current = folder;
         }
-        m_strFolder = current;
+    } else if (GetGroupCount() > 1) {
+        int next = at > 0 ? at - 1 : 0;
+        if (next >= GetGroupCount())
+            next = GetGroupCount() - 1;
+        SelectGroup(next, FALSE, FALSE, FALSE);
+        CAlbumGroup* g = GetGroup(next);
+        if (g && !g->IsCalendar())
+            current = g->GetFolder();
     }
+    m_strFolder = current;
     KemSetAlbumValue("CurrentAlbum", current);
     Refresh(TRUE);
     CWnd* frame = GetFrameWnd();
