@@ -244,6 +244,7 @@ protected:
     // Manual operations.
     int DoDelete();
     int DoRename();
+    int DoProperty();
     int DoCopy();
     int DoCopyImage();
     int DoPaste();

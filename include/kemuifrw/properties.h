@@ -69,4 +69,68 @@ KEMUIFRW_API BOOL KemWritePictureDate(const char* path, const char* exifDate);
 // The labelled tags of a picture's main IFD and Exif IFD, in the order the
 // tag library walks them, with their values in words (the Detail page's
 // report). FALSE when the file has no TIFF structure.
-KEMUIFRW_API BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values);
+// `items` (optional) receives the numbers of the Exif IFD's entries of up
+// to 12 bytes in place, in host order, as an import plug-in answers them.
+#include <map>
+KEMUIFRW_API BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values,
+                                std::map<DWORD, PLGIIP_EXIFINFO>* items = nullptr);
+
+#include <kemuictl.h>
+
+// One page of the property dialog: kind 1 a picture's General page, 2 its
+// Detail page, 3 a movie, 4 a sound.
+class KEMUIFRW_API CKemPropertyPage : public CKemDialog {
+public:
+    CKemPropertyPage();
+    ~CKemPropertyPage() override;
+    void SetFileInfo(const CString& path, int kind, int labelWidth);
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Writes a changed comment; FALSE (with its message) keeps the dialog.
+    BOOL SaveComment();
+
+    int m_nKind, m_nLabelWidth;
+    BOOL m_bModifyAllowed, m_bDateChangeable, m_bWritable, m_bNotReadOnly, m_bCommentPossible;
+    CString m_strPath;
+    CStringArray m_labels, m_values;
+    CString m_summary[8];
+    COleDateTime m_date;
+    HBITMAP m_hThumb;
+    DWORD m_dwOverlay;
+    CKemScrlEdit m_wndComment;
+    CKemPushButton m_wndModify;
+    CKemReportCtrl m_wndReport;
+
+protected:
+    void ReadValues();
+    void Draw(CDC& dc);
+    void OnModify();
+};
+
+// The modal "Properties" dialog of a picture (General and Detail pages),
+// a movie or a sound.
+class KEMUIFRW_API CKemPropertyDlg : public CKemDialog {
+public:
+    explicit CKemPropertyDlg(CWnd* owner);
+    ~CKemPropertyDlg() override;
+    // 0 without showing anything when no import plug-in takes the file.
+    INT_PTR DoModal(const CString& path);
+    using CKemDialog::DoModal;
+    int ShowModify(BOOL show);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ShowPage(int kind);
+
+    CKemPropertyPage m_general, m_detail;
+    CKemTabButton m_wndTab1, m_wndTab2;
+
+protected:
+    CString m_strPath;
+    int m_nKind;
+    BOOL m_bShowModify;
+    CKemPushButton m_wndOK, m_wndCancel;
+    CKemBitmapButton m_wndHelp;
+    CKemGroupBox m_wndFrame;
+};

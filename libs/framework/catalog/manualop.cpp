@@ -5,6 +5,7 @@
 #include <kemuifrw/global.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/rename.h>
+#include <kemuifrw/properties.h>
 #include <plghub1.h>
 #include <shlobj.h>
 #include <vector>
@@ -119,9 +120,10 @@ int CKemThumbnailCatalogCtrl::DoManualOperate(int nCode)
     case KEM_CATOP_RENAME:
         return selected ? DoRename() : 0;
     case KEM_CATOP_PROPERTY:
+        return selected ? DoProperty() : 0;
     case KEM_CATOP_SOUNDPLAYER:
-        // These run the property and sound-player dialogs, which this
-        // library does not have yet: nothing is done.
+        // The sound player dialog is not in this library yet: nothing is
+        // done.
         if (selected)
             CloseSoundPlayer();
         return 0;
@@ -175,6 +177,19 @@ int CKemThumbnailCatalogCtrl::DoRename()
         UpdateRenamedRecord(*lists[0], dialog.GetRenamedPath());
     for (INT_PTR i = 0; i < lists.GetSize(); ++i)
         delete lists[i];
+    SetFocus();
+    return result == IDOK ? 1 : 0;
+}
+
+// The property dialog of the focused file.
+int CKemThumbnailCatalogCtrl::DoProperty()
+{
+    CloseSoundPlayer();
+    CString path;
+    if (!GetFocusedPath(path))
+        return 0;
+    CKemPropertyDlg dialog(this);
+    INT_PTR result = dialog.DoModal(path);
     SetFocus();
     return result == IDOK ? 1 : 0;
 }

@@ -23,7 +23,44 @@ const WORD kEnumerated[] = {0x9207, 0xA001, 0xA401, 0xA402, 0xA403, 0xA406, 0xA4
 struct Walk {
     CStringArray* labels;
     CStringArray* values;
+    std::map<DWORD, PLGIIP_EXIFINFO>* items;
 };
+
+// The entry's numbers in host order when they fit 12 bytes.
+void KeepItem(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry, std::map<DWORD, PLGIIP_EXIFINFO>& items)
+{
+    WORD type = tiff->ToHost16(entry->wType);
+    DWORD count = tiff->ToHost32(entry->dwCount);
+    int bytes = GetEntryValueSize(type, count);
+    if (type == 2 || type == 7 || count == 0 || bytes <= 0 || bytes > 12)
+        return;
+    const BYTE* p = (const BYTE*)&entry->dwValue;
+    if (bytes > 4) {
+        void* at = nullptr;
+        if (tiff->GetIFDEDataAddr(&at, entry) != S_OK)
+            return;
+        p = (const BYTE*)at;
+    }
+    PLGIIP_EXIFINFO e = {};
+    e.dwTag = tiff->ToHost16(entry->wTag);
+    e.dwType = type;
+    e.dwCount = count;
+    int unit = bytes / (int)count;
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* v = p + i * unit;
+        if (unit == 1)
+            e.value.b[i] = v[0];
+        else if (unit == 2)
+            e.value.w[i] = tiff->ToHost16(*(const WORD*)v);
+        else if (unit == 4)
+            e.value.dw[i] = tiff->ToHost32(*(const DWORD*)v);
+        else if (unit == 8 && i == 0) {
+            e.value.dw[0] = tiff->ToHost32(*(const DWORD*)v);
+            e.value.dw[1] = tiff->ToHost32(*(const DWORD*)(v + 4));
+        }
+    }
+    items[e.dwTag] = e;
+}
 
 UINT LabelOf(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry, const IIF_EXIF::KEYLIST& path, bool* exif)
 {
@@ -97,6 +134,8 @@ int Visit(const CTiffFormat* tiff, IIF_EXIF::tagIFDE* entry, const IIF_EXIF::KEY
     const Walk* walk = (const Walk*)context;
     bool exif = false;
     UINT label = LabelOf(tiff, entry, path, &exif);
+    if (exif && walk->items)
+        KeepItem(tiff, entry, *walk->items);
     if (label) {
         walk->labels->Add(KemFrwText(label));
         walk->values->Add(exif ? ExifValue(tiff, entry) : Unquoted(tiff, entry));
@@ -105,7 +144,8 @@ int Visit(const CTiffFormat* tiff, IIF_EXIF::tagIFDE* entry, const IIF_EXIF::KEY
 }
 } // namespace
 
-BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values)
+BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values,
+                   std::map<DWORD, PLGIIP_EXIFINFO>* items)
 {
     labels.RemoveAll();
     values.RemoveAll();
@@ -115,7 +155,7 @@ BOOL KemExifReport(const char* path, CStringArray& labels, CStringArray& values)
     CTiffFormat tiff;
     BOOL ok = file.GetTiffFormat(tiff) == S_OK;
     if (ok) {
-        Walk walk = {&labels, &values};
+        Walk walk = {&labels, &values, items};
         tiff.TraceIFD(Visit, &walk);
     }
     file.UnMapMemory();

@@ -3,7 +3,7 @@
 // patch on atom layouts built here and on a movie made by ffmpeg.
 #include <gtest/gtest.h>
 #include <kemuifrw/properties.h>
-#include "album_env.h"
+#include "album_ui.h"
 #include <fstream>
 #include <map>
 #include <string>
@@ -340,6 +340,46 @@ TEST_F(PropertyFiles, DetailReport)
         rows[Str(labels[i])] = Str(values[i]);
     EXPECT_EQ(rows["Image input equipment manufacturer"], "Abc");
     EXPECT_EQ(rows["User comments"], "Hi there");
+}
+
+} // namespace
+
+namespace {
+
+struct PropertyDialog : AlbumWindowTest {
+    void SetUp() override { OpenWorld(640, 480); }
+};
+
+TEST_F(PropertyDialog, GeneralAndDetailPagesAndTheComment)
+{
+    env.Folder("p");
+    std::string path = env.Path("p\\shot.jpg");
+    Save(path, Load("..\\tagread2_fixtures\\exif_ii.jpg"));
+    CKemPropertyDlg dlg(frame);
+    CString shown;
+    WhenDialogShows([&](HWND d) {
+        dlg.m_general.m_wndComment.GetWindowText(shown);
+        dlg.m_general.m_wndComment.SetWindowText("Harbour at dawn");
+        SaveScreen(d, "props-general");
+        dlg.ShowPage(2);
+        SaveScreen(d, "props-detail");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(CString(path.c_str())), IDOK);
+    EXPECT_EQ(Str(shown), "fixture comment");
+    CStringArray labels, values;
+    ASSERT_TRUE(KemExifReport(path.c_str(), labels, values));
+    bool found = false;
+    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
+        if (Str(labels[i]) == "User comments") {
+            EXPECT_EQ(Str(values[i]), "Harbour at dawn");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    // A file no plug-in takes shows nothing.
+    env.File("p\\x.zzz", "?");
+    CKemPropertyDlg none(frame);
+    EXPECT_EQ(none.DoModal(CString(env.Path("p\\x.zzz").c_str())), 0);
 }
 
 } // namespace

@@ -1,0 +1,482 @@
+// CKemPropertyDlg and its pages: the information rows of a picture, movie
+// or sound, the Exif summary and report, and the comment and shooting date.
+#include <kemuifrw/properties.h>
+#include <kemuifrw/dialogs.h>
+#include <kemuifrw/global.h>
+#include <kemuifrw/albumdlgs.h>
+#include <plghub1.h>
+#include <algorithm>
+#include "../core/resources.h"
+
+namespace {
+enum { IDC_TAB1 = 10001, IDC_TAB2 = 10002, IDC_MODIFY = 10014, IDC_HELPBTN = 10016, IDC_COMMENT = 10017 };
+
+const UINT kPictureLabels[] = {20228, 20409, 20090, 20206, 20202, 20500, 20581, 20301, 20098};
+const UINT kMovieLabels[] = {20228, 20233, 20231, 20206, 20202, 20500, 20581};
+const UINT kSoundLabels[] = {20228, 20550, 20028, 20555, 20206, 20202, 20581};
+const UINT kDetailLabels[] = {20328, 20023, 20503, 20190, 20282, 20224, 20218, 20305};
+
+CString DepthText(DWORD bits)
+{
+    static const struct {
+        DWORD bits;
+        UINT text;
+    } depths[] = {{1, 20082}, {2, 20085}, {4, 20079}, {8, 20083}, {16, 20087}, {24, 20081},
+                  {32, 20095}, {34, 20086}, {36, 20080}, {40, 20084}};
+    for (auto& d : depths)
+        if (d.bits == bits)
+            return KemFrwText(d.text);
+    return CString();
+}
+
+ULONGLONG FileBytes(const CString& path, bool* ok)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    *ok = GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0;
+    return *ok ? ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow : 0;
+}
+
+void Triangle(CDC& dc, int x, int y)
+{
+    for (int i = 0; i < 4; ++i) {
+        dc.MoveTo(x + i, y + i);
+        dc.LineTo(x + i, y + 7 - i);
+    }
+}
+} // namespace
+
+CKemPropertyPage::CKemPropertyPage()
+    : m_nKind(1), m_nLabelWidth(80), m_bModifyAllowed(TRUE), m_bDateChangeable(FALSE), m_bWritable(TRUE),
+      m_bNotReadOnly(TRUE), m_bCommentPossible(FALSE), m_date(0.0), m_hThumb(nullptr), m_dwOverlay(0)
+{
+}
+
+CKemPropertyPage::~CKemPropertyPage()
+{
+    if (m_hThumb)
+        DeleteObject(m_hThumb);
+}
+
+void CKemPropertyPage::SetFileInfo(const CString& path, int kind, int labelWidth)
+{
+    m_strPath = path;
+    m_nKind = kind;
+    m_nLabelWidth = labelWidth;
+    BOOL readOnly = FALSE;
+    m_bWritable = KemIsFileWritable(path, &readOnly);
+    m_bNotReadOnly = !readOnly;
+    ReadValues();
+}
+
+void CKemPropertyPage::ReadValues()
+{
+    m_labels.RemoveAll();
+    m_values.RemoveAll();
+    const UINT* labels = m_nKind == 1 ? kPictureLabels : m_nKind == 2 ? kDetailLabels : m_nKind == 3 ? kMovieLabels : kSoundLabels;
+    int count = m_nKind == 1 ? 9 : m_nKind == 2 ? 8 : 7;
+    for (int i = 0; i < count; ++i)
+        m_labels.Add(KemFrwText(labels[i]));
+    m_values.SetSize(m_nKind == 1 ? 10 : m_nKind == 2 ? 9 : 7);
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    sv->InitPluginManager();
+    CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE);
+    bool ok = false;
+    ULONGLONG bytes = FileBytes(m_strPath, &ok);
+    CString size = ok ? KemFileSizeText(bytes) : CString();
+    CString where = KemFileLocationText(m_strPath), updated = KemFileUpdatedText(m_strPath);
+    if (m_nKind == 1 && mgr) {
+        // The comment is read from the file as on the Detail page.
+        CStringArray reportLabels, reportValues;
+        KemExifReport(m_strPath, reportLabels, reportValues);
+        CString commentLabel = KemFrwText(20583);
+        for (INT_PTR i = 0; i < reportLabels.GetSize(); ++i)
+            if (reportLabels[i] == commentLabel) {
+                m_values[8] = reportValues[i];
+                m_bCommentPossible = TRUE;
+            }
+        if (void* h = mgr->OpenImage(m_strPath, nullptr, 0)) {
+            PLGIIP_IMAGEINFO info = {};
+            PLGIP_FORMATINFO format = {};
+            format.dwSize = sizeof format;
+            PLGIIP_EXIFINFO e = {};
+            if (mgr->GetExifInfo(h, 0x9286, &e))
+                m_bCommentPossible = TRUE;
+            if (mgr->GetImageInfo(h, &info)) {
+                m_values[1].Format("%d x %d", (int)info.dwWidth, (int)info.dwHeight);
+                m_values[2] = DepthText(info.dwBitCount);
+                if (info.dwFlags & PLGIIP_INFO_EXIF) {
+                    m_bDateChangeable = TRUE;
+                    m_bCommentPossible = TRUE;
+                }
+            }
+            if (mgr->GetImageFormatInfo(h, &format) && format.lpszDescription)
+                m_values[0] = format.lpszDescription;
+            memset(&e, 0, sizeof e);
+            if (mgr->GetExifInfo(h, 0x9003, &e) && e.dwType == 2 && e.value.psz)
+                m_values[5] = KemExifDateToText(CString(e.value.psz, (int)strnlen(e.value.psz, 20)), &m_date);
+            mgr->CloseImage(h);
+        }
+        m_values[3] = size;
+        m_values[4] = where;
+        m_values[6] = updated;
+        m_values[9] = KemLinkSoundCandidate(m_strPath);
+        if (GetFileAttributesA(m_values[9]) != INVALID_FILE_ATTRIBUTES)
+            m_values[7] = m_values[9];
+    } else if (m_nKind == 2 && mgr) {
+        // Exif numbers from the file itself (the plug-in answers some of
+        // them with a pointer into the file); the maker note's through the
+        // plug-in.
+        std::map<DWORD, PLGIIP_EXIFINFO> items;
+        CStringArray reportLabels, reportValues;
+        KemExifReport(m_strPath, reportLabels, reportValues, &items);
+        void* h = mgr->OpenImage(m_strPath, nullptr, 0);
+        KemExifSummary(
+            [&](DWORD tag, PLGIIP_EXIFINFO* e) {
+                auto it = items.find(tag);
+                if (it != items.end()) {
+                    *e = it->second;
+                    return true;
+                }
+                return h && (tag == 0x0205 || tag == 0x0202) && mgr->GetExifInfo(h, tag, e);
+            },
+            m_summary);
+        if (h)
+            mgr->CloseImage(h);
+    } else if (m_nKind == 3 && mgr) {
+        if (void* h = mgr->OpenMovie(m_strPath, nullptr, 0)) {
+            PLGMIP_MOVIEINFO info = {};
+            PLGMIP_FORMATINFO format = {};
+            format.dwSize = sizeof format;
+            if (mgr->GetMovieFormatInfo(h, &format)) {
+                if (format.lpszDescription)
+                    m_values[0] = format.lpszDescription;
+                m_bDateChangeable = format.lpszTypeName && _strnicmp(format.lpszTypeName, "MOV", 3) == 0;
+            }
+            if (mgr->GetMovieInfo(h, &info)) {
+                m_values[1].Format("%d x %d", (int)info.dwWidth, (int)info.dwHeight);
+                m_values[2].Format("%.1f %s", info.dwFrameRate * 0.001, (LPCSTR)KemFrwText(20565));
+                if (info.lpszCreationDate)
+                    m_values[5] = KemExifDateToText(CString(info.lpszCreationDate, (int)strnlen(info.lpszCreationDate, 20)),
+                                                    &m_date);
+            }
+            mgr->CloseMovie(h);
+        }
+        m_values[3] = size;
+        m_values[4] = where;
+        m_values[6] = updated;
+    } else if (m_nKind == 4 && mgr) {
+        if (void* h = mgr->OpenSound(m_strPath, nullptr, 0)) {
+            PLGSIP_SOUNDINFO info = {};
+            PLGSIP_FORMATINFO format = {};
+            format.dwSize = sizeof format;
+            if (mgr->GetSoundFormatInfo(h, &format) && format.lpszDescription)
+                m_values[0] = format.lpszDescription;
+            if (mgr->GetSoundInfo(h, &info)) {
+                m_values[1] = info.lpszTitle ? info.lpszTitle : "";
+                m_values[2] = info.lpszArtist ? info.lpszArtist : "";
+                DWORD s = info.dwLength / 1000;
+                m_values[3].Format("%02d:%02d:%02d", (int)(s / 3600), (int)(s / 60 % 60), (int)(s % 60));
+            }
+            mgr->CloseSound(h);
+        }
+        m_values[4] = size;
+        m_values[5] = where;
+        m_values[6] = updated;
+    }
+    sv->Release();
+}
+
+BOOL CKemPropertyPage::OnInitDialog()
+{
+    CKemDialog::OnInitDialog();
+    CRect client;
+    GetClientRect(&client);
+    if (m_nKind == 1 || m_nKind == 3)
+        m_hThumb = KemGetThumbnail(m_strPath, CSize(160, 120), 0);
+    if (m_bModifyAllowed && m_bDateChangeable && m_nKind != 2) {
+        m_wndModify.CreateKem(KemFrwText(20330), CPoint(client.Width() - 81, m_nKind == 1 ? 272 : 122), 74, this,
+                              IDC_MODIFY, KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+        m_wndModify.EnableWindow(m_bWritable);
+    }
+    if (m_nKind == 1) {
+        CRect box(m_nLabelWidth + 26, 350, client.Width() - 7, client.Height() - 2);
+        m_wndComment.CreateKem(box, this, IDC_COMMENT,
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL);
+        m_wndComment.SetLimitText(117);
+        m_wndComment.SetWindowText(m_values[8]);
+        m_wndComment.EnableWindow(m_bCommentPossible && m_bWritable);
+    } else if (m_nKind == 2) {
+        CStringArray labels, values;
+        KemExifReport(m_strPath, labels, values);
+        int rows = (int)labels.GetSize();
+        m_wndReport.CreateKem(CRect(16, 208, client.Width() - 16, client.Height() - 8), this, (UINT)-1,
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+        m_wndReport.SetReportStyle(25, FALSE);
+        m_wndReport.SetSize(rows, 2);
+        m_wndReport.SetHeaderText(0, TRUE, KemFrwText(10117), FALSE);
+        m_wndReport.SetHeaderText(1, TRUE, KemFrwText(10220), FALSE);
+        for (int r = 0; r < rows; ++r) {
+            m_wndReport.SetItemText(r, 0, labels[r], FALSE);
+            m_wndReport.SetItemText(r, 1, values[r], FALSE);
+            m_wndReport.SetItemFormat(r, 0, 0x8824, FALSE);
+            m_wndReport.SetItemFormat(r, 1, 0x8824, FALSE);
+        }
+        int width = client.Width() - 32 - GetSystemMetrics(SM_CXVSCROLL);
+        m_wndReport.SetColumnWidth(0, width * 2 / 5, FALSE);
+        m_wndReport.SetColumnWidth(1, width * 3 / 5 + 4, FALSE);
+        m_wndReport.RecalcLayout(TRUE);
+    }
+    return TRUE;
+}
+
+void CKemPropertyPage::Draw(CDC& dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
+    dc.SetBkMode(TRANSPARENT);
+    int top = m_nKind == 1 ? 158 : m_nKind == 2 ? 16 : 8;
+    if (m_nKind == 1 || m_nKind >= 3) {
+        CRect thumb(client.Width() - 189, m_nKind == 1 ? 16 : 4, client.Width() - 16, m_nKind == 1 ? 149 : 137);
+        KemDrawThumbnailImage(dc.m_hDC, &thumb, m_hThumb, m_nKind == 4 ? 2 : 0, 0);
+        if (m_nKind == 1) {
+            CString name = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
+            CRect box(16, 77, client.Width() - 194, 102);
+            dc.DrawText(name, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        } else {
+            top = 150;
+        }
+    }
+    for (int i = 0; i < m_labels.GetSize(); ++i) {
+        int y = top + 24 * i;
+        CRect label(8, y, m_nLabelWidth + 8, y + 16);
+        dc.DrawText(m_labels[i], &label, DT_RIGHT | DT_NOPREFIX);
+        Triangle(dc, m_nLabelWidth + 12, y + 2);
+        if (m_nKind == 1 && i >= 8)
+            continue;   // the comment box
+        CString value = m_nKind == 2 ? m_summary[i] : m_values[i];
+        if (m_nKind == 1 && i == 7)
+            value = value.IsEmpty() ? CString() : value.Mid(value.ReverseFind('\\') + 1);
+        CRect box(m_nLabelWidth + 32, y, client.Width() - 8, y + 16);
+        bool pathRow = (m_nKind != 4 && i == 4) || (m_nKind == 4 && (i == 4 || i == 5));
+        dc.DrawText(value, &box, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | (pathRow ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS));
+    }
+    dc.SelectObject(old);
+}
+
+void CKemPropertyPage::OnModify()
+{
+    if (!m_bNotReadOnly || (GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY)) {
+        KemMessageBox(this, KemFrwText(10118), nullptr, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CKemDateModifyDlg dialog(this);
+    if ((double)m_date != 0) {
+        CString text;
+        text.Format("%04d:%02d:%02d %02d:%02d:%02d", m_date.GetYear(), m_date.GetMonth(), m_date.GetDay(),
+                    m_date.GetHour(), m_date.GetMinute(), m_date.GetSecond());
+        dialog.SetDateTime(text);
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    char date[20] = "";
+    dialog.GetDateTime(date, sizeof date);
+    BOOL ok;
+    {
+        CKemWaitCursor wait;
+        ok = m_nKind == 3 ? KemPatchMovieCreationDate(m_strPath, date) : KemWritePictureDate(m_strPath, date);
+    }
+    if (ok)
+        m_values[5] = KemExifDateToText(date, &m_date);
+    else
+        KemMessageBox(this, KemFrwText(10089), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    Invalidate();
+}
+
+BOOL CKemPropertyPage::SaveComment()
+{
+    if (m_nKind != 1 || !m_bCommentPossible || !m_wndComment.m_hWnd)
+        return TRUE;
+    CString text;
+    m_wndComment.GetWindowText(text);
+    if (text == m_values[8])
+        return TRUE;
+    if (GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY) {
+        KemMessageBox(this, KemFrwText(10118), nullptr, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    if (!KemWritePictureComment(m_strPath, text)) {
+        KemMessageBox(this, KemFrwText(10114), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    m_values[8] = text;
+    return TRUE;
+}
+
+LRESULT CKemPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_MODIFY) {
+        OnModify();
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_COMMENT && HIWORD(wParam) == EN_MAXTEXT)
+        MessageBeep(MB_OK);
+    if (message == WM_SIZE) {
+        // The page gets its size after creation: the boxes follow it.
+        int cx = LOWORD(lParam), cy = HIWORD(lParam);
+        if (m_wndComment.m_hWnd)
+            m_wndComment.MoveWindow(m_nLabelWidth + 26, 350, std::max(cx - m_nLabelWidth - 33, 10), std::max(cy - 352, 10));
+        if (m_wndModify.m_hWnd)
+            m_wndModify.SetWindowPos(nullptr, cx - 81, m_nKind == 1 ? 272 : 122, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (m_wndReport.m_hWnd) {
+            m_wndReport.MoveWindow(16, 208, std::max(cx - 32, 10), std::max(cy - 216, 10));
+            CRect inside;
+            m_wndReport.GetClientRect(&inside);
+            m_wndReport.SetColumnWidth(0, inside.Width() * 2 / 5, FALSE);
+            m_wndReport.SetColumnWidth(1, inside.Width() * 3 / 5 + 4, FALSE);
+            m_wndReport.RecalcLayout(TRUE);
+        }
+    }
+    LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        CClientDC dc(this);
+        Draw(dc);
+    }
+    return r;
+}
+
+CKemPropertyDlg::CKemPropertyDlg(CWnd* owner)
+    : CKemDialog(KEMUIFRW_IDD_DIALOG, owner), m_nKind(1), m_bShowModify(TRUE)
+{
+}
+
+CKemPropertyDlg::~CKemPropertyDlg()
+{
+}
+
+int CKemPropertyDlg::ShowModify(BOOL show)
+{
+    m_bShowModify = show;
+    return 1;
+}
+
+INT_PTR CKemPropertyDlg::DoModal(const CString& path)
+{
+    m_strPath = path;
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    sv->InitPluginManager();
+    CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE);
+    DWORD kind = mgr ? mgr->IsSupported(7, path, nullptr, 0) : 0;
+    sv->Release();
+    if (kind == 0)
+        return 0;
+    m_nKind = kind == 1 ? 1 : kind == 2 ? 3 : 4;
+    return CKemDialog::DoModal();
+}
+
+BOOL CKemPropertyDlg::OnInitDialog()
+{
+    CKemDialog::OnInitDialog();
+    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 29};
+    SetAppIcon(&icon);
+    int W = atoi(KemFrwText(20370)), H = atoi(KemFrwText(20372));
+    if (W <= 0)
+        W = 365;
+    if (H <= 0)
+        H = 500;
+    if (m_nKind == 1) {
+        W += 56;
+        H += 32;
+    } else {
+        H -= 97;
+    }
+    SetWindowText(KemFrwText(20429));
+    SetWindowPos(nullptr, 0, 0, W, H, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    CenterWindow();
+    // The widest label of the picture pages.
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
+    int labelWidth = 0;
+    for (UINT id : kPictureLabels)
+        labelWidth = std::max(labelWidth, (int)dc.GetTextExtent(KemFrwText(id)).cx);
+    for (UINT id : kDetailLabels)
+        labelWidth = std::max(labelWidth, (int)dc.GetTextExtent(KemFrwText(id)).cx);
+    dc.SelectObject(old);
+    int top = m_nKind == 1 ? 37 : 167;
+    CRect page(8, top, W - 13, H - 63);
+    if (m_nKind != 1)
+        page.top = 8;
+    m_wndFrame.CreateKem("", CRect(page.left - 1, page.top - 1, page.right + 1, page.bottom + 1), this, (UINT)-1);
+    m_general.m_bModifyAllowed = m_bShowModify;
+    m_general.SetFileInfo(m_strPath, m_nKind, labelWidth);
+    m_general.Create(KEMUIFRW_IDD_PAGE, this);
+    m_general.ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    ::SetParent(m_general.m_hWnd, m_hWnd);
+    m_general.MoveWindow(&page);
+    m_general.ShowWindow(SW_SHOW);
+    if (m_nKind == 1) {
+        m_wndTab1.CreateKem(KemFrwText(20246), CPoint(8, 15), 78, this, IDC_TAB1, 0, KEM_BUTTON_STYLE | WS_GROUP);
+        m_wndTab2.CreateKem(KemFrwText(20164), CPoint(88, 15), 78, this, IDC_TAB2, 0, KEM_BUTTON_STYLE);
+        m_wndTab1.SetCheck(1);
+        m_detail.SetFileInfo(m_strPath, 2, labelWidth);
+        m_detail.Create(KEMUIFRW_IDD_PAGE, this);
+        m_detail.ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        ::SetParent(m_detail.m_hWnd, m_hWnd);
+        m_detail.MoveWindow(&page);
+        m_detail.ShowWindow(SW_HIDE);
+    }
+    CRect client;
+    GetClientRect(&client);
+    static tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
+    m_wndHelp.CreateKem(&help, 5, client.Height() - 25, this, IDC_HELPBTN, KEM_BUTTON_STYLE);
+    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK,
+                      KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
+                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    return TRUE;
+}
+
+void CKemPropertyDlg::ShowPage(int kind)
+{
+    if (m_nKind != 1 && m_nKind != 2)
+        return;
+    m_wndTab1.SetCheck(kind == 1);
+    m_wndTab2.SetCheck(kind == 2);
+    m_general.ShowWindow(kind == 1 ? SW_SHOW : SW_HIDE);
+    m_detail.ShowWindow(kind == 2 ? SW_SHOW : SW_HIDE);
+    m_nKind = kind;
+}
+
+void CKemPropertyDlg::OnOK()
+{
+    if ((m_nKind == 1 || m_nKind == 2) && !m_general.SaveComment())
+        return;
+    EndDialog(IDOK);
+}
+
+BOOL CKemPropertyDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        KemHelp(m_hWnd, m_nKind == 3 ? 1172 : m_nKind == 4 ? 1173 : 1171);
+        return TRUE;
+    }
+    return CKemDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CKemPropertyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDC_TAB1:
+            ShowPage(1);
+            return 0;
+        case IDC_TAB2:
+            ShowPage(2);
+            return 0;
+        case IDC_HELPBTN:
+            KemHelp(m_hWnd, m_nKind == 3 ? 1172 : m_nKind == 4 ? 1173 : 1171);
+            return 0;
+        }
+    }
+    return CKemDialog::WindowProc(message, wParam, lParam);
+}
