@@ -485,7 +485,10 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         Layout(LOWORD(lParam), HIWORD(lParam));
         return TRUE;
     case WM_PAINT:
-        CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+        // The pane's own painting validates the window; the caption is
+        // drawn over it.
+        if (!CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult))
+            *pResult = DefWindowProc(message, wParam, lParam);
         DrawFileCaption();
         return TRUE;
     case WM_SHOWWINDOW:
@@ -499,7 +502,8 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 BOOL CViewerPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message == WM_PAINT && m_pPane) {
-        CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
+        if (!CKemPanel::OnWndMsg(message, wParam, lParam, pResult))
+            *pResult = DefWindowProc(message, wParam, lParam);
         CClientDC dc(this);
         m_pPane->PaintCounter(&dc);
         return TRUE;
