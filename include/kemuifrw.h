@@ -21,5 +21,6 @@
 #include <kemuifrw/filedlg.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
+#include <kemuifrw/foldertree.h>
 
 #endif

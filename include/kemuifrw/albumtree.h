@@ -9,6 +9,7 @@
 #define KEMUIFRW_ALBUMTREE_H
 
 #include <kemuifrw/albumctrl.h>
+#include <kemuifrw/foldertree.h>
 #include <vector>
 
 class CAlbumTreeGroup;
@@ -120,14 +121,14 @@ public:
     BOOL SetFolder(const CString&) { return FALSE; }
 
     // The current view: 0 album icons, 1 folder tree, 2 album tree (-1
-    // before creation), and its window (null for the folder tree, which
-    // this library does not have yet).
+    // before creation), and its window.
     int GetView() const { return m_nView; }
     CWnd* GetViewWnd() const { return m_pViewWnd; }
 
     CKemAlbumTabCtrl m_wndTab;
     CKemAlbumTree m_wndAlbumTree;
     CKemAlbumCtrl m_wndAlbumCtrl;
+    CKemFolderTree m_wndFolderTree;
     CKemPushButton m_wndNew;
     CKemBumpyButton m_wndIconView;
     CKemBumpyButton m_wndTreeView;

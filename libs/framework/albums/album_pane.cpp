@@ -3,9 +3,6 @@
 // buttons in the panel below) and "Media", the folder tree; the panel's push
 // button makes a new album or folder. The view follows "AlbumType" and
 // "AlbumMode".
-//
-// The folder tree is not part of this library yet: the "Media" view shows
-// no window and its button does nothing until it exists.
 #include <kemuifrw/albumtree.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
@@ -74,6 +71,7 @@ int CKemAlbumPaneWnd::OnCreatePane()
     CRect none(0, 0, 0, 0);
     m_wndAlbumTree.CreateKem(none, this, (UINT)-1, (child & ~WS_VISIBLE) | WS_TABSTOP);
     m_wndAlbumCtrl.CreateKem(none, this, (UINT)-1, (child & ~WS_VISIBLE) | WS_TABSTOP);
+    m_wndFolderTree.CreateKem(none, this, (UINT)-1, (child & ~WS_VISIBLE) | WS_TABSTOP);
     if (!m_wndPanel.CreateKem(0, 0, client.Width(), this, (UINT)-1, child))
         return -1;
     m_wndPanel.SetToolTipIDTable(s_tips);
@@ -133,6 +131,11 @@ void CKemAlbumPaneWnd::ChangeAlbum2()
     CWnd* old = m_pViewWnd;
     CKemAlbumCtrl* view = AlbumView(m_nView);
     m_pViewWnd = view;
+    if (m_nView == 1 && m_wndFolderTree.GetSafeHwnd()) {
+        m_pViewWnd = &m_wndFolderTree;
+        m_wndFolderTree.ResetFolder();
+        m_wndFolderTree.Refresh();
+    }
     if (view) {
         CStringArray keep;
         view->Refresh(TRUE);
@@ -155,7 +158,10 @@ void CKemAlbumPaneWnd::ChangeAlbum2()
         m_pViewWnd->ShowWindow(SW_SHOW);
     if (old && old != m_pViewWnd && old->GetSafeHwnd()) {
         old->ShowWindow(SW_HIDE);
-        static_cast<CKemAlbumCtrl*>(old)->CloseThreadFolderMonitor();
+        if (old == &m_wndFolderTree)
+            m_wndFolderTree.CloseThreadFolderMonitor();
+        else
+            static_cast<CKemAlbumCtrl*>(old)->CloseThreadFolderMonitor();
     }
     Invalidate();
 }

@@ -97,6 +97,8 @@ TEST_F(AlbumTreeTest, PaneSwitchesItsThreeViews)
     pane.SendMessage(WM_KEM_ALBUMTABCLICK, 0, 0);
     Pump(50);
     EXPECT_EQ(pane.GetView(), 1);
+    EXPECT_EQ(pane.GetViewWnd(), (CWnd*)&pane.m_wndFolderTree);
+    EXPECT_TRUE(pane.m_wndFolderTree.IsWindowVisible());
     EXPECT_FALSE(pane.IsAlbumMode());
     pane.m_wndNew.GetWindowText(text);
     EXPECT_EQ(Str(text), "New Folder");

@@ -1,0 +1,90 @@
+// The folder tree: the shell namespace from the desktop down on the skinned
+// tree control. Only the path to the current folder is laid out at first;
+// a node lists its sub-folders when it is expanded. A monitor thread
+// watches the selected folder and its parent for folder-name changes, and
+// removable drives coming and going move the tree along. The selection is
+// stored as "CurrentFolder" when the owning frame allows it.
+#ifndef KEMUIFRW_FOLDERTREE_H
+#define KEMUIFRW_FOLDERTREE_H
+
+#include <kemuictl/tree.h>
+#include <kemuifrw/shellop.h>
+
+class KEMUIFRW_API CKemFolderTree : public CKemTreeCtrl, public CKemShellOperator {
+    DECLARE_DYNAMIC(CKemFolderTree)
+public:
+    // What the monitor thread reads; the tree owns it and the thread.
+    struct tagTreeMonitorParam {
+        HWND hWnd;
+        volatile LONG bRun;
+        HANDLE* phThread;
+        CString strPath;
+        HANDLE hWake;   // set to end the thread's wait at once
+    };
+
+    // A node's payload: the folder's absolute list and the shell folder of
+    // its parent (a reference of its own), which orders siblings.
+    class KEMUIFRW_API CFolderNode : public CNodeData {
+    public:
+        CFolderNode(const CItemIDList& list, IShellFolder* parent);
+        ~CFolderNode() override;
+        int Compare(const CNodeData* other) const override;
+        CItemIDList m_list;
+        IShellFolder* m_pParentFolder;
+    };
+
+    CKemFolderTree();
+    ~CKemFolderTree() override;
+
+    LPCSTR GetWndClassName() const override;
+
+    BOOL SetStartFolder(LPCSTR path);
+    BOOL ResetFolder();
+    BOOL Refresh();
+    BOOL Refresh2();
+    BOOL GetSelectedFolder(CItemIDList& list);
+    BOOL SetFolder(LPCSTR) { return FALSE; }
+    BOOL SelectItem(HTREEITEM hItem) override;
+    BOOL IsCurrentFolderReady(const CString& path);
+
+    virtual BOOL CreateThreadFolderMonitor(CString path);
+    virtual BOOL CloseThreadFolderMonitor();
+    BOOL IsMonitorRunning() const { return m_hMonitor != nullptr; }
+
+    // The path of a node (empty when it has none).
+    CString NodePath(CNode* node) const;
+    // The node of a path among the nodes laid out, or null.
+    CNode* FindNode(const CString& path);
+
+    void OnDeviceChange(UINT event, DWORD_PTR data);
+
+    // Deepest level a walk descends to; deeper targets stop there.
+    enum { MAX_DEPTH = 64 };
+
+protected:
+    BOOL TraceFolder(CNode* parent, IShellFolder* folder, const CItemIDList& parentList,
+                     const CItemIDList& target, int depth);
+    CNode* CreateNode(CNode* parent, IShellFolder* folder, const CItemIDList& list, DWORD state);
+    void PreDevChageDetect(UINT event, DWORD unitmask);
+    void PostDevChangeDetect();
+    BOOL OnItemExpanding(CNode* node);
+    BOOL OnSelChanging(CNode* node);
+    BOOL OwnerAllowsStoring(CWnd** owner);
+    void FinishWalk();
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    tagTreeMonitorParam m_monitor;
+    HANDLE m_hMonitor;
+    CItemIDList m_controlPanel, m_recycleBin, m_myComputer, m_desktop, m_network;
+    LONG m_nFolderChanges;
+    LONG m_nDeviceChanges;
+    BOOL m_bDeviceMode;
+
+private:
+    static unsigned __stdcall FolderMonitorThreadProc(void* param);
+};
+
+#endif
