@@ -28,7 +28,7 @@ int FirstQuantiser(const std::vector<BYTE>& jpg)
 
 TEST(IjlBinding, AbsentThenInstalled)
 {
-    std::string here = Beside("ijl15.dll"), program = Beside("..\\bin\\ijl15.dll");
+    std::string here = Beside("ijl15.dll"), program = Beside("..\\..\\bin\\ijl15.dll");
     DeleteFileA(here.c_str());
     ReleaseIJLWrapper();
     EXPECT_TRUE(GetIJLWrapper() == NULL);
