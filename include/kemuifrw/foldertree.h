@@ -9,6 +9,7 @@
 
 #include <kemuictl/tree.h>
 #include <kemuifrw/shellop.h>
+#include <kemuifrw/droptarget.h>
 
 class KEMUIFRW_API CKemFolderTree : public CKemTreeCtrl, public CKemShellOperator {
     DECLARE_DYNAMIC(CKemFolderTree)
@@ -58,6 +59,15 @@ public:
 
     void OnDeviceChange(UINT event, DWORD_PTR data);
 
+    // File operations on the highlighted node (codes KEM_OP_...); the
+    // code's result, 0 without a node.
+    int DoManualOperate(int operation);
+    // Deletes the folder through the shell; TRUE when it is gone, and only
+    // then is its node dropped and "CurrentFolder" moved on.
+    BOOL DoDelete(const CString& path);
+    // A CF_HDROP block naming the folder; the caller owns it.
+    static HGLOBAL GetFolderHDrop(const CString& path);
+
     // Deepest level a walk descends to; deeper targets stop there.
     enum { MAX_DEPTH = 64 };
 
@@ -69,6 +79,7 @@ protected:
     void PostDevChangeDetect();
     BOOL OnItemExpanding(CNode* node);
     BOOL OnSelChanging(CNode* node);
+    DROPEFFECT PasteEffect();
     BOOL OwnerAllowsStoring(CWnd** owner);
     void FinishWalk();
 
@@ -78,6 +89,7 @@ protected:
 
     tagTreeMonitorParam m_monitor;
     HANDLE m_hMonitor;
+    CKemDropTarget m_dropTarget;
     CItemIDList m_controlPanel, m_recycleBin, m_myComputer, m_desktop, m_network;
     LONG m_nFolderChanges;
     LONG m_nDeviceChanges;

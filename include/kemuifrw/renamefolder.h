@@ -12,12 +12,12 @@ class CKemAlbumCtrl;
 // dialog) and updates "CurrentAlbum" when it named the folder.
 class KEMUIFRW_API CKemRenameFolderDlg : public CKemDialog {
 public:
-    explicit CKemRenameFolderDlg(CKemAlbumCtrl* owner);
+    explicit CKemRenameFolderDlg(CWnd* owner);
     ~CKemRenameFolderDlg() override;
     INT_PTR DoModal(CString path, CString name);
     using CKemDialog::DoModal;
-    // The folder of the old path, the new name up to its last "." and the
-    // old path's part from its last "." (in its last component).
+    // The folder of the old path and the new name as typed: a folder has
+    // no extension to keep.
     static CString GetNewFilePath(const CString& oldPath, const CString& newName);
 
     BOOL OnInitDialog() override;

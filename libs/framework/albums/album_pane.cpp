@@ -222,6 +222,8 @@ BOOL CKemAlbumPaneWnd::Refresh()
 
 int CKemAlbumPaneWnd::DoManualOperate(int operation)
 {
+    if (m_nView == 1)
+        return m_wndFolderTree.GetSafeHwnd() ? m_wndFolderTree.DoManualOperate(operation) : 0;
     CKemAlbumCtrl* view = AlbumView(m_nView);
     return view ? view->DoManualOperate(operation, FALSE) : 0;
 }

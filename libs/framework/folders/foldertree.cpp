@@ -676,6 +676,23 @@ BOOL CKemFolderTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         }
         return TRUE;
     }
+    case WM_CREATE:
+        *pResult = CKemTreeCtrl::OnWndMsg(message, wParam, lParam, pResult) ? *pResult : 0;
+        AfxOleInit();
+        m_dropTarget.SetAcceptFolders(TRUE);
+        m_dropTarget.SetDropMenu(TRUE);
+        m_dropTarget.Register(this);
+        return TRUE;
+    case WM_KEM_DOMANUALOPERATE:
+        *pResult = DoManualOperate((int)wParam);
+        return TRUE;
+    case WM_KEYDOWN:
+        if (::GetKeyState(VK_CONTROL) < 0 && (wParam == 'C' || wParam == 'V' || wParam == 'X')) {
+            DoManualOperate(wParam == 'C' ? KEM_OP_COPY : wParam == 'V' ? KEM_OP_PASTE : KEM_OP_CUT);
+            *pResult = 0;
+            return TRUE;
+        }
+        break;
     case WM_DEVICECHANGE:
         OnDeviceChange((UINT)wParam, (DWORD_PTR)lParam);
         *pResult = TRUE;

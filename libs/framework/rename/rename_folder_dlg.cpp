@@ -15,7 +15,7 @@ namespace {
 
 } // namespace
 
-CKemRenameFolderDlg::CKemRenameFolderDlg(CKemAlbumCtrl* owner) : CKemDialog(KEMUIFRW_IDD_DIALOG, owner)
+CKemRenameFolderDlg::CKemRenameFolderDlg(CWnd* owner) : CKemDialog(KEMUIFRW_IDD_DIALOG, owner)
 {
 }
 
@@ -34,10 +34,7 @@ CString CKemRenameFolderDlg::GetNewFilePath(const CString& oldPath, const CStrin
 {
     int slash = oldPath.ReverseFind('\\');
     CString folder = oldPath.Left(slash + 1);
-    CString last = oldPath.Mid(slash + 1);
-    int newDot = newName.ReverseFind('.');
-    int oldDot = last.ReverseFind('.');
-    return folder + (newDot >= 0 ? newName.Left(newDot) : newName) + (oldDot >= 0 ? last.Mid(oldDot) : CString());
+    return folder + newName;
 }
 
 BOOL CKemRenameFolderDlg::OnInitDialog()

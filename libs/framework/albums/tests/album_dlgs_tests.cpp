@@ -144,14 +144,14 @@ TEST_F(AlbumDialogs, CreateAlbumModesAndLimits)
     }
 }
 
-TEST_F(AlbumDialogs, RenameKeepsTheEndingAndFollowsTheCurrentAlbum)
+TEST_F(AlbumDialogs, RenameUsesTheTypedNameAndFollowsTheCurrentAlbum)
 {
     struct Case {
         const char *old, *typed, *result;
     } cases[] = {
-        {"C:\\A\\Trip.2003", "Holiday", "C:\\A\\Holiday.2003"},
-        {"C:\\A\\Trip.2003", "Holiday.2004", "C:\\A\\Holiday.2003"},
-        {"C:\\A.b\\Trip", "Holiday.x", "C:\\A.b\\Holiday"},
+        {"C:\\A\\Trip.2003", "Holiday", "C:\\A\\Holiday"},
+        {"C:\\A\\Trip.2003", "Holiday.2004", "C:\\A\\Holiday.2004"},
+        {"C:\\A.b\\Trip", "Holiday.x", "C:\\A.b\\Holiday.x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Str(CKemRenameFolderDlg::GetNewFilePath(c.old, c.typed)), c.result);

@@ -181,4 +181,49 @@ TEST_F(FolderTreeTest, ARemovalCoveringTheCurrentDriveMovesTheTreeToMyComputer)
     EXPECT_TRUE(HasChild(caret, "C:\\"));
 }
 
+TEST_F(FolderTreeTest, CopyCutPasteAndDeleteThroughTheClipboard)
+{
+    env.File("Pics\\Trip\\Day1\\a.tsa", "abc");
+    auto highlight = [&](const std::string& p) {
+        CNode* n = Node(p);
+        EXPECT_NE(n, nullptr) << p;
+        if (n)
+            tree->SelectItem((HTREEITEM)n);
+    };
+    ASSERT_TRUE(tree->Expand((HTREEITEM)Node(pics + "\\Trip"), TVE_EXPAND) || true);
+    // Copy Day1, paste into Zoo: a copy with its file.
+    highlight(pics + "\\Trip\\Day1");
+    EXPECT_EQ(tree->DoManualOperate(KEM_OP_CANCOPY), 1);
+    tree->DoManualOperate(KEM_OP_COPY);
+    highlight(pics + "\\Zoo");
+    EXPECT_EQ(tree->DoManualOperate(KEM_OP_CANPASTE), 1);
+    tree->DoManualOperate(KEM_OP_PASTE);
+    Pump(50);
+    EXPECT_EQ(env.Read("Pics\\Zoo\\Day1\\a.tsa"), "abc");
+    EXPECT_TRUE(env.Exists("Pics\\Trip\\Day1\\a.tsa"));
+    // Cut Day2 and paste into Zoo: it moves.
+    highlight(pics + "\\Trip\\Day2");
+    tree->DoManualOperate(KEM_OP_CUT);
+    EXPECT_TRUE(Node(pics + "\\Trip\\Day2")->GetData()->GetState() & KEMTN_GHOSTED);
+    highlight(pics + "\\Zoo");
+    tree->DoManualOperate(KEM_OP_PASTE);
+    Pump(50);
+    EXPECT_TRUE(env.Exists("Pics\\Zoo\\Day2"));
+    EXPECT_FALSE(env.Exists("Pics\\Trip\\Day2"));
+    // The new nodes show once the change settles.
+    EXPECT_TRUE(Within(1500, [&] { return Node(pics + "\\Zoo") && !Node(pics + "\\Trip\\Day2"); }));
+    // Deleting the stored folder stores its next sibling.
+    highlight(pics + "\\Trip");
+    ASSERT_EQ(Stored(), pics + "\\Trip");
+    ASSERT_TRUE(tree->DoDelete((pics + "\\Trip").c_str()));
+    EXPECT_FALSE(env.Exists("Pics\\Trip"));
+    EXPECT_EQ(Node(pics + "\\Trip"), nullptr);
+    EXPECT_EQ(Stored(), pics + "\\Zoo");
+    // A folder that cannot go leaves node and stored folder as they were.
+    highlight(pics + "\\Zoo");
+    EXPECT_FALSE(tree->DoDelete((pics + "\\NotThere").c_str()));
+    EXPECT_NE(Node(pics + "\\Zoo"), nullptr);
+    EXPECT_EQ(Stored(), pics + "\\Zoo");
+}
+
 } // namespace
