@@ -110,7 +110,7 @@ def tags(path):
                 f.write(f"{item}\t{found[name]}\n")
 
 
-def exif(path, orientation=1, thumb=None, order="II"):
+def exif(path, orientation=1, thumb=None, order="II", keep_jfif=False):
     args = ["exiftool", "-q", "-q", "-overwrite_original", "-ExifByteOrder=" + order,
             "-Make=Testmaker", "-Model=Model 7", "-ImageDescription=Harbour at dusk",
             f"-Orientation#={orientation}", "-DateTimeOriginal=" + DATE, "-ExposureTime=1/60",
@@ -119,7 +119,7 @@ def exif(path, orientation=1, thumb=None, order="II"):
             "-CustomRendered#=0", "-ExifVersion=0230"]
     if thumb:
         args.append("-ThumbnailImage<=" + thumb)
-    if path.endswith(".jpg"):
+    if path.endswith(".jpg") and not keep_jfif:
         args.append("-JFIF:All=")        # as a camera writes it: the Exif segment first
     run(*args, path)
 
@@ -186,6 +186,10 @@ def main(out):
         exif(name, o, p("thumb.jpg"), "MM" if o == 6 else "II")
         reference(name)
         tags(name)
+    # The Exif segment behind a JFIF one, as editing programs leave it.
+    image(p("jfif_exif.jpg"), 400, 300, "-quality", "92")
+    exif(p("jfif_exif.jpg"), 6, p("thumb.jpg"), keep_jfif=True)
+    tags(p("jfif_exif.jpg"))
     # A stored 1600 x 1200 picture turned by orientation 6, and one stored 1200 x 1600.
     image(p("wide6.jpg"), 1600, 1200, "-quality", "85")
     exif(p("wide6.jpg"), 6, p("thumb.jpg"))
@@ -211,7 +215,6 @@ def main(out):
     bmps = {"bmp1": ["-type", "Bilevel", "-compress", "None", "BMP3:"],
             "bmp4": ["-colors", "16", "-type", "Palette", "-compress", "None", "BMP3:"],
             "bmp8": ["-type", "Palette", "-compress", "None", "BMP3:"],
-            "bmp16": ["-define", "bmp:subtype=RGB565", "BMP3:"],
             "bmp24": ["-type", "TrueColor", "BMP3:"],
             "bmp32": ["-alpha", "set", "-define", "bmp3:alpha=true", "BMP3:"],
             "bmp8rle": ["-type", "Palette", "-compress", "RLE", "BMP3:"]}
@@ -223,6 +226,10 @@ def main(out):
         run(CONVERT, "-size", "75x50", "-depth", "8", "rgb:" + src, *opts[:-1], opts[-1] + out_name)
         os.remove(src)
         reference(out_name)
+
+    # 16 bits a pixel (5-5-5), which ImageMagick does not write, by the tag library's builder.
+    tiffbuild.bmp(p("bmp16.bmp"), 75, 50, 16)
+    reference(p("bmp16.bmp"))
 
     # PNG of every colour type, GIF, Photoshop.
     pngs = {"png_grey": ["-type", "Grayscale", "PNG8:"], "png_rgb": ["-type", "TrueColor", "PNG24:"],

@@ -157,15 +157,17 @@ TEST_F(StandardImport, CmykJpegAndEveryBitmap)
 {
     // Whatever plug-in opens them, these come out as ImageMagick reads them.
     struct { const char* name; int largest; } cases[] = {
-        {"cmyk.jpg", 24}, {"bmp8rle.bmp", 0}, {"bmp32.bmp", 0}};
+        {"cmyk.jpg", 24}, {"bmp8rle.bmp", 0}, {"bmp32.bmp", 0},
+        {"bmp16.bmp", 1}};      // 5-bit channels widened to 8 bits, rounding apart
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         void* h = m->OpenImage(Fixture(c.name).c_str(), NULL, 0);
         ASSERT_NE(h, nullptr);
         PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 24, 0, 0};
         HBITMAP bmp = m->GetImage2(h, &p);
-        Difference d = Compare(FromBitmap(bmp), Reference(c.name));
-        EXPECT_LE(d.largest, c.largest);
+        Rgb got = FromBitmap(bmp);
+        Difference d = Compare(got, Reference(c.name));
+        EXPECT_LE(d.largest, c.largest) << got.width << " x " << got.height;
         if (bmp)
             DeleteObject(bmp);
         m->CloseImage(h);
