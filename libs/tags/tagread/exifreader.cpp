@@ -1,4 +1,5 @@
 #include "exifreader.h"
+#include <exifsegment.h>
 #include <cstring>
 
 namespace {
@@ -34,8 +35,8 @@ bool CExifInfoReader::Identify(const void* data, unsigned* size)
     unsigned n = size ? *size : 0;
     if (CTiffHeadView::IsTiffHeader(p, n))
         return true;
-    return n >= 12 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF && p[3] == 0xE1 &&
-           _strnicmp(reinterpret_cast<const char*>(p + 6), "Exif", 4) == 0 && p[10] == 0;
+    ExifSegment seg;
+    return FindExifSegment(p, n, &seg);
 }
 
 bool CExifInfoReader::LoadBlock(CByteArray& out, CFile& in)

@@ -12,11 +12,13 @@ CImageInfoCore::CImageInfoCore() : m_nKind(IMGINFO_KIND_NONE)
     CImageInfoReader* jfif = nullptr;
     CImageInfoReader* exif = nullptr;
     try {
-        jfif = new CJfifInfoReader;
-        m_readers.Add(jfif);
-        jfif = nullptr;
+        // A JFIF file that also carries an Exif segment is read for its Exif
+        // tags: the Exif reader is asked first.
         exif = new CExifInfoReader;
         m_readers.Add(exif);
+        exif = nullptr;
+        jfif = new CJfifInfoReader;
+        m_readers.Add(jfif);
     } catch (...) {
         delete jfif;
         delete exif;

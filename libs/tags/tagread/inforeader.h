@@ -72,7 +72,7 @@ private:
     size_t m_nBlockSize;
 };
 
-// Loads the file from offset 0 up to, not including, the first DQT marker.
+// Loads the file from offset 0 up to, not including, the first SOS marker.
 bool ReadJpegHead(CByteArray& out, CFile& in);
 
 #endif

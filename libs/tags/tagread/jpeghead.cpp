@@ -1,7 +1,8 @@
 #include "inforeader.h"
 
 // Walks the segments from behind SOI by their lengths; the head ends at the
-// first quantization table, so the picture data is never read.
+// first scan (SOS), so every segment that may hold the Exif block is in it
+// and the picture data is never read.
 bool ReadJpegHead(CByteArray& out, CFile& in)
 {
     ULONGLONG pos = 2;
@@ -10,7 +11,7 @@ bool ReadJpegHead(CByteArray& out, CFile& in)
         in.Seek(static_cast<LONGLONG>(pos), CFile::begin);
         if (in.Read(seg, 4) != 4)
             return false;
-        if (seg[0] == 0xFF && seg[1] == 0xDB)
+        if (seg[0] == 0xFF && seg[1] == 0xDA)
             break;
         pos += 2 + (seg[2] << 8 | seg[3]);
     }

@@ -1,20 +1,29 @@
 #include "tiffview.h"
+#include <exifsegment.h>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
 const DWORD TAG_MAKERNOTE = 0x927C;
-const size_t EXIF_JPEG_HEAD = 12;   // SOI, APP1 marker and length, "Exif\0\0"
 
 }
 
 CTiffHeadView::CTiffHeadView(const BYTE* block, size_t size)
     : m_pBlock(block), m_nSize(block ? size : 0), m_pHead(nullptr), m_bIntel(false)
 {
-    size_t at = (m_nSize >= 2 && block[0] == 0xFF && block[1] == 0xD8) ? EXIF_JPEG_HEAD : 0;
-    if (at <= m_nSize && IsTiffHeader(block + at, m_nSize - at)) {
-        m_pHead = block + at;
+    const BYTE* head = block;
+    size_t room = m_nSize;
+    if (m_nSize >= 2 && block[0] == 0xFF && block[1] == 0xD8) {
+        ExifSegment seg;
+        if (!FindExifSegment(block, m_nSize, &seg))
+            return;
+        head = seg.tiff;
+        room = static_cast<size_t>(seg.tiffSize);
+    }
+    if (IsTiffHeader(head, room)) {
+        m_pHead = head;
+        m_nSize = room;     // from here on the size counts from the header
         m_bIntel = m_pHead[0] == 'I';
     }
 }
@@ -49,7 +58,7 @@ const BYTE* CTiffHeadView::At(DWORD offset, unsigned long long bytes) const
 {
     if (!m_pHead)
         return nullptr;
-    unsigned long long avail = m_pBlock + m_nSize - m_pHead;
+    unsigned long long avail = m_nSize;
     if (offset > avail || bytes > avail - offset)
         return nullptr;
     return m_pHead + offset;

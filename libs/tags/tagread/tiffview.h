@@ -20,8 +20,9 @@ enum {
 
 class CTiffHeadView {
 public:
-    // A block starting with FF D8 carries its TIFF header at offset 12
-    // (behind SOI and the APP1 "Exif" identifier), any other at offset 0.
+    // A block starting with FF D8 carries its TIFF header in its Exif APP1
+    // segment, wherever that stands before the first scan, and the view
+    // ends with that segment; any other block has it at offset 0.
     CTiffHeadView(const BYTE* block, size_t size);
 
     // "II" or "MM" and the magic 42, 0x4F52 or 0x5352 in that order.
@@ -59,7 +60,7 @@ private:
     const BYTE* FindTagEntryFrom(const BYTE* ifd, const DWORD* path, int depth) const;
 
     const BYTE* m_pBlock;
-    size_t m_nSize;
+    size_t m_nSize;         // the whole block; once a header is found, the bytes from it
     const BYTE* m_pHead;
     bool m_bIntel;
 };

@@ -1,14 +1,18 @@
 // CBmpFormat: uncompressed Windows bitmap files of 1, 4, 8, 16 (5-5-5), 24
-// and 32 bits a pixel, bottom-up. Rows and colour-table entries are read
-// only where they lie inside the data.
+// and 32 bits a pixel, and 16- and 32-bit files with colour masks
+// (BI_BITFIELDS); bottom-up or top-down (a negative height); any info header
+// of at least 40 bytes, the colour table behind it. Rows and colour-table
+// entries are read only where they lie inside the data.
 #include "tagread2_internal.h"
 #include <algorithm>
+#include <limits.h>
 #include <vector>
 
 namespace {
 
 const UINT64 kMaxPixels = 0x10000000;
-const size_t kInfoStart = 14, kTableStart = 54;
+const size_t kInfoStart = 14;
+const DWORD kBiRgb = 0, kBiBitfields = 3;
 
 inline DWORD Le32(const BYTE* p) { return Get32(p, TRUE); }
 inline WORD Le16(const BYTE* p) { return Get16(p, TRUE); }
@@ -23,9 +27,13 @@ HRESULT CBmpFormat::IsBmpHeader(const void* addr, UINT64 size)
     // The compression field ends at byte 34; nothing shorter can be read.
     if (TooSmall(size, 34) || b[0] != 'B' || b[1] != 'M')
         return S_FALSE;
-    if (size < Le32(b + 2) || Le32(b + 14) < 40 || Le32(b + 30) != 0)
+    if (size < Le32(b + 2) || Le32(b + 14) < 40)
         return S_FALSE;
-    return S_OK;
+    DWORD compression = Le32(b + 30);
+    WORD bits = Le16(b + 28);
+    if (compression == kBiBitfields)
+        return bits == 16 || bits == 32 ? S_OK : S_FALSE;
+    return compression == kBiRgb ? S_OK : S_FALSE;
 }
 
 HRESULT CBmpFormat::SetImgFormat(const CImgFormat& format)
@@ -43,8 +51,15 @@ HRESULT CBmpFormat::SetImgFormat(void* addr, UINT64 size)
 }
 
 int CBmpFormat::Width() const { return (int)Le32((const BYTE*)m_pBaseAddr + 18); }
-int CBmpFormat::Height() const { return (int)Le32((const BYTE*)m_pBaseAddr + 22); }
+// A negative height marks top-down rows; the picture is as high either way.
+int CBmpFormat::Height() const
+{
+    int h = (int)Le32((const BYTE*)m_pBaseAddr + 22);
+    return h == INT_MIN ? 0 : h < 0 ? -h : h;
+}
 int CBmpFormat::BitCount() const { return Le16((const BYTE*)m_pBaseAddr + 28); }
+
+static bool TopDown(const void* base) { return (int)Le32((const BYTE*)base + 22) < 0; }
 
 // The pixel rows, when all of them lie inside the data.
 const BYTE* CBmpFormat::Rows(size_t* stride) const
@@ -81,15 +96,21 @@ HRESULT CBmpFormat::GetColorDepth(int* depth)
 namespace {
 
 // Colour-table lookups that stay inside the data: missing entries are black.
+// The table follows the info header, and for a 40-byte header with colour
+// masks, the three masks.
 struct Palette {
     const BYTE* table;
     size_t entries;
 
     Palette(const void* base, UINT64 size, int bits)
     {
-        table = (const BYTE*)base + kTableStart;
-        UINT64 room = size > kTableStart ? (size - kTableStart) / 4 : 0;
-        entries = bits <= 8 ? (size_t)std::min<UINT64>(room, (UINT64)1 << bits) : 0;
+        const BYTE* b = (const BYTE*)base;
+        UINT64 at = kInfoStart + (UINT64)Le32(b + kInfoStart);
+        table = b + std::min<UINT64>(at, size);
+        UINT64 room = size > at ? (size - at) / 4 : 0;
+        DWORD used = size >= 50 ? Le32(b + 46) : 0;
+        UINT64 wanted = used && used < (1u << bits) ? used : (UINT64)1 << bits;
+        entries = bits <= 8 ? (size_t)std::min<UINT64>(room, wanted) : 0;
     }
     void Put(BYTE* d, unsigned index) const
     {
@@ -97,6 +118,51 @@ struct Palette {
         else { d[0] = d[1] = d[2] = 0; }
     }
 };
+
+// One colour mask: where its bits lie and how many there are.
+struct Channel {
+    DWORD mask = 0;
+    int shift = 0, width = 0;
+
+    explicit Channel(DWORD m) : mask(m)
+    {
+        if (!m)
+            return;
+        while (!(m & 1)) { m >>= 1; ++shift; }
+        while (m & 1) { m >>= 1; ++width; }
+    }
+    // The channel's value widened to 8 bits by repeating its bits (5 bits
+    // abcde give abcdeabc), so that full and empty stay 255 and 0.
+    BYTE Get(DWORD pixel) const
+    {
+        if (!width)
+            return 0;
+        DWORD v = (pixel & mask) >> shift;
+        if (width >= 8)
+            return (BYTE)(v >> (width - 8));
+        DWORD r = 0;
+        int bits = 0;
+        for (; bits < 8; bits += width)
+            r = r << width | v;
+        return (BYTE)(r >> (bits - 8));
+    }
+};
+
+// The red, green and blue masks of a file, or the defaults of the depth.
+// They stand at byte 54 both behind a 40-byte header and inside a longer one.
+void Masks(const BYTE* b, UINT64 size, int bits, DWORD masks[3])
+{
+    if (Le32(b + 30) == kBiBitfields && size >= kInfoStart + 40 + 12) {
+        const BYTE* m = b + kInfoStart + 40;
+        masks[0] = Le32(m);
+        masks[1] = Le32(m + 4);
+        masks[2] = Le32(m + 8);
+    } else if (bits == 16) {
+        masks[0] = 0x7C00; masks[1] = 0x3E0; masks[2] = 0x1F;
+    } else {
+        masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+    }
+}
 
 } // namespace
 
@@ -109,14 +175,19 @@ HRESULT CBmpFormat::CopyBits(void* dst, int dstBytes) const
         return E_FAIL;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return E_FAIL;
+    const BYTE* b = (const BYTE*)m_pBaseAddr;
+    bool topDown = TopDown(b), fields = Le32(b + 30) == kBiBitfields;
     size_t dstStride = DibStride(w, dstBytes);
-    if (bits == dstBytes * 8) {
+    if (bits == dstBytes * 8 && !topDown && !fields) {
         memcpy(dst, rows, dstStride * h);
         return S_OK;
     }
     Palette pal(m_pBaseAddr, m_nDataSize, bits);
+    DWORD masks[3];
+    Masks(b, m_nDataSize, bits, masks);
+    Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     for (int y = 0; y < h; y++) {
-        const BYTE* s = rows + y * srcStride;
+        const BYTE* s = rows + (size_t)(topDown ? h - 1 - y : y) * srcStride;
         BYTE* d = (BYTE*)dst + y * dstStride;
         for (int x = 0; x < w; x++, d += dstBytes) {
             switch (bits) {
@@ -125,17 +196,28 @@ HRESULT CBmpFormat::CopyBits(void* dst, int dstBytes) const
             case 8: pal.Put(d, s[x]); break;
             case 16: {
                 WORD v = Le16(s + x * 2);
-                d[0] = (BYTE)((v & 0x1F) * 255 / 31);
-                d[1] = (BYTE)(((v & 0x3E0) >> 5) * 255 / 31);
-                d[2] = (BYTE)(((v & 0x7C00) >> 10) * 255 / 31);
+                d[0] = blue.Get(v);
+                d[1] = green.Get(v);
+                d[2] = red.Get(v);
                 break;
             }
+            case 32:
+                if (fields) {
+                    DWORD v = Le32(s + x * 4);
+                    d[0] = blue.Get(v);
+                    d[1] = green.Get(v);
+                    d[2] = red.Get(v);
+                    break;
+                }
+                // fall through: blue, green, red and a byte unused
             default: {
                 const BYTE* p = s + x * (bits / 8);
                 d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
                 break;
             }
             }
+            if (dstBytes == 4)
+                d[3] = bits == 32 && !fields ? s[x * 4 + 3] : 0;
         }
     }
     return S_OK;
@@ -184,23 +266,19 @@ HRESULT CBmpFormat::GetPrimaryImage(HBITMAP* bitmap, CKemDecodeCallBack*, const 
 HRESULT CBmpFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width, int height)
 {
     size_t srcStride;
-    const BYTE* rows = Rows(&srcStride);
-    if (!rows || !hglobal || width < 1 || height < 1)
+    if (!Rows(&srcStride) || !hglobal || width < 1 || height < 1)
         return E_FAIL;
-    int W = Width(), H = Height(), bits = BitCount(), srcBytes = bits / 8;
+    int W = Width(), H = Height();
     std::vector<BYTE> converted;
-    if (bits != 8 && bits != 24 && bits != 32) {
-        try {
-            converted.resize(DibStride(W, 4) * H);
-        } catch (...) {
-            return E_FAIL;
-        }
-        if (CopyBits(converted.data(), 4) != S_OK)
-            return E_FAIL;
-        rows = converted.data();
-        srcStride = DibStride(W, 4);
-        srcBytes = 4;
+    try {
+        converted.resize(DibStride(W, 3) * H);
+    } catch (...) {
+        return E_FAIL;
     }
+    if (CopyBits(converted.data(), 3) != S_OK)
+        return E_FAIL;
+    const BYTE* rows = converted.data();
+    srcStride = DibStride(W, 3);
     double sw = (double)W / width, sh = (double)H / height;
     double s = std::max(1.0, sw > sh ? sw : sh);
     int tw = std::max(1, (int)(W / s)), th = std::max(1, (int)(H / s));
@@ -208,7 +286,6 @@ HRESULT CBmpFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width,
     HGLOBAL mem = MakePackedDib(tw, th, &out);
     if (!mem)
         return E_FAIL;
-    Palette pal(m_pBaseAddr, m_nDataSize, 8);
     size_t stride = DibStride(tw, 3);
     for (int y = 0; y < th; y++) {
         int sy = std::min(H - 1, (int)(y * s + 0.5));
@@ -216,12 +293,8 @@ HRESULT CBmpFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width,
         BYTE* d = out + (size_t)(th - 1 - y) * stride;
         for (int x = 0; x < tw; x++, d += 3) {
             int sx = std::min(W - 1, (int)(x * s + 0.5));
-            if (srcBytes == 1) {
-                pal.Put(d, src[sx]);
-            } else {
-                const BYTE* p = src + (size_t)sx * srcBytes;
-                d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
-            }
+            const BYTE* p = src + (size_t)sx * 3;
+            d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
         }
     }
     *hglobal = mem;

@@ -1,33 +1,17 @@
-// CExifJpegFormat: a JPEG whose first segment after the APP0 segments is an
-// Exif APP1 segment; its tags are read through a CTiffFormat on the TIFF
-// structure inside it.
+// CExifJpegFormat: a JPEG that carries an Exif APP1 segment among the
+// segments before its first scan; its tags are read through a CTiffFormat
+// on the TIFF structure inside that segment, bounded by the segment.
 #include "tagread2_internal.h"
+#include <exifsegment.h>
 
 using namespace IIF_EXIF;
-
-// The APP1 marker of an Exif JPEG, behind any APP0 segments; null when the
-// data is not one. Everything read lies inside the data.
-static const BYTE* FindExifApp1(const void* addr, UINT64 size)
-{
-    const BYTE* b = (const BYTE*)addr;
-    if (TooSmall(size, 6) || b[0] != 0xFF || b[1] != 0xD8)
-        return NULL;
-    UINT64 pos = 2;
-    while (pos + 4 <= size && b[pos] == 0xFF && b[pos + 1] == 0xE0)
-        pos += 2 + GetBE16(b + pos + 2);
-    if (pos + 9 > size || b[pos] != 0xFF || b[pos + 1] != 0xE1)
-        return NULL;
-    const char* id = (const char*)b + pos + 4;
-    if (_strnicmp(id, "Exif", 4) != 0 || id[4] != 0)
-        return NULL;
-    return b + pos;
-}
 
 HRESULT CExifJpegFormat::IsExifJpegHeader(const void* addr, UINT64 size)
 {
     if (!addr)
         return E_INVALIDARG;
-    return FindExifApp1(addr, size) ? S_OK : S_FALSE;
+    ExifSegment seg;
+    return FindExifSegment(addr, size, &seg) ? S_OK : S_FALSE;
 }
 
 CExifJpegFormat::CExifJpegFormat() : m_pTiffHeader(NULL) {}
@@ -45,19 +29,21 @@ HRESULT CExifJpegFormat::SetImgFormat(void* addr, UINT64 size)
     CJpegFormat::SetImgFormat(addr, size);
     if (!addr)
         return S_FALSE;
-    const BYTE* app1 = FindExifApp1(addr, size);
-    if (!app1)
+    ExifSegment seg;
+    if (!FindExifSegment(addr, size, &seg))
         return S_FALSE;
-    m_pTiffHeader = const_cast<BYTE*>(app1 + 10);
+    m_pTiffHeader = const_cast<BYTE*>(seg.tiff);
     return S_OK;
 }
 
+// The TIFF structure ends with its segment: an offset or count that runs
+// past it would read into the picture data.
 UINT64 CExifJpegFormat::GetTiffHeaderSize() const
 {
-    if (!m_pTiffHeader)
+    ExifSegment seg;
+    if (!m_pTiffHeader || !FindExifSegment(m_pBaseAddr, m_nDataSize, &seg) || seg.tiff != m_pTiffHeader)
         return 0;
-    UINT64 at = (const BYTE*)m_pTiffHeader - (const BYTE*)m_pBaseAddr;
-    return at < m_nDataSize ? m_nDataSize - at : 0;
+    return seg.tiffSize;
 }
 
 static bool ExifTiff(const CExifJpegFormat* jpeg, CTiffFormat& tiff)

@@ -1,7 +1,8 @@
-// CTiffFormat's picture side: size and depth from the tags, and the
-// uncompressed 8-bit RGB strips copied into a DIB section, into memory, or
-// sampled into a thumbnail. Strips are cut to the data and to the picture.
+// CTiffFormat's picture side: size and depth from the tags, and the strips
+// decoded (CTiffRaster) into a DIB section, into memory, or sampled into a
+// thumbnail.
 #include "tagread2_internal.h"
+#include "tiff_raster.h"
 #include <algorithm>
 #include <stdlib.h>
 #include <vector>
@@ -9,42 +10,6 @@
 using namespace IIF_EXIF;
 
 namespace {
-
-struct Strips {
-    std::vector<DWORD> offsets;
-    std::vector<DWORD> counts;
-};
-
-// The values of an entry, read back from its display text.
-std::vector<DWORD> EntryValues(const CTiffFormat& tiff, WORD tag)
-{
-    std::vector<DWORD> values;
-    const tagIFDE* e;
-    if (tiff.GetIFDEAddr(&e, MakePath({ tag })) != S_OK)
-        return values;
-    CString text;
-    const char* p = tiff.GetValueString(text, e, FALSE);
-    for (;;) {
-        char* end;
-        unsigned long v = strtoul(p, &end, 0);
-        if (end == p)
-            break;
-        values.push_back((DWORD)v);
-        p = end;
-    }
-    return values;
-}
-
-Strips ReadStrips(const CTiffFormat& tiff)
-{
-    Strips s;
-    s.offsets = EntryValues(tiff, 0x111);
-    s.counts = EntryValues(tiff, 0x117);
-    size_t n = std::min(s.offsets.size(), s.counts.size());
-    s.offsets.resize(n);
-    s.counts.resize(n);
-    return s;
-}
 
 void Begin(CKemDecodeCallBack* cb, int w, int h, int steps)
 {
@@ -56,14 +21,6 @@ void Begin(CKemDecodeCallBack* cb, int w, int h, int steps)
     cb->m_nSteps = steps;
     cb->m_bSteps = 1;
     cb->OnBegin();
-}
-
-bool Progress(CKemDecodeCallBack* cb, size_t step)
-{
-    if (!cb)
-        return true;
-    cb->m_nStep = (int)step;
-    return cb->OnProgress() != 0;
 }
 
 // Pictures larger than this are refused rather than allocated.
@@ -80,122 +37,100 @@ static HRESULT TagInteger(const CTiffFormat& tiff, WORD tag, int* value)
     return S_OK;
 }
 
-HRESULT CTiffFormat::GetPrimaryImageWidth(int* width) { return TagInteger(*this, 0x100, width); }
-HRESULT CTiffFormat::GetPrimaryImageHeight(int* height) { return TagInteger(*this, 0x101, height); }
+HRESULT CTiffFormat::GetPrimaryImageWidth(int* width) { return TagInteger(*this, TAG_IMAGE_WIDTH, width); }
+HRESULT CTiffFormat::GetPrimaryImageHeight(int* height) { return TagInteger(*this, TAG_IMAGE_LENGTH, height); }
 
 HRESULT CTiffFormat::GetColorDepth(int* depth)
 {
-    const tagIFDE* e;
-    if (!depth || GetIFDEAddr(&e, MakePath({ 0x102 })) != S_OK)
+    CTiffReader reader(GetTiffHeader(), GetDataSize());
+    const BYTE* e = reader.FindEntry(reader.FirstIfd(), TAG_BITS_PER_SAMPLE);
+    if (!depth || !e)
         return E_FAIL;
     int sum = 0;
-    for (DWORD v : EntryValues(*this, 0x102))
+    for (DWORD v : reader.Integers(e, 64))
         sum += (int)v;
     *depth = sum;
     return S_OK;
+}
+
+// A layout that is not decoded here is refused (E_NOTIMPL) before any
+// pixel is made; the caller may hand the file to another decoder.
+static HRESULT ReadRaster(const CTiffFormat& tiff, CTiffRaster* raster)
+{
+    HRESULT hr = raster->Read(tiff);
+    if (hr == E_NOTIMPL)
+        KemDiag(KEMDIAG_WARN, "tiff", "picture not decoded: %s", raster->Refusal());
+    else if (hr != S_OK)
+        KemDiag(KEMDIAG_WARN, "tiff", "tags describe no picture");
+    return hr;
 }
 
 HRESULT CTiffFormat::GetPrimaryImage(HBITMAP* bitmap, CKemDecodeCallBack* callback,
                                      const tagPLGIIP_GETIMAGE2PARAM* param)
 {
     ImageRequest req = ReadImageRequest(param);
-    int W, H;
-    if (!bitmap || GetPrimaryImageWidth(&W) != S_OK || GetPrimaryImageHeight(&H) != S_OK)
+    if (!bitmap || (req.bitCount != 24 && req.bitCount != 32))
         return E_FAIL;
-    if (W <= 0 || H <= 0 || (UINT64)W * H > kMaxPixels || (req.bitCount != 24 && req.bitCount != 32))
-        return E_FAIL;
-    Strips strips = ReadStrips(*this);
+    *bitmap = NULL;
+    CTiffRaster raster;
+    HRESULT hr = ReadRaster(*this, &raster);
+    if (hr != S_OK)
+        return hr;
+    int W = raster.Width(), H = raster.Height();
     void* bits;
     *bitmap = MakeDibSection(W, H, req.bitCount, &bits);
     if (!*bitmap)
         return E_FAIL;
-    Begin(callback, W, H, (int)strips.offsets.size());
-
-    // The strips one after the other, as top-down unpadded rows.
-    BYTE* out = (BYTE*)bits;
-    size_t room = (size_t)W * 3 * H, done = 0;
-    for (size_t i = 0; i < strips.offsets.size() && done < room; i++) {
-        UINT64 at = strips.offsets[i], n = strips.counts[i];
-        if (at < m_nDataSize) {
-            n = std::min<UINT64>(n, m_nDataSize - at);
-            n = std::min<UINT64>(n, room - done);
-            memcpy(out + done, (const BYTE*)m_pBaseAddr + at, (size_t)n);
-            done += (size_t)n;
+    Begin(callback, W, H, (int)raster.Bands());
+    size_t stride = DibStride(W, 3);
+    raster.Decode([&](int y, const BYTE* rgb) {
+        BYTE* d = (BYTE*)bits + (size_t)(H - 1 - y) * stride;
+        for (int x = 0; x < W; x++, d += 3, rgb += 3) {
+            d[0] = rgb[2]; d[1] = rgb[1]; d[2] = rgb[0];
         }
-        if (!Progress(callback, i))
-            break;
-    }
-
-    // Bottom-up rows, spread to the DIB's stride from the end, red and blue
-    // exchanged on the way.
-    size_t row = (size_t)W * 3, stride = DibStride(W, 3);
-    std::vector<BYTE> tmp(row);
-    for (int i = 0; i < H / 2; i++) {
-        BYTE* a = out + i * row;
-        BYTE* b = out + (H - 1 - i) * row;
-        memcpy(tmp.data(), a, row);
-        memcpy(a, b, row);
-        memcpy(b, tmp.data(), row);
-    }
-    for (int y = H - 1; y >= 0; y--)
-        for (int x = W - 1; x >= 0; x--) {
-            const BYTE* s = out + y * row + x * 3;
-            BYTE r = s[0], g = s[1], b = s[2];
-            BYTE* d = out + y * stride + x * 3;
-            d[0] = b; d[1] = g; d[2] = r;
-        }
+    }, callback);
     if (callback)
         callback->OnEnd();
     return FinishDecodedDib(bitmap, bits, W, H, req);
 }
 
+// Top-down rows of width x 3 bytes (blue, green, red), unpadded.
 HRESULT CTiffFormat::GetPrimaryImage(void** bits, CKemDecodeCallBack* callback)
 {
-    int W, H;
-    if (!bits || GetPrimaryImageWidth(&W) != S_OK || GetPrimaryImageHeight(&H) != S_OK)
+    CTiffRaster raster;
+    if (!bits)
         return E_FAIL;
-    Strips strips = ReadStrips(*this);
-    UINT64 total = 0;
-    for (size_t i = 0; i < strips.offsets.size(); i++)
-        if (strips.offsets[i] < m_nDataSize)
-            total += std::min<UINT64>(strips.counts[i], m_nDataSize - strips.offsets[i]);
-    if (total == 0 || total > kMaxPixels * 4)
-        return E_FAIL;
-    BYTE* out = (BYTE*)VirtualAlloc(NULL, (SIZE_T)total, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    HRESULT hr = ReadRaster(*this, &raster);
+    if (hr != S_OK)
+        return hr;
+    int W = raster.Width(), H = raster.Height();
+    size_t row = (size_t)W * 3;
+    BYTE* out = (BYTE*)VirtualAlloc(NULL, row * H, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!out)
         return E_FAIL;
     *bits = out;
-    Begin(callback, W, H, (int)strips.offsets.size());
-    for (size_t i = 0; i < strips.offsets.size(); i++) {
-        UINT64 at = strips.offsets[i];
-        if (at < m_nDataSize) {
-            size_t n = (size_t)std::min<UINT64>(strips.counts[i], m_nDataSize - at);
-            memcpy(out, (const BYTE*)m_pBaseAddr + at, n);
-            for (size_t k = 0; k + 3 <= n; k += 3)
-                std::swap(out[k], out[k + 2]);
-            out += n;
+    Begin(callback, W, H, (int)raster.Bands());
+    raster.Decode([&](int y, const BYTE* rgb) {
+        BYTE* d = out + (size_t)y * row;
+        for (int x = 0; x < W; x++, d += 3, rgb += 3) {
+            d[0] = rgb[2]; d[1] = rgb[1]; d[2] = rgb[0];
         }
-        if (!Progress(callback, i))
-            break;
-    }
+    }, callback);
     if (callback)
         callback->OnEnd();
     return S_OK;
 }
 
-// Samples the strips straight from the data; layouts other than 8-bit grey
-// and 8-bit RGB leave the thumbnail black.
+// The rows the nearest-neighbour thumbnail needs, decoded and sampled.
 HRESULT CTiffFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width, int height)
 {
-    int W, H, depth = 0;
-    if (!hglobal || width < 1 || height < 1 ||
-        GetPrimaryImageWidth(&W) != S_OK || GetPrimaryImageHeight(&H) != S_OK || W <= 0 || H <= 0)
+    CTiffRaster raster;
+    if (!hglobal || width < 1 || height < 1)
         return E_FAIL;
-    Strips strips = ReadStrips(*this);
-    int R = 0;
-    TagInteger(*this, 0x116, &R);
-    if (R <= 0 || R > H)
-        R = H;
+    HRESULT hr = ReadRaster(*this, &raster);
+    if (hr != S_OK)
+        return hr;
+    int W = raster.Width(), H = raster.Height();
     double sw = (double)W / width, sh = (double)H / height;
     double s = sw > sh ? sw : sh;
     int tw = std::max(1, (int)(W / s)), th = std::max(1, (int)(H / s));
@@ -205,28 +140,24 @@ HRESULT CTiffFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width
     HGLOBAL mem = MakePackedDib(tw, th, &rows);
     if (!mem)
         return E_FAIL;
-    const tagIFDE* bps;
-    int n = GetIFDEAddr(&bps, MakePath({ 0x102 })) == S_OK ? (int)ToHost32(bps->dwCount) : 0;
-    GetColorDepth(&depth);
-    int bytes = n == 1 && depth == 8 ? 1 : n == 3 && depth == 24 ? 3 : 0;
+    std::vector<int> source(th), column(tw);
+    std::vector<bool> wanted(H, false);
+    for (int y = 0; y < th; y++)
+        wanted[source[y] = std::min(H - 1, (int)(y * s + 0.5))] = true;
+    for (int x = 0; x < tw; x++)
+        column[x] = std::min(W - 1, (int)(x * s + 0.5));
     size_t stride = DibStride(tw, 3);
-    for (int y = 0; bytes && y < th; y++) {
-        int sy = std::min(H - 1, (int)(y * s + 0.5));
-        size_t strip = (size_t)(sy / R);
-        if (strip >= strips.offsets.size())
-            continue;
-        UINT64 start = strips.offsets[strip], length = strips.counts[strip];
-        BYTE* d = rows + (size_t)(th - 1 - y) * stride;
-        for (int x = 0; x < tw; x++, d += 3) {
-            int sx = std::min(W - 1, (int)(x * s + 0.5));
-            UINT64 in = ((UINT64)(sy % R) * W + sx) * bytes;
-            if (in + bytes > length || !InData(start + in, bytes))
+    raster.Decode([&](int sy, const BYTE* rgb) {
+        for (int y = 0; y < th; y++) {
+            if (source[y] != sy)
                 continue;
-            const BYTE* p = (const BYTE*)m_pBaseAddr + start + in;
-            if (bytes == 1) { d[0] = d[1] = d[2] = p[0]; }
-            else { d[0] = p[2]; d[1] = p[1]; d[2] = p[0]; }
+            BYTE* d = rows + (size_t)(th - 1 - y) * stride;
+            for (int x = 0; x < tw; x++, d += 3) {
+                const BYTE* p = rgb + (size_t)column[x] * 3;
+                d[0] = p[2]; d[1] = p[1]; d[2] = p[0];
+            }
         }
-    }
+    }, NULL, &wanted);
     *hglobal = mem;
     return S_OK;
 }

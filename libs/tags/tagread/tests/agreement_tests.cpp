@@ -224,6 +224,8 @@ TEST(Agreement, GettersReadWhatExiftoolReads)
     EXPECT_GE(compared["exif_mm.jpg"], 20);
     EXPECT_GE(compared["exif.tif"], 18);
     EXPECT_GE(compared["jfif_text.jpg"], 8);
+    for (const char* placed : {"jfif_exif.jpg", "xmp_first.jpg", "app0s_first.jpg", "icc_orient5.jpg"})
+        EXPECT_GE(compared[placed], 6) << placed;
 }
 
 TEST(Agreement, KindsOfTheFixtures)
@@ -235,8 +237,10 @@ TEST(Agreement, KindsOfTheFixtures)
         {"exif_ii.jpg", IMGINFO_KIND_EXIF}, {"exif_mm.jpg", IMGINFO_KIND_EXIF},
         {"exif.tif", IMGINFO_KIND_EXIF},   {"maker_ii.jpg", IMGINFO_KIND_EXIF},
         {"jfif_text.jpg", IMGINFO_KIND_JFIFTEXT},
-        // A JFIF APP0 ahead of the Exif APP1 makes the file a JFIF file.
-        {"jfif_exif.jpg", IMGINFO_KIND_JFIFTEXT},
+        // The Exif segment behind a JFIF APP0, an ICC profile, an XMP
+        // packet or several APP0 segments.
+        {"jfif_exif.jpg", IMGINFO_KIND_EXIF}, {"icc_orient1.jpg", IMGINFO_KIND_EXIF},
+        {"xmp_first.jpg", IMGINFO_KIND_EXIF}, {"app0s_first.jpg", IMGINFO_KIND_EXIF},
     };
     for (const auto& c : cases) {
         CImageInfo info;
@@ -245,11 +249,23 @@ TEST(Agreement, KindsOfTheFixtures)
     }
     CImageInfo info;
     ASSERT_EQ(info.LoadFileHeader((DIR + "jfif_exif.jpg").c_str()), 2u);
-    EXPECT_FALSE(info.GetEXIFPointer());
-    void* data;
-    unsigned int size, flash;
-    EXPECT_FALSE(info.GetMakerName(&data, size));   // no camera text block
-    EXPECT_FALSE(info.GetFlash(flash));
+    EXPECT_TRUE(info.GetEXIFPointer());
+}
+
+// Every orientation survives wherever the segment stands.
+TEST(Agreement, EveryOrientationBehindAnIccProfile)
+{
+    for (unsigned n = 1; n <= 8; ++n) {
+        std::string file = "icc_orient" + std::to_string(n) + ".jpg";
+        CImageInfo info;
+        ASSERT_EQ(info.LoadFileHeader((DIR + file).c_str()), 2u) << file;
+        unsigned int orientation = 0;
+        EXPECT_TRUE(info.GetOrientation(orientation)) << file;
+        EXPECT_EQ(orientation, n) << file;
+        void* data;
+        unsigned int size;
+        EXPECT_TRUE(info.GetThumbnail(&data, size)) << file;
+    }
 }
 
 TEST(Agreement, BigAndLittleEndianGiveEqualValues)

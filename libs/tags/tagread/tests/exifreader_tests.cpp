@@ -201,8 +201,10 @@ TEST(ExifReader, KindsByHeader)
         {Str(std::string("MMSR\0\0\0\x08xxxx", 12)), IMGINFO_KIND_EXIF},
         {Str(std::string("IIOR\x08\0\0\0xxxx", 12)), IMGINFO_KIND_NONE},
         {Bytes{0xFF, 0xD8} + Segment(0xE1, Str(std::string("exif\0\0", 6))), IMGINFO_KIND_EXIF},
-        // An Exif APP1 behind another APP segment is not found.
+        // An Exif APP1 behind another APP segment is found; behind the scan it is not.
         {Bytes{0xFF, 0xD8} + Segment(0xE2, Bytes(4)) + Segment(0xE1, Str(std::string("Exif\0\0", 6))),
+         IMGINFO_KIND_EXIF},
+        {Bytes{0xFF, 0xD8} + Segment(0xDA, Bytes(4)) + Segment(0xE1, Str(std::string("Exif\0\0", 6))),
          IMGINFO_KIND_NONE},
         {Bytes{0xFF, 0xD8} + Segment(0xE0, Str(std::string("jfif\0", 5))), IMGINFO_KIND_JFIFTEXT},
         {Bytes{0xFF, 0xD8, 0xFF, 0xE0}, IMGINFO_KIND_NONE},

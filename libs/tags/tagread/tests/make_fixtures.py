@@ -16,6 +16,9 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tagcore", "tests"))
+import exif_placement
+
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
 COMMON_TAGS = [
@@ -180,7 +183,7 @@ def main():
         shutil.copy("base.jpg", name)
         exiftool_write(name, "-JFIF:all=", "-ExifByteOrder=" + order, *COMMON_TAGS)
         exiftool_write(name, "-ThumbnailImage<=thumb.jpg")
-    # A JFIF APP0 ahead of the Exif APP1: only the JFIF reader may answer.
+    # A JFIF APP0 ahead of the Exif APP1: the Exif reader answers.
     shutil.copy("base.jpg", "jfif_exif.jpg")
     exiftool_write("jfif_exif.jpg", *COMMON_TAGS)
     run(CONVERT, "base.jpg", "plain.tif")
@@ -190,7 +193,8 @@ def main():
     make_maker_note_jpeg("maker_mm.jpg", base, thumb, "MM")
     make_jfif_text("jfif_text.jpg", base, thumb)
 
-    files = ["exif_ii.jpg", "exif_mm.jpg", "exif.tif", "jfif_text.jpg"]
+    placed = exif_placement.make(".")
+    files = ["exif_ii.jpg", "exif_mm.jpg", "exif.tif", "jfif_text.jpg", "jfif_exif.jpg"] + placed
     info = json.loads(subprocess.run(["exiftool", "-j", "-n", "-a", "-G1"] + files, check=True,
                                      capture_output=True, text=True).stdout)
     with open("expected.txt", "w", newline="\n") as f:

@@ -16,7 +16,8 @@ import tempfile
 FILES = ["exif_ii.jpg", "exif_mm.jpg", "exif_badnote.jpg", "exif_smallthumb.jpg", "exif_noifd1.jpg",
          "portrait_landthumb.jpg", "exiftool_mm.jpg", "strips_ii.tif", "strips_mm.tif", "exif.tif",
          "gray.tif", "jfif_plain.jpg", "jfif_app12.jpg", "gray.jpg", "plain_2048.jpg",
-         "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp", "bmp24.bmp", "bmp32.bmp"]
+         "bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp", "bmp24.bmp", "bmp32.bmp",
+         "xmp_first.jpg", "app0s_first.jpg"] + [f"icc_orient{n}.jpg" for n in range(1, 9)]
 
 # exiv2's group names and exiftool's for the IFDs that tagread2 names.
 EXIV2_GROUPS = {"Image": "0th IFD", "Photo": "Exif", "Iop": "InterOpera", "GPSInfo": "GPS",

@@ -41,7 +41,7 @@ TEST(Detect, PicksTheImplementation)
     const struct { const char* file; const std::type_info* kind; } cases[] = {
         { "exif_ii.jpg", &typeid(CExifJpegFormat) },
         { "exif_mm.jpg", &typeid(CExifJpegFormat) },          // two APP0 segments first
-        { "app2_first.jpg", &typeid(CJpegFormat) },           // APP1 behind an APP2
+        { "app2_first.jpg", &typeid(CExifJpegFormat) },       // APP1 behind an APP2
         { "jfif_app12.jpg", &typeid(CJfifFormat) },
         { "jfif_plain.jpg", &typeid(CJpegFormat) },
         { "strips_mm.tif", &typeid(CTiffFormat) },

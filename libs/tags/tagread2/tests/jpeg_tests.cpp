@@ -223,3 +223,105 @@ TEST(Jpeg, UnreadableStream)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<BYTE> Seg(BYTE marker, std::vector<BYTE> payload)
+{
+    size_t n = payload.size() + 2;
+    std::vector<BYTE> s = { 0xFF, marker, (BYTE)(n >> 8), (BYTE)n };
+    s.insert(s.end(), payload.begin(), payload.end());
+    return s;
+}
+
+std::vector<BYTE> Bytes(const char* text, size_t n) { return std::vector<BYTE>(text, text + n); }
+
+std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> parts)
+{
+    std::vector<BYTE> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// An Exif segment whose IFD0 holds Orientation 6.
+std::vector<BYTE> ExifApp1(const char* id = "Exif\0\0")
+{
+    TiffBlob t(true);
+    t.Ifd({ E(0x0112, 3, 1, { 6, 0 }) });
+    return Seg(0xE1, Join({ Bytes(id, 6), t.Data() }));
+}
+
+} // namespace
+
+// The Exif segment is found wherever it stands before the first scan.
+TEST(Jpeg, ExifSegmentWhereverItStands)
+{
+    const std::vector<BYTE> soi = { 0xFF, 0xD8 }, sos = Seg(0xDA, std::vector<BYTE>(10)),
+                            app0 = Seg(0xE0, Bytes("JFIF\0\1\1\0\0\1\0\1\0\0", 14)),
+                            icc = Seg(0xE2, Bytes("ICC_PROFILE\0\1\1", 14)),
+                            xmp = Seg(0xE1, Bytes("http://ns.adobe.com/xap/1.0/\0<x/>", 33)),
+                            dqt = Seg(0xDB, std::vector<BYTE>(65)), fill = { 0xFF };
+    const struct { const char* what; std::vector<BYTE> data; bool exif; } cases[] = {
+        { "first", Join({ soi, ExifApp1(), sos }), true },
+        { "behind APP0s", Join({ soi, app0, app0, app0, ExifApp1(), sos }), true },
+        { "behind an ICC profile", Join({ soi, app0, icc, ExifApp1(), sos }), true },
+        { "behind XMP", Join({ soi, xmp, ExifApp1(), sos }), true },
+        { "behind a table and a fill byte", Join({ soi, dqt, fill, ExifApp1(), sos }), true },
+        { "identifier case", Join({ soi, ExifApp1("EXIF\0\xFF"), sos }), true },
+        { "behind the scan", Join({ soi, app0, sos, ExifApp1() }), false },
+        { "behind a broken length", Join({ soi, { 0xFF, 0xE0, 0, 1 }, ExifApp1(), sos }), false },
+        { "no identifier zero", Join({ soi, ExifApp1("Exif!\0"), sos }), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImgFormat f((void*)c.data.data(), c.data.size());
+        ASSERT_EQ(c.exif ? S_OK : S_FALSE, f.IsExifJpeg());
+        if (!c.exif)
+            continue;
+        CTiffFormat t;
+        ASSERT_EQ(S_OK, f.GetTiffFormat(t));
+        const IIF_EXIF::tagIFDE* e;
+        ASSERT_EQ(S_OK, t.GetIFDEAddr(&e, Path({ 0x0112 })));
+        EXPECT_EQ(6, t.GetValueInteger(e));
+    }
+}
+
+// Offsets and counts inside the Exif segment are bounded by the segment,
+// not by the file that goes on behind it.
+TEST(Jpeg, ExifStructureEndsWithItsSegment)
+{
+    TiffBlob t(true);
+    DWORD text = 8 + 2 + 2 * 12 + 4;
+    t.Ifd({ E(0x0112, 3, 1, { 6, 0 }), Raw(0x010F, 2, 12, text + 200) });  // Make behind the segment
+    std::vector<BYTE> tiff = t.Data();
+    std::vector<BYTE> scan(4000, 0x11);                 // looks like many entries of tag 0x1111
+    memcpy(&scan[200 - 8 - (tiff.size() - text)], "Make", 4);
+    std::vector<BYTE> jpeg = Join({ { 0xFF, 0xD8 }, Seg(0xE1, Join({ Bytes("Exif\0\0", 6), tiff })),
+                                    Seg(0xDA, std::vector<BYTE>(10)), scan });
+    CImgFormat f(jpeg.data(), jpeg.size());
+    CExifJpegFormat exif;
+    ASSERT_EQ(S_OK, exif.SetImgFormat(f));
+    EXPECT_EQ(tiff.size(), exif.GetTiffHeaderSize());
+    CTiffFormat tf;
+    ASSERT_EQ(S_OK, f.GetTiffFormat(tf));
+    const IIF_EXIF::tagIFDE* e;
+    ASSERT_EQ(S_OK, tf.GetIFDEAddr(&e, Path({ 0x010F })));
+    void* value = NULL;
+    EXPECT_NE(S_OK, tf.GetIFDEDataAddr(&value, e));
+
+    // An entry count that runs past the segment: the IFD is not read at all.
+    std::vector<BYTE> longIfd = jpeg;
+    size_t ifd0 = 2 + 4 + 6 + 8;
+    longIfd[ifd0] = 0x00;
+    longIfd[ifd0 + 1] = 0x10;                           // 4096 entries
+    CImgFormat g(longIfd.data(), longIfd.size());
+    ASSERT_EQ(S_OK, g.GetTiffFormat(tf));
+    int visited = 0;
+    tf.TraceIFD([](const CTiffFormat*, IIF_EXIF::tagIFDE*, const IIF_EXIF::KEYLIST&, const void* c) {
+        ++*(int*)const_cast<void*>(c);
+        return 1;
+    }, &visited);
+    EXPECT_EQ(0, visited);
+    EXPECT_NE(S_OK, tf.GetIFDEAddr(&e, Path({ 0x1111 })));
+}

@@ -15,6 +15,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tagcore", "tests"))
+import exif_placement
 from tiffbuild import (Tiff, Ref, maker_note_entry, set_long, BYTE, ASCII, SHORT, LONG, RATIONAL,
                        SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT)
 
@@ -164,6 +166,87 @@ def bmp(path, w, h, bits, compression=0):
     write(path, header + info + palette + rows)
 
 
+# TIFF and bitmap variants written by ImageMagick: (file, options, decoded).
+# For every variant that tagread2 decodes, ImageMagick's own reading of the
+# file is written beside it as FILE.rgb (8-bit R, G, B, top row first); the
+# others must be refused. variants.txt lists them.
+TIFF_VARIANTS = [
+    ("v_rgb_none.tif", ["-compress", "none"], True),
+    ("v_rgb_packbits.tif", ["-compress", "RLE"], True),
+    ("v_rgb_planar.tif", ["-compress", "none", "-interlace", "plane"], True),
+    ("v_rgb_planar_packbits.tif", ["-compress", "RLE", "-interlace", "plane"], True),
+    ("v_rgb16_mm.tif", ["-compress", "none", "-depth", "16", "-endian", "MSB"], True),
+    ("v_rgba.tif", ["-compress", "none", "-alpha", "set", "-channel", "A", "-evaluate", "set", "60%",
+                    "+channel"], True),
+    ("v_grey8.tif", ["-compress", "none", "-colorspace", "Gray"], True),
+    ("v_grey8_packbits.tif", ["-compress", "RLE", "-colorspace", "Gray", "-endian", "MSB"], True),
+    ("v_grey4.tif", ["-compress", "none", "-colorspace", "Gray", "-depth", "4"], True),
+    ("v_bilevel.tif", ["-compress", "none", "-monochrome", "-depth", "1"], True),
+    ("v_miniswhite.tif", ["-compress", "none", "-colorspace", "Gray", "-define",
+                          "quantum:polarity=min-is-white"], True),
+    ("v_miniswhite1.tif", ["-compress", "RLE", "-monochrome", "-depth", "1", "-define",
+                           "quantum:polarity=min-is-white"], True),
+    ("v_palette8.tif", ["-compress", "none", "-colors", "200", "-type", "Palette"], True),
+    ("v_palette4.tif", ["-compress", "RLE", "-colors", "12", "-type", "Palette"], True),
+    ("v_lzw.tif", ["-compress", "LZW"], False),
+    ("v_deflate.tif", ["-compress", "Zip"], False),
+    ("v_jpeg.tif", ["-compress", "JPEG"], False),
+    ("v_cmyk.tif", ["-compress", "none", "-colorspace", "CMYK"], False),
+    ("v_tiled.tif", ["-compress", "none", "-define", "tiff:tile-geometry=16x16"], False),
+]
+BMP_VARIANTS = [
+    ("v_bmp3_pal8.bmp", ["-colors", "200", "-type", "Palette"], "BMP3"),
+    ("v_bmp5_pal8.bmp", ["-colors", "200", "-type", "Palette"], "BMP"),
+    ("v_bmp4_pal4.bmp", ["-colors", "12", "-type", "Palette", "-define", "bmp:format=bmp4"], "BMP"),
+    ("v_bmp5_grey.bmp", ["-colorspace", "Gray", "-type", "Grayscale"], "BMP"),
+    ("v_bmp5_mono.bmp", ["-monochrome"], "BMP"),
+    ("v_bmp5_24.bmp", ["-type", "TrueColor"], "BMP"),
+    ("v_bmp_565.bmp", ["-define", "bmp:subtype=RGB565"], "BMP"),
+    ("v_bmp_555.bmp", ["-define", "bmp:subtype=RGB555"], "BMP"),
+    ("v_bmp_argb32.bmp", ["-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel"], "BMP"),
+]
+
+
+def top_down(src, dst):
+    """A bottom-up bitmap rewritten top-down: the height negated, the rows
+    reversed; nothing else changes."""
+    with open(src, "rb") as f:
+        d = bytearray(f.read())
+    off, = struct.unpack_from("<I", d, 10)
+    w, h = struct.unpack_from("<ii", d, 18)
+    bits, = struct.unpack_from("<H", d, 28)
+    stride = (bits * w + 31) // 32 * 4
+    rows = [d[off + i * stride:off + (i + 1) * stride] for i in range(h)]
+    struct.pack_into("<i", d, 22, -h)
+    d[off:off + h * stride] = b"".join(reversed(rows))
+    write(dst, bytes(d))
+
+
+def variants(out):
+    p = lambda name: os.path.join(out, name)
+    src = p("variant.rgb")
+    with open(src, "wb") as f:
+        f.write(raw_rgb(45, 31))
+    listed = []
+    for name, options, decoded in TIFF_VARIANTS:
+        run(CONVERT, "-size", "45x31", "-depth", "8", "rgb:" + src, *options, p(name))
+        listed.append((name, decoded))
+    for name, options, kind in BMP_VARIANTS:
+        run(CONVERT, "-size", "45x31", "-depth", "8", "rgb:" + src, *options, "-compress", "none",
+            kind + ":" + p(name))
+        listed.append((name, True))
+    for name in ("v_bmp3_pal8.bmp", "v_bmp5_24.bmp", "v_bmp_565.bmp", "v_bmp_argb32.bmp"):
+        td = name.replace(".bmp", "_topdown.bmp")
+        top_down(p(name), p(td))
+        listed.append((td, True))
+    os.remove(src)
+    with open(p("variants.txt"), "w", newline="\n") as f:
+        for name, decoded in listed:
+            if decoded:
+                run(CONVERT, p(name), "-alpha", "off", "-depth", "8", "rgb:" + p(name + ".rgb"))
+            f.write(f"{name}\t{int(decoded)}\n")
+
+
 def raw(path, order, mark, w, h, thumb):
     """A camera raw file: IFD0 at offset 8, the Exif IFD with CFAPattern, the
     maker note with the development entries and the JPEG thumbnail, then
@@ -213,7 +296,7 @@ def main(out):
     big = jpeg(tmp, 2048, 1536)
     write(p("plain_2048.jpg"), big)
     write(p("plain_1200x1600.jpg"), jpeg(tmp, 1200, 1600))
-    # APP2 before APP1: plain JPEG.
+    # The Exif segment behind an APP2.
     write(p("app2_first.jpg"), b"\xFF\xD8" + segment(0xE2, b"ICC_PROFILE\0") +
           segment(0xE1, b"Exif\0\0" + exif_tiff("II", None, 64, 48, gps=False)) + body(main640))
 
@@ -250,6 +333,9 @@ def main(out):
         bmp(p(f"bmp{bits}.bmp"), 37, 21, bits)
     bmp(p("bmp2.bmp"), 37, 21, 2)
     bmp(p("bmp_rle8.bmp"), 37, 21, 8, compression=1)
+
+    exif_placement.make(out)
+    variants(out)
 
     raw(p("camera_ii.krf"), "II", 0x4F52, 64, 48, thumb)
     raw(p("camera_mm.krf"), "MM", 0x5352, 64, 48, thumb)

@@ -74,7 +74,7 @@ TEST(Tiff, ThumbnailsSampleTheStrips)
 {
     const struct { const char* file; int w, h; bool black, grey; } cases[] = {
         { "strips_ii.tif", 160, 80, false, false },      // enlarged to the box
-        { "deep16.tif", 160, 80, true, false },          // 16-bit samples: left black
+        { "deep16.tif", 160, 80, false, false },         // 16-bit samples, decoded
         { "gray.tif", 160, 80, false, true },
     };
     for (const auto& c : cases) {
@@ -103,6 +103,61 @@ TEST(Tiff, ThumbnailsSampleTheStrips)
     EXPECT_EQ(24, depth);
 }
 
+// ImageMagick's variants of TIFF and bitmap files: every one that is
+// decoded equals ImageMagick's own reading pixel for pixel; the others are
+// refused before any pixel is made (variants.txt, from make_fixtures.py).
+TEST(Variants, DecodedAsImageMagickReadsThemOrRefused)
+{
+    std::vector<BYTE> list = ReadFixture("variants.txt");
+    ASSERT_FALSE(list.empty());
+    std::string text(list.begin(), list.end());
+    int decoded = 0, refused = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        std::string name = line.substr(0, line.find('\t'));
+        bool decodes = line.back() == '1';
+        SCOPED_TRACE(name);
+        View v(name.c_str());
+        ASSERT_FALSE(v.data.empty());
+        PLGIIP_GETIMAGE2PARAM req = {};
+        req.dwSize = sizeof(req);
+        req.dwBitCount = 24;
+        HBITMAP h = NULL;
+        HRESULT hr = v.f.GetPrimaryImage(&h, NULL, &req);
+        if (!decodes) {
+            EXPECT_EQ(E_NOTIMPL, hr);
+            EXPECT_EQ(NULL, h);
+            void* dib = NULL;
+            EXPECT_NE(S_OK, v.f.GetThumbnailImage(&dib, 32, 32));
+            ++refused;
+            continue;
+        }
+        ASSERT_EQ(S_OK, hr);
+        std::vector<BYTE> want = ReadFixture((name + ".rgb").c_str());
+        Dib d(h);
+        ASSERT_EQ(want.size(), (size_t)d.bm.bmWidth * d.bm.bmHeight * 3);
+        int wrong = 0;
+        for (int y = 0; y < d.bm.bmHeight; y++)
+            for (int x = 0; x < d.bm.bmWidth; x++) {
+                const BYTE* px = d.Pixel(x, y);
+                const BYTE* rgb = &want[((size_t)y * d.bm.bmWidth + x) * 3];
+                if (px[2] != rgb[0] || px[1] != rgb[1] || px[0] != rgb[2]) {
+                    if (wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << (int)px[2] << " "
+                                      << (int)px[1] << " " << (int)px[0] << " vs ImageMagick's "
+                                      << (int)rgb[0] << " " << (int)rgb[1] << " " << (int)rgb[2];
+                }
+            }
+        EXPECT_EQ(0, wrong);
+        DeleteObject(h);
+        ++decoded;
+    }
+    EXPECT_GE(decoded, 20);
+    EXPECT_GE(refused, 4);
+}
+
 // Palette entry i is (b, g, r) = (7i, 13i, 29i); pixel (x, y) uses index
 // (x + 3y) mod 2^bits.
 void ExpectBmpPixel(const BYTE* px, int bits, int x, int y)
@@ -115,9 +170,10 @@ void ExpectBmpPixel(const BYTE* px, int bits, int x, int y)
     } else if (bits == 16) {
         int r, g, b;
         Pattern(x, y, &r, &g, &b);
-        EXPECT_EQ((b >> 3) * 255 / 31, px[0]);
-        EXPECT_EQ((g >> 3) * 255 / 31, px[1]);
-        EXPECT_EQ((r >> 3) * 255 / 31, px[2]);
+        auto widen = [](int v) { return (v >> 3) << 3 | (v >> 3) >> 2; };    // 5 bits repeated
+        EXPECT_EQ(widen(b), px[0]);
+        EXPECT_EQ(widen(g), px[1]);
+        EXPECT_EQ(widen(r), px[2]);
     } else {
         ExpectPattern(px, x, y);
     }

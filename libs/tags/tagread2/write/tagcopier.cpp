@@ -2,6 +2,7 @@
 #include "../tagread2_internal.h"
 #include "tagtables.h"
 #include <algorithm>
+#include <exifsegment.h>
 #include <cstdio>
 #include <string>
 
@@ -258,6 +259,10 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
     m_hook = hook;
     m_context = context;
     m_rootPatch = patch;
+    // The segment that the readers take for the Exif block is the one
+    // rebuilt; any other APP1 is carried as it is.
+    ExifSegment exif;
+    const BYTE* exifMarker = FindExifSegment(data, size, &exif) ? exif.marker : NULL;
     UINT64 pos = 0;
     while (pos + 2 <= size && !out->bOverflow) {
         const BYTE* p = data + pos;
@@ -302,7 +307,7 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
             return 0;
         const BYTE* body = p + 4;
         DWORD bodySize = length - 2;
-        if (marker == 0xFFE1 && bodySize >= 6 && memcmp(body, "Exif\0\0", 6) == 0) {
+        if (p == exifMarker) {
             DWORD start = out->dwUsed;
             BYTE* head = OutAppend(out, 10);
             if (!head)
@@ -310,7 +315,7 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
             memcpy(head, p, 2);
             memcpy(head + 4, "Exif\0\0", 6);
             CTiffFormat tiff;
-            if (tiff.SetImgFormat(const_cast<BYTE*>(body + 6), bodySize - 6) != S_OK) {
+            if (tiff.SetImgFormat(const_cast<BYTE*>(exif.tiff), exif.tiffSize) != S_OK) {
                 // A TIFF block that cannot be read is carried as it is.
                 BYTE* rest = OutAppend(out, bodySize - 6);
                 if (!rest)

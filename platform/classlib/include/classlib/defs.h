@@ -20,17 +20,18 @@ typedef __POSITION* POSITION;
 #define BEFORE_START_POSITION ((POSITION)-1)
 
 // Diagnostics: checks of the caller's contract are not compiled into the
-// library; VERIFY still evaluates its expression.
+// library; VERIFY still evaluates its expression. TRACE writes to the
+// channel "trace" of the diagnostics channel (diag.h), off by default.
 #define ASSERT(f) ((void)0)
 #define ASSERT_VALID(p) ((void)0)
 #define ASSERT_KINDOF(cls, p) ((void)0)
 #define VERIFY(f) ((void)(f))
 #define DEBUG_ONLY(f) ((void)0)
-#define TRACE(...) ((void)0)
-#define TRACE0(s) ((void)0)
-#define TRACE1(s, a) ((void)0)
-#define TRACE2(s, a, b) ((void)0)
-#define TRACE3(s, a, b, c) ((void)0)
+#define TRACE(...) KemDiag(KEMDIAG_TRACE, "trace", __VA_ARGS__)
+#define TRACE0(s) TRACE(s)
+#define TRACE1(s, a) TRACE(s, a)
+#define TRACE2(s, a, b) TRACE(s, a, b)
+#define TRACE3(s, a, b, c) TRACE(s, a, b, c)
 
 #ifndef AFXAPI
 #define AFXAPI __stdcall
@@ -41,5 +42,7 @@ class CRuntimeClass;
 class CString;
 class CArchive;
 class CDumpContext;
+
+#include "diag.h"
 
 #endif

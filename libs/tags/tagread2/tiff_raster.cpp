@@ -1,0 +1,211 @@
+#include "tagread2_internal.h"
+#include "tiff_raster.h"
+#include <algorithm>
+
+namespace {
+
+// Pictures larger than this are refused rather than allocated.
+const UINT64 kMaxPixels = 0x10000000;
+
+// A 16-bit sample or colour-map value as 8 bits (cut, not rounded, as the
+// outside tools that check the pixels do).
+inline BYTE Narrow16(unsigned v) { return (BYTE)(v / 257u); }
+
+// PackBits: a header byte n, then n + 1 literal bytes (n < 128) or one
+// byte repeated 257 - n times (n > 128); 128 does nothing. False when the
+// input ends before out is full.
+bool UnpackBits(const BYTE* in, size_t n, BYTE* out, size_t want)
+{
+    size_t i = 0, o = 0;
+    while (o < want) {
+        if (i >= n)
+            return false;
+        int h = (signed char)in[i++];
+        if (h >= 0) {
+            size_t run = std::min<size_t>(h + 1, want - o);
+            if (n - i < run)
+                return false;
+            memcpy(out + o, in + i, run);
+            i += h + 1;
+            o += run;
+        } else if (h != -128) {
+            if (i >= n)
+                return false;
+            size_t run = std::min<size_t>(1 - h, want - o);
+            memset(out + o, in[i++], run);
+            o += run;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+HRESULT CTiffRaster::Read(const CTiffFormat& tiff)
+{
+    m_reader = CTiffReader(tiff.GetTiffHeader(), tiff.GetDataSize());
+    const BYTE* ifd = m_reader.FirstIfd();
+    if (!ifd)
+        return E_FAIL;
+    auto value = [&](WORD tag, DWORD fallback) {
+        DWORD v;
+        return m_reader.Integer(m_reader.FindEntry(ifd, tag), &v) ? v : fallback;
+    };
+    DWORD w = value(TAG_IMAGE_WIDTH, 0), h = value(TAG_IMAGE_LENGTH, 0);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || (UINT64)w * h > kMaxPixels)
+        return E_FAIL;
+    m_width = (int)w;
+    m_height = (int)h;
+    m_compression = (int)value(TAG_COMPRESSION, COMPRESSION_NONE);
+    m_photometric = (int)value(TAG_PHOTOMETRIC, 0xFFFF);
+    m_samples = (int)value(TAG_SAMPLES_PER_PIXEL, 1);
+    m_planar = value(TAG_PLANAR_CONFIGURATION, 1) == 2 && m_samples > 1;
+    std::vector<DWORD> bits = m_reader.Integers(m_reader.FindEntry(ifd, TAG_BITS_PER_SAMPLE), 16);
+    m_bits = bits.empty() ? 1 : (int)bits[0];
+    for (DWORD b : bits)
+        if ((int)b != m_bits)
+            return m_refusal = "samples of different sizes", E_NOTIMPL;
+
+    if (m_compression != COMPRESSION_NONE && m_compression != COMPRESSION_PACKBITS)
+        return m_refusal = "compression other than none or PackBits", E_NOTIMPL;
+    if (m_reader.FindEntry(ifd, TAG_TILE_WIDTH))
+        return m_refusal = "tiles", E_NOTIMPL;
+    if (value(TAG_FILL_ORDER, 1) != 1 || value(TAG_PREDICTOR, 1) != 1)
+        return m_refusal = "bit order or predictor", E_NOTIMPL;
+    std::vector<DWORD> formats = m_reader.Integers(m_reader.FindEntry(ifd, TAG_SAMPLE_FORMAT), 16);
+    for (DWORD f : formats)
+        if (f != 1)
+            return m_refusal = "samples that are not unsigned integers", E_NOTIMPL;
+    switch (m_photometric) {
+    case PHOTOMETRIC_WHITE_IS_ZERO:
+    case PHOTOMETRIC_BLACK_IS_ZERO:
+    case PHOTOMETRIC_PALETTE:
+        if (m_bits != 1 && m_bits != 2 && m_bits != 4 && m_bits != 8 &&
+            !(m_bits == 16 && m_photometric != PHOTOMETRIC_PALETTE))
+            return m_refusal = "grey or palette sample size", E_NOTIMPL;
+        break;
+    case PHOTOMETRIC_RGB:
+        if (m_samples < 3 || (m_bits != 8 && m_bits != 16))
+            return m_refusal = "RGB sample layout", E_NOTIMPL;
+        break;
+    default:
+        return m_refusal = "colour model other than grey, palette or RGB", E_NOTIMPL;
+    }
+    if (m_samples < 1 || m_samples > 16)
+        return m_refusal = "sample count", E_NOTIMPL;
+    if (m_photometric == PHOTOMETRIC_PALETTE) {
+        const BYTE* map = m_reader.FindEntry(ifd, TAG_COLOR_MAP);
+        std::vector<DWORD> v = m_reader.Integers(map, 3u << m_bits);
+        size_t n = (size_t)1 << m_bits;
+        if (v.size() != 3 * n)
+            return E_FAIL;
+        m_palette.resize(3 * n);
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c)
+                m_palette[i * 3 + c] = Narrow16(v[c * n + i]);
+    }
+
+    m_rowsPerStrip = std::min<DWORD>(value(TAG_ROWS_PER_STRIP, h), h);
+    if (m_rowsPerStrip == 0)
+        m_rowsPerStrip = h;
+    m_offsets = m_reader.Integers(m_reader.FindEntry(ifd, TAG_STRIP_OFFSETS), 1 << 24);
+    m_counts = m_reader.Integers(m_reader.FindEntry(ifd, TAG_STRIP_BYTE_COUNTS), 1 << 24);
+    if (m_offsets.empty())
+        return E_FAIL;
+    if (m_counts.empty() && m_compression == COMPRESSION_NONE)
+        m_counts.assign(m_offsets.size(), 0xFFFFFFFF);      // a missing table: to the data's end
+    m_bands = (h + m_rowsPerStrip - 1) / m_rowsPerStrip;
+    int perPixel = m_planar ? 1 : m_samples;
+    m_rowBytes = (size_t)(((UINT64)w * perPixel * m_bits + 7) / 8);
+    return S_OK;
+}
+
+// One strip decoded into rows x m_rowBytes bytes; false (and the rows
+// zero) when it is missing or damaged.
+bool CTiffRaster::DecodeStrip(size_t index, size_t rows, std::vector<BYTE>& out) const
+{
+    size_t want = rows * m_rowBytes;
+    out.assign(want, 0);
+    if (index >= m_offsets.size() || index >= m_counts.size())
+        return false;
+    UINT64 at = m_offsets[index], n = m_counts[index];
+    if (at >= m_reader.Size())
+        return false;
+    n = std::min<UINT64>(n, m_reader.Size() - at);
+    const BYTE* in = m_reader.Head() + at;
+    if (m_compression == COMPRESSION_PACKBITS)
+        return UnpackBits(in, (size_t)n, out.data(), want);
+    memcpy(out.data(), in, (size_t)std::min<UINT64>(n, want));
+    return n >= want;
+}
+
+// Sample index of a row of m_bits-bit samples, as 8 bits.
+BYTE CTiffRaster::Sample(const BYTE* row, size_t index) const
+{
+    switch (m_bits) {
+    case 8: return row[index];
+    case 16: {
+        const BYTE* p = row + index * 2;
+        return Narrow16(m_reader.IsIntel() ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+    }
+    default: {
+        size_t bit = index * m_bits;
+        unsigned v = (row[bit / 8] >> (8 - m_bits - bit % 8)) & ((1u << m_bits) - 1);
+        return (BYTE)v;     // an index or a level of m_bits bits
+    }
+    }
+}
+
+void CTiffRaster::ToRgb(const std::vector<const BYTE*>& planes, BYTE* rgb) const
+{
+    int step = m_planar ? 1 : m_samples;
+    for (int x = 0; x < m_width; ++x, rgb += 3) {
+        size_t i = (size_t)x * step;
+        if (m_photometric == PHOTOMETRIC_RGB) {
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = m_planar ? Sample(planes[c], x) : Sample(planes[0], i + c);
+        } else if (m_photometric == PHOTOMETRIC_PALETTE) {
+            BYTE k = Sample(planes[0], i);
+            memcpy(rgb, &m_palette[(size_t)k * 3], 3);
+        } else {
+            unsigned v = Sample(planes[0], i);
+            if (m_bits < 8)
+                v = v * 255 / ((1u << m_bits) - 1);
+            if (m_photometric == PHOTOMETRIC_WHITE_IS_ZERO)
+                v = 255 - v;
+            rgb[0] = rgb[1] = rgb[2] = (BYTE)v;
+        }
+    }
+}
+
+void CTiffRaster::Decode(const RowSink& sink, CKemDecodeCallBack* callback,
+                         const std::vector<bool>* wanted) const
+{
+    int planes = m_planar ? std::min(m_samples, 3) : 1;
+    std::vector<std::vector<BYTE>> strips(planes);
+    std::vector<const BYTE*> rows(planes);
+    std::vector<BYTE> rgb((size_t)m_width * 3);
+    for (size_t band = 0; band < m_bands; ++band) {
+        size_t first = band * m_rowsPerStrip;
+        size_t n = std::min<size_t>(m_rowsPerStrip, m_height - first);
+        bool any = !wanted;
+        for (size_t r = 0; r < n && !any; ++r)
+            any = (*wanted)[first + r];
+        if (any)
+            for (int p = 0; p < planes; ++p)
+                DecodeStrip(p * m_bands + band, n, strips[p]);
+        for (size_t r = 0; r < n && any; ++r) {
+            if (wanted && !(*wanted)[first + r])
+                continue;
+            for (int p = 0; p < planes; ++p)
+                rows[p] = strips[p].data() + r * m_rowBytes;
+            ToRgb(rows, rgb.data());
+            sink((int)(first + r), rgb.data());
+        }
+        if (callback) {
+            callback->m_nStep = (int)band;
+            if (!callback->OnProgress())
+                break;
+        }
+    }
+}
