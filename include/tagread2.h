@@ -127,7 +127,13 @@ public:
     HRESULT UnMapMemory();
 
     // The writing half: a new picture from a bitmap with the tags of a
-    // source, and the pending values written back.
+    // source, and the pending values written back. Both answer once the
+    // file is in place (Save over the file that source maps included: the
+    // source then maps the new file).
+    // Threads: Save and Overwrite take one process-wide lock for the whole
+    // build (the builders share their templates), so any thread may call
+    // them at any time and builds run one after the other; ExpandRAWFormat
+    // and the copies of tagwrite.h keep their state per call.
     static HRESULT Save(const char* path, DWORD type, const BITMAPINFOHEADER* header,
                         const void* bits, int quality, CImgFile* source);
     HRESULT Overwrite();

@@ -3,6 +3,7 @@
 // thumbnail.
 #include "tagread2_internal.h"
 #include "tiff_raster.h"
+#include <classlib/diag.h>
 #include <algorithm>
 #include <stdlib.h>
 #include <vector>

@@ -1,5 +1,6 @@
 // The diagnostics channel (diag.h).
 #include <classlib/core.h>
+#include <classlib/diag.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>

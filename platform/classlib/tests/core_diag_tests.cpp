@@ -1,4 +1,5 @@
 #include "scratch_dir.h"
+#include <classlib/diag.h>
 
 // The diagnostics channel: KEMDEBUG switches channels and classes, a later
 // item wins, messages go to the file KEMDEBUG_FILE names, and nothing is

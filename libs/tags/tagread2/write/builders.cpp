@@ -4,6 +4,8 @@
 #include "jfifconvert.h"
 #include "tagtables.h"
 #include <kemgloss.h>
+#include <classlib/diag.h>
+#include <tifftags.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +115,24 @@ DWORD FindWrittenEntry(tagOUTBUF* out, DWORD ifd, WORD tag, BOOL intel)
     return 0;
 }
 
+// The TIFF header, then IFD0 and what follows from the template merged with
+// the source's IFD0; false when there is no room for the header.
+static bool WriteTiffWithSource(tagOUTBUF* out, BOOL intel, tagTAGNODE* tmpl,
+                                const tagTAGNODE* exclusions, const CTiffFormat* source)
+{
+    BYTE* header = OutAppend(out, 8);
+    if (!header)
+        return false;
+    memcpy(header, intel ? "II" : "MM", 2);
+    Put16(header + 2, 42, intel);
+    Put32(header + 4, 8, intel);
+    CSourceTiff src(source);
+    const BYTE* srcIfd0 = src.IsValid() ? src.Ifd(src.U32(src.Head() + 4)) : NULL;
+    WriteMergedIFD(out, tmpl, exclusions, intel, source,
+                   reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd0), 0);
+    return true;
+}
+
 // --- the bitmap file -------------------------------------------------------
 
 HRESULT BuildBmpFile(tagOUTBUF* out, const DibView& dib)
@@ -173,16 +193,8 @@ HRESULT BuildTiff(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tm
     SetNodeText(tmpl, 0x0131, g_software.c_str());
     SetNodeText(tmpl, 0x0132, g_date.c_str());
 
-    BYTE* header = OutAppend(out, 8);
-    if (!header)
+    if (!WriteTiffWithSource(out, intel, tmpl, exclusions, source))
         return E_FAIL;
-    memcpy(header, intel ? "II" : "MM", 2);
-    Put16(header + 2, 42, intel);
-    Put32(header + 4, 8, intel);
-    CSourceTiff src(source);
-    const BYTE* srcIfd0 = src.IsValid() ? src.Ifd(src.U32(src.Head() + 4)) : NULL;
-    WriteMergedIFD(out, tmpl, exclusions, intel, source,
-                   reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd0), 0);
 
     // The maker note's thumbnail, where the written maker note asks for one.
     DWORD exifPtr = FindWrittenEntry(out, 8, 0x8769, intel);
@@ -319,6 +331,87 @@ HRESULT BuildJpegFile(tagOUTBUF* out, const DibView& dib, int quality)
     return FilterJpegStream(out, encoded.data(), encoded.size(), KEEP_APP0_AS_IS, NULL, 0);
 }
 
+namespace {
+
+struct ExifExtras {
+    bool thumbnail;         // IFD1 and its JPEG thumbnail
+    bool makerThumbnail;    // the maker note's thumbnail entry, when the source has one
+};
+
+// The exclusion list with the maker note's thumbnail entry added under the
+// Exif IFD (the JPEG lists hold nothing under it).
+std::vector<tagTAGNODE> WithoutMakerThumbnail(const tagTAGNODE* exclusions)
+{
+    static const tagTAGNODE maker[] = { { TAG_MN_THUMBNAIL, 0, NULL, 0, 0 },
+                                        { IIF_EXIF::TAGNODE_END, 0, NULL, 0, 0 } };
+    static const tagTAGNODE exif[] = { { TAG_MAKER_NOTE, 7, maker, 0, 0 },
+                                       { IIF_EXIF::TAGNODE_END, 0, NULL, 0, 0 } };
+    std::vector<tagTAGNODE> list;
+    const tagTAGNODE* n = exclusions;
+    for (; n && !IsEndNode(n); ++n)
+        list.push_back(*n);
+    list.push_back({ TAG_EXIF_IFD, 4, exif, 0, 0 });
+    list.push_back(n ? *n : tagTAGNODE{ IIF_EXIF::TAGNODE_END, 0, NULL, 0, 0 });
+    return list;
+}
+
+// The Exif APP1 segment into segment: S_OK, S_FALSE when it would not fit
+// the segment's 16-bit length, E_FAIL on any other failure.
+HRESULT BuildExifSegment(tagOUTBUF* segment, const DibView& dib, BOOL intel, tagTAGNODE* tmpl,
+                         const tagTAGNODE* exclusions, const CTiffFormat* source,
+                         const ExifExtras& extras)
+{
+    if (!OutReserve(segment, EXIF_RESERVE))
+        return E_FAIL;
+    BYTE* head = OutAppend(segment, 10);
+    if (!head)
+        return E_FAIL;
+    memcpy(head, "\xFF\xE1\0\0Exif\0\0", 10);
+    tagOUTBUF tiff = OutSub(segment);
+    std::vector<tagTAGNODE> fewer;
+    if (!extras.makerThumbnail)
+        exclusions = (fewer = WithoutMakerThumbnail(exclusions)).data();
+    if (!WriteTiffWithSource(&tiff, intel, tmpl, exclusions, source))
+        return E_FAIL;
+    // IFD1 gets the thumbnail when it asks for one; without it, IFD0 ends
+    // the chain.
+    DWORD ifd0Count = Get16(OutAt(&tiff, 8), intel);
+    DWORD link = 8 + 2 + 12 * ifd0Count;
+    DWORD ifd1 = Get32(OutAt(&tiff, link), intel);
+    if (!extras.thumbnail) {
+        Put32(OutAt(&tiff, link), 0, intel);
+        ifd1 = 0;
+    }
+    DWORD format = FindWrittenEntry(&tiff, ifd1, TAG_JPEG_IF_OFFSET, intel);
+    DWORD length = FindWrittenEntry(&tiff, ifd1, TAG_JPEG_IF_BYTE_COUNT, intel);
+    BYTE* jpeg = NULL;
+    int size = 0;
+    if (format && length && BuildThumbnailJpeg(&jpeg, &size, dib) == S_OK) {
+        DWORD at = tiff.dwUsed;
+        if (BYTE* dst = OutAppend(&tiff, size, true)) {
+            memcpy(dst, jpeg, size);
+            Put32(OutAt(&tiff, format + 4), 1, intel);
+            Put32(OutAt(&tiff, format + 8), at, intel);
+            Put32(OutAt(&tiff, length + 4), 1, intel);
+            Put32(OutAt(&tiff, length + 8), size, intel);
+        }
+        free(jpeg);
+    }
+    OutJoin(segment, tiff);
+    if (segment->bOverflow)
+        return E_FAIL;
+    DWORD tiffSize = segment->dwUsed - 10;
+    // The segment's length field holds 16 bits.
+    if (tiffSize + 8 > 0xFFFF)
+        return S_FALSE;
+    BYTE* s = OutAt(segment, 0);
+    s[2] = static_cast<BYTE>((tiffSize + 8) >> 8);
+    s[3] = static_cast<BYTE>(tiffSize + 8);
+    return S_OK;
+}
+
+}
+
 HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tmpl,
                       const tagTAGNODE* exclusions, const CTiffFormat* source, int quality)
 {
@@ -332,57 +425,29 @@ HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE
     SetNodeText(exifNodes, 0xA002, g_width.c_str());
     SetNodeText(exifNodes, 0xA003, g_height.c_str());
 
-    tagOUTBUF segment;
-    if (!OutReserve(&segment, EXIF_RESERVE))
-        return E_FAIL;
+    // A segment that would pass 64 KB is built again without the embedded
+    // thumbnail, and then also without the maker note's copy of one.
+    static const ExifExtras kTries[] = { { true, true }, { false, true }, { false, false } };
+    tagOUTBUF segment = {};
     HRESULT hr = E_FAIL;
-    BYTE* head = OutAppend(&segment, 10);
-    if (head) {
-        memcpy(head, "\xFF\xE1\0\0Exif\0\0", 10);
-        tagOUTBUF tiff = OutSub(&segment);
-        BYTE* th = OutAppend(&tiff, 8);
-        if (th) {
-            memcpy(th, intel ? "II" : "MM", 2);
-            Put16(th + 2, 42, intel);
-            Put32(th + 4, 8, intel);
-            CSourceTiff src(source);
-            const BYTE* srcIfd0 = src.IsValid() ? src.Ifd(src.U32(src.Head() + 4)) : NULL;
-            WriteMergedIFD(&tiff, tmpl, exclusions, intel, source,
-                           reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd0), 0);
-            // IFD1 gets the thumbnail when it asks for one.
-            DWORD ifd0Count = Get16(OutAt(&tiff, 8), intel);
-            DWORD ifd1 = Get32(OutAt(&tiff, 8 + 2 + 12 * ifd0Count), intel);
-            DWORD format = FindWrittenEntry(&tiff, ifd1, 0x0201, intel);
-            DWORD length = FindWrittenEntry(&tiff, ifd1, 0x0202, intel);
-            BYTE* jpeg = NULL;
-            int size = 0;
-            if (format && length && BuildThumbnailJpeg(&jpeg, &size, dib) == S_OK) {
-                DWORD at = tiff.dwUsed;
-                if (BYTE* dst = OutAppend(&tiff, size, true)) {
-                    memcpy(dst, jpeg, size);
-                    Put32(OutAt(&tiff, format + 4), 1, intel);
-                    Put32(OutAt(&tiff, format + 8), at, intel);
-                    Put32(OutAt(&tiff, length + 4), 1, intel);
-                    Put32(OutAt(&tiff, length + 8), size, intel);
-                }
-                free(jpeg);
-            }
-            OutJoin(&segment, tiff);
-            DWORD tiffSize = segment.dwUsed - 10;
-            // The segment's length field holds 16 bits.
-            if (!segment.bOverflow && tiffSize + 8 <= 0xFFFF) {
-                BYTE* s = OutAt(&segment, 0);
-                s[2] = static_cast<BYTE>((tiffSize + 8) >> 8);
-                s[3] = static_cast<BYTE>(tiffSize + 8);
-                std::vector<BYTE> encoded;
-                if (Encode(dib, quality, encoded) == S_OK)
-                    hr = FilterJpegStream(out, encoded.data(), encoded.size(), MERGE_TABLES_NO_APP,
-                                          s, 10 + tiffSize);
-            }
-        }
+    for (const ExifExtras& extras : kTries) {
+        OutRelease(&segment);
+        segment = tagOUTBUF();
+        hr = BuildExifSegment(&segment, dib, intel, tmpl, exclusions, source, extras);
+        if (hr != S_FALSE)
+            break;
+        KemDiag(KEMDIAG_WARN, "save", "Exif block over 64 KB: built again without %s",
+                extras.thumbnail ? "the thumbnail" : "the maker note's thumbnail");
+    }
+    if (hr == S_OK) {
+        std::vector<BYTE> encoded;
+        hr = Encode(dib, quality, encoded);
+        if (hr == S_OK)
+            hr = FilterJpegStream(out, encoded.data(), encoded.size(), MERGE_TABLES_NO_APP,
+                                  segment.pBase, segment.dwUsed);
     }
     OutRelease(&segment);
-    return hr;
+    return hr == S_OK ? S_OK : E_FAIL;
 }
 
 // --- thumbnails ------------------------------------------------------------------
@@ -400,8 +465,9 @@ void ScaleDIBArea(BYTE* dst, int w, int h, size_t dstStride, int dstBytes, const
             double sum[3] = {0, 0, 0}, weight = 0;
             for (int sy = sy0; sy < sy1; ++sy) {
                 double wy = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
-                // Memory order: row sy from the start of the bits.
-                const BYTE* row = src.bits + src.stride * sy;
+                // Row sy counted from the bottom of the picture, whichever
+                // way the DIB's rows run: the destination is bottom-up.
+                const BYTE* row = src.Row(src.height - 1 - sy);
                 for (int sx = sx0; sx < sx1; ++sx) {
                     double wx = std::min<double>(sx + 1, right) - std::max<double>(sx, left);
                     const BYTE* px = row + src.bytes * sx;

@@ -385,7 +385,10 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
             bool dropped = false;
             for (size_t k = 0; k < fromTemplate && !dropped; ++k)
                 dropped = nodes[k].tag == tag;
-            if (dropped || ExclusionNode(exclusions, tag))
+            // An exclusion node with a list of its own excludes inside the
+            // entry's IFD, not the entry.
+            const tagTAGNODE* excluded = ExclusionNode(exclusions, tag);
+            if (dropped || (excluded && !ChildList(excluded)))
                 continue;
             if (tag == TAG_MAKERNOTE && oldExif) {
                 UINT64 n;

@@ -5,6 +5,7 @@
 #include "ifdwriter.h"
 #include "tagcopier.h"
 #include "tagtables.h"
+#include <classlib/diag.h>
 #include <string>
 
 namespace {
@@ -63,6 +64,24 @@ int OverwriteEntryHook(tagOUTBUF* out, IIF_EXIF::tagIFDE* written, BOOL intel,
     return 1;
 }
 
+// The templates, patch lists and run-time texts of the builders are shared
+// by the whole process: Save and Overwrite hold this lock from start to end.
+class WriterLock {
+public:
+    WriterLock() { EnterCriticalSection(Section()); }
+    ~WriterLock() { LeaveCriticalSection(Section()); }
+
+private:
+    static CRITICAL_SECTION* Section()
+    {
+        static struct Holder {
+            CRITICAL_SECTION cs;
+            Holder() { InitializeCriticalSection(&cs); }
+        } holder;
+        return &holder.cs;
+    }
+};
+
 bool WriteTempBeside(const tagOUTBUF& out, const char* path, std::string& temp)
 {
     char name[MAX_PATH];
@@ -78,6 +97,7 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
                        const void* bits, int quality, CImgFile* source)
 {
     DibView dib;
+    WriterLock lock;
     if (!path || !*path || !MakeDibView(header, bits, &dib) || type > SAVE_BMP) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return E_FAIL;
@@ -92,6 +112,8 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
     default: hr = BuildBmpFile(&out, dib); break;
     }
     if (hr != S_OK || out.bOverflow) {
+        KemDiag(KEMDIAG_WARN, "save", "picture of type %lu not built (%s)", type,
+                out.bOverflow ? "out of room" : "builder failed");
         OutRelease(&out);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return E_FAIL;
@@ -100,21 +122,39 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
     DWORD error = 0;
     if (source && !source->m_strFileName.IsEmpty() &&
         _stricmp(source->m_strFileName, path) == 0 && source->m_hFileMapping) {
-        // The source holds the file mapped: the new file waits beside it
-        // and replaces it when the source ends.
+        // The source holds the file mapped: the new file is written beside
+        // it, the source lets go of the file, the new one is renamed over it
+        // and the source maps it again (the old one when the rename failed).
+        // The answer comes once the file has been replaced.
         std::string temp;
         ok = WriteTempBeside(out, path, temp);
-        if (ok)
-            source->m_strDelayFile = temp.c_str();
-        else
+        if (ok) {
+            CString name = source->m_strFileName;
+            unsigned int mode = source->m_nMapMode;
+            DWORD flags = source->m_dwWriteFlags;
+            EXIFDATETIME date = source->m_DateTimeOriginal;
+            CString comment = source->m_strUserComment;
+            source->UnMapMemory();
+            ok = MoveFileExA(temp.c_str(), name, MOVEFILE_REPLACE_EXISTING) != FALSE;
+            if (!ok) {
+                error = GetLastError();
+                DeleteFileA(temp.c_str());
+                KemDiag(KEMDIAG_ERR, "save", "%s not replaced (error %lu)", (const char*)name, error);
+            }
+            source->MapToMemory(name, mode);
+            source->m_dwWriteFlags = flags;
+            source->m_DateTimeOriginal = date;
+            source->m_strUserComment = comment;
+        } else {
             error = GetLastError();
+        }
     } else {
         ok = OutWriteFile(&out, path);
         if (!ok)
             error = GetLastError();
     }
     OutRelease(&out);
-    if (!ok && source)
+    if (source)
         source->m_strDelayFile.Empty();
     SetLastError(error);
     return ok ? S_OK : E_FAIL;
@@ -125,6 +165,7 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
 // failure leaves it as it was.
 HRESULT CImgFile::Overwrite()
 {
+    WriterLock lock;
     tagTAGNODE* node = g_overwriteNodes;
     void* exifIfd = NULL;
     bool exif = GetExifIFDPtr(&exifIfd) == S_OK;
@@ -172,6 +213,8 @@ HRESULT CImgFile::Overwrite()
     }
     OutRelease(&out);
     m_strDelayFile.Empty();
+    if (error)
+        KemDiag(KEMDIAG_WARN, "save", "%s not rewritten (error %lu)", (const char*)m_strFileName, error);
     SetLastError(error);
     return error == 0 ? S_OK : E_FAIL;
 }

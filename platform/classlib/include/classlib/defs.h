@@ -20,19 +20,14 @@ typedef __POSITION* POSITION;
 #define BEFORE_START_POSITION ((POSITION)-1)
 
 // Diagnostics: checks of the caller's contract are not compiled into the
-// library; VERIFY still evaluates its expression. TRACE writes to the
-// channel "trace" of the diagnostics channel (diag.h), off by default.
+// library; VERIFY still evaluates its expression. TRACE (diag.h, included
+// below) writes to the diagnostics channel "trace", off unless KEMDEBUG
+// switches it on.
 #define ASSERT(f) ((void)0)
 #define ASSERT_VALID(p) ((void)0)
 #define ASSERT_KINDOF(cls, p) ((void)0)
 #define VERIFY(f) ((void)(f))
 #define DEBUG_ONLY(f) ((void)0)
-#define TRACE(...) KemDiag(KEMDIAG_TRACE, "trace", __VA_ARGS__)
-#define TRACE0(s) TRACE(s)
-#define TRACE1(s, a) TRACE(s, a)
-#define TRACE2(s, a, b) TRACE(s, a, b)
-#define TRACE3(s, a, b, c) TRACE(s, a, b, c)
-
 #ifndef AFXAPI
 #define AFXAPI __stdcall
 #endif

@@ -34,4 +34,16 @@ CLASSLIB_API void KemDiagReset();
     ((g_kemDiagActive && KemDiagEnabled((cls), (channel)))                             \
          ? KemDiagWrite((cls), (channel), __VA_ARGS__) : (void)0)
 
+// The class library's TRACE macros write to the channel "trace".
+#undef TRACE
+#undef TRACE0
+#undef TRACE1
+#undef TRACE2
+#undef TRACE3
+#define TRACE(...) KemDiag(KEMDIAG_TRACE, "trace", __VA_ARGS__)
+#define TRACE0(s) TRACE(s)
+#define TRACE1(s, a) TRACE(s, a)
+#define TRACE2(s, a, b) TRACE(s, a, b)
+#define TRACE3(s, a, b, c) TRACE(s, a, b, c)
+
 #endif

@@ -23,7 +23,16 @@ PAIRS = [
     ("fixtures/tagread/exif_mm.jpg", "tagwrite_out/inherit_mm.jpg"),
     ("fixtures/tagread/exif.tif", "tagwrite_out/inherit_from_tiff.jpg"),
     ("fixtures/tagread/exif_ii.jpg", "tagwrite_out/inherit_ii.tif"),
+    ("fixtures/tagread/icc_orient5.jpg", "tagwrite_out/inherit_icc5.jpg"),
+    ("fixtures/tagread/xmp_first.jpg", "tagwrite_out/inherit_xmp.jpg"),
+    ("fixtures/tagwrite/big_maker.jpg", "tagwrite_out/big_maker_saved.jpg"),
+    ("fixtures/tagwrite/big_maker.tif", "tagwrite_out/big_maker_tif_saved.jpg"),
 ]
+# The pictures FromSeveralThreadsAtOnce built at the same time: thread t's
+# k-th picture has the tags of THREAD_SOURCES[(t + k) % 4].
+THREAD_SOURCES = ["exif_ii.jpg", "exif_mm.jpg", "exif.tif", "icc_orient5.jpg"]
+PAIRS += [("fixtures/tagread/" + THREAD_SOURCES[(t + k) % 4],
+           f"tagwrite_out/thread_{t}_{k}.{'tif' if k == 2 else 'jpg'}") for t in range(8) for k in range(3)]
 EXIFTOOL_TAGS = [
     "IFD0:Make", "IFD0:Model", "IFD0:Orientation", "IFD0:ImageDescription",
     "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:ExposureTime",
@@ -43,6 +52,7 @@ OVERWRITTEN = [
     ("fixtures/tagread/exif_mm.jpg", "tagwrite_out/overwrite_exif_mm.jpg"),
     ("fixtures/tagread/exif.tif", "tagwrite_out/overwrite_exif.tif"),
     ("fixtures/tagread/jfif_text.jpg", "tagwrite_out/overwrite_jfif.jpg"),
+    ("fixtures/tagread/icc_orient7.jpg", "tagwrite_out/overwrite_icc_orient7.jpg"),
 ]
 # TIFF files and their (width, height, bits per sample).
 TIFFS = [
@@ -61,6 +71,7 @@ DECODED = [
     "tagwrite_out/inherit_ii.tif", "tagwrite_out/overwrite_exif_ii.jpg",
     "tagwrite_out/overwrite_exif_mm.jpg", "tagwrite_out/overwrite_exif.tif",
     "tagwrite_out/overwrite_jfif.jpg", "tagwrite_out/own_source.jpg",
+    "tagwrite_out/thumb_topdown.jpg", "tagwrite_out/big_maker_saved.jpg",
 ]
 
 failures = []

@@ -6,9 +6,12 @@ usage: make_write_fixtures.py OUTDIR
 odd_values.tif  a TIFF whose tags hold FLOAT and DOUBLE values and a 4-byte
                 ASCII value without its terminating zero
 packed.krf      a 12-bit camera raw file, two fields in four strips
+big_maker.jpg   an Exif JPEG whose maker note carries a 63,000-byte thumbnail
+big_maker.tif   a TIFF whose maker note carries a 100,000-byte thumbnail
 """
 import os
 import struct
+import subprocess
 import sys
 
 
@@ -128,12 +131,72 @@ def packed_raw(path, order="II"):
         f.write(t.data)
 
 
+def ifd_size(entries):
+    """The bytes Tiff.ifd writes for entries: the IFD and its out-of-line values."""
+    tail = sum(len(v) + len(v) % 2 for _, _, _, v in entries if not isinstance(v, int) and len(v) > 4)
+    return 2 + 12 * len(entries) + 4 + tail
+
+
+def big_maker_tiff(t, thumb_size, strip=None):
+    """IFD0 (with one RGB strip when strip is given), the Exif IFD and a
+    maker note whose thumbnail entry holds thumb_size bytes."""
+    thumb = b"\xFF\xD8" + bytes((i * 7) & 0xFF for i in range(thumb_size - 4)) + b"\xFF\xD9"
+    ifd0 = [(0x10F, 2, 8, b"NORVANE\0"), (0x110, 2, 8, b"KX-900\0\0"), (0x112, 3, 1, t.pack("H", 6)),
+            (0x11A, 5, 1, t.pack("2I", 72, 1)), (0x11B, 5, 1, t.pack("2I", 72, 1)),
+            (0x128, 3, 1, t.pack("H", 2)), (0x213, 3, 1, t.pack("H", 1))]
+    if strip:
+        w, h, pixels = strip
+        ifd0 += [(0x100, 3, 1, t.pack("H", w)), (0x101, 3, 1, t.pack("H", h)),
+                 (0x102, 3, 3, t.pack("3H", 8, 8, 8)), (0x106, 3, 1, t.pack("H", 2)),
+                 (0x115, 3, 1, t.pack("H", 3)), (0x116, 3, 1, t.pack("H", h)),
+                 (0x117, 4, 1, len(pixels)), (0x111, 4, 1, 0)]
+    ifd0.append((0x8769, 4, 1, 0))
+    exif_at = 8 + ifd_size(ifd0)
+    exif = [(0x9000, 7, 4, b"0220"), (0x9003, 2, 20, b"2024:05:06 07:08:09\0"),
+            (0xA000, 7, 4, b"0100"), (0xA001, 3, 1, t.pack("H", 1)), (0x927C, 7, 0, 0)]
+    maker_at = exif_at + ifd_size(exif)
+    maker = [(0x0100, 7, len(thumb), 0), (0x0207, 2, 6, b"KX900\0")]
+    thumb_at = maker_at + 8 + ifd_size(maker)
+    strip_at = thumb_at + len(thumb)
+    ifd0 = [(tag, typ, n, exif_at if tag == 0x8769 else strip_at if tag == 0x111 else v)
+            for tag, typ, n, v in ifd0]
+    t.ifd(ifd0)
+    assert len(t.data) == exif_at, (len(t.data), exif_at)
+    t.ifd([(tag, typ, n, v) if tag != 0x927C else (tag, typ, strip_at - maker_at, maker_at)
+           for tag, typ, n, v in exif])
+    assert len(t.data) == maker_at, (len(t.data), maker_at)
+    t.data += b"NORVA\0" + t.pack("H", 1)
+    t.ifd([(0x0100, 7, len(thumb), thumb_at), (0x0207, 2, 6, b"KX900\0")])
+    assert len(t.data) == thumb_at
+    t.data += thumb
+    if strip:
+        t.data += strip[2]
+    return bytes(t.data)
+
+
+def big_maker(out):
+    base = subprocess.run(["convert", "-size", "64x48", "gradient:red-blue", "-quality", "80", "jpg:-"],
+                          check=True, capture_output=True).stdout
+    # The base picture's segments behind its APPn segments.
+    p = 2
+    while base[p] == 0xFF and 0xE0 <= base[p + 1] <= 0xEF:
+        p += 2 + struct.unpack(">H", base[p + 2:p + 4])[0]
+    tiff = big_maker_tiff(Tiff("II"), 63000)
+    app1 = b"\xFF\xE1" + struct.pack(">H", len(tiff) + 8) + b"Exif\0\0" + tiff
+    with open(os.path.join(out, "big_maker.jpg"), "wb") as f:
+        f.write(b"\xFF\xD8" + app1 + base[p:])
+    pixels = bytes((x * 9) & 0xFF for x in range(8 * 6 * 3))
+    with open(os.path.join(out, "big_maker.tif"), "wb") as f:
+        f.write(big_maker_tiff(Tiff("MM"), 100000, (8, 6, pixels)))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     odd_values(os.path.join(out, "odd_values.tif"))
     packed_raw(os.path.join(out, "packed.krf"), "II")
     packed_raw(os.path.join(out, "packed_mm.krf"), "MM")
+    big_maker(out)
 
 
 if __name__ == "__main__":

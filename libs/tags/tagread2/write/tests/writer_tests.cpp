@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <tagread.h>
 #include <tagwrite.h>
+#include "getimage2param.h"
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +161,8 @@ TEST(Save, TagsOfTheSourceAreKept)
         {"exif.tif", "inherit_from_tiff.jpg", 0, "II"},
         {"exif_ii.jpg", "inherit_ii.tif", 2, "II"},
         {"maker_mm.jpg", "inherit_maker_mm.jpg", 0, "MM"},
+        {"icc_orient5.jpg", "inherit_icc5.jpg", 0, "MM"},     // Exif behind an ICC profile
+        {"xmp_first.jpg", "inherit_xmp.jpg", 0, "MM"},        // and behind XMP
     };
     Picture pic(64, 48);
     for (const auto& c : cases) {
@@ -331,7 +335,7 @@ int TempFilesIn(const std::string& folder)
 
 TEST(Overwrite, DateAndCommentReplaceTheFile)
 {
-    for (const char* name : {"exif_ii.jpg", "exif_mm.jpg", "exif.tif"}) {
+    for (const char* name : {"exif_ii.jpg", "exif_mm.jpg", "exif.tif", "icc_orient7.jpg"}) {
         SCOPED_TRACE(name);
         std::string path = DEST + "overwrite_" + name;
         ASSERT_TRUE(CopyTo(FIX + name, path));
@@ -460,7 +464,9 @@ TEST(Overwrite, CameraTextOfJfifPictures)
     EXPECT_EQ(n, ReadAll(FIX + "thumb.jpg").size());
 }
 
-TEST(Save, OverItsOwnSourceWaitsForTheSourcesEnd)
+// Saving over the file the source maps replaces it before Save answers;
+// the source then maps the new file.
+TEST(Save, OverItsOwnSourceReplacesTheFileBeforeItAnswers)
 {
     std::string path = DEST + "own_source.jpg";
     ASSERT_TRUE(CopyTo(FIX + "exif_ii.jpg", path));
@@ -469,18 +475,146 @@ TEST(Save, OverItsOwnSourceWaitsForTheSourcesEnd)
     {
         CImgFile source;
         ASSERT_EQ(source.MapToMemory(path.c_str(), 0), S_OK);
+        source.m_dwWriteFlags = 1;
         std::string other = path;
         for (char& c : other)
             c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         ASSERT_EQ(Save(other, 0, pic, &source), S_OK);
-        EXPECT_FALSE(source.m_strDelayFile.IsEmpty());
-        EXPECT_EQ(ReadAll(path), before);        // not yet
+        EXPECT_TRUE(source.m_strDelayFile.IsEmpty());
+        Bytes now = ReadAll(path);
+        EXPECT_NE(now, before);
+        ASSERT_EQ(source.GetDataSize(), now.size());
+        EXPECT_EQ(memcmp(source.GetBaseAddr(), now.data(), now.size()), 0);
+        EXPECT_EQ(source.m_dwWriteFlags, 1u);       // pending values kept
+        source.m_dwWriteFlags = 0;
     }
-    Bytes after = ReadAll(path);
-    EXPECT_NE(after, before);
     CImageInfo info = Info(path);
     CSize size;
     ASSERT_TRUE(info.GetPrimaryImageDemension(size));
     EXPECT_EQ(size.cx, 32);
     EXPECT_EQ(Text(info, &CImageInfo::GetModel), "TM-100 Zoom");
+}
+
+// An Exif block that would pass 64 KB loses the embedded thumbnail, then
+// the maker note's copy of one, and the picture is saved.
+TEST(Save, ExifOver64KDropsThumbnailsRatherThanFailing)
+{
+    const struct {
+        const char* source;
+        const char* saved;
+        bool makerThumbnail;
+    } cases[] = {
+        {"big_maker.jpg", "big_maker_saved.jpg", true},
+        {"big_maker.tif", "big_maker_tif_saved.jpg", false},
+    };
+    Picture pic(64, 48);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        {
+            Source src(WFIX + c.source);
+            ASSERT_EQ(Save(DEST + c.saved, 0, pic, &src.file), S_OK);
+        }
+        CImgFile saved;
+        ASSERT_EQ(saved.MapToMemory((DEST + c.saved).c_str(), 0), S_OK);
+        CTiffFormat tiff;
+        ASSERT_EQ(saved.GetTiffFormat(tiff), S_OK);
+        const IIF_EXIF::tagIFDE* e;
+        IIF_EXIF::KEYPATH thumb, makerThumb, makerModel;
+        thumb.push(IFDKEY_NEXTIFD);
+        thumb.push(0x0201);
+        makerThumb.push(0x8769);
+        makerThumb.push(0x927C);
+        makerThumb.push(0x0100);
+        makerModel = makerThumb;
+        makerModel.pop();
+        makerModel.push(0x0207);
+        EXPECT_NE(tiff.GetIFDEAddr(&e, thumb), S_OK);
+        EXPECT_EQ(tiff.GetIFDEAddr(&e, makerThumb) == S_OK, c.makerThumbnail);
+        EXPECT_EQ(tiff.GetIFDEAddr(&e, makerModel), S_OK);     // the rest of the maker note stays
+        unsigned int orientation = 0;
+        EXPECT_TRUE(Info(DEST + c.saved).GetOrientation(orientation));
+        EXPECT_EQ(orientation, 6u);
+    }
+}
+
+// The embedded thumbnail shows the picture the right way up whichever way
+// the DIB's rows run.
+TEST(Save, ThumbnailFollowsTheRowOrder)
+{
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        Picture pic(160, 120);
+        size_t stride = 160 * 3;
+        for (int y = 0; y < 120; ++y) {
+            bool topHalf = topDown ? y < 60 : y >= 60;      // row y in memory
+            for (int x = 0; x < 160; ++x) {
+                BYTE* p = &pic.bits[stride * y + 3 * x];
+                p[0] = topHalf ? 0 : 255;                    // top red, bottom blue
+                p[1] = 0;
+                p[2] = topHalf ? 255 : 0;
+            }
+        }
+        if (topDown)
+            pic.header.biHeight = -120;
+        std::string path = DEST + (topDown ? "thumb_topdown.jpg" : "thumb_bottomup.jpg");
+        ASSERT_EQ(Save(path, 0, pic), S_OK);
+        CImgFile saved;
+        ASSERT_EQ(saved.MapToMemory(path.c_str(), 0), S_OK);
+        void* addr;
+        int size;
+        ASSERT_EQ(saved.GetSecondaryImagePtr(&addr, &size), S_OK);
+        CImgFormat thumb(addr, static_cast<UINT64>(size));
+        PLGIIP_GETIMAGE2PARAM req = {};
+        req.dwSize = sizeof(req);
+        req.dwBitCount = 24;
+        HBITMAP h = NULL;
+        ASSERT_EQ(thumb.GetPrimaryImage(&h, NULL, &req), S_OK);
+        BITMAP bm;
+        GetObject(h, sizeof(bm), &bm);
+        const BYTE* top = static_cast<const BYTE*>(bm.bmBits) + (size_t)(bm.bmHeight - 1) * bm.bmWidthBytes;
+        const BYTE* bottom = static_cast<const BYTE*>(bm.bmBits);
+        EXPECT_GT(top[2], 200);
+        EXPECT_LT(top[0], 60);
+        EXPECT_GT(bottom[0], 200);
+        EXPECT_LT(bottom[2], 60);
+        DeleteObject(h);
+    }
+}
+
+// Pictures built from several threads at once through the writers; every
+// file is read back here and by exiftool (check_written.py, "thread_").
+TEST(Save, FromSeveralThreadsAtOnce)
+{
+    const char* sources[] = {"exif_ii.jpg", "exif_mm.jpg", "exif.tif", "icc_orient5.jpg"};
+    const int kThreads = 8, kEach = 3;
+    std::vector<HRESULT> results(kThreads * kEach, E_PENDING);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Picture pic(64 + 8 * t, 48);
+            for (int k = 0; k < kEach; ++k) {
+                const char* name = sources[(t + k) % 4];
+                CImgFile source;
+                if (source.MapToMemory((FIX + name).c_str(), 0) != S_OK)
+                    continue;
+                char saved[64];
+                sprintf(saved, "thread_%d_%d.%s", t, k, k == 2 ? "tif" : "jpg");
+                results[t * kEach + k] = Save(DEST + saved, k == 2 ? 2 : 0, pic, &source, 80);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kEach; ++k) {
+            SCOPED_TRACE(t * 10 + k);
+            EXPECT_EQ(results[t * kEach + k], S_OK);
+            char saved[64];
+            sprintf(saved, "thread_%d_%d.%s", t, k, k == 2 ? "tif" : "jpg");
+            CImageInfo info = Info(DEST + saved);
+            CImageInfo source = Info(FIX + sources[(t + k) % 4]);
+            EXPECT_EQ(Text(info, &CImageInfo::GetModel), Text(source, &CImageInfo::GetModel));
+            CSize size;
+            ASSERT_TRUE(info.GetPrimaryImageDemension(size));
+            EXPECT_EQ(size.cx, 64 + 8 * t);
+        }
 }
