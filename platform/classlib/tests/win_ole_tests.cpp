@@ -266,6 +266,28 @@ public:
 
 enum class Ending { release, escape, none };
 
+// Moves the mouse along the line given and ends the gesture as asked.
+DWORD WINAPI DriveDrag(LPVOID p)
+{
+    auto* args = (std::pair<CRect, Ending>*)p;
+    CRect a = args->first;
+    ::Sleep(150);
+    for (int i = 1; i <= 10; i++) {
+        MoveMouse(a.left + (a.right - a.left) * i / 10, a.top + (a.bottom - a.top) * i / 10);
+        ::Sleep(30);
+    }
+    ::Sleep(100);
+    if (args->second == Ending::escape) {
+        Key(VK_ESCAPE, false);
+        ::Sleep(30);
+        Key(VK_ESCAPE, true);
+        ::Sleep(100);
+    }
+    Button(MOUSEEVENTF_LEFTUP);
+    delete args;
+    return 0;
+}
+
 // Presses the left button over `from`, then on another thread moves to the
 // target window's middle and ends the gesture as asked, while this thread
 // runs the drag.
@@ -278,24 +300,7 @@ DROPEFFECT DragBetween(CWnd& from, CWnd& to, COleDataSource& data, COleDropSourc
     PumpFor(50);
     Button(MOUSEEVENTF_LEFTDOWN);
     PumpFor(50);
-    HANDLE driver = ::CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        auto* args = (std::pair<CRect, Ending>*)p;
-        CRect a = args->first;
-        ::Sleep(150);
-        for (int i = 1; i <= 10; i++) {
-            MoveMouse(a.left + (a.right - a.left) * i / 10, a.top + (a.bottom - a.top) * i / 10);
-            ::Sleep(30);
-        }
-        ::Sleep(100);
-        if (args->second == Ending::escape) {
-            Key(VK_ESCAPE, false);
-            ::Sleep(30);
-            Key(VK_ESCAPE, true);
-            ::Sleep(100);
-        }
-        Button(MOUSEEVENTF_LEFTUP);
-        return 0;
-    }, new std::pair<CRect, Ending>(CRect(a.CenterPoint(), b.CenterPoint()), ending), 0, nullptr);
+    HANDLE driver = ::CreateThread(nullptr, 0, DriveDrag, new std::pair<CRect, Ending>(CRect(a.CenterPoint(), b.CenterPoint()), ending), 0, nullptr);
     DROPEFFECT effect = data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, source);
     ::WaitForSingleObject(driver, 5000);
     ::CloseHandle(driver);
