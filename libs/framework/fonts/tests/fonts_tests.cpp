@@ -31,8 +31,9 @@ TEST_F(FontWidgets, FamiliesListedOnceAndDefaultChosen)
     // nothing new.
     LOGFONTA def;
     CKemFontComboBox::GetDefTextFont(&def);
-    if (box.FindStringExact(-1, def.lfFaceName) >= 0)
+    if (box.FindStringExact(-1, def.lfFaceName) >= 0) {
         EXPECT_EQ(box.GetCurSel(), box.FindStringExact(-1, def.lfFaceName));
+    }
     int chosen = box.GetCurSel();
     LOGFONTA none = def;
     lstrcpynA(none.lfFaceName, "No Such Face Here", LF_FACESIZE);
