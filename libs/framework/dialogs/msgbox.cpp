@@ -135,8 +135,8 @@ BOOL CKemMessageBoxDlg::OnInitDialog()
 
 BOOL CKemMessageBoxDlg::CreateButtons(int cx, int cy)
 {
-    ButtonSpec specs[3];
-    int n = ButtonsOf(m_nStyle & MB_TYPEMASK, specs);
+    ButtonSpec buttons[3];
+    int n = ButtonsOf(m_nStyle & MB_TYPEMASK, buttons);
     if (n == 0)
         return TRUE;
     if (cy - 32 < Height(m_rcButton))
@@ -165,8 +165,8 @@ BOOL CKemMessageBoxDlg::CreateButtons(int cx, int cy)
     for (int i = 0; i < n; ++i) {
         DWORD face = i == def ? KEMBS_DEFPUSH : KEMBS_PUSH;
         auto* b = new CKemPushButton;
-        m_pButtons[specs[i].id - 1] = b;
-        if (!b->CreateKem(KemFrwText(specs[i].text), CPoint(0, 0), kButtonWidth, this, specs[i].id, face,
+        m_pButtons[buttons[i].id - 1] = b;
+        if (!b->CreateKem(KemFrwText(buttons[i].text), CPoint(0, 0), kButtonWidth, this, buttons[i].id, face,
                           KEM_BUTTON_STYLE | WS_TABSTOP))
             return FALSE;
         CRect r;
@@ -175,7 +175,7 @@ BOOL CKemMessageBoxDlg::CreateButtons(int cx, int cy)
         *order[i] = b;
     }
     if (def >= 0 && def < n) {
-        SetDefID(specs[def].id);
+        SetDefID(buttons[def].id);
         GotoDlgCtrl(*order[def]);
     } else {
         GotoDlgCtrl(m_pFirst);

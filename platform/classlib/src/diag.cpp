@@ -32,11 +32,11 @@ struct DiagState {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
-        char spec[1024], path[MAX_PATH];
-        DWORD n = GetEnvironmentVariableA("KEMDEBUG", spec, sizeof(spec));
-        if (n == 0 || n >= sizeof(spec))
-            spec[0] = 0;
-        for (char* item = strtok(spec, ","); item && count < kMaxRules; item = strtok(NULL, ",")) {
+        char channels[1024], path[MAX_PATH];
+        DWORD n = GetEnvironmentVariableA("KEMDEBUG", channels, sizeof(channels));
+        if (n == 0 || n >= sizeof(channels))
+            channels[0] = 0;
+        for (char* item = strtok(channels, ","); item && count < kMaxRules; item = strtok(NULL, ",")) {
             char* sign = strpbrk(item, "+-");
             if (!sign)
                 continue;

@@ -18,7 +18,7 @@ TEST_F(DiagTest, ChannelsClassesAndTheFile)
     CString log = Path("diag.log");
     SetEnvironmentVariableA("KEMDEBUG_FILE", log);
     const struct {
-        const char* spec;
+        const char* channels;
         bool tiffWarn, tiffTrace, jpegErr;
     } cases[] = {
         { "", false, false, false },
@@ -30,8 +30,8 @@ TEST_F(DiagTest, ChannelsClassesAndTheFile)
         { "+all,-all,warn+tiff", true, false, false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        SetEnvironmentVariableA("KEMDEBUG", c.spec);
+        SCOPED_TRACE(c.channels);
+        SetEnvironmentVariableA("KEMDEBUG", c.channels);
         KemDiagReset();
         EXPECT_EQ(c.tiffWarn, !!KemDiagEnabled(KEMDIAG_WARN, "tiff"));
         EXPECT_EQ(c.tiffTrace, !!KemDiagEnabled(KEMDIAG_TRACE, "tiff"));
