@@ -3,6 +3,7 @@
 // thread adds records to the store and posts each match; the cell is
 // inserted on the catalogue's own thread.
 #include "browser.h"
+#include "find.h"
 #include <kemdefs.h>
 #include <kemlwapi.h>
 #include <kemuifrw/albummodel.h>
@@ -56,8 +57,10 @@ void ReadDateAndComment(LPCSTR path, CString& date, CString& comment)
         if (mgr->GetExifInfo(h, 36867, &info) && info.dwType == 2 && info.value.psz)
             date = info.value.psz;
         PLGIIP_EXIFINFO user = {};
-        if (mgr->GetExifInfo(h, 37510, &user) && user.dwType == 2 && user.value.psz)
-            comment = user.value.psz;
+        // The user comment is an undefined-type item: its text (after the
+        // character-code prefix) is bounded by the item's byte count.
+        if (mgr->GetExifInfo(h, 37510, &user) && user.value.psz && user.dwCount)
+            comment = CString(user.value.psz, (int)strnlen(user.value.psz, user.dwCount));
         mgr->CloseImage(h);
     } else if (kind == PLGMEDIA_MOVIE) {
         void* h = mgr->OpenMovie(path, nullptr, 0);
@@ -320,7 +323,11 @@ int CBrowserCatalogCtrl::MoveResultsTo(CBrowserCatalogCtrl* target)
     CloseThreadFolderSearch();
     target->CloseThreadFolderMonitor();
     target->Clear();
-    int n = GetItemCount();
+    // Matches whose cells were not inserted yet (their messages still
+    // waiting) move too: the cells follow the records.
+    CStoreArray* records = m_store.GetData();
+    int n = (int)records->GetSize();
+    m_store.Release();
     for (int i = 0; i < n; ++i) {
         tagKemICItem item = {};
         target->InsertItem(i, item, FALSE);
@@ -347,10 +354,13 @@ BOOL CBrowserCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
         *pResult = 0;
         return TRUE;
     case WM_KEM_SEARCHFILESFINISHED:
-        // The search window that borrowed this catalogue closes itself
-        // when the search ends; it comes with the find command.
         if (m_hFolderSearchThread && ::WaitForSingleObject(m_search.hDone, 0) == WAIT_OBJECT_0)
             m_hFolderSearchThread = nullptr;
+        // The find window that borrowed this catalogue closes when its
+        // search ends.
+        if (CFindFrame* find = CFindFrame::GetCurrent())
+            if (::IsWindow(find->m_hWnd) && GetTopLevelParent() == find)
+                find->PostMessage(WM_CLOSE);
         *pResult = 0;
         return TRUE;
     case WM_KEM_FOLDERSELECTCHANGED:

@@ -1,6 +1,7 @@
 // The browser's plug-in object: three commands (browse and view, find,
 // copy to card), each opening its frame over the window that invoked it.
 #include "browser.h"
+#include "find.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
 
@@ -60,8 +61,13 @@ public:
                 return true;
             }
         }
-        // Find (1) and copy to card (2) have no window of their own yet:
-        // they answer as a frame that could not be made.
+        if (index == 1) {
+            CFindFrame* frame = new CFindFrame;
+            if (frame->CreateFnpWnd(m_labels[1], host)) {
+                CFindFrame::SetCurrent(frame);
+                return true;
+            }
+        }
         KemMessageBox(CWnd::FromHandle(host), BrowserText(10079), nullptr, MB_ICONHAND);
         return false;
     }
