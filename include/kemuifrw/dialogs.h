@@ -1,6 +1,7 @@
 // The framework's small common dialogs: the skinned message box, the
-// progress dialog of long operations on the main thread and the
-// find-progress window of searches of unknown length.
+// progress dialog of long operations on the main thread, the
+// find-progress window of searches of unknown length and the question
+// asked when a copy meets a file that exists.
 #ifndef KEMUIFRW_DIALOGS_H
 #define KEMUIFRW_DIALOGS_H
 
@@ -125,6 +126,86 @@ protected:
     HWND m_hReceiver;
 
     void Paint();
+};
+
+// Answers of CKemOverWriteDlg::DoModal besides IDCANCEL (stop the whole
+// operation) and IDOK (overwrite, short form only).
+#define KEM_OVERWRITE_SKIP       0x9900   // 39168: skip this file
+#define KEM_OVERWRITE_THIS       0x9901   // overwrite this file
+#define KEM_OVERWRITE_ALL        0x9902   // overwrite this and all following files
+#define KEM_OVERWRITE_RENAME     0x9903   // rename this file
+#define KEM_OVERWRITE_RENAME_ALL 0x9904   // rename this and all following files
+
+// The modal question asked when a copy finds its target file existing:
+// the incoming file (a path, or a block of memory such as a picture from a
+// camera) and the existing file side by side as thumbnails with their
+// movie, sound and linked-sound marks. Mode 1 is the short form (Rename,
+// Overwrite, Cancel for this file); any other mode adds Skip and the
+// answers for all files. Overwriting a read-only file, or a picture whose
+// linked sound is read-only, is refused with a message and the question
+// stays.
+class KEMUIFRW_API CKemOverWriteDlg : public CKemDialog {
+public:
+    explicit CKemOverWriteDlg(CWnd* owner = NULL);
+    ~CKemOverWriteDlg() override;
+
+    int DoModal(const CString& incomingPath, const CString& existingPath, UINT mode);
+    // The memory form: the incoming file is `size` bytes at `data` (read
+    // while the dialog is set up, not kept); nonzero `linkedSound` marks it
+    // as a picture with a linked sound.
+    int DoModal(void* data, DWORD size, BOOL linkedSound, const CString& existingPath, UINT mode);
+
+    // The mark of a file: 0 none, 1 movie, 2 sound, 3 picture with a
+    // linked sound (the overlay codes of KemDrawThumbnailImage).
+    static int SetIconFlag(const CString& path);
+    // The linked sound of a picture: the extension of the last component
+    // replaced by ".wav" (appended when there is none).
+    static CString GetLinkSndPath(const CString& path);
+    // 1 (after telling the user) when the existing file may not be
+    // overwritten: it is read-only, or it has a linked sound that is
+    // read-only or cannot be examined; else 0.
+    int CheckReadOnly();
+
+    int GetIncomingIconFlag() const { return m_nIncomingIcon; }
+    int GetExistingIconFlag() const { return m_nExistingIcon; }
+    HBITMAP GetIncomingThumbnail() const { return m_hIncomingThumb; }
+    HBITMAP GetExistingThumbnail() const { return m_hExistingThumb; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    CKemStatic m_wndQuestion;
+    CKemStatic m_wndIncomingLabel;
+    CKemStatic m_wndExistingLabel;
+    CKemPushButton m_wndCancel;
+    CKemPushButton m_wndOverwrite;
+    CKemPushButton m_wndSkip;
+    CKemPushButton m_wndRename;
+    CKemPushButton m_wndOverwriteAll;
+    CKemPushButton m_wndRenameAll;
+    CKemPushButton m_wndHelp;
+    CKemGroupBox m_wndThisFile;
+    CKemGroupBox m_wndAllFiles;
+    CString m_strIncoming;
+    CString m_strExisting;
+    const void* m_pData;          // memory form only, during DoModal
+    DWORD m_dwSize;
+    UINT m_nMode;
+    int m_nIncomingIcon;
+    int m_nExistingIcon;
+    HBITMAP m_hIncomingThumb;     // owned; null when none could be made
+    HBITMAP m_hExistingThumb;
+    HBITMAP m_hArrow;             // 18 x 30, image and mask
+    HBITMAP m_hArrowMask;
+
+    void InitShortForm();
+    void InitFullForm();
+    void MakeThumbnails();
+    void PaintPictures(CDC* dc, const CRect& update);
+    void FreePictures();
 };
 
 #endif

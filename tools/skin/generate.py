@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws every bitmap of the skin bitmap library into libs/skin_bitmaps/res
-and a contact sheet of them all at twice their size.
+"""Draws every bitmap of the skin bitmap library into libs/skin_bitmaps/res,
+the framework library's own pictures into libs/framework/core/res, and a
+contact sheet of them all at twice their size.
 
     /usr/bin/python3 tools/skin/generate.py [output folder]
 
@@ -116,6 +117,15 @@ def main():
     write_bmp4_rle(os.path.join(out, 'KEMUIB_ABOUT_A16C.bmp'), pictures.ABOUT_W, pictures.ABOUT_H, pal, rows)
     named['KEMUIB_ABOUT_A16C'] = palette_sheet(pal, rows)
     pictures.write_app_icon(os.path.join(out, 'KEMUII_APP.ico'))
+    # The framework library's own pictures go beside its resource script,
+    # unless an output folder was named.
+    frw = out if len(sys.argv) > 1 else os.path.join(ROOT, 'libs', 'framework', 'core', 'res')
+    os.makedirs(frw, exist_ok=True)
+    arrow, arrow_mask = pictures.right_arrow()
+    arrow.save_bmp24(os.path.join(frw, 'IDB_RIGHT_ARROW_I.bmp'))
+    arrow_mask.save_bmp24(os.path.join(frw, 'IDB_RIGHT_ARROW_MASK.bmp'))
+    named['IDB_RIGHT_ARROW_I'] = arrow
+    named['IDB_RIGHT_ARROW_MASK'] = arrow_mask
     contact_sheet(named, os.path.join(out, 'contact-sheet.png'))
     print('wrote %d bitmaps and the icon to %s' % (len(named), out))
 

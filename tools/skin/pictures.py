@@ -333,3 +333,26 @@ def write_app_icon(path):
     entry = struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 8, len(image), 6 + 16)
     with open(path, 'wb') as fp:
         fp.write(head + entry + image)
+
+
+def right_arrow():
+    """The arrow between the incoming and the existing file of the overwrite
+    question, 18 x 30: image and mask bitmaps of their own (black where the
+    mask is white)."""
+    w, h = 18, 30
+    s, cr = surface(w, h)
+    cr.move_to(2.5, 10.5)
+    cr.line_to(8.5, 10.5)
+    cr.line_to(8.5, 4.0)
+    cr.line_to(16.5, 15.0)
+    cr.line_to(8.5, 26.0)
+    cr.line_to(8.5, 19.5)
+    cr.line_to(2.5, 19.5)
+    cr.close_path()
+    cr.set_line_join(1)
+    cr.set_source_rgb(*f(ACCENT))
+    cr.fill_preserve()
+    cr.set_line_width(1)
+    cr.set_source_rgb(*f(ACCENT_DOWN))
+    cr.stroke()
+    return cut_masked(s, BG)

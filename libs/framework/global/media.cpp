@@ -3,6 +3,7 @@
 // pictures, turned upright by their Exif orientation.
 #include <kemuifrw/global.h>
 #include <kemuifrw/dialogs.h>
+#include "../core/resources.h"
 #include <kemgloss.h>
 #include <plghub1.h>
 #include <string.h>
@@ -134,17 +135,18 @@ HGLOBAL TurnPacked(HGLOBAL packed, int orientation)
     return result;
 }
 
-HBITMAP Thumbnail(const CString& path, CString* date, CSize size, DWORD fast)
+// A file's thumbnail, or with `path` null that of `size` bytes at `data`.
+HBITMAP Thumbnail(const char* path, const BYTE* data, DWORD bytes, CString* date, CSize size, DWORD fast)
 {
-    if (path.IsEmpty())
+    if (path ? !*path : (!data || !bytes))
         return nullptr;
     MediaImport mgr;
     if (!mgr)
         return nullptr;
     HBITMAP result = nullptr;
-    DWORD kind = mgr->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE, path, nullptr, 0);
+    DWORD kind = mgr->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE, path, data, bytes);
     if (kind == PLGMEDIA_IMAGE) {
-        void* image = mgr->OpenImage(path, nullptr, 0);
+        void* image = mgr->OpenImage(path, data, bytes);
         if (!image)
             return nullptr;
         int orientation = Orientation(mgr.operator->(), image);
@@ -166,7 +168,7 @@ HBITMAP Thumbnail(const CString& path, CString* date, CSize size, DWORD fast)
         }
         mgr->CloseImage(image);
     } else if (kind == PLGMEDIA_MOVIE) {
-        void* movie = mgr->OpenMovie(path, nullptr, 0);
+        void* movie = mgr->OpenMovie(path, data, bytes);
         if (!movie)
             return nullptr;
         if (fast) {
@@ -246,6 +248,11 @@ CString WithoutExtension(const char* path)
 
 }  // namespace
 
+HBITMAP KemFrwBlockThumbnail(const void* data, DWORD size, CSize box)
+{
+    return Thumbnail(nullptr, (const BYTE*)data, size, nullptr, box, 0);
+}
+
 BOOL KemRotateBits(BYTE* destination, BITMAPINFOHEADER* header, BYTE* source, int orientation)
 {
     LONG width = header->biWidth, height = Abs(header->biHeight);
@@ -281,12 +288,12 @@ BOOL KemRotateBits(BYTE* destination, BITMAPINFOHEADER* header, BYTE* source, in
 
 HBITMAP KemGetThumbnail(const CString& path, CSize size, DWORD fast)
 {
-    return Thumbnail(path, nullptr, size, fast);
+    return Thumbnail(path, nullptr, 0, nullptr, size, fast);
 }
 
 HBITMAP KemGetThumbnailAndCreatedDate(const CString& path, CString& date, CSize size, DWORD fast)
 {
-    return Thumbnail(path, &date, size, fast);
+    return Thumbnail(path, nullptr, 0, &date, size, fast);
 }
 
 HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte)

@@ -28,6 +28,8 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lParam)
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (!s_step)
+        return;
     HWND dialog = FindThreadDialog(s_except);
     bool late = GetTickCount() - s_started > 10000;
     if (!dialog && !late)
@@ -51,6 +53,9 @@ HWND FindThreadDialog(HWND except)
 
 void WhenDialogShows(std::function<void(HWND)> step, HWND except)
 {
+    // A step still waiting is replaced, and its timer with it.
+    if (s_timer)
+        KillTimer(nullptr, s_timer);
     s_step = std::move(step);
     s_except = except;
     s_started = GetTickCount();

@@ -8,7 +8,8 @@
 
 // Calls `step` with the first visible dialog of this thread (other than
 // `except`) once one appears, from inside whatever loop then runs. The
-// timer stops after the call or after ten seconds.
+// timer stops after the call or after ten seconds; a later call replaces
+// a step that is still waiting.
 void WhenDialogShows(std::function<void(HWND)> step, HWND except = nullptr);
 
 // The visible dialogs (class #32770) of this thread, newest first.
