@@ -127,5 +127,11 @@ protected:
 
 // Opens the maker's web page (the address in the installation values).
 void BrowserOpenWebPage();
+// The Help entry of the find and copy-to-card frames' menu bars, inserted at
+// `position`: Index, the web page and About.
+void BrowserInsertHelpMenu(CKemToolBar& bar, UINT position);
+// Runs the Help entry's command `id` (or WM_HELP's topic when id is 0) for
+// the frame; FALSE when the id is none of them.
+BOOL BrowserHelpCommand(CWnd* frame, UINT id, DWORD topic);
 
 #endif

@@ -70,6 +70,35 @@ void BrowserOpenWebPage()
         ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+void BrowserInsertHelpMenu(CKemToolBar& bar, UINT position)
+{
+    tagKemImageList images = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
+    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
+    bar.InsertMenu(position, 0x4010, 0, BrowserText(20255), &images, 6);
+    bar.AppendMenuItem(position, 0, ID_INDEX, BrowserText(20275), &rows, 26);
+    bar.AppendMenuItem(position, 0, 0, nullptr, nullptr, 0);
+    bar.AppendMenuItem(position, 0, ID_WEBPAGE, BrowserText(20381), &rows, 27);
+    bar.AppendMenuItem(position, 0, 0, nullptr, nullptr, 0);
+    bar.AppendMenuItem(position, 0, ID_ABOUT, BrowserText(20004), &rows, 29);
+}
+
+BOOL BrowserHelpCommand(CWnd* frame, UINT id, DWORD topic)
+{
+    switch (id) {
+    case 0:
+    case ID_INDEX:
+        KemHelp(frame->m_hWnd, topic);
+        return TRUE;
+    case ID_WEBPAGE:
+        BrowserOpenWebPage();
+        return TRUE;
+    case ID_ABOUT:
+        CKemAboutWnd::CreateAboutWnd(frame);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 // ---------------------------------------------------------------- location edit
 
 LRESULT CFindLocationEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -502,14 +531,7 @@ int CFindFrame::OnCreateFrame()
     // they are made.
     s_current = this;
     SetToolCaptionImg(nullptr, nullptr, 17);
-    tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList menu = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    m_wndToolBar.InsertMenu(0, 0x4010, 0, BrowserText(20255), &bar, 6);
-    m_wndToolBar.AppendMenuItem(0, 0, ID_INDEX, BrowserText(20275), &menu, 26);
-    m_wndToolBar.AppendMenuItem(0, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(0, 0, ID_WEBPAGE, BrowserText(20381), &menu, 27);
-    m_wndToolBar.AppendMenuItem(0, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(0, 0, ID_ABOUT, BrowserText(20004), &menu, 29);
+    BrowserInsertHelpMenu(m_wndToolBar, 0);
     if (!m_wndClient.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, (UINT)-1))
         return -1;
     RecalcLayout();
@@ -563,22 +585,12 @@ LRESULT CFindFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return r;
         return OnCreateFrame();
     }
-    case WM_HELP: {
-        KemHelp(m_hWnd, kHelpTopic);
+    case WM_HELP:
+        BrowserHelpCommand(this, 0, kHelpTopic);
         break;
-    }
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ID_INDEX:
-            KemHelp(m_hWnd, kHelpTopic);
+        if (LOWORD(wParam) && BrowserHelpCommand(this, LOWORD(wParam), kHelpTopic))
             return 0;
-        case ID_WEBPAGE:
-            BrowserOpenWebPage();
-            return 0;
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
-            return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

@@ -1,6 +1,7 @@
 // The browser's plug-in object: three commands (browse and view, find,
 // copy to card), each opening its frame over the window that invoked it.
 #include "browser.h"
+#include "cardcopy.h"
 #include "find.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
@@ -49,7 +50,7 @@ public:
         *list = m_records;
         return true;
     }
-    bool ExecuteCommand(HWND host, int index, int, const char**, DWORD) override
+    bool ExecuteCommand(HWND host, int index, int argc, const char** argv, DWORD) override
     {
         if (index == 0) {
             CMainFrame* frame = new CMainFrame;
@@ -65,6 +66,18 @@ public:
             CFindFrame* frame = new CFindFrame;
             if (frame->CreateFnpWnd(m_labels[1], host)) {
                 CFindFrame::SetCurrent(frame);
+                return true;
+            }
+        }
+        if (index == 2) {
+            CConvFmtFrame* frame = new CConvFmtFrame;
+            if (frame->CreateFnpWnd(m_labels[2], host)) {
+                CStringList paths;
+                for (int i = 0; i < argc && argv; ++i)
+                    if (argv[i])
+                        paths.AddTail(argv[i]);
+                if (CConvFmtCatalogCtrl* list = frame->GetCardList())
+                    list->AddFiles(paths);
                 return true;
             }
         }
