@@ -246,12 +246,12 @@ void CBrowserCatalogCtrl::SearchLevel(tagFolderSearchProcParam* block, IShellFol
                     CString dateText, comment;
                     ReadDateAndComment(path, dateText, comment);
                     COleDateTime date = ParseExifDate(dateText);
-                    BOOL match =
-                        (self->m_strName.IsEmpty() ||
-                         _mbsstr((const unsigned char*)(LPCSTR)name, (const unsigned char*)(LPCSTR)self->m_strName)) &&
-                        MatchDate(date, self->m_dtFrom, self->m_dtTo) &&
-                        (self->m_strComment.IsEmpty() || _mbsstr((const unsigned char*)(LPCSTR)comment,
-                                                                 (const unsigned char*)(LPCSTR)self->m_strComment));
+                    // The class library's search steps by characters of the
+                    // system code page, so a pattern never matches the second
+                    // byte of a double-byte character.
+                    BOOL match = (self->m_strName.IsEmpty() || name.Find(self->m_strName) >= 0) &&
+                                 MatchDate(date, self->m_dtFrom, self->m_dtTo) &&
+                                 (self->m_strComment.IsEmpty() || comment.Find(self->m_strComment) >= 0);
                     if (match) {
                         tagStore record = {};
                         record.pidl = ::ILClone(full);

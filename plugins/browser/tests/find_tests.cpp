@@ -294,3 +294,32 @@ TEST(FindFrame, NothingFoundAndClosingDuringTheSearch)
         EXPECT_FALSE(f.browse->GetSpareCatalog()->IsSearching());
     }
 }
+
+// Run in the Japanese locale (code page 932): names are lowered and
+// searched character by character, never by single bytes.
+TEST(FindDbcs, DoubleByteNamesAreLoweredAndMatchedByCharacter)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "runs in the Japanese locale";
+    const char* album = "\x83\x41\x83\x8b\x83\x6f\x83\x80";   // "album" in katakana; 0x41 is 'A'
+    struct Case {
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {album, "\x83\x41\x83\x8b\x83\x6f\x83\x80.jpg"},
+        // 0x61 ('a') is the second byte of the other file's first character.
+        {"a", ""},
+        {".JPG", "\x83\x41\x83\x8b\x83\x6f\x83\x80.jpg \x83\x61\x83\x8b\x83\x6f\x83\x80.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OpenFind f;
+        CFindCondPaneWnd& pane = f.find->GetCondPane();
+        ASSERT_TRUE(FindByName(pane, c.typed, TestPictures("find_dbcs")));
+        CString shown;
+        CloseNextMessageBox(&shown, pane.m_pProgress->GetSafeHwnd());
+        ASSERT_TRUE(PumpWhile([&] { return ::IsWindow(f.findWnd) != FALSE; }, 60000));
+        ASSERT_TRUE(PumpWhile([&] { return shown.IsEmpty(); }, 15000));
+        EXPECT_EQ(c.expected, Joined(Names(f.browse->GetCatalog())));
+    }
+}

@@ -3,12 +3,14 @@
 # it): small pictures whose shooting date and user comment exiftool writes,
 # an impossible date, an all-zero date, a picture without Exif, a hidden
 # picture, a picture with its linked sound and a sound of its own; and the
-# card-copy pictures (card/): a landscape and a portrait picture with Exif.
+# card-copy pictures (card/): a landscape and a portrait picture with Exif;
+# and two pictures with double-byte names (find_dbcs/).
 set -euo pipefail
 out=$1/find
 card=$1/card
-rm -rf "$out" "$card"
-mkdir -p "$out/trip/nested/deep" "$out/home" "$card"
+dbcs=$1/find_dbcs
+rm -rf "$out" "$card" "$dbcs"
+mkdir -p "$out/trip/nested/deep" "$out/home" "$card" "$dbcs"
 
 picture() {   # file colour date comment
   convert -size 64x48 "xc:$2" -quality 85 "$1"
@@ -27,6 +29,11 @@ picture "$out/home/impossible.jpg" '#808080' '2025:02:30 10:00:00' 'Sunset that 
 picture "$out/home/zero_date.jpg" '#909090' '0000:00:00 00:00:00' 'Sunset without a clock'
 picture "$out/home/.beach_hidden.jpg" '#a0a0a0' '2025:07:14 09:30:00' 'Sunset at the beach'
 convert -size 64x48 xc:'#b0b0b0' "$out/home/beach_plain.jpg"
+# Double-byte names (run in the Japanese locale): the second byte of the
+# first character of one is an upper-case letter's code, of the other the
+# small letter's.
+picture "$dbcs/アルバム.jpg" '#c0c040' '2025:07:14 09:30:00' ''
+picture "$dbcs/ヂルバム.jpg" '#c040c0' '2025:07:14 09:30:00' ''
 # cat.jpg's linked sound, and a sound of its own.
 sox -n -r 8000 -c 1 -b 16 "$out/home/cat.wav" trim 0 0.2 2>/dev/null ||
   python3 -c 'import wave,sys; w=wave.open(sys.argv[1],"wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000); w.writeframes(b"\0\0"*1600); w.close()' "$out/home/cat.wav"
