@@ -2,6 +2,7 @@
 // host protocol, the mouse and the running of items. Painting is in
 // launcher_paint.cpp.
 #include "launcher.h"
+#include "options.h"
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include <stdlib.h>
@@ -298,6 +299,7 @@ BOOL CLauncherDlg::ExecuteItem(int row)
         PostMessage(WM_CLOSE);
         return FALSE;
     case LAUNCHER_ID_OPTIONS:
+        RunOptions(this);
         return FALSE;
     }
     int count = m_pManager ? m_pManager->GetCommandCount() : 0;
