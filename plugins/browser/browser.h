@@ -13,11 +13,13 @@
 #include <kemuictl/panes.h>
 #include <kemuictl/popupmenu.h>
 #include <kemuictl/slider.h>
+#include <kemuictl/movieslider.h>
 #include <plgfnc.h>
 #include <plghub2.h>
 
 class CFunctionPlgMgr;
 class CPlgSupervisor;
+class CMediaImportPlgMgr;
 class CBrowserCatalogCtrl;
 class CBrowserPaneWnd;
 class CBrowserLeftPaneWnd;
@@ -227,9 +229,77 @@ protected:
     void OnLoaded(LoadJob* job);
     void Scroll(int bar, int code, int track);
     void Paint();
+    void PaintGapStrips();
     void OnWheel(short delta, UINT keys);
     static unsigned __stdcall LoaderProc(void* param);
 };
+
+// ---------------------------------------------------------------- movie view
+
+class CMovieViewCtrl : public CKemCtrlWnd {
+public:
+    CMovieViewCtrl();
+    ~CMovieViewCtrl() override;
+
+    // The catalogue whose hot item is shown, the slider that follows the
+    // position, and the static that shows it as text.
+    void SetCatalog(CKemThumbnailCatalogCtrl* catalog) { m_pCatalog = catalog; }
+    void SetSlider(CKemSliderCtrl* slider) { m_pSlider = slider; }
+    CWnd* m_pPosText;
+
+    // 0 no such file; 1 the same movie is open already, or it cannot be
+    // opened; 3 newly opened (tracks written only then).
+    int OpenCurrentFile(DWORD* tracks);
+    void CloseMovie();
+    void Play();
+    void Stop();
+    void Pause();
+    void StepBack() { Step(-1); }
+    void StepForward() { Step(1); }
+    void FitToWindow();
+    void ActualSize();
+    void RecalcLayout();
+    void SetVolume(int volume);
+    // Goes to a time and reads back where the movie is.
+    void SeekTo(DWORD ms);
+    BOOL CalcMovieRect(CRect& rect);
+    void DrawPosition();
+    static CString PositionText(DWORD ms);
+    // Where a w x h movie lies in a cx x cy client area: natural size or
+    // fitted (enlarging too), centred; whole: the movie has no time line
+    // and, fitted, takes the whole area.
+    static CRect MovieRect(int cx, int cy, int w, int h, BOOL fit, BOOL whole);
+
+    void* GetMovie() const { return m_hMovie; }
+    HWND GetMovieWnd() const { return m_hMovieWnd; }
+    DWORD GetPosition() const { return m_dwPosition; }
+    const CString& GetFilePath() const { return m_strPath; }
+    BOOL IsFit() const { return m_bFit; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    CString m_strPath;
+    FILETIME m_ftWrite;
+    CPlgSupervisor* m_pSupervisor;
+    void* m_hMovie;
+    DWORD m_dwPosition;
+    HWND m_hMovieWnd;
+    BOOL m_bFit;
+    CKemThumbnailCatalogCtrl* m_pCatalog;
+    CKemSliderCtrl* m_pSlider;
+
+    CMediaImportPlgMgr* Manager();
+    // The manager when a movie and its window exist, for the transport.
+    CMediaImportPlgMgr* Transport();
+    void Step(int frames);
+    void ReadPosition();
+    static int CALLBACK PlayProc(DWORD position, DWORD length, LONG_PTR user);
+};
+
+// Opens the volume popup (0 to 100) at a screen point; its scroll messages
+// go to owner. Answers its window.
+HWND OpenMovieVolumePopup(CPoint at, CWnd* owner, int volume);
 
 // ---------------------------------------------------------------- viewer panes
 
@@ -267,6 +337,9 @@ public:
     CViewerLeftPaneWnd* GetFilmStripPane();
     CKemThumbnailCatalogCtrl* GetCatalog();
     CImageViewCtrl& GetImageView() { return m_wndImage; }
+    CMovieViewCtrl& GetMovieView() { return m_wndMovie; }
+    CKemMovieSliderCtrl& GetMovieSlider() { return m_wndSlider; }
+    CStatic& GetPositionText() { return m_wndPosition; }
     CString CounterText();
     void UpdateClipRgn();
     void Back();
@@ -278,15 +351,23 @@ public:
 
 protected:
     CImageViewCtrl m_wndImage;
+    CMovieViewCtrl m_wndMovie;
     CKemBitmapButton m_wndZoomIn, m_wndZoomOut, m_wndFit, m_wndActual, m_wndBack, m_wndNext;
     CKemPushButton m_wndSlideShow;
+    CKemBitmapButton m_wndPlay, m_wndStop, m_wndPause, m_wndFrameBack, m_wndFrameForward, m_wndVolume;
     CViewerPanel m_wndPanel;
+    CStatic m_wndPosition;
+    CKemMovieSliderCtrl m_wndSlider;
     BOOL m_bEnabled;
+    HWND m_hVolume;   // the volume popup while it is open
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreatePane();
     void Layout(int cx, int cy);
     void ShowImage(BOOL force);
+    int ShowMovie();
+    void ShowMovieControls(BOOL transport, BOOL volume);
+    void OnVolume();
     void DrawFileCaption();
     void OnZoom(UINT id);
     void PaintCounter(CDC* dc);

@@ -144,14 +144,13 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     DWORD view = 0;
     if (!KemGetAlbumValue("BrowseOrView", &view))
         view = 0;
-    // The frame always opens browsing: opened straight into the viewer it
-    // does not settle yet (see the issue note).
-    m_pShownSplitter = m_pBrowseSplitter;
-    m_pBrowseSplitter->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_pViewSplitter->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_pViewSplitter->ShowWindow(SW_HIDE);
-    SwitchMode(true);
-    (void)view;
+    bool browse = view == 0;
+    m_pShownSplitter = browse ? m_pBrowseSplitter : m_pViewSplitter;
+    CKemFnpSplitterWnd* hidden = browse ? m_pViewSplitter : m_pBrowseSplitter;
+    m_pShownSplitter->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    hidden->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    hidden->ShowWindow(SW_HIDE);
+    SwitchMode(browse);
     m_pBrowsePane->ApplyThumbSize();
     return TRUE;
 }

@@ -1,7 +1,8 @@
 // The viewer panes: the film strip (a thumbnail pane over the browser's
 // catalogue) and the pane that shows the film strip's current file large,
-// with its name and date, zoom buttons, Back and Next with a counter and
-// the slide show button.
+// a picture or a movie with its transport, position and volume, with its
+// name and date, zoom buttons, Back and Next with a counter and the slide
+// show button.
 #include "browser.h"
 #include <kemdefs.h>
 #include <kemlwapi.h>
@@ -154,7 +155,7 @@ BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 // ---------------------------------------------------------------- viewer
 
-CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE) {}
+CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE), m_hVolume(nullptr) {}
 
 CViewerPaneWnd::~CViewerPaneWnd() {}
 
@@ -180,6 +181,12 @@ CKemBitmapButton& CViewerPaneWnd::GetButton(UINT id)
     case 102: return m_wndFit;
     case 103: return m_wndActual;
     case 104: return m_wndBack;
+    case 106: return m_wndPlay;
+    case 107: return m_wndStop;
+    case 108: return m_wndPause;
+    case 109: return m_wndFrameBack;
+    case 110: return m_wndFrameForward;
+    case 112: return m_wndVolume;
     }
     return m_wndNext;
 }
@@ -190,6 +197,10 @@ int CViewerPaneWnd::OnCreatePane()
     EnableToolTips(TRUE);
     m_wndImage.SetCatalog(GetCatalog());
     if (!m_wndImage.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD))
+        return -1;
+    m_wndMovie.SetCatalog(GetCatalog());
+    m_wndMovie.SetSlider(&m_wndSlider);
+    if (!m_wndMovie.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD))
         return -1;
     if (!m_wndPanel.CreateKem(0, 0, 0, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN))
         return -1;
@@ -207,6 +218,24 @@ int CViewerPaneWnd::OnCreatePane()
     m_wndSlideShow.CreateKem(BrowserText(20509), CPoint(0, 2), 102, &m_wndPanel, 111, 0x100003, kButton);
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 0, 0}, 60};
     m_wndSlideShow.SetImage(&icon);
+    struct {
+        CKemBitmapButton* button;
+        int cell;
+        UINT id;
+    } transport[] = {{&m_wndPlay, 0, 106},       {&m_wndPause, 1, 108}, {&m_wndFrameBack, 2, 109},
+                     {&m_wndFrameForward, 3, 110}, {&m_wndStop, 4, 107}};
+    for (auto& b : transport) {
+        tagKemImageListIndex cell = {{nullptr, "KEMUIB_MOVBTN", 52, 20}, b.cell};
+        b.button->CreateKem(&cell, 0, 0, this, b.id, kButton);
+    }
+    m_wndVolume.CreateKem(30, 0, 0, this, 112, kButton);
+    m_wndPosition.Create("", WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_wndMovie.m_pPosText = &m_wndPosition;
+    m_wndSlider.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    m_wndSlider.SetRange(0, 1);
+    m_wndSlider.SetPos(0);
+    m_wndSlider.SetLineSize(0);
+    m_wndSlider.SetPageSize(0);
     HideAll();
     return 0;
 }
@@ -219,8 +248,16 @@ void CViewerPaneWnd::Layout(int cx, int cy)
     m_wndPanel.GetWindowRect(&panel);
     int P = panel.Height();
     int c = cy - P - 6;
+    int r = c - 42;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     m_wndImage.SetWindowPos(nullptr, 8, 44, std::max(0, cx - 16), std::max(0, c - 52), flags);
+    m_wndMovie.SetWindowPos(nullptr, 8, 44, std::max(0, cx - 14), std::max(0, r - 44), flags);
+    CWnd* row[] = {&m_wndPlay, &m_wndPause, &m_wndFrameBack, &m_wndFrameForward, &m_wndStop};
+    for (int i = 0; i < 5; ++i)
+        row[i]->SetWindowPos(nullptr, cx - 288 + 52 * i, r + 4, 0, 0, flags | SWP_NOSIZE);
+    m_wndVolume.SetWindowPos(nullptr, cx - 30, r + 4, 0, 0, flags | SWP_NOSIZE);
+    m_wndSlider.SetWindowPos(nullptr, 8, r, std::max(0, cx - 375), 24, flags);
+    m_wndPosition.SetWindowPos(nullptr, cx - 348, r + 8, 60, 30, flags);
     m_wndPanel.SetWindowPos(nullptr, 6, c, std::max(0, cx - 14), P, flags);
     int d = cx - 14;
     CRect show;
@@ -234,7 +271,10 @@ void CViewerPaneWnd::Layout(int cx, int cy)
 void CViewerPaneWnd::UpdateClipRgn()
 {
     HRGN united = nullptr;
-    CWnd* parts[2] = {&m_wndPanel, m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage : nullptr};
+    CWnd* view = m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage
+                 : m_wndMovie.IsWindowVisible() ? (CWnd*)&m_wndMovie
+                                                : nullptr;
+    CWnd* parts[2] = {&m_wndPanel, view};
     for (CWnd* part : parts) {
         if (!part || !part->GetSafeHwnd())
             continue;
@@ -284,13 +324,12 @@ int CViewerPaneWnd::ShowFile(int index, BOOL force)
     CString path;
     CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(index));
     DWORD kind = MediaKind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
-    if (kind == PLGMEDIA_IMAGE) {
+    if (kind == PLGMEDIA_IMAGE)
         ShowImage(force);
-    } else {
-        // Movies are shown by the movie view, which comes later.
+    else if (kind == PLGMEDIA_MOVIE)
+        ShowMovie();
+    else
         HideAll();
-        DrawFileCaption();
-    }
     m_wndPanel.Invalidate();
     return 1;
 }
@@ -299,8 +338,15 @@ void CViewerPaneWnd::ShowImage(BOOL force)
 {
     m_wndImage.UpdateFile(force);
     DrawFileCaption();
-    if (!m_wndImage.IsWindowVisible()) {
+    BOOL shown = !m_wndImage.IsWindowVisible();
+    if (shown)
         m_wndImage.ShowWindow(SW_SHOW);
+    if (m_wndMovie.IsWindowVisible()) {
+        m_wndMovie.ShowWindow(SW_HIDE);
+        m_wndMovie.CloseMovie();
+        shown = TRUE;
+    }
+    if (shown) {
         UpdateClipRgn();
         Invalidate();
     }
@@ -308,18 +354,62 @@ void CViewerPaneWnd::ShowImage(BOOL force)
     m_wndZoomOut.ShowWindow(SW_SHOW);
     m_wndZoomIn.EnableWindow(m_wndImage.CanZoomIn());
     m_wndZoomOut.EnableWindow(m_wndImage.CanZoomOut());
+    ShowMovieControls(FALSE, FALSE);
+}
+
+int CViewerPaneWnd::ShowMovie()
+{
+    DWORD tracks = 0;
+    int opened = m_wndMovie.OpenCurrentFile(&tracks);
+    if (opened == 0)
+        return 0;
+    if (!(opened & 2))
+        return 1;
+    DrawFileCaption();
+    BOOL shown = !m_wndMovie.IsWindowVisible();
+    if (shown)
+        m_wndMovie.ShowWindow(SW_SHOW);
+    if (m_wndImage.IsWindowVisible()) {
+        m_wndImage.ShowWindow(SW_HIDE);
+        m_wndImage.Clear();
+        shown = TRUE;
+    }
+    if (shown) {
+        UpdateClipRgn();
+        Invalidate();
+    }
+    ShowMovieControls(!(tracks & PLGMIP_TRACK_OTHER), (tracks & PLGMIP_TRACK_SOUND) != 0);
+    m_wndZoomIn.ShowWindow(SW_HIDE);
+    m_wndZoomOut.ShowWindow(SW_HIDE);
+    return 1;
+}
+
+void CViewerPaneWnd::ShowMovieControls(BOOL transport, BOOL volume)
+{
+    CWnd* parts[] = {&m_wndPlay, &m_wndStop, &m_wndPause, &m_wndFrameBack, &m_wndFrameForward, &m_wndPosition,
+                     &m_wndSlider};
+    for (CWnd* part : parts)
+        if (part->GetSafeHwnd() && (part->IsWindowVisible() != 0) != (transport != 0))
+            part->ShowWindow(transport ? SW_SHOW : SW_HIDE);
+    if (m_wndVolume.GetSafeHwnd())
+        m_wndVolume.ShowWindow(volume ? SW_SHOW : SW_HIDE);
 }
 
 void CViewerPaneWnd::HideAll()
 {
     if (!m_wndImage.GetSafeHwnd())
         return;
+    if (m_wndMovie.GetSafeHwnd()) {
+        m_wndMovie.ShowWindow(SW_HIDE);
+        m_wndMovie.CloseMovie();
+    }
     m_wndImage.ShowWindow(SW_HIDE);
     m_wndImage.Clear();
     UpdateClipRgn();
     Invalidate();
     m_wndZoomIn.ShowWindow(SW_HIDE);
     m_wndZoomOut.ShowWindow(SW_HIDE);
+    ShowMovieControls(FALSE, FALSE);
 }
 
 void CViewerPaneWnd::DrawFileCaption()
@@ -434,8 +524,26 @@ void CViewerPaneWnd::Next()
     m_wndPanel.Invalidate();
 }
 
+void CViewerPaneWnd::OnVolume()
+{
+    if (m_hVolume && ::IsWindow(m_hVolume))
+        return;
+    CRect button;
+    m_wndVolume.GetWindowRect(&button);
+    int volume = KemGetSoundVolumeLevel();
+    m_wndMovie.SetVolume(volume);
+    m_hVolume = OpenMovieVolumePopup(CPoint(button.left - 40, button.top - 110), &m_wndMovie, volume);
+}
+
 void CViewerPaneWnd::OnZoom(UINT id)
 {
+    if (m_wndMovie.IsWindowVisible()) {
+        if (id == 102)
+            m_wndMovie.FitToWindow();
+        else if (id == 103)
+            m_wndMovie.ActualSize();
+        return;
+    }
     if (!m_wndImage.IsWindowVisible())
         return;
     LockWindowUpdate();
@@ -455,10 +563,16 @@ void CViewerPaneWnd::OnZoom(UINT id)
 
 BOOL CViewerPaneWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (nCode == CN_COMMAND && ((nID >= 100 && nID <= 105) || nID == 111)) {
+    if (nCode == CN_COMMAND && nID >= 100 && nID <= 112) {
         switch (nID) {
         case 104: Back(); break;
         case 105: Next(); break;
+        case 106: m_wndMovie.Play(); break;
+        case 107: m_wndMovie.Stop(); break;
+        case 108: m_wndMovie.Pause(); break;
+        case 109: m_wndMovie.StepBack(); break;
+        case 110: m_wndMovie.StepForward(); break;
+        case 112: OnVolume(); break;
         case 111: {
             CKemThumbnailCatalogCtrl* catalog = GetCatalog();
             if (catalog && catalog->GetItemCount() > 0)
@@ -492,8 +606,18 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         DrawFileCaption();
         return TRUE;
     case WM_SHOWWINDOW:
-        if (!wParam && m_wndImage.GetSafeHwnd())
+        // Hidden, the views hide; the movie stays open.
+        if (!wParam && m_wndImage.GetSafeHwnd()) {
             m_wndImage.ShowWindow(SW_HIDE);
+            m_wndMovie.ShowWindow(SW_HIDE);
+        }
+        break;
+    case WM_HSCROLL:
+        if ((HWND)lParam == m_wndSlider.GetSafeHwnd()) {
+            m_wndMovie.SeekTo((DWORD)std::max(0, m_wndSlider.GetPos()));
+            *pResult = 0;
+            return TRUE;
+        }
         break;
     }
     return CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);

@@ -5,6 +5,7 @@
 // djpeg decoding the same file.
 #include "browser.h"
 #include <kemuifrw/albummodel.h>
+#include <kemuifrw/global.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -37,6 +38,9 @@ bool WaitPainted(CImageViewCtrl& view, double limit)
             return true;
         Sleep(0);
     }
+    fprintf(stderr, "not painted: visible %d, loading %d, picture %p, update pending %d\n",
+            ::IsWindowVisible(view.m_hWnd), view.IsLoading(), (void*)view.GetBitmap(),
+            ::GetUpdateRect(view.m_hWnd, nullptr, FALSE));
     return false;
 }
 
@@ -49,13 +53,15 @@ int main(int argc, char** argv)
         return 2;
     }
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    // A visible host, as the launcher is: the frame takes its place.
     CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
     KemSetAlbumValue("BrowseOrView", (DWORD)0);
     CMainFrame* frame = new CMainFrame;
     if (!frame->CreateFnpWnd("Browse", host.m_hWnd))
         return 1;
     frame->MoveWindow(0, 0, 1280, 1000);
+    frame->ShowWindow(SW_SHOW);
     CBrowserCatalogCtrl* catalog = frame->GetCatalog();
     catalog->SetFolder(argv[1]);
     double end = Now() + 30000;
@@ -89,7 +95,21 @@ int main(int argc, char** argv)
         if (t2 - t1 < next)
             next = t2 - t1;
     }
+    // The parts: the decode the view runs on its worker thread, alone.
+    CString first;
+    CKemThumbnailCatalogCtrl::GetFilePath(first, catalog->GetItemIDList(0));
+    double decode = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        double t0 = Now();
+        HBITMAP b = KemGetImage(first, FALSE, TRUE, nullptr, FALSE);
+        double t1 = Now();
+        if (b)
+            ::DeleteObject(b);
+        if (t1 - t0 < decode)
+            decode = t1 - t0;
+    }
     printf("double click to painted: %.1f ms\nnext to painted:         %.1f ms\n", open, next);
+    printf("decode alone (KemGetImage): %.1f ms\n", decode);
     ::DestroyWindow(frame->m_hWnd);
     return 0;
 }

@@ -193,6 +193,23 @@ TEST(MainFrame, ModesShareOneCatalogueAndTheCurrentFrameGoesWithTheFrame)
     }
     // The frame is gone: nobody finds it through the module any more.
     EXPECT_EQ(nullptr, CMainFrame::GetCurrent());
+
+    // Left in view mode, the next frame opens in the viewer and shows.
+    KemSetAlbumValue("BrowseOrView", (DWORD)1);
+    {
+        OpenFrame f(Pictures("camera"));
+        CMainFrame* frame = f.frame;
+        EXPECT_FALSE(frame->IsBrowseMode());
+        EXPECT_EQ(1, frame->GetModeSlider().GetPos());
+        CBrowserCatalogCtrl* catalog = frame->GetCatalog();
+        EXPECT_EQ(frame->GetFilmStripPane()->m_hWnd, ::GetParent(catalog->m_hWnd));
+        ASSERT_TRUE(WaitForItems(catalog, 8));
+        catalog->SetHotItem(0);
+        CImageViewCtrl& view = frame->GetViewerPane()->GetImageView();
+        EXPECT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetBitmap(); }));
+        EXPECT_TRUE(view.IsWindowVisible());
+    }
+    KemSetAlbumValue("BrowseOrView", (DWORD)0);
 }
 
 TEST(Viewer, StepsWrapCountsAndShowsEveryOrientationUpright)
@@ -247,6 +264,150 @@ TEST(Viewer, StepsWrapCountsAndShowsEveryOrientationUpright)
     EXPECT_EQ(100.0, view.GetZoom());
     viewer->OnCmdMsg(102, CN_COMMAND, nullptr, nullptr);
     EXPECT_TRUE(view.IsFit());
+}
+
+TEST(MovieView, PositionTextAndPlacement)
+{
+    EXPECT_STREQ("01:02:03", CMovieViewCtrl::PositionText(3723500));
+    EXPECT_STREQ("00:00:00", CMovieViewCtrl::PositionText(999));
+    struct {
+        int cx, cy, w, h;
+        BOOL fit, whole;
+        CRect want;
+    } cases[] = {
+        {640, 240, 160, 120, TRUE, FALSE, CRect(160, 0, 480, 240)},    // fitted, enlarged
+        {640, 240, 160, 120, FALSE, FALSE, CRect(240, 60, 400, 180)},  // natural, centred
+        {100, 100, 400, 200, TRUE, FALSE, CRect(0, 25, 100, 75)},      // fitted, shrunk
+        {640, 240, 160, 120, TRUE, TRUE, CRect(0, 0, 640, 240)},       // no time line: the whole area
+        {640, 240, 160, 120, FALSE, TRUE, CRect(240, 60, 400, 180)},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.want, CMovieViewCtrl::MovieRect(c.cx, c.cy, c.w, c.h, c.fit, c.whole)) << c.w << "x" << c.h;
+}
+
+// Sorted by name: IMG_0001.JPG, mjpeg_pcm.avi (sound), raw.avi (no sound).
+TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
+{
+    OpenFrame f(Pictures("movies"));
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 3));
+    catalog->SetSortMode(1);
+    f.frame->SwitchMode(false);
+    f.frame->MoveWindow(0, 0, 1000, 700);
+    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
+    CMovieViewCtrl& movie = viewer->GetMovieView();
+    CImageViewCtrl& image = viewer->GetImageView();
+    catalog->SetHotItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return !image.IsLoading() && image.GetBitmap(); }));
+
+    // Picture to movie: the picture goes, the transport comes, zoom goes.
+    viewer->Next();
+    Pump(50);
+    ASSERT_NE(nullptr, movie.GetMovie());
+    EXPECT_TRUE(movie.IsWindowVisible());
+    EXPECT_FALSE(image.IsWindowVisible());
+    EXPECT_EQ(nullptr, image.GetBitmap());
+    EXPECT_FALSE(viewer->GetButton(101).IsWindowVisible());
+    for (UINT id : {106u, 107u, 108u, 109u, 110u, 112u})
+        EXPECT_TRUE(viewer->GetButton(id).IsWindowVisible()) << id;
+    EXPECT_TRUE(viewer->GetMovieSlider().IsWindowVisible());
+    int lo = 0, hi = 0;
+    viewer->GetMovieSlider().GetRange(lo, hi);
+    EXPECT_EQ(0, lo);
+    EXPECT_NEAR(2000, hi, 100);
+    // Natural size, centred in the view; fitted on Fit to Window.
+    CRect client, placed;
+    movie.GetClientRect(&client);
+    ::GetWindowRect(movie.GetMovieWnd(), &placed);
+    movie.ScreenToClient(&placed);
+    EXPECT_EQ(CMovieViewCtrl::MovieRect(client.Width(), client.Height(), 160, 120, FALSE, FALSE), placed);
+    viewer->OnCmdMsg(102, CN_COMMAND, nullptr, nullptr);
+    ::GetWindowRect(movie.GetMovieWnd(), &placed);
+    movie.ScreenToClient(&placed);
+    EXPECT_EQ(CMovieViewCtrl::MovieRect(client.Width(), client.Height(), 160, 120, TRUE, FALSE), placed);
+    EXPECT_GT(placed.Width(), 160);
+
+    // The same unchanged movie is not opened again.
+    void* handle = movie.GetMovie();
+    DWORD tracks = 0;
+    EXPECT_EQ(1, movie.OpenCurrentFile(&tracks));
+    EXPECT_EQ(handle, movie.GetMovie());
+    EXPECT_EQ(0u, tracks);
+
+    // Playing moves the position, its text and the slider together.
+    viewer->OnCmdMsg(106, CN_COMMAND, nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return movie.GetPosition() >= 500; }, 5000));
+    viewer->OnCmdMsg(108, CN_COMMAND, nullptr, nullptr);
+    Pump(100);
+    DWORD paused = movie.GetPosition();
+    Pump(300);
+    EXPECT_EQ(paused, movie.GetPosition());
+    EXPECT_NEAR((int)paused, viewer->GetMovieSlider().GetPos(), 1);
+    CString text;
+    viewer->GetPositionText().GetWindowText(text);
+    EXPECT_STREQ(CMovieViewCtrl::PositionText(paused), text);
+    // One frame forward while playing stops and moves one frame (100 ms).
+    viewer->OnCmdMsg(106, CN_COMMAND, nullptr, nullptr);
+    Pump(100);
+    viewer->OnCmdMsg(110, CN_COMMAND, nullptr, nullptr);
+    Pump(50);
+    DWORD stepped = movie.GetPosition();
+    Pump(300);
+    EXPECT_EQ(stepped, movie.GetPosition());
+    // Stop goes back to the start; the slider moves the movie.
+    viewer->OnCmdMsg(107, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(0u, movie.GetPosition());
+    EXPECT_EQ(0, viewer->GetMovieSlider().GetPos());
+    viewer->GetPositionText().GetWindowText(text);
+    EXPECT_STREQ("00:00:00", text);
+    viewer->GetMovieSlider().SetPos(1500);
+    viewer->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1500),
+                        (LPARAM)viewer->GetMovieSlider().m_hWnd);
+    EXPECT_NEAR(1500, (int)movie.GetPosition(), 100);
+
+    // The volume popup turns its slider into the movie's volume.
+    viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
+    Pump(50);
+    movie.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    int volume = -1;
+    sv->GetMediaImportPlgMgrPtr(INFINITE)->GetMovieVolume(movie.GetMovie(), &volume);
+    sv->Release();
+    EXPECT_EQ(40, volume);
+
+    // A movie without a sound track has no Volume button.
+    viewer->Next();
+    Pump(50);
+    ASSERT_NE(nullptr, movie.GetMovie());
+    EXPECT_FALSE(viewer->GetButton(112).IsWindowVisible());
+    EXPECT_TRUE(viewer->GetButton(106).IsWindowVisible());
+
+    // Back to the picture: the movie is closed and its controls go.
+    viewer->Next();
+    Pump(50);
+    EXPECT_EQ(nullptr, movie.GetMovie());
+    EXPECT_FALSE(movie.IsWindowVisible());
+    EXPECT_TRUE(image.IsWindowVisible());
+    EXPECT_FALSE(viewer->GetButton(106).IsWindowVisible());
+    EXPECT_FALSE(viewer->GetMovieSlider().IsWindowVisible());
+    EXPECT_TRUE(viewer->GetButton(101).IsWindowVisible());
+
+    // A touched movie is opened again (asked before the folder watch
+    // lists the folder anew).
+    catalog->SetHotItem(1);
+    Pump(50);
+    ASSERT_NE(nullptr, movie.GetMovie());
+    {
+        HANDLE h = CreateFileA(movie.GetFilePath(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        FILETIME t;
+        GetSystemTimeAsFileTime(&t);
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(3, movie.OpenCurrentFile(&tracks));
+    EXPECT_TRUE(tracks & PLGMIP_TRACK_SOUND);
 }
 
 TEST(ImageView, ZoomTableAndFitting)
