@@ -9,6 +9,7 @@
 #include "../../../libs/controls/tests/controls1/harness.h"
 #include "../../../libs/framework/dialogs/tests/modal.h"
 #include "find_test_util.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -429,4 +430,112 @@ TEST(CardWindow, TheSelectionTheDropsAndTheButtons)
     CloseNextMessageBox(&shown);
     EXPECT_FALSE(plugin->ExecuteCommand(TestHost().m_hWnd, 3, 0, nullptr, 0));
     EXPECT_EQ(BrowserText(10079), shown);
+}
+
+namespace {
+
+// A drive letter that Wine reports as removable, mapped to a folder, made
+// through Wine's mount manager as its configuration tool does; gone again
+// with the object. `letter` stays 0 where that cannot be done (Windows).
+struct RemovableDrive {
+    struct Define {
+        ULONG size, type, fsType;
+        DWORD serial;
+        ULONGLONG unixDevice;
+        WCHAR letter;
+        USHORT mountPointOffset, deviceOffset, labelOffset;
+    };
+    char letter = 0;
+
+    static bool Send(char letter, UINT type, const char* unixPath)
+    {
+        HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (manager == INVALID_HANDLE_VALUE)
+            return false;
+        std::vector<char> block(sizeof(Define) + (unixPath ? strlen(unixPath) + 1 : 0), 0);
+        auto* d = (Define*)block.data();
+        d->size = (ULONG)block.size();
+        d->type = type;
+        d->letter = (WCHAR)(letter - 'A' + 'a');
+        if (unixPath) {
+            d->mountPointOffset = sizeof(Define);
+            strcpy(block.data() + sizeof(Define), unixPath);
+        }
+        DWORD done = 0;
+        BOOL ok = DeviceIoControl(manager, CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS),
+                                  block.data(), d->size, nullptr, 0, &done, nullptr);
+        CloseHandle(manager);
+        return ok != FALSE;
+    }
+
+    explicit RemovableDrive(const std::string& folder)
+    {
+        typedef char*(CDECL * UnixName)(LPCWSTR);
+        auto unixName = (UnixName)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH);
+        char* path = unixName ? unixName(wide) : nullptr;
+        if (!path)
+            return;
+        DWORD used = GetLogicalDrives();
+        for (char c = 'R'; c <= 'W' && !letter; ++c) {
+            char root[4] = {c, ':', '\\', 0};
+            if (!(used & (1u << (c - 'A'))) && Send(c, DRIVE_REMOVABLE, path) && GetDriveTypeA(root) == DRIVE_REMOVABLE)
+                letter = c;
+        }
+        HeapFree(GetProcessHeap(), 0, path);
+    }
+    ~RemovableDrive()
+    {
+        if (letter)
+            Send(letter, DRIVE_NO_ROOT_DIR, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(CardWindow, ConvertOntoARemovableDriveGoesOnNumbering)
+{
+    std::string folder = FreshCard("removable");
+    MakeFolder(folder + "\\DCIM\\100NORVA");
+    Touch(folder + "\\DCIM\\100NORVA\\P1010041.JPG");
+    RemovableDrive drive(folder);
+    if (!drive.letter)
+        GTEST_SKIP() << "no removable drive can be made here";
+    auto* plugin = dynamic_cast<CPFncBase*>(GetInstance(nullptr));
+    ASSERT_NE(nullptr, plugin);
+    std::string landscape = TestPictures("card\\landscape.jpg"), portrait = TestPictures("card\\portrait.jpg");
+    const char* selection[2] = {landscape.c_str(), portrait.c_str()};
+    ASSERT_TRUE(plugin->ExecuteCommand(TestHost().m_hWnd, 2, 2, selection, 0));
+    CConvFmtFrame* frame = CConvFmtFrame::GetCurrent();
+    ASSERT_NE(nullptr, frame);
+    HWND hwnd = frame->m_hWnd;
+    CConvFmtCardPane& card = frame->GetCardPane();
+    // The drive list takes the new drive in when it is filled again.
+    card.FillDriveList();
+    int at = -1;
+    for (int i = 0; i < card.GetDriveList().GetCount(); ++i)
+        if ((char)card.GetDriveList().GetItemData(i) == drive.letter)
+            at = i;
+    ASSERT_GE(at, 0) << drive.letter;
+    card.GetDriveList().SetCurSel(at);
+    card.GetSizeList().SetCurSel(1);
+    CString shown;
+    CloseNextMessageBox(&shown);
+    card.OnConvert();
+    EXPECT_EQ(BrowserText(10012), shown);
+    std::vector<std::string> written = FilesIn(folder + "\\DCIM\\100NORVA", "P*.JPG");
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(3u, written.size());
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    char expected[16];
+    snprintf(expected, sizeof expected, "P%c%.2d0042.JPG", CardMonthChar(today.wMonth), today.wDay);
+    EXPECT_EQ(expected, written[1]);
+    SIZE s = PictureSize(folder + "\\DCIM\\100NORVA\\" + written[2]);
+    EXPECT_EQ(1024, s.cx);
+    EXPECT_EQ(768, s.cy);
+    ::DestroyWindow(hwnd);
+    Pump(20);
 }
