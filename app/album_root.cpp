@@ -172,6 +172,36 @@ CString WithoutTrailingBackslash(CString path)
     }
 }
 
+BOOL AlbumRootIsValidPath(const CString& path)
+{
+    // "X:\..." or "\\server\share\..." with no empty component.
+    LPCSTR text = path;
+    LPCSTR rest;
+    if (isalpha((unsigned char)text[0]) && text[1] == ':' && text[2] == '\\')
+        rest = text + 3;
+    else if (text[0] == '\\' && text[1] == '\\')
+        rest = text + 2;
+    else
+        return FALSE;
+    bool empty = true;
+    for (LPCSTR p = rest; *p; p = CharNextA(p)) {
+        if (IsDBCSLeadByte((BYTE)*p)) {
+            empty = false;
+            continue;
+        }
+        if (*p == '\\') {
+            if (empty && p[1])
+                return FALSE;
+            empty = true;
+            continue;
+        }
+        if (strchr("?\"/<>*|:", *p) || (BYTE)*p < 32)
+            return FALSE;
+        empty = false;
+    }
+    return TRUE;
+}
+
 CString AlbumRootCanonical(const CString& path)
 {
     char full[MAX_PATH * 2];
@@ -197,7 +227,11 @@ BOOL AlbumRootMayTransfer(const CString& oldRoot, const CString& newRoot)
 BOOL TransferAlbumRoot(HWND owner, int choice, int migrate, const CString& newRoot)
 {
     CString root = WithoutTrailingBackslash(newRoot);
-    if (root.IsEmpty() || !MakeSureDirectoryPathExists(root + "\\"))
+    if (!AlbumRootIsValidPath(root)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (!MakeSureDirectoryPathExists(root + "\\"))
         return FALSE;
     if (choice == OPTIONS_ALBUMS_COPY || choice == OPTIONS_ALBUMS_MOVE) {
         CString oldRoot, albums, calendar;

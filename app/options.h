@@ -15,6 +15,9 @@
 
 // The path without its trailing backslashes (double-byte aware).
 CString WithoutTrailingBackslash(CString path);
+// A full path of a drive ("X:\\...") or a network share whose folder
+// names hold none of ?"/<>*|: nor control characters.
+BOOL AlbumRootIsValidPath(const CString& path);
 // The path as the file system names it (full, long names where the folders
 // exist), without trailing backslash; for comparing folders.
 CString AlbumRootCanonical(const CString& path);

@@ -410,6 +410,10 @@ void COptionsDlg::OnOK()
     CString oldRoot, newRoot = WithoutTrailingBackslash(m_pAlbumsPage->GetChosenRoot());
     KemGetFolderPath(KEM_FOLDER_ALBUM_ROOT, oldRoot);
 
+    if (!AlbumRootIsValidPath(newRoot)) {
+        Refuse(SystemText(ERROR_INVALID_NAME));
+        return;
+    }
     if (!KemDeviceQueryAccess(newRoot) || !MakeSureDirectoryPathExists(newRoot + "\\")) {
         Refuse(SystemText(GetLastError()));
         return;

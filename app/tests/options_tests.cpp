@@ -197,6 +197,30 @@ TEST(AlbumRoot, NestedRootsAreRefused)
         EXPECT_EQ(AlbumRootMayTransfer(old, c.newRoot), c.may) << (LPCSTR)c.newRoot;
 }
 
+TEST(AlbumRoot, OnlyFullPathsOfPlainFolderNamesAreRoots)
+{
+    struct Case {
+        const char* path;
+        BOOL valid;
+    } cases[] = {
+        {"C:\\Pictures\\LumetraImages", TRUE},
+        {"Y:\\", TRUE},
+        {"\\\\server\\share\\Albums", TRUE},
+        {"C:\\Trip.2003\\\x93\xfa\x96\x7b", TRUE},   // double-byte name
+        {"C:\\users\\DocumentsY:\\albums", FALSE},   // a drive typed into a path
+        {"C:\\a\\\\b", FALSE},
+        {"C:\\a?b", FALSE},
+        {"C:\\a<b>", FALSE},
+        {"C:\\a|b", FALSE},
+        {"C:\\a\"b", FALSE},
+        {"relative\\path", FALSE},
+        {"C:", FALSE},
+        {"", FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AlbumRootIsValidPath(c.path), c.valid) << c.path;
+}
+
 TEST(AlbumRoot, CopiesAndMovesEveryAlbumOnceAndNamesTheNewRootAfterwards)
 {
     SettingsKept kept;
@@ -436,4 +460,59 @@ TEST(OptionsDialog, PagesPathClickAndScreens)
         SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(run.result, IDCANCEL);
+}
+
+TEST(OptionsDialog, FreeSpaceDecidesACopyOrAMoveToAnotherDrive)
+{
+    // An album holding a sparse 8 TiB movie needs more than any drive here
+    // has free, but moving it within its drive needs nothing.
+    SettingsKept kept;
+    CString oldRoot = (Where("C") + "\\old").c_str();
+    MakeAlbums(oldRoot);
+    HANDLE big = CreateFileA(oldRoot + "\\Album\\Family\\huge.mov", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = 8ll << 40;
+    ASSERT_TRUE(SetFilePointerEx(big, size, nullptr, FILE_BEGIN) && SetEndOfFile(big));
+    CloseHandle(big);
+    SetRoot(oldRoot);
+    CString full;
+    KemFormatMessage(full, ERROR_DISK_FULL);
+    struct Case {
+        CString typed;
+        UINT choice;
+        bool closes;
+    } cases[] = {
+        {(Where("Y") + "\\new").c_str(), OPTIONS_ALBUMS_COPY, false},
+        {(Where("Y") + "\\new").c_str(), OPTIONS_ALBUMS_MOVE, false},
+        {(Where("C") + "\\new").c_str(), OPTIONS_ALBUMS_COPY, false},
+        {(Where("C") + "\\new").c_str(), OPTIONS_ALBUMS_MOVE, true},
+        {(Where("Y") + "\\new").c_str(), OPTIONS_ALBUMS_LEAVE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((LPCSTR)c.typed);
+        SCOPED_TRACE(c.choice);
+        OptionsRun run;
+        std::string refusal;
+        run.Run([&](HWND d) {
+            SetDlgItemTextA(PageOf(d, true), 102, c.typed);
+            WhenDialogShows([&](HWND moved) {
+                Click(GetDlgItem(moved, c.choice));
+                WhenDialogShows([&](HWND box) {
+                    refusal = TextsOf(box);
+                    SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                }, d);
+                SendMessageA(moved, WM_COMMAND, IDOK, 0);
+            }, d);
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+            WhenDialogShows([](HWND) {}, d);
+            if (IsWindowVisible(d))
+                SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(run.result, c.closes ? IDOK : IDCANCEL);
+        EXPECT_EQ(refusal.find((LPCSTR)full) != std::string::npos, !c.closes) << refusal;
+    }
+    RemoveTree(Where("C"));
+    RemoveTree(Where("Y"));
 }
