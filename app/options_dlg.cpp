@@ -414,6 +414,22 @@ void COptionsDlg::OnOK()
         Refuse(SystemText(ERROR_INVALID_NAME));
         return;
     }
+    // Folders made here for the new root go again when the dialog stays.
+    struct MadeFolders {
+        CString root, top;   // `top`: the highest folder that was missing
+        bool keep = false;
+        ~MadeFolders()
+        {
+            for (CString f = root; !keep && !top.IsEmpty() && f.GetLength() >= top.GetLength();
+                 f = f.Left(std::max(0, f.ReverseFind('\\'))))
+                if (!RemoveDirectoryA(f))
+                    break;
+        }
+    } made;
+    made.root = newRoot;
+    for (CString f = newRoot; f.GetLength() > 3 && GetFileAttributesA(f) == INVALID_FILE_ATTRIBUTES;
+         f = f.Left(std::max(0, f.ReverseFind('\\'))))
+        made.top = f;
     if (!KemDeviceQueryAccess(newRoot) || !MakeSureDirectoryPathExists(newRoot + "\\")) {
         Refuse(SystemText(GetLastError()));
         return;
@@ -457,6 +473,7 @@ void COptionsDlg::OnOK()
     m_strNewRoot = newRoot;
     m_nMigrate = migrate;
     m_nMoveChoice = choice;
+    made.keep = true;
     EndDialog(IDOK);
 }
 

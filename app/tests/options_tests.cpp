@@ -429,8 +429,10 @@ TEST(OptionsDialog, ANewRootAsksWhatBecomesOfTheAlbums)
             EXPECT_EQ(run.dlg.GetMoveChoice(), (int)c.choice);
             EXPECT_EQ(run.dlg.GetNewRoot(), c.typed);
         }
-        // Nothing was copied or moved by the dialog itself.
+        // Nothing was copied or moved by the dialog itself, and a refused
+        // root leaves no folder behind.
         EXPECT_EQ(AlbumsOf(oldRoot).size(), 9u);
+        EXPECT_EQ(GetFileAttributesA(c.typed) != INVALID_FILE_ATTRIBUTES, c.closes);
     }
     RemoveTree(Where("C"));
     RemoveTree(Where("Y"));
