@@ -22,5 +22,6 @@
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
 #include <kemuifrw/foldertree.h>
+#include <kemuifrw/selectfolder.h>
 
 #endif
