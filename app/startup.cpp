@@ -155,16 +155,7 @@ int DeleteWorkFolder()
 
 bool IsWebAddress(const char* address)
 {
-    if (!address)
-        return false;
-    size_t skip = strncasecmp(address, "https://", 8) == 0 ? 8 : strncasecmp(address, "http://", 7) == 0 ? 7 : 0;
-    if (skip == 0 || address[skip] == '\0')
-        return false;
-    // A plain address: no blanks or control characters anywhere.
-    for (const char* p = address; *p; ++p)
-        if ((unsigned char)*p <= ' ' || *p == '"')
-            return false;
-    return true;
+    return KemIsWebAddress(address) != FALSE;
 }
 
 void CLauncherCommandLineInfo::ParseParam(const char* pszParam, BOOL, BOOL bLast)

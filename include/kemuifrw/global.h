@@ -63,6 +63,11 @@ KEMUIFRW_API BOOL KemGetVersionString(CString& text);
 // Opens the help file at a context id; the help window or NULL.
 KEMUIFRW_API HWND KemHelp(HWND window, DWORD contextId);
 
+// Whether an address from the settings may be handed to the shell to
+// open: an http or https address without blanks, quotes or control
+// characters.
+KEMUIFRW_API BOOL KemIsWebAddress(const char* address);
+
 // The shell file operation with the suite's flags: a move may be undone,
 // a copy keeps the caller's flags; a delete or rename goes to the recycle
 // bin silently, but lets the shell ask when a source is read-only.

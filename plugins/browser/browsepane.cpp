@@ -284,18 +284,7 @@ BOOL CBrowserPaneWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         CCmdUI* ui = (CCmdUI*)pExtra;
         UINT n = m_pCatalog->GetSelectedCount();
         switch (nID) {
-        case 106: {
-            BOOL drop = FALSE;
-            if (::OpenClipboard(m_hWnd)) {
-                UINT f = 0;
-                for (int i = 0; i < 15 && (f = ::EnumClipboardFormats(f)) != 0; ++i)
-                    if (f == CF_HDROP)
-                        drop = TRUE;
-                ::CloseClipboard();
-            }
-            ui->Enable(drop);
-            break;
-        }
+        case 106: ui->Enable(BrowserClipboardHasFiles(m_hWnd)); break;
         case 107: ui->Enable(n == 1); break;
         case 113: ui->Enable(m_pCatalog->DoManualOperate(KEM_CATOP_HASLINKSOUND) != 0); break;
         case 114: ui->Enable(m_pCatalog->DoManualOperate(KEM_CATOP_HASLINKSOUND2) != 0); break;

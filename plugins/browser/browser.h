@@ -15,6 +15,7 @@
 #include <kemuictl/slider.h>
 #include <kemuictl/movieslider.h>
 #include <plgfnc.h>
+#include <plgrec.h>
 #include <plghub2.h>
 
 class CFunctionPlgMgr;
@@ -38,6 +39,8 @@ class CViewerPaneWnd;
 
 HINSTANCE BrowserInstance();
 CString BrowserText(UINT id);
+// The clipboard offers a file list (CF_HDROP among its first 15 formats).
+BOOL BrowserClipboardHasFiles(HWND owner);
 
 // ---------------------------------------------------------------- catalogue
 
@@ -102,6 +105,23 @@ public:
     CKemSliderCtrl& GetModeSlider() { return m_wndMode; }
     BOOL m_bFilesChanged;
 
+    // The file commands on the catalogue's selection (filecmds.cpp).
+    // OnFileCommand runs or updates one of them; FALSE for other ids.
+    BOOL OnFileCommand(UINT nID, int nCode, void* pExtra);
+    BOOL CanEditSelection();
+    BOOL CanRotateSelection();
+    // Nonzero unless an error was shown.
+    int RotateFile(LPCSTR path, UINT command, BOOL ask);
+    int SetExifOrientation(LPCSTR path, const PLGIP_FORMATINFO* format, PLGIIP_EXIFINFO* item, UINT command);
+    int RotatePixels(LPCSTR path, DWORD rotation);
+    void ShowContextHelp();
+    // The orientation (1 to 8) after a rotate command (100, 110, 120); 0
+    // for a mirrored or invalid value, which a rotation leaves as it is.
+    static WORD TurnedOrientation(WORD orientation, UINT command);
+    // The quarter turns counter-clockwise that GetImage2 makes for a
+    // rotate command.
+    static DWORD RotationCode(UINT command);
+
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -122,6 +142,20 @@ protected:
     HWND m_hFocusPane;
     CFunctionPlgMgr* m_pFncMgr;
     CPlgSupervisor* m_pSupervisor;
+    // The editor libraries, loaded on first use and freed with the frame.
+    struct EditorLibrary {
+        HMODULE module = nullptr;
+        void* editor = nullptr;
+        ~EditorLibrary();
+        BOOL Load(const char* name);
+    };
+    EditorLibrary m_photoEditor, m_clipEditor;
+
+    void OnProperties();
+    void OnOpenEditor();
+    void OnRotate(UINT command);
+    void OnEditCommand(UINT id);
+    BOOL IsEditCommandEnabled(UINT id);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreateFrame(LPCREATESTRUCT cs);

@@ -225,7 +225,7 @@ int CMainFrame::UpdateMenuBarState()
         return 0;
     CBrowserCatalogCtrl* catalog = GetCatalog();
     UINT selected = catalog && catalog->GetSafeHwnd() ? catalog->GetSelectedCount() : 0;
-    const BOOL enable[3] = {selected == 1, selected >= 1, selected == 1};
+    const BOOL enable[3] = {selected == 1, CanRotateSelection(), CanEditSelection()};
     const UINT ids[3] = {20, 0, 30};
     for (UINT i = 0; i < 3; ++i) {
         UINT flags = (i == 1 ? 0x10 : 0) | (enable[i] ? 0 : MF_GRAYED);
@@ -351,6 +351,9 @@ void CMainFrame::DrawFrameAfter2()
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // The file commands come first: the panes' own menu ids overlap them.
+    if (OnFileCommand(nID, nCode, pExtra))
+        return TRUE;
     if (m_pShownSplitter && m_pShownSplitter->GetSafeHwnd()) {
         for (int col = 0; col < 2; ++col) {
             CWnd* pane = m_pShownSplitter->GetPane(0, col);
@@ -427,6 +430,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 pane->SetFocus();
                 return 0;
             }
+        break;
+    case WM_HELP:
+        ShowContextHelp();
         break;
     case WM_HSCROLL:
         if ((HWND)lParam == m_wndMode.GetSafeHwnd() && LOWORD(wParam) == SB_ENDSCROLL)

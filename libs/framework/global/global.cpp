@@ -60,6 +60,19 @@ BOOL KemIsDriveReady(CString path)
     return GetVolumeInformationA(root, volume, sizeof volume, &serial, &length, &flags, system, sizeof system);
 }
 
+BOOL KemIsWebAddress(const char* address)
+{
+    if (!address)
+        return FALSE;
+    size_t skip = _strnicmp(address, "https://", 8) == 0 ? 8 : _strnicmp(address, "http://", 7) == 0 ? 7 : 0;
+    if (skip == 0 || address[skip] == '\0')
+        return FALSE;
+    for (const char* p = address; *p; ++p)
+        if ((unsigned char)*p <= ' ' || *p == '"')
+            return FALSE;
+    return TRUE;
+}
+
 BOOL KemGetVersionString(CString& text)
 {
     CString version;

@@ -10,47 +10,16 @@
 #include <kemuifrw/global.h>
 #include <plghub1.h>
 #include <shlobj.h>
-#include "../../../libs/controls/tests/controls1/harness.h"
+#include "browser_harness.h"
 #include <string>
 
 extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type);
 
 namespace {
 
-std::string Here()
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.rfind('\\'));
-}
-
 std::string Pictures(const char* sub)
 {
     return Here() + "\\pictures\\" + sub;
-}
-
-template <class F>
-bool PumpUntil(F cond, int ms = 15000)
-{
-    DWORD end = GetTickCount() + ms;
-    while (!cond()) {
-        if ((LONG)(end - GetTickCount()) <= 0)
-            return false;
-        Pump(5);
-    }
-    return true;
-}
-
-// The host the frames open over: a plain top-level window.
-CWnd& Host()
-{
-    static CWnd* host = [] {
-        auto* h = new CWnd;
-        h->CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
-        return h;
-    }();
-    return *host;
 }
 
 struct OpenFrame {

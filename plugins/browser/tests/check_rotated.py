@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Reads back, with exiftool and ImageMagick, the pictures that the browser's
+rotate commands wrote (argv[2]) against their sources and the table of
+cases (argv[1]/cases.tsv, see make_rotate_pictures.py)."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+src_dir, out_dir = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def tags(path):
+    out = subprocess.run(["exiftool", "-j", "-n", "-Orientation", "-DateTimeOriginal", "-ExifImageWidth",
+                          "-ExifImageHeight", "-ImageWidth", "-ImageHeight", path],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out)[0]
+
+
+def rmse(a, b):
+    """Normalised root mean square difference of two pictures' pixels; 1.0
+    when their sizes differ."""
+    r = subprocess.run(["compare", "-metric", "RMSE", a, b, "null:"], capture_output=True, text=True)
+    text = r.stderr.strip()
+    if "(" not in text:
+        return 1.0
+    return float(text[text.index("(") + 1:text.index(")")])
+
+
+def thumbnail(path, save_as):
+    """The embedded thumbnail saved as a file; False when there is none."""
+    data = subprocess.run(["exiftool", "-b", "-ThumbnailImage", path], check=True, capture_output=True).stdout
+    if not data:
+        return False
+    with open(save_as, "wb") as t:
+        t.write(data)
+    return True
+
+
+def framed(picture, save_as):
+    """The picture as the 160 x 120 thumbnail holds it: fitted and centred
+    on white."""
+    subprocess.run(["convert", picture, "-resize", "160x120", "-background", "white", "-gravity", "center",
+                    "-extent", "160x120", save_as], check=True)
+
+
+def check(name, cond, what):
+    if not cond:
+        failures.append("%s: %s" % (name, what))
+
+
+with open(os.path.join(src_dir, "cases.tsv")) as f:
+    cases = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+
+tmp = tempfile.mkdtemp()
+for name, command, turns, expect in cases:
+    src, out = os.path.join(src_dir, name), os.path.join(out_dir, name)
+    before, after = tags(src), tags(out)
+    check(name, before.get("DateTimeOriginal") == after.get("DateTimeOriginal"),
+          "DateTimeOriginal %r became %r" % (before.get("DateTimeOriginal"), after.get("DateTimeOriginal")))
+    kind, _, value = expect.partition(" ")
+    if kind == "same":
+        check(name, open(src, "rb").read() == open(out, "rb").read(), "bytes changed")
+    elif kind == "tag":
+        check(name, after.get("Orientation") == int(value),
+              "orientation %r, expected %s" % (after.get("Orientation"), value))
+        check(name, rmse(src, out) == 0.0, "pixels changed")
+    elif kind == "pixels":
+        degrees = int(value)
+        turned = os.path.join(tmp, "turned_" + os.path.splitext(name)[0] + ".png")
+        wrong = os.path.join(tmp, "wrong_" + os.path.splitext(name)[0] + ".png")
+        subprocess.run(["convert", src, "-rotate", str(degrees), turned], check=True)
+        subprocess.run(["convert", src, "-rotate", str(degrees + 180), wrong], check=True)
+        difference = rmse(turned, out)
+        lossless = not name.lower().endswith(".jpg")
+        check(name, difference == 0.0 if lossless else difference < 0.02,
+              "differs from convert -rotate %d by %.4f" % (degrees, difference))
+        check(name, rmse(wrong, out) > 0.05, "also matches the opposite turn")
+        check(name, after.get("Orientation") in (None, 1), "orientation %r written" % after.get("Orientation"))
+        if before.get("ExifImageWidth"):
+            quarter = degrees % 180 == 90
+            want = (before["ExifImageHeight"], before["ExifImageWidth"]) if quarter else \
+                (before["ExifImageWidth"], before["ExifImageHeight"])
+            got = (after.get("ExifImageWidth"), after.get("ExifImageHeight"))
+            check(name, got == want, "Exif pixel size %r, expected %r" % (got, want))
+            # The thumbnail shows the turned picture, not the old one.
+            base = os.path.join(tmp, os.path.splitext(name)[0])
+            if thumbnail(src, base + "_src_thumb.jpg"):
+                check(name, thumbnail(out, base + "_thumb.jpg"), "thumbnail lost")
+                framed(turned, base + "_want.png")
+                framed(wrong, base + "_wrong.png")
+                if os.path.exists(base + "_thumb.jpg"):
+                    near, far = rmse(base + "_want.png", base + "_thumb.jpg"), rmse(base + "_wrong.png", base + "_thumb.jpg")
+                    check(name, near < 0.05 and far > near * 2,
+                          "thumbnail not turned with the picture (%.3f against %.3f)" % (near, far))
+    else:
+        failures.append("%s: unknown expectation %r" % (name, expect))
+    print("%-16s %s x%s: %s" % (name, command, turns, expect))
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all %d cases as expected" % len(cases))

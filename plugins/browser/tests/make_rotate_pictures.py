@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Makes the pictures that the rotate commands are tried on, in folder argv[1],
+and the table of cases (cases.tsv) that the browser test runs and
+check_rotated.py checks.
+
+Each picture shows an "F" over a gradient, so any turn or mirror shows in
+its pixels. Columns of cases.tsv: file, command (100 clockwise, 110
+counter-clockwise, 120 half turn), turns (how often the command is given),
+expectation: "tag N" (the orientation becomes N, the pixels stay), "same"
+(the file keeps its bytes), "pixels D" (the pixels turned D degrees
+clockwise, no orientation written)."""
+import os
+import shutil
+import subprocess
+import sys
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+DATE = "2026:04:01 09:30:00"
+
+
+def run(*args):
+    subprocess.run(args, check=True)
+
+
+base = os.path.join(out, ".base.png")
+run("convert", "-size", "320x240", "gradient:#6fa8dc-#6aa84f", "-font", FONT, "-gravity", "center",
+    "-fill", "#b00000", "-pointsize", "150", "-annotate", "0", "F", "-fill", "black", "-pointsize", "20",
+    "-gravity", "north", "-annotate", "+0+6", "TOP", "-depth", "8", base)
+
+
+def jpeg(name, tags):
+    path = os.path.join(out, name)
+    run("convert", base, "-quality", "92", path)
+    if tags:
+        run("exiftool", "-q", "-overwrite_original", "-Make=Lumetra", "-Model=Test",
+            "-DateTimeOriginal=" + DATE, "-ExifImageWidth=320", "-ExifImageHeight=240", *tags, path)
+    return path
+
+
+for o in (1, 3, 5, 6, 8):
+    jpeg("exif_o%d.jpg" % o, ["-Orientation#=%d" % o])
+jpeg("exif_cycle.jpg", ["-Orientation#=1"])
+# An Exif picture without an orientation, with a thumbnail of its own.
+thumb = os.path.join(out, ".thumb.jpg")
+run("convert", base, "-resize", "160x120", thumb)
+none = jpeg("exif_none.jpg", [])
+run("exiftool", "-q", "-overwrite_original", "-Make=Lumetra", "-DateTimeOriginal=" + DATE,
+    "-ExifImageWidth=320", "-ExifImageHeight=240", "-ThumbnailImage<=" + thumb, none)
+jpeg("plain.jpg", [])
+plain_tif = os.path.join(out, "plain.tif")
+run("convert", base, "-compress", "none", plain_tif)
+run("exiftool", "-q", "-overwrite_original", "-Orientation=", plain_tif)
+tif = os.path.join(out, "exif_o3.tif")
+run("convert", base, "-compress", "none", tif)
+run("exiftool", "-q", "-overwrite_original", "-Orientation#=3", "-DateTimeOriginal=" + DATE, tif)
+run("convert", base, "-type", "TrueColor", "BMP3:" + os.path.join(out, "plain.bmp"))
+run("convert", base, "-type", "TrueColor", "BMP3:" + os.path.join(out, "plain_ccw.bmp"))
+for f in (base, thumb):
+    os.remove(f)
+
+cases = [
+    ("exif_o1.jpg", 100, 1, "tag 6"),
+    ("exif_o6.jpg", 110, 1, "tag 1"),
+    ("exif_o8.jpg", 120, 1, "tag 6"),
+    ("exif_o3.jpg", 100, 1, "tag 8"),
+    ("exif_cycle.jpg", 100, 4, "tag 1"),
+    ("exif_o5.jpg", 100, 1, "same"),
+    ("exif_o3.tif", 110, 1, "tag 6"),
+    ("exif_none.jpg", 100, 1, "pixels 90"),
+    ("plain.jpg", 110, 1, "pixels 270"),
+    ("plain.tif", 120, 1, "pixels 180"),
+    ("plain.bmp", 100, 1, "pixels 90"),
+    ("plain_ccw.bmp", 110, 1, "pixels 270"),
+]
+with open(os.path.join(out, "cases.tsv"), "w") as f:
+    for c in cases:
+        f.write("%s\t%d\t%d\t%s\n" % c)
