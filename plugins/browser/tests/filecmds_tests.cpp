@@ -420,7 +420,9 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
     CloseClipboard();
-    EXPECT_TRUE(f.Enabled(320));
+    // The clipboard may be held a moment longer while it is handed to the
+    // display's selection.
+    EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000));
     f.frame->SwitchMode(false);
     f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetViewerPane()->m_hWnd);
     EXPECT_FALSE(f.Enabled(320));
