@@ -80,10 +80,24 @@ bool WriteSettings(int migrate, const CString& newRoot)
     CString data;
     if (!KemGetFolderPath(KEM_FOLDER_DATA, data))
         return false;
-    CString ini = data + "\\" KEM_SETTINGS_FILE, number;
+    // Both keys change together: they are written into a copy that then
+    // replaces the file.
+    CString ini = data + "\\" KEM_SETTINGS_FILE, temp = ini + ".new", number;
     number.Format("%d", migrate);
-    return WritePrivateProfileStringA(KEM_SETTINGS_ALBUM, KEM_SETTINGS_MIGRATE, number, ini) &&
-           WritePrivateProfileStringA(KEM_SETTINGS_ALBUM, KEM_SETTINGS_ROOTPATH, newRoot, ini);
+    DeleteFileA(temp);
+    if (GetFileAttributesA(ini) != INVALID_FILE_ATTRIBUTES && !CopyFileA(ini, temp, FALSE))
+        return false;
+    bool ok = WritePrivateProfileStringA(KEM_SETTINGS_ALBUM, KEM_SETTINGS_MIGRATE, number, temp) &&
+              WritePrivateProfileStringA(KEM_SETTINGS_ALBUM, KEM_SETTINGS_ROOTPATH, newRoot, temp);
+    // The profile cache is written out (this call always answers FALSE).
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, temp);
+    ok = ok && MoveFileExA(temp, ini, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DWORD error = GetLastError();
+        DeleteFileA(temp);
+        SetLastError(error);
+    }
+    return ok;
 }
 
 // Within one volume: each folder is renamed; when one cannot be, those
@@ -257,14 +271,12 @@ BOOL TransferAlbumRoot(HWND owner, int choice, int migrate, const CString& newRo
         DWORD error = 0;
         if (!sources.empty()) {
             // A move within one volume into folders that do not exist yet
-            // only renames; anything else is copied first.
-            if (choice == OPTIONS_ALBUMS_MOVE && created.size() == targets.size() && SameVolume(sources[0], root)) {
-                if (!RenameFolders(sources, targets, error)) {
-                    SetLastError(error);
-                    return FALSE;
-                }
-                renamed = true;
-            } else if (!CopyFolders(owner, sources, targets, created, root, error)) {
+            // only renames (a drive that spans two file systems may refuse
+            // the rename: then the folders are copied); anything else is
+            // copied first.
+            if (choice == OPTIONS_ALBUMS_MOVE && created.size() == targets.size() && SameVolume(sources[0], root))
+                renamed = RenameFolders(sources, targets, error);
+            if (!renamed && !CopyFolders(owner, sources, targets, created, root, error)) {
                 SetLastError(error);
                 return FALSE;
             }
@@ -272,8 +284,9 @@ BOOL TransferAlbumRoot(HWND owner, int choice, int migrate, const CString& newRo
         if (!WriteSettings(migrate, root)) {
             error = GetLastError();
             // The albums go back to where the settings still look for them.
+            DWORD ignored = 0;
             if (renamed)
-                RenameFolders(targets, sources, error);
+                RenameFolders(targets, sources, ignored);
             else
                 DeleteFolders(owner, created);
             SetLastError(error ? error : ERROR_WRITE_FAULT);

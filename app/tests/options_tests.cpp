@@ -230,6 +230,7 @@ TEST(AlbumRoot, CopiesAndMovesEveryAlbumOnceAndNamesTheNewRootAfterwards)
         int choice;
         bool lockAFile;       // a file that cannot be read stops the copy
         bool ok;
+        bool lockSettings = false;   // "lm.ini" cannot be replaced
     } cases[] = {
         {"copy to another drive", "Y", OPTIONS_ALBUMS_COPY, false, true},
         {"move on the same drive", "C", OPTIONS_ALBUMS_MOVE, false, true},
@@ -237,6 +238,8 @@ TEST(AlbumRoot, CopiesAndMovesEveryAlbumOnceAndNamesTheNewRootAfterwards)
         {"interrupted move to another drive", "Y", OPTIONS_ALBUMS_MOVE, true, false},
         {"interrupted copy on the same drive", "C", OPTIONS_ALBUMS_COPY, true, false},
         {"do nothing", "Y", OPTIONS_ALBUMS_LEAVE, false, true},
+        {"move on the same drive, settings locked", "C", OPTIONS_ALBUMS_MOVE, false, false, true},
+        {"move to another drive, settings locked", "Y", OPTIONS_ALBUMS_MOVE, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,10 +253,13 @@ TEST(AlbumRoot, CopiesAndMovesEveryAlbumOnceAndNamesTheNewRootAfterwards)
             locked = CreateFileA(oldRoot + "\\Calendar\\2003\\05\\02\\IMG_0005.JPG", GENERIC_READ, 0, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
 
+        HANDLE settings = c.lockSettings ? CreateFileA(Ini(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                         : INVALID_HANDLE_VALUE;
         BOOL ok = TransferAlbumRoot(nullptr, c.choice, 1, newRoot);
         DWORD error = GetLastError();
-        if (locked != INVALID_HANDLE_VALUE)
-            CloseHandle(locked);
+        for (HANDLE h : {locked, settings})
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
 
         EXPECT_EQ(ok != FALSE, c.ok) << error;
         Hashes atOld = AlbumsOf(oldRoot), atNew = AlbumsOf(newRoot);
