@@ -5,10 +5,7 @@
 #include "launcher.h"
 #include <kemgloss.h>
 #include <kemlwapi.h>
-#if __has_include(<kemuifrw/selectfolder.h>)
 #include <kemuifrw/selectfolder.h>
-#define OPTIONS_SELECT_FOLDER 1
-#endif
 #include <dbghelp.h>
 #include <algorithm>
 
@@ -238,15 +235,11 @@ void CMyAlbumsPage::Browse()
             }
         }
     }
-    CString chosen;
-#ifdef OPTIONS_SELECT_FOLDER
     CKemSelectFolderDlg dlg(start, KEM_SELFOLDER_FOLDER, this);
     if (dlg.DoModal() != IDOK)
         return;
+    CString chosen;
     dlg.GetFolderPath(chosen);
-#else
-    return;
-#endif
     if (chosen.IsEmpty() || chosen[chosen.GetLength() - 1] != '\\')
         chosen += "\\";
     m_wndPath.SetWindowText(chosen + "LumetraImages");

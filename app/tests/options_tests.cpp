@@ -524,3 +524,44 @@ TEST(OptionsDialog, FreeSpaceDecidesACopyOrAMoveToAnotherDrive)
     RemoveTree(Where("C"));
     RemoveTree(Where("Y"));
 }
+
+TEST(OptionsDialog, BrowseStartsAtTheNearestFolderThatExists)
+{
+    SettingsKept kept;
+    std::string existing = Where("Y") + "\\browse\\here";
+    MakeSureDirectoryPathExists((existing + "\\").c_str());
+    struct Case {
+        std::string typed;
+        std::string start;   // where the folder dialog opens
+    } cases[] = {
+        {existing + "\\missing\\deeper", existing},
+        {existing + "\\", existing},
+        {existing, existing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        OptionsRun run;
+        CString start, result;
+        BOOL user = FALSE;
+        run.Run([&](HWND d) {
+            HWND page = PageOf(d, true);
+            SendMessageA(d, WM_COMMAND, 101, 0);
+            SetDlgItemTextA(page, 102, c.typed.c_str());
+            WhenDialogShows([&](HWND select) {
+                if (auto* dlg = dynamic_cast<CKemSelectFolderDlg*>(CWnd::FromHandlePermanent(select)))
+                    dlg->GetFolderPath(start);
+                SendMessageA(select, WM_COMMAND, IDOK, 0);
+            }, d);
+            SendMessageA(page, WM_COMMAND, 103, 0);
+            char text[MAX_PATH] = "";
+            GetDlgItemTextA(page, 102, text, sizeof text);
+            result = text;
+            user = SendDlgItemMessageA(page, 101, BM_GETCHECK, 0, 0) == 1;
+            SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(start.CompareNoCase(c.start.c_str()), 0) << (LPCSTR)start;
+        EXPECT_EQ(result.CompareNoCase((c.start + "\\LumetraImages").c_str()), 0) << (LPCSTR)result;
+        EXPECT_TRUE(user);
+    }
+    RemoveTree(Where("Y"));
+}
