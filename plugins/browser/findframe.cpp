@@ -7,10 +7,7 @@
 #include <kemuictl/draw.h>
 #include <kemuifrw/about.h>
 #include <kemuifrw/global.h>
-#if __has_include(<kemuifrw/selectfolder.h>)
 #include <kemuifrw/selectfolder.h>
-#define FIND_HAS_SELECTFOLDER 1
-#endif
 #include <kemuifrw/shellop.h>
 #include <shlobj.h>
 
@@ -362,16 +359,12 @@ void CFindCondPaneWnd::OnBrowse()
     m_wndLocation.GetWindowText(start);
     if (start.IsEmpty())
         KemGetFolderPath(KEM_FOLDER_CURRENT_ALBUM, start);
-#ifdef FIND_HAS_SELECTFOLDER
-    CKemWaitCursor* wait = new CKemWaitCursor;
     CKemSelectFolderDlg dialog(start, KEM_SELFOLDER_FOLDER | KEM_SELFOLDER_ALBUM, this);
-    delete wait;
     if (dialog.DoModal() != IDOK)
         return;
     CString chosen;
     if (dialog.GetFolderPath(chosen))
         m_wndLocation.SetWindowText(chosen);
-#endif
 }
 
 BOOL CFindCondPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -197,6 +197,34 @@ TEST(FindFrame, MissingConditionsAreRefusedWithTheirMessages)
     EXPECT_FALSE(pane.m_wndComment.IsWindowEnabled());
 }
 
+TEST(FindFrame, BrowseChoosesTheFolderPlace)
+{
+    OpenFind f;
+    CFindCondPaneWnd& pane = f.find->GetCondPane();
+    KemSelectInGroup(pane.m_wndAlbums.m_hWnd, TRUE);
+    std::string start = TestPictures("find");
+    pane.m_wndLocation.SetWindowText(start.c_str());
+    // The select-folder dialog opens at the typed folder; OK keeps it.
+    bool opened = false;
+    WhenDialogShows([&](HWND dialog) {
+        opened = true;
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    pane.SendMessage(WM_COMMAND, MAKEWPARAM(FIND_ID_BROWSE, BN_CLICKED));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(pane.m_wndFolder.GetCheck());
+    EXPECT_FALSE(pane.m_wndAlbums.GetCheck());
+    CString location;
+    pane.m_wndLocation.GetWindowText(location);
+    EXPECT_STREQ(start.c_str(), location);
+    // A click in the folder edit chooses the folder place too.
+    KemSelectInGroup(pane.m_wndComputer.m_hWnd, TRUE);
+    pane.m_wndLocation.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    pane.m_wndLocation.SendMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(pane.m_wndFolder.GetCheck());
+    EXPECT_FALSE(pane.m_wndComputer.GetCheck());
+}
+
 TEST(FindFrame, ConditionsAreKeptAndAnUnknownLocationMeansMyAlbums)
 {
     CString key = FindKey();
