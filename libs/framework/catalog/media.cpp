@@ -1,5 +1,6 @@
 // Questions to the media import manager shared by the catalogue's threads.
 #include "media.h"
+#include "../global/media_open.h"
 #include <plghub1.h>
 #include <string.h>
 
@@ -59,6 +60,45 @@ void GetMediaDateText(char* date, int size, LPCSTR path, CMediaImportPlgMgr* mgr
             CopyDate(date, info.lpszCreationDate);
         mgr->CloseMovie(h);
     }
+}
+
+BOOL ReadPicture(CMediaImportPlgMgr* mgr, LPCSTR path, DWORD listed, CSize size, DWORD* kind, DWORD* flags,
+                 HGLOBAL* thumb, CString* date)
+{
+    // The file is opened as the kind the listing gave it (the plug-ins
+    // look at the content when they open it); only when that fails is the
+    // content asked for its kind.
+    void* image = listed == KEM_STORE_PICTURE ? mgr->OpenImage(path, nullptr, 0) : nullptr;
+    void* movie = listed == KEM_STORE_MOVIE ? mgr->OpenMovie(path, nullptr, 0) : nullptr;
+    DWORD k = image ? KEM_STORE_PICTURE : movie ? KEM_STORE_MOVIE : mgr->IsSupported(KEM_STORE_KINDS, path, nullptr, 0);
+    if (k == KEM_STORE_PICTURE && !image && listed != KEM_STORE_PICTURE)
+        image = mgr->OpenImage(path, nullptr, 0);
+    else if (k == KEM_STORE_MOVIE && !movie && listed != KEM_STORE_MOVIE)
+        movie = mgr->OpenMovie(path, nullptr, 0);
+    *kind = k;
+    *thumb = nullptr;
+    if (k == KEM_STORE_PICTURE) {
+        *flags &= ~(KEM_STORE_NUMBERED | KEM_STORE_NUMBERMASK | KEM_STORE_LINKSOUND);
+        if (image) {
+            *flags |= PictureNumberFlags(mgr, image);
+            *thumb = (HGLOBAL)kemmedia::PictureThumbnail(mgr, image, date, size, 1);
+            mgr->CloseImage(image);
+        }
+    } else if (k == KEM_STORE_MOVIE) {
+        *flags |= KEM_STORE_MOVIE;
+        if (movie) {
+            *thumb = (HGLOBAL)kemmedia::MovieThumbnail(mgr, movie, date, size, 1);
+            mgr->CloseMovie(movie);
+        }
+    } else if (k == KEM_STORE_SOUND) {
+        return FALSE;
+    } else {
+        *flags = KEM_STORE_INVALID;
+        return TRUE;
+    }
+    if (!*thumb)
+        *flags = (*flags & KEM_STORE_KINDS) | KEM_STORE_INVALID;
+    return TRUE;
 }
 
 BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath)

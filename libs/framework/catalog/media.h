@@ -19,6 +19,14 @@ DWORD PictureNumberFlags(CMediaImportPlgMgr* mgr, void* hImage);
 // `date` (20 bytes); an unknown date leaves it as it was.
 void GetMediaDateText(char* date, int size, LPCSTR path, CMediaImportPlgMgr* mgr);
 
+// Reads one file of the store for the fill-up, opening it once: its kind
+// (`listed`, the kind its name gave, is tried first), the picture-number
+// marks in *flags (or the "cannot read" mark), the thumbnail turned
+// upright (a packed DIB) and the shooting or creation date into *date when
+// known. FALSE for a sound, which has nothing to show.
+BOOL ReadPicture(CMediaImportPlgMgr* mgr, LPCSTR path, DWORD listed, CSize size, DWORD* kind, DWORD* flags,
+                 HGLOBAL* thumb, CString* date);
+
 // Waits for the import manager while *run stays set, asking the window to
 // initialise the plug-ins; null when stopped first.
 CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run);

@@ -516,30 +516,16 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
         // the read reference.
         CString path = r.lpszPath;
         DWORD flags = r.dwFlags & ~KEM_STORE_INVALID;
-        DWORD kind = mgr->IsSupported(KEM_STORE_KINDS, path, nullptr, 0);
-        HGLOBAL thumb = nullptr;
         CString date = r.szDate;
-        if (kind == KEM_STORE_PICTURE) {
-            flags &= ~(KEM_STORE_NUMBERED | KEM_STORE_NUMBERMASK | KEM_STORE_LINKSOUND);
-            void* h = mgr->OpenImage(path, nullptr, 0);
-            if (h) {
-                flags |= kemcat::PictureNumberFlags(mgr, h);
-                mgr->CloseImage(h);
-            }
+        HGLOBAL thumb = nullptr;
+        DWORD kind = 0;
+        if (!kemcat::ReadPicture(mgr, path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &kind, &flags, &thumb,
+                                 &date))
+            continue;   // a sound: nothing to show
+        if (kind == KEM_STORE_PICTURE && thumb) {
             if (kemcat::HasLinkSound(mgr, path))
                 flags |= KEM_STORE_LINKSOUND;
             flags |= cat->GetCustomState(path);
-        } else if (kind == KEM_STORE_SOUND) {
-            continue;
-        } else if (kind != KEM_STORE_MOVIE) {
-            flags = KEM_STORE_INVALID;
-        }
-        if (kind == KEM_STORE_PICTURE || kind == KEM_STORE_MOVIE) {
-            thumb = (HGLOBAL)KemGetThumbnailAndCreatedDate(path, date, CSize(p->cx, p->cy), 1);
-            if (kind == KEM_STORE_MOVIE)
-                flags |= KEM_STORE_MOVIE;
-            if (!thumb)
-                flags = (flags & KEM_STORE_KINDS) | KEM_STORE_INVALID;
         }
         store->Lock(1);
         r.dwFlags = flags;

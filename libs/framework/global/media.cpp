@@ -1,6 +1,7 @@
 // The framework's free functions that reach pictures, movies and sounds
 // through the media import plug-ins: linked sounds, thumbnails and whole
 // pictures, turned upright by their Exif orientation.
+#include "media_open.h"
 #include <kemuifrw/global.h>
 #include <kemuifrw/dialogs.h>
 #include "../core/resources.h"
@@ -55,14 +56,16 @@ int Orientation(CMediaImportPlgMgr* mgr, void* image)
     return exif.dwType == 3 ? exif.value.w[0] : (int)exif.value.dw[0];
 }
 
+// Orientations 2-8 need turning, mirroring or both; 5-8 exchange width
+// and height.
 bool Turns(int orientation)
 {
-    return orientation == 3 || orientation == 6 || orientation == 8;
+    return orientation >= 2 && orientation <= 8;
 }
 
 bool Sideways(int orientation)
 {
-    return orientation == 6 || orientation == 8;
+    return orientation >= 5 && orientation <= 8;
 }
 
 // Pixels of 24 or 32 bits can be turned; others are kept as they are.
@@ -107,6 +110,21 @@ HBITMAP DibFrom(const BITMAPINFOHEADER& source, const void* bits, int orientatio
     return dib;
 }
 
+// A DIB section turned upright by orientation; the given one is deleted.
+// A bitmap that is not a DIB section of 24 or 32 bits is returned as it is.
+HBITMAP TurnDib(HBITMAP bitmap, int orientation)
+{
+    DIBSECTION section = {};
+    if (GetObjectA(bitmap, sizeof section, &section) != (int)sizeof section || !section.dsBm.bmBits ||
+        section.dsBmih.biCompression != BI_RGB)
+        return bitmap;
+    HBITMAP turned = DibFrom(section.dsBmih, section.dsBm.bmBits, orientation);
+    if (!turned)
+        return bitmap;
+    DeleteObject(bitmap);
+    return turned;
+}
+
 // A new packed DIB (fixed global memory) turned by orientation; the given
 // block is freed. Blocks that cannot be turned are returned unchanged.
 HGLOBAL TurnPacked(HGLOBAL packed, int orientation)
@@ -149,41 +167,13 @@ HBITMAP Thumbnail(const char* path, const BYTE* data, DWORD bytes, CString* date
         void* image = mgr->OpenImage(path, data, bytes);
         if (!image)
             return nullptr;
-        int orientation = Orientation(mgr.operator->(), image);
-        int cx = size.cx, cy = size.cy;
-        if (Sideways(orientation))
-            std::swap(cx, cy);
-        if (fast) {
-            result = (HBITMAP)TurnPacked(mgr->GetImageThumbnailFast(image, cx, cy), orientation);
-        } else {
-            HeaderBuffer header = {};
-            void* bits = nullptr;
-            if (mgr->GetThumbnail(image, cx, cy, 2, header.info(), &bits))
-                result = DibFrom(header.header, bits, orientation);
-        }
-        if (date) {
-            PLGIIP_EXIFINFO exif = {};
-            if (mgr->GetExifInfo(image, kTagDateTimeOriginal, &exif) && exif.value.psz)
-                *date = CString(exif.value.psz, (int)strnlen(exif.value.psz, 64));
-        }
+        result = kemmedia::PictureThumbnail(mgr.operator->(), image, date, size, fast);
         mgr->CloseImage(image);
     } else if (kind == PLGMEDIA_MOVIE) {
         void* movie = mgr->OpenMovie(path, data, bytes);
         if (!movie)
             return nullptr;
-        if (fast) {
-            result = (HBITMAP)mgr->GetMovieThumbnailFast(movie, size.cx, size.cy);
-        } else {
-            HeaderBuffer header = {};
-            void* bits = nullptr;
-            if (mgr->GetThumbnail(movie, size.cx, size.cy, header.info(), &bits))
-                result = DibFrom(header.header, bits, 1);
-        }
-        if (date) {
-            PLGMIP_MOVIEINFO info = {};
-            if (mgr->GetMovieInfo(movie, &info) && info.lpszCreationDate)
-                *date = CString(info.lpszCreationDate, (int)strnlen(info.lpszCreationDate, 64));
-        }
+        result = kemmedia::MovieThumbnail(mgr.operator->(), movie, date, size, fast);
         mgr->CloseMovie(movie);
     }
     return result;
@@ -248,40 +238,112 @@ CString WithoutExtension(const char* path)
 
 }  // namespace
 
+namespace kemmedia {
+
+HBITMAP PictureThumbnail(CMediaImportPlgMgr* mgr, void* image, CString* date, CSize size, DWORD fast)
+{
+    HBITMAP result = nullptr;
+    int orientation = Orientation(mgr, image);
+    int cx = size.cx, cy = size.cy;
+    if (Sideways(orientation))
+        std::swap(cx, cy);
+    if (fast) {
+        result = (HBITMAP)TurnPacked(mgr->GetImageThumbnailFast(image, cx, cy), orientation);
+    } else {
+        HeaderBuffer header = {};
+        void* bits = nullptr;
+        if (mgr->GetThumbnail(image, cx, cy, 2, header.info(), &bits))
+            result = DibFrom(header.header, bits, orientation);
+    }
+    if (date) {
+        PLGIIP_EXIFINFO exif = {};
+        if (mgr->GetExifInfo(image, kTagDateTimeOriginal, &exif) && exif.value.psz)
+            *date = CString(exif.value.psz, (int)strnlen(exif.value.psz, 64));
+    }
+    return result;
+}
+
+HBITMAP MovieThumbnail(CMediaImportPlgMgr* mgr, void* movie, CString* date, CSize size, DWORD fast)
+{
+    HBITMAP result = nullptr;
+    if (fast) {
+        result = (HBITMAP)mgr->GetMovieThumbnailFast(movie, size.cx, size.cy);
+    } else {
+        HeaderBuffer header = {};
+        void* bits = nullptr;
+        if (mgr->GetThumbnail(movie, size.cx, size.cy, header.info(), &bits))
+            result = DibFrom(header.header, bits, 1);
+    }
+    if (date) {
+        PLGMIP_MOVIEINFO info = {};
+        if (mgr->GetMovieInfo(movie, &info) && info.lpszCreationDate)
+            *date = CString(info.lpszCreationDate, (int)strnlen(info.lpszCreationDate, 64));
+    }
+    return result;
+}
+
+}  // namespace kemmedia
+
 HBITMAP KemFrwBlockThumbnail(const void* data, DWORD size, CSize box)
 {
     return Thumbnail(nullptr, (const BYTE*)data, size, nullptr, box, 0);
 }
 
+// The stored pixel (x, y) shown at (x, y) of the upright picture, for a
+// picture stored `width` x `height` (both counted from the top left).
+static void StoredPixel(int orientation, LONG width, LONG height, LONG x, LONG y, LONG* sx, LONG* sy)
+{
+    switch (orientation) {
+    case 2: *sx = width - 1 - x; *sy = y; break;                 // mirrored left to right
+    case 3: *sx = width - 1 - x; *sy = height - 1 - y; break;    // half turn
+    case 4: *sx = x; *sy = height - 1 - y; break;                // mirrored top to bottom
+    case 5: *sx = y; *sy = x; break;                             // mirrored, quarter turn left
+    case 6: *sx = y; *sy = height - 1 - x; break;                // quarter turn right
+    case 7: *sx = width - 1 - y; *sy = height - 1 - x; break;    // mirrored, quarter turn right
+    case 8: *sx = width - 1 - y; *sy = x; break;                 // quarter turn left
+    default: *sx = x; *sy = y; break;
+    }
+}
+
 BOOL KemRotateBits(BYTE* destination, BITMAPINFOHEADER* header, BYTE* source, int orientation)
 {
+    // `header` describes the upright result; the source has the same pixel
+    // size and row order (bottom-up for a positive height), with width and
+    // height exchanged for 5-8.
     LONG width = header->biWidth, height = Abs(header->biHeight);
     int step = header->biBitCount / 8;
     DWORD destRow = RowBytes(width, header->biBitCount);
-    switch (orientation) {
-    case 3:
-        for (LONG i = 0; i < height; ++i)
-            for (LONG j = 0; j < width; ++j)
-                memcpy(destination + i * destRow + j * step,
-                       source + (height - 1 - i) * destRow + (width - 1 - j) * step, 3);
-        break;
-    case 6: {
-        DWORD sourceRow = RowBytes(height, header->biBitCount);   // the source is `height` wide
-        for (LONG i = 0; i < height; ++i)
-            for (LONG j = 0; j < width; ++j)
-                memcpy(destination + i * destRow + j * step, source + j * sourceRow + (height - 1 - i) * step, 3);
-        break;
-    }
-    case 8: {
-        DWORD sourceRow = RowBytes(height, header->biBitCount);
-        for (LONG i = 0; i < height; ++i)
-            for (LONG j = 0; j < width; ++j)
-                memcpy(destination + i * destRow + j * step, source + (width - 1 - j) * sourceRow + i * step, 3);
-        break;
-    }
-    default:
+    if (!Turns(orientation) || step < 1 || width <= 0 || height <= 0) {
         memcpy(destination, source, (size_t)destRow * height);
-        break;
+        return TRUE;
+    }
+    bool bottomUp = header->biHeight > 0;
+    LONG sourceWidth = Sideways(orientation) ? height : width;
+    LONG sourceHeight = Sideways(orientation) ? width : height;
+    ptrdiff_t sourceRow = (ptrdiff_t)RowBytes(sourceWidth, header->biBitCount);
+    // The address of a stored pixel is linear in the upright x and y: find
+    // the first one and the steps for x + 1 and y + 1.
+    auto address = [&](LONG x, LONG y) {
+        LONG sx, sy;
+        StoredPixel(orientation, sourceWidth, sourceHeight, x, y, &sx, &sy);
+        LONG row = bottomUp ? sourceHeight - 1 - sy : sy;
+        return (ptrdiff_t)row * sourceRow + (ptrdiff_t)sx * step;
+    };
+    ptrdiff_t origin = address(0, 0);
+    ptrdiff_t stepX = address(1, 0) - origin, stepY = address(0, 1) - origin;
+    for (LONG y = 0; y < height; ++y) {
+        BYTE* d = destination + (size_t)(bottomUp ? height - 1 - y : y) * destRow;
+        const BYTE* s = source + origin + y * stepY;
+        if (step == 3) {
+            for (LONG x = 0; x < width; ++x, d += 3, s += stepX) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        } else {
+            for (LONG x = 0; x < width; ++x, d += step, s += stepX)
+                memcpy(d, s, step);
+        }
     }
     return TRUE;
 }
@@ -341,10 +403,15 @@ HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progr
     param.pfnProgress = progress ? DevelopProgress : nullptr;
     param.lUser = (LONG_PTR)progress;
     param.dwBitCount = bits32 ? 32 : 24;
+    // The decoder turns by quarter turns; a mirrored picture is turned
+    // here once decoded.
+    bool mirrored = orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
     if (!asStored)
         param.dwRotation = orientation == 3 ? 2 : orientation == 6 ? 3 : orientation == 8 ? 1 : 0;
     param.dwFlags = clearFourthByte ? PLGIIP_GETIMAGE2_CLEARALPHA : 0;
     HBITMAP result = mgr->GetImage2(image, &param);
+    if (result && !asStored && mirrored)
+        result = TurnDib(result, orientation);
     if (progress) {
         BOOL cancelled = progress->CheckCancelButton();
         progress->DestroyWindow();

@@ -69,53 +69,59 @@ TEST(GlobalFunctions, FileTitles)
 
 namespace {
 
-// A 24-bit picture of w x h pixels whose pixel (x, y) holds x, y, 7;
-// rows 4-byte aligned.
-std::vector<BYTE> Picture(int w, int h)
+// Pixels of `bytes` each whose first byte is a letter, rows 4-byte aligned;
+// `rows` lists the rows from the top, stored bottom-up unless topDown.
+std::vector<BYTE> Letters(const std::vector<std::string>& rows, int bytes, bool topDown)
 {
-    int row = (w * 3 + 3) / 4 * 4;
+    int w = (int)rows[0].size(), h = (int)rows.size();
+    int row = (w * bytes + 3) / 4 * 4;
     std::vector<BYTE> bits(row * h, 0xEE);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            BYTE* p = &bits[y * row + x * 3];
-            p[0] = (BYTE)x;
-            p[1] = (BYTE)y;
-            p[2] = 7;
+            BYTE* p = &bits[(topDown ? y : h - 1 - y) * row + x * bytes];
+            for (int k = 0; k < bytes; ++k)
+                p[k] = (BYTE)(rows[y][x] + k);
         }
     return bits;
 }
 
 }  // namespace
 
+// Every Exif orientation, in both row orders and both pixel sizes: the
+// stored picture ABC/DEF shown upright.
 TEST(GlobalFunctions, RotateBitsByOrientation)
 {
-    const int w = 3, h = 2;
-    std::vector<BYTE> source = Picture(w, h);
-    struct Case {
-        int orientation;
-        int dw, dh;
-        // the source pixel that lands at destination (i = row, j = column)
-        int (*sx)(int i, int j);
-        int (*sy)(int i, int j);
-    } cases[] = {
-        {1, 3, 2, [](int, int j) { return j; }, [](int i, int) { return i; }},
-        {3, 3, 2, [](int, int j) { return 2 - j; }, [](int i, int) { return 1 - i; }},
-        {6, 2, 3, [](int i, int) { return 2 - i; }, [](int, int j) { return j; }},
-        {8, 2, 3, [](int i, int) { return i; }, [](int, int j) { return 1 - j; }},
+    const std::vector<std::string> stored = {"ABC", "DEF"};
+    const std::vector<std::string> upright[9] = {
+        {}, {"ABC", "DEF"}, {"CBA", "FED"}, {"FED", "CBA"}, {"DEF", "ABC"},
+        {"AD", "BE", "CF"}, {"DA", "EB", "FC"}, {"FC", "EB", "DA"}, {"CF", "BE", "AD"},
     };
-    for (const Case& c : cases) {
-        BITMAPINFOHEADER header = {sizeof header, c.dw, c.dh, 1, 24};
-        int row = (c.dw * 3 + 3) / 4 * 4;
-        std::vector<BYTE> dest(row * c.dh, 0);
-        EXPECT_TRUE(KemRotateBits(dest.data(), &header, source.data(), c.orientation));
-        for (int i = 0; i < c.dh; ++i)
-            for (int j = 0; j < c.dw; ++j) {
-                const BYTE* p = &dest[i * row + j * 3];
-                EXPECT_EQ(p[0], c.sx(i, j)) << c.orientation << " at " << i << "," << j;
-                EXPECT_EQ(p[1], c.sy(i, j)) << c.orientation << " at " << i << "," << j;
-                EXPECT_EQ(p[2], 7);
+    for (int bytes : {3, 4})
+        for (bool topDown : {false, true})
+            for (int o = 1; o <= 8; ++o) {
+                const std::vector<std::string>& want = upright[o];
+                int w = (int)want[0].size(), h = (int)want.size();
+                BITMAPINFOHEADER header = {sizeof header, w, topDown ? -h : h, 1, (WORD)(bytes * 8)};
+                std::vector<BYTE> source = Letters(stored, bytes, topDown);
+                std::vector<BYTE> dest(Letters(want, bytes, topDown).size(), 0);
+                EXPECT_TRUE(KemRotateBits(dest.data(), &header, source.data(), o));
+                int row = (w * bytes + 3) / 4 * 4;
+                std::string got;
+                for (int y = 0; y < h; ++y) {
+                    if (y)
+                        got += '/';
+                    for (int x = 0; x < w; ++x) {
+                        const BYTE* p = &dest[(topDown ? y : h - 1 - y) * row + x * bytes];
+                        got += (char)p[0];
+                        EXPECT_EQ(p[bytes - 1], (BYTE)(p[0] + bytes - 1));   // the whole pixel moves
+                    }
+                }
+                std::string expected;
+                for (size_t y = 0; y < want.size(); ++y)
+                    expected += (y ? "/" : "") + want[y];
+                EXPECT_EQ(got, expected) << "orientation " << o << (topDown ? " top-down" : " bottom-up") << ", "
+                                         << bytes * 8 << " bits";
             }
-    }
 }
 
 TEST(GlobalFunctions, VersionText)
