@@ -8,9 +8,12 @@
 #include <kemuifrw/albummodel.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
+#include <plghub1.h>
 #include <shlobj.h>
 #include <process.h>
+#include <errno.h>
 #include <shlwapi.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +186,98 @@ class TestCatalog : public CKemThumbnailCatalogCtrl {
 public:
     using CKemThumbnailCatalogCtrl::UpdateRenamedRecord;
     HANDLE SearchDone() const { return m_search.hDone; }
+    std::vector<HANDLE> DoneEvents() const { return {m_search.hDone, m_fillUp.hDone, m_monitor.hDone}; }
+};
+
+// While it lives, the framework library's threads cannot start: its import
+// table entry for _beginthread is pointed at a function that fails as the
+// runtime does when it has no resources left.
+class FailingThreadStarts {
+public:
+    FailingThreadStarts() : m_slot(Slot())
+    {
+        if (m_slot)
+            m_old = Swap((void*)&Fail);
+    }
+    ~FailingThreadStarts()
+    {
+        if (m_slot)
+            Swap(m_old);
+    }
+    bool Installed() const { return m_slot != nullptr; }
+
+private:
+    static uintptr_t __cdecl Fail(void(__cdecl*)(void*), unsigned, void*)
+    {
+        errno = EAGAIN;
+        return (uintptr_t)-1;
+    }
+    static void** Slot()
+    {
+        auto* base = (BYTE*)GetModuleHandleA("kemuifrw.dll");
+        if (!base)
+            return nullptr;
+        auto* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); d->Name; ++d) {
+            if (lstrcmpiA((const char*)(base + d->Name), "msvcrt.dll") != 0)
+                continue;
+            auto* names = (IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
+            auto* slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots)
+                if (!IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) &&
+                    strcmp((const char*)((IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData))->Name,
+                           "_beginthread") == 0)
+                    return (void**)&slots->u1.Function;
+        }
+        return nullptr;
+    }
+    void* Swap(void* function)
+    {
+        DWORD protect = 0;
+        VirtualProtect(m_slot, sizeof(void*), PAGE_READWRITE, &protect);
+        void* old = *m_slot;
+        *m_slot = function;
+        VirtualProtect(m_slot, sizeof(void*), protect, &protect);
+        return old;
+    }
+    void** m_slot;
+    void* m_old = nullptr;
+};
+
+// Sets the given events after `ms` unless cancelled, and says whether it
+// had to: a stop that waits for a thread that never started is let go.
+class Watchdog {
+public:
+    Watchdog(std::vector<HANDLE> events, DWORD ms) : m_events(std::move(events)), m_ms(ms)
+    {
+        m_cancel = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = (HANDLE)_beginthreadex(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~Watchdog()
+    {
+        SetEvent(m_cancel);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_cancel);
+    }
+    bool Fired() const { return m_fired != 0; }
+
+private:
+    static unsigned __stdcall Run(void* p)
+    {
+        auto* self = (Watchdog*)p;
+        if (WaitForSingleObject(self->m_cancel, self->m_ms) == WAIT_TIMEOUT) {
+            InterlockedExchange(&self->m_fired, 1);
+            for (HANDLE h : self->m_events)
+                SetEvent(h);
+        }
+        return 0;
+    }
+    std::vector<HANDLE> m_events;
+    DWORD m_ms;
+    HANDLE m_cancel, m_thread;
+    volatile LONG m_fired = 0;
 };
 
 class Catalog : public ::testing::Test {
@@ -487,6 +582,160 @@ TEST_F(Catalog, StopWhileTheSearchWaitsForThePlugins)
     Pump(100);
     EXPECT_EQ(0, cat->GetItemCount());
     EXPECT_TRUE(Records(*cat).empty());
+}
+
+// A worker that cannot be started leaves nothing for a later stop to wait
+// for: the search (on SetFolder), and the fill-up and monitor (started when
+// the search's end is shown).
+TEST_F(Catalog, AWorkerThatCannotStartNeverHoldsUpALaterStop)
+{
+    for (int i = 0; i < 5; ++i)
+        WriteKct(At(("f" + std::to_string(i) + ".kct").c_str()), 1);
+    Watchdog watchdog(cat->DoneEvents(), 5000);
+    {
+        FailingThreadStarts failing;
+        ASSERT_TRUE(failing.Installed());
+        cat->SetFolder(folder.c_str());
+        cat->SetFolder(folder.c_str());   // stops the search that never started
+        EXPECT_TRUE(cat->Clear());
+    }
+    EXPECT_FALSE(watchdog.Fired());
+
+    // The search runs (the plug-ins are loaded, so it does not wait for
+    // this thread); its end starts the fill-up, which cannot start.
+    CPlgSupervisor* plugins = CPlgSupervisor::GetInstance();
+    plugins->InitPluginManager();
+    ASSERT_TRUE(plugins->GetMediaImportPlgMgrPtr(INFINITE));
+    int before = parent.finished;
+    ASSERT_TRUE(cat->SetFolder(folder.c_str()));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(cat->SearchDone(), 10000));
+    {
+        FailingThreadStarts failing;
+        ASSERT_TRUE(PumpUntil([&] { return parent.finished > before; }));
+        EXPECT_EQ(5, cat->GetItemCount());
+        EXPECT_TRUE(cat->Clear());
+    }
+    EXPECT_FALSE(watchdog.Fired());
+
+    // Threads start again: the folder fills.
+    ShowAndFill();
+    EXPECT_FALSE(watchdog.Fired());
+    plugins->Release();
+}
+
+namespace {
+
+// Real mouse input, as a user's mouse gives it.
+void SendMouse(DWORD flags, POINT at = {0, 0})
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        in.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    SendInput(1, &in, sizeof in);
+}
+
+struct Gesture {
+    POINT from, to;
+};
+
+// Moves the pressed mouse from `from` to `to` in steps and lets go; runs
+// beside the thread whose drag loop follows it.
+unsigned __stdcall MoveAndRelease(void* p)
+{
+    Gesture g = *(Gesture*)p;
+    Sleep(150);
+    for (int i = 1; i <= 12; ++i) {
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                  {g.from.x + (g.to.x - g.from.x) * i / 12, g.from.y + (g.to.y - g.from.y) * i / 12});
+        Sleep(30);
+    }
+    Sleep(100);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    return 0;
+}
+
+// Presses the mouse on the first cell of `from` and drags to the middle
+// of window `to`, running this thread's messages meanwhile (the
+// catalogue's drag loop runs in them).
+void DragFirstCell(CKemThumbnailCatalogCtrl& from, HWND to)
+{
+    RECT cell;
+    from.GetItemRect(&cell, 0);
+    POINT start = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    from.ClientToScreen(&start);
+    RECT target;
+    GetWindowRect(to, &target);
+    Gesture g = {start, {(target.left + target.right) / 2, (target.top + target.bottom) / 2}};
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, start);
+    Pump(50);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Pump(50);
+    HANDLE mover = (HANDLE)_beginthreadex(nullptr, 0, MoveAndRelease, &g, 0, nullptr);
+    while (WaitForSingleObject(mover, 0) == WAIT_TIMEOUT)
+        Pump(5);
+    CloseHandle(mover);
+    Pump(100);
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+// Files dragged by mouse out of a catalogue onto another one move into its
+// folder on the same drive and are copied to one on another drive; dropped
+// back on the catalogue they came from they stay where they are.
+TEST_F(Catalog, FilesDraggedByMouseMoveOrCopyIntoTheCatalogueDroppedOn)
+{
+    WriteKct(At("a.kct"), 1);
+    WriteKct(At("b.kct"), 3);
+    WriteKct(At("c.kct"), 6);
+    ShowAndFill();
+    std::string other = TempFolder("kemcat_drop");
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "drop here", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 700,
+                                40, 400, 300, nullptr, nullptr));
+    TestCatalog target;
+    ASSERT_TRUE(target.CreateKem(CRect(0, 0, 400, 300), &window, 15003, WS_CHILD | WS_VISIBLE));
+    target.SetSortMode(4);
+    ASSERT_TRUE(target.SetFolder(other.c_str()));
+    Pump(300);
+
+    // Back onto itself: refused.
+    DragFirstCell(*cat, cat->m_hWnd);
+    Pump(500);
+    EXPECT_EQ((std::vector<std::string>{"a.kct", "b.kct", "c.kct"}), Names(*cat));
+
+    // Moved: it leaves this folder and shows in the other.
+    DragFirstCell(*cat, target.m_hWnd);
+    EXPECT_TRUE(PumpUntil([&] { return Has(Names(target), "a.kct") && !Has(Names(*cat), "a.kct"); }, 10000));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((other + "\\a.kct").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(At("a.kct").c_str()));
+
+    // Onto a folder of another drive (the build folder beside this
+    // program): copied, b.kct (now the first cell) is in both.
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, here);
+    std::string elsewhere = std::string(here) + "\\kemcat_drop" + std::to_string(GetCurrentProcessId());
+    ASSERT_NE(toupper(elsewhere[0]), toupper(folder[0]));
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    ASSERT_TRUE(target.SetFolder(elsewhere.c_str()));
+    Pump(300);
+    DragFirstCell(*cat, target.m_hWnd);
+    EXPECT_TRUE(PumpUntil([&] { return Has(Names(target), "b.kct"); }, 10000));
+    EXPECT_TRUE(Has(Names(*cat), "b.kct"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(At("b.kct").c_str()));
+
+    target.DestroyWindow();
+    window.DestroyWindow();
+    RemoveTree(other);
+    RemoveTree(elsewhere);
 }
 
 // A rename of one file updates that file's record, wherever the focus is.
