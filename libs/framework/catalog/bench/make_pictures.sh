@@ -6,6 +6,9 @@
 #                         shooting dates and camera file names
 #   OUT/distinct/plain/   the same pictures without the embedded thumbnail
 #   OUT/thumb10k/, OUT/plain10k/   COUNT hard links to them
+#   OUT/distinct/mirror/  MIRRORED (8) pictures for each mirrored
+#                         orientation 2, 4, 5, 7, stored mirrored as the
+#                         tag says, with and without the embedded thumbnail
 #   OUT/mixed2k/          2,000 files: both kinds, every orientation 1-8,
 #                         and a few broken ones (truncated, empty, not a
 #                         picture at all)
@@ -31,6 +34,27 @@ for ((i = 1; i <= N; i++)); do
   convert "$p" -resize 160x120 -quality 80 "$OUT/thumb.tmp.jpg"
   exiftool -q -overwrite_original "-ThumbnailImage<=$OUT/thumb.tmp.jpg" "$t"
 done
+
+# Mirrored orientations: the upright scene stored mirrored (and turned) as
+# the tag says; an embedded thumbnail is made from the stored pixels, as a
+# camera does.
+MIRRORED=${MIRRORED:-8}
+ops=([2]="-flop" [4]="-flip" [5]="-transpose" [7]="-transverse")
+plain_all=("$OUT/distinct/plain"/*.JPG)
+for o in 2 4 5 7; do
+  mkdir -p "$OUT/distinct/mirror/$o/thumb" "$OUT/distinct/mirror/$o/plain"
+  for ((j = 0; j < MIRRORED; j++)); do
+    src=${plain_all[$((j % ${#plain_all[@]}))]}
+    name=$(basename "$src")
+    t="$OUT/distinct/mirror/$o/thumb/$name"; p="$OUT/distinct/mirror/$o/plain/$name"
+    [ -f "$t" ] && [ -f "$p" ] && continue
+    convert "$src" -auto-orient ${ops[$o]} -quality 88 "$p"
+    exiftool -q -overwrite_original -TagsFromFile "$src" -DateTimeOriginal -Make -Model -Orientation#=$o "$p"
+    cp "$p" "$t"
+    convert "$p" -resize 160x120 -quality 80 "$OUT/thumb.tmp.jpg"
+    exiftool -q -overwrite_original "-ThumbnailImage<=$OUT/thumb.tmp.jpg" "$t"
+  done
+done
 rm -f "$OUT/thumb.tmp.jpg"
 
 link_set() {   # kind target count
@@ -55,8 +79,13 @@ for ((k = 0; k < 1990; k++)); do
   [ -e "$l" ] && continue
   if ((k % 2)); then src=${files_t[$((k % ${#files_t[@]}))]}; else src=${files_p[$((k % ${#files_p[@]}))]}; fi
   o=$((1 + k % 8))
-  if [ $o -eq 1 ] || [ $o -eq 3 ] || [ $o -eq 6 ] || [ $o -eq 8 ]; then ln "$src" "$l"
-  else cp "$src" "$l"; exiftool -q -overwrite_original -Orientation#=$o "$l"; fi
+  case $o in
+    2|4|5|7)
+      if ((k % 2)); then kind=thumb; else kind=plain; fi
+      mirrored=("$OUT/distinct/mirror/$o/$kind"/*.JPG)
+      src=${mirrored[$(((k / 8) % ${#mirrored[@]}))]} ;;
+  esac
+  ln "$src" "$l"
 done
 head -c 40000 "${files_p[0]}" > "$M/broken_truncated.JPG"
 : > "$M/broken_empty.JPG"
