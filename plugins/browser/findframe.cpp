@@ -63,7 +63,9 @@ LPITEMIDLIST FolderList(const CString& path)
 void BrowserOpenWebPage()
 {
     CString address;
-    if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && !address.IsEmpty())
+    // The installation value is opened only when it is a web address, so
+    // that it can never start a program.
+    if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
         ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
