@@ -35,6 +35,9 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // The Options button: the JPEG setting dialog with the current quality;
+    // its choice is taken on OK.
+    void OnOption();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CKemEdit m_wndFileName;

@@ -76,6 +76,16 @@ KEMUIFRW_API BOOL KemExifReport(const char* path, CStringArray& labels, CStringA
                                 std::map<DWORD, PLGIIP_EXIFINFO>* items = nullptr);
 
 #include <kemuictl.h>
+#include <kemuifrw/sound.h>
+class CMediaImportPlgMgr;
+
+// Copies a recorded sound (`temp`) beside a picture as its linked sound
+// (KemLinkSoundCandidate), through a temporary file and a rename, so that a
+// failed copy leaves an existing sound as it was. Never writes over the
+// picture itself (a picture named with the extension ".wav") nor over a
+// folder (FALSE with ERROR_INVALID_NAME), nor over a read-only sound (FALSE
+// with ERROR_ACCESS_DENIED); otherwise FALSE with the copy's error.
+KEMUIFRW_API BOOL KemCopyRecordedSound(const char* temp, const char* picture);
 
 // One page of the property dialog: kind 1 a picture's General page, 2 its
 // Detail page, 3 a movie, 4 a sound.
@@ -88,6 +98,13 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Writes a changed comment; FALSE (with its message) keeps the dialog.
     BOOL SaveComment();
+    // Copies a recording beside the picture; FALSE (with its messages)
+    // keeps the dialog.
+    BOOL SaveRecording();
+    // Ends playing or recording (the dialog's OK, Cancel and Close).
+    void StopSound();
+    // The linked sound's play callback (user value: the page).
+    static int CALLBACK PlayProc(DWORD position, DWORD length, LONG_PTR page);
 
     int m_nKind, m_nLabelWidth;
     BOOL m_bModifyAllowed, m_bDateChangeable, m_bWritable, m_bNotReadOnly, m_bCommentPossible;
@@ -101,10 +118,36 @@ public:
     CKemPushButton m_wndModify;
     CKemReportCtrl m_wndReport;
 
+    // The linked sound of the General page: playing through the import
+    // plug-ins, recording through MCI wave audio into m_strTempSound.
+    BOOL m_bRecording, m_bPlaying, m_bRecorded;
+    UINT m_nDeviceID;
+    DWORD m_dwTicks;
+    CString m_strTempSound;
+    int m_nVolume;
+    void* m_hSound;
+    CPlgSupervisor* m_pSupervisor;   // held while the page plays
+    CKemProgressCtrl* m_pPlayBar;
+    CKemProgressCtrl* m_pRecordBar;
+    CKemPushButton m_wndPlay, m_wndRecord, m_wndStop;
+    CKemBitmapButton m_wndVolume;
+    CKemVolumeCtrlWnd m_wndVolumeCtrl;
+
 protected:
     void ReadValues();
     void Draw(CDC& dc);
     void OnModify();
+    void CreateSoundControls();
+    CMediaImportPlgMgr* SoundManager();
+    void PlaceSoundControls(int cx);
+    void OnPlay();
+    void OnRecord();
+    void OnStop();
+    void OnVolume();
+    void OnRecordTimer();
+    void OnRecordNotify(WPARAM flags);
+    void RecordFailed(UINT message);
+    void ShowIdleButtons();
 };
 
 // The modal "Properties" dialog of a picture (General and Detail pages),
@@ -119,6 +162,7 @@ public:
     int ShowModify(BOOL show);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowPage(int kind);
@@ -131,6 +175,6 @@ protected:
     int m_nKind;
     BOOL m_bShowModify;
     CKemPushButton m_wndOK, m_wndCancel;
-    CKemBitmapButton m_wndHelp;
+    CKemPushButton m_wndHelp;
     CKemGroupBox m_wndFrame;
 };

@@ -97,10 +97,11 @@ protected:
     CString m_strRenamed;
     HBITMAP m_hThumb;
     CKemPushButton m_wndOK, m_wndCancel;
-    CKemBitmapButton m_wndHelp;
+    CKemPushButton m_wndHelp;
     CKemGroupBox m_wndOriginal, m_wndNewBox;
     CKemStatic m_wndLabels[4];
     BOOL m_bSortByDate;
+    DWORD m_dwOverlay;   // thumbnail mark: 0 none, 2 sound, 5 unsupported
 
     void InitSingle();
     void InitBatch();

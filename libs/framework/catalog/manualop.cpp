@@ -6,6 +6,7 @@
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/rename.h>
 #include <kemuifrw/properties.h>
+#include <kemuifrw/sound.h>
 #include <plghub1.h>
 #include <shlobj.h>
 #include <vector>
@@ -121,12 +122,17 @@ int CKemThumbnailCatalogCtrl::DoManualOperate(int nCode)
         return selected ? DoRename() : 0;
     case KEM_CATOP_PROPERTY:
         return selected ? DoProperty() : 0;
-    case KEM_CATOP_SOUNDPLAYER:
-        // The sound player dialog is not in this library yet: nothing is
-        // done.
-        if (selected)
-            CloseSoundPlayer();
-        return 0;
+    case KEM_CATOP_SOUNDPLAYER: {
+        // The player is created on first use and kept for the catalogue's
+        // life; its window comes and goes.
+        CString path;
+        if (!selected || !GetFocusedPath(path))
+            return 0;
+        if (!m_pSoundPlayer)
+            m_pSoundPlayer = new CKemSoundPlayerDlg(nullptr);
+        static_cast<CKemSoundPlayerDlg*>(m_pSoundPlayer)->Play(path, this);
+        return 1;
+    }
     case KEM_CATOP_COPY:
         return selected ? DoCopy() : 0;
     case KEM_CATOP_COPYIMAGE:

@@ -9,6 +9,7 @@
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
+#include <kemuifrw/fonts.h>
 #include <kemlwapi.h>
 #include "../core/resources.h"
 
@@ -133,6 +134,14 @@ CKemFileDialog::CKemFileDialog(BOOL, LPCSTR defaultExtension, LPCSTR fileName, D
 
 CKemFileDialog::~CKemFileDialog()
 {
+}
+
+void CKemFileDialog::OnOption()
+{
+    CKemJpegSettingDlg dialog(this);
+    dialog.SetIndex(m_nCompRatio);
+    if (dialog.DoModal() == IDOK)
+        m_nCompRatio = dialog.GetIndex();
 }
 
 int CKemFileDialog::SetCompRatio(int ratio)
@@ -323,8 +332,10 @@ LRESULT CKemFileDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             KemHelp(m_hWnd, m_dwHelpID);
             return 0;
         }
-        if (LOWORD(wParam) == kIdOptions && HIWORD(wParam) == BN_CLICKED)
-            return 0;   // the JPEG setting dialog is not part of this library yet
+        if (LOWORD(wParam) == kIdOptions && HIWORD(wParam) == BN_CLICKED) {
+            OnOption();
+            return 0;
+        }
         break;
     case WM_HELP:
         if (m_dwHelpID)

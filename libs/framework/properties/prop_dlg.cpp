@@ -5,11 +5,13 @@
 #include <kemuifrw/global.h>
 #include <kemuifrw/albumdlgs.h>
 #include <plghub1.h>
+#include <mmsystem.h>
 #include <algorithm>
 #include "../core/resources.h"
 
 namespace {
-enum { IDC_TAB1 = 10001, IDC_TAB2 = 10002, IDC_MODIFY = 10014, IDC_HELPBTN = 10016, IDC_COMMENT = 10017 };
+enum { IDC_TAB1 = 10001, IDC_TAB2 = 10002, IDC_PLAY = 10011, IDC_RECORD = 10012, IDC_STOP = 10013, IDC_MODIFY = 10014,
+       IDC_RECORDTIMER = 10015, IDC_HELPBTN = 10016, IDC_COMMENT = 10017, IDC_VOLUME = 10018 };
 
 const UINT kPictureLabels[] = {20228, 20409, 20090, 20206, 20202, 20500, 20581, 20301, 20098};
 const UINT kMovieLabels[] = {20228, 20233, 20231, 20206, 20202, 20500, 20581};
@@ -36,6 +38,47 @@ ULONGLONG FileBytes(const CString& path, bool* ok)
     return *ok ? ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow : 0;
 }
 
+// The Detail page's row 0 shows the exposure program by name: 1 manual,
+// 2 normal program, 3 aperture priority, 4 shutter priority, any other
+// value nothing. `value` holds the number and receives the name.
+const struct {
+    int program;
+    UINT text;
+    int icon;
+} kPrograms[] = {{1, 20313, 67}, {2, 10167, 64}, {3, 20025, 65}, {4, 20502, 66}};
+
+// The icon cell of a Detail row (-1 none); row 0's number becomes its name.
+int DetailIcon(int row, CString& value)
+{
+    if (row == 0) {
+        int number = value.IsEmpty() ? 0 : atoi(value);
+        value.Empty();
+        for (auto& p : kPrograms)
+            if (p.program == number) {
+                value = KemFrwText(p.text);
+                return p.icon;
+            }
+        return -1;
+    }
+    if ((row == 6 || row == 7) && !value.IsEmpty() && value.CompareNoCase(KemFrwText(20377)) != 0)
+        return row == 6 ? 9 : 10;
+    return -1;
+}
+
+// The file name and the thumbnail cell (with its overlay kind) above the
+// rows.
+void KemDrawPropertyHeader(CDC& dc, const CString& path, const CRect& nameBox, const CRect& thumb, HBITMAP bitmap,
+                           DWORD overlay)
+{
+    KemDrawThumbnailImage(dc.m_hDC, &thumb, bitmap, overlay, 0);
+    CString name = path.Mid(path.ReverseFind('\\') + 1);
+    CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
+    dc.SetBkMode(TRANSPARENT);
+    CRect box = nameBox;
+    dc.DrawText(name, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.SelectObject(old);
+}
+
 void Triangle(CDC& dc, int x, int y)
 {
     for (int i = 0; i < 4; ++i) {
@@ -47,7 +90,9 @@ void Triangle(CDC& dc, int x, int y)
 
 CKemPropertyPage::CKemPropertyPage()
     : m_nKind(1), m_nLabelWidth(80), m_bModifyAllowed(TRUE), m_bDateChangeable(FALSE), m_bWritable(TRUE),
-      m_bNotReadOnly(TRUE), m_bCommentPossible(FALSE), m_date(0.0), m_hThumb(nullptr), m_dwOverlay(0)
+      m_bNotReadOnly(TRUE), m_bCommentPossible(FALSE), m_date(0.0), m_hThumb(nullptr), m_dwOverlay(0),
+      m_bRecording(FALSE), m_bPlaying(FALSE), m_bRecorded(FALSE), m_nDeviceID(0), m_dwTicks(0), m_nVolume(100),
+      m_hSound(nullptr), m_pSupervisor(nullptr), m_pPlayBar(nullptr), m_pRecordBar(nullptr)
 {
 }
 
@@ -55,6 +100,15 @@ CKemPropertyPage::~CKemPropertyPage()
 {
     if (m_hThumb)
         DeleteObject(m_hThumb);
+    if (m_hWnd)
+        DestroyWindow();
+    delete m_pPlayBar;
+    delete m_pRecordBar;
+    if (m_pSupervisor)
+        m_pSupervisor->Release();
+    // The recording reaches the picture's folder only through OK.
+    if (!m_strTempSound.IsEmpty())
+        DeleteFileA(m_strTempSound);
 }
 
 void CKemPropertyPage::SetFileInfo(const CString& path, int kind, int labelWidth)
@@ -205,6 +259,7 @@ BOOL CKemPropertyPage::OnInitDialog()
         m_wndComment.SetLimitText(117);
         m_wndComment.SetWindowText(m_values[8]);
         m_wndComment.EnableWindow(m_bCommentPossible && m_bWritable);
+        CreateSoundControls();
     } else if (m_nKind == 2) {
         CStringArray labels, values;
         KemExifReport(m_strPath, labels, values);
@@ -236,28 +291,34 @@ void CKemPropertyPage::Draw(CDC& dc)
     CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
     dc.SetBkMode(TRANSPARENT);
     int top = m_nKind == 1 ? 158 : m_nKind == 2 ? 16 : 8;
-    if (m_nKind == 1 || m_nKind >= 3) {
-        CRect thumb(client.Width() - 189, m_nKind == 1 ? 16 : 4, client.Width() - 16, m_nKind == 1 ? 149 : 137);
-        KemDrawThumbnailImage(dc.m_hDC, &thumb, m_hThumb, m_nKind == 4 ? 2 : 0, 0);
-        if (m_nKind == 1) {
-            CString name = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
-            CRect box(16, 77, client.Width() - 194, 102);
-            dc.DrawText(name, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-        } else {
-            top = 150;
-        }
-    }
+    // The movie and sound pages' name and thumbnail are the dialog's.
+    if (m_nKind == 1)
+        KemDrawPropertyHeader(dc, m_strPath, CRect(16, 77, client.Width() - 194, 102),
+                              CRect(client.Width() - 189, 16, client.Width() - 16, 149), m_hThumb, 0);
     for (int i = 0; i < m_labels.GetSize(); ++i) {
         int y = top + 24 * i;
         CRect label(8, y, m_nLabelWidth + 8, y + 16);
         dc.DrawText(m_labels[i], &label, DT_RIGHT | DT_NOPREFIX);
         Triangle(dc, m_nLabelWidth + 12, y + 2);
-        if (m_nKind == 1 && i >= 8)
-            continue;   // the comment box
+        if (m_nKind == 1 && i >= 7)
+            continue;   // the linked sound's buttons and the comment box
         CString value = m_nKind == 2 ? m_summary[i] : m_values[i];
-        if (m_nKind == 1 && i == 7)
-            value = value.IsEmpty() ? CString() : value.Mid(value.ReverseFind('\\') + 1);
         CRect box(m_nLabelWidth + 32, y, client.Width() - 8, y + 16);
+        if (i == 5 && m_wndModify.GetSafeHwnd() && m_nKind != 2) {
+            // The date ends before the Modify button beside it.
+            CRect modify;
+            m_wndModify.GetWindowRect(&modify);
+            ScreenToClient(&modify);
+            box.right = std::min(box.right, modify.left - 4);
+        }
+        if (m_nKind == 2) {
+            int icon = DetailIcon(i, value);
+            if (icon >= 0) {
+                tagKemImageListIndex cell = {{nullptr, "KEMUIB_ICON16", 16, 16}, icon};
+                KemDrawIconImage(&dc, CPoint(m_nLabelWidth + 32, y - 2), &cell);
+                box.left += 20;
+            }
+        }
         bool pathRow = (m_nKind != 4 && i == 4) || (m_nKind == 4 && (i == 4 || i == 5));
         dc.DrawText(value, &box, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | (pathRow ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS));
     }
@@ -266,6 +327,8 @@ void CKemPropertyPage::Draw(CDC& dc)
 
 void CKemPropertyPage::OnModify()
 {
+    if (m_bRecording)
+        return;
     if (!m_bNotReadOnly || (GetFileAttributesA(m_strPath) & FILE_ATTRIBUTE_READONLY)) {
         KemMessageBox(this, KemFrwText(10118), nullptr, MB_OK | MB_ICONSTOP);
         return;
@@ -315,9 +378,60 @@ BOOL CKemPropertyPage::SaveComment()
 
 LRESULT CKemPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && LOWORD(wParam) == IDC_MODIFY) {
-        OnModify();
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_MODIFY:
+            OnModify();
+            return 0;
+        case IDC_PLAY:
+            OnPlay();
+            return 0;
+        case IDC_RECORD:
+            OnRecord();
+            return 0;
+        case IDC_STOP:
+            OnStop();
+            return 0;
+        case IDC_VOLUME:
+            OnVolume();
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == IDC_RECORDTIMER) {
+            OnRecordTimer();
+            return 0;
+        }
+        break;
+    case MM_MCINOTIFY:
+        OnRecordNotify(wParam);
         return 0;
+    case WM_VSCROLL:
+        if (m_wndVolumeCtrl.GetSafeHwnd() && (HWND)lParam == m_wndVolumeCtrl.m_wndSlider.m_hWnd) {
+            m_nVolume = (int)HIWORD(wParam);
+            CMediaImportPlgMgr* mgr = m_hSound ? SoundManager() : nullptr;
+            if (mgr)
+                mgr->SetSoundVolume(m_hSound, m_nVolume);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        if (m_bRecording) {
+            KillTimer(IDC_RECORDTIMER);
+            MCI_GENERIC_PARMS close = {};
+            mciSendCommandA(m_nDeviceID, MCI_CLOSE, MCI_WAIT, (DWORD_PTR)&close);
+            m_bRecording = FALSE;
+        }
+        if (m_hSound) {
+            if (CMediaImportPlgMgr* mgr = SoundManager()) {
+                mgr->StopSound(m_hSound);
+                mgr->CloseSound(m_hSound);
+            }
+            m_hSound = nullptr;
+            m_bPlaying = FALSE;
+        }
+        break;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_COMMENT && HIWORD(wParam) == EN_MAXTEXT)
         MessageBeep(MB_OK);
@@ -328,6 +442,7 @@ LRESULT CKemPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_wndComment.MoveWindow(m_nLabelWidth + 26, 350, std::max(cx - m_nLabelWidth - 33, 10), std::max(cy - 352, 10));
         if (m_wndModify.m_hWnd)
             m_wndModify.SetWindowPos(nullptr, cx - 81, m_nKind == 1 ? 272 : 122, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PlaceSoundControls(cx);
         if (m_wndReport.m_hWnd) {
             m_wndReport.MoveWindow(16, 208, std::max(cx - 32, 10), std::max(cy - 216, 10));
             CRect inside;
@@ -404,8 +519,6 @@ BOOL CKemPropertyDlg::OnInitDialog()
     dc.SelectObject(old);
     int top = m_nKind == 1 ? 37 : 167;
     CRect page(8, top, W - 13, H - 63);
-    if (m_nKind != 1)
-        page.top = 8;
     m_wndFrame.CreateKem("", CRect(page.left - 1, page.top - 1, page.right + 1, page.bottom + 1), this, (UINT)-1);
     m_general.m_bModifyAllowed = m_bShowModify;
     m_general.SetFileInfo(m_strPath, m_nKind, labelWidth);
@@ -427,8 +540,9 @@ BOOL CKemPropertyDlg::OnInitDialog()
     }
     CRect client;
     GetClientRect(&client);
-    static tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    m_wndHelp.CreateKem(&help, 5, client.Height() - 25, this, IDC_HELPBTN, KEM_BUTTON_STYLE);
+    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
+    m_wndHelp.CreateKem("", CPoint(5, client.Height() - 25), 20, this, IDC_HELPBTN, KEMBS_PUSH, KEM_BUTTON_STYLE);
+    m_wndHelp.SetImage(&help);
     m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK,
                       KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
@@ -449,9 +563,20 @@ void CKemPropertyDlg::ShowPage(int kind)
 
 void CKemPropertyDlg::OnOK()
 {
-    if ((m_nKind == 1 || m_nKind == 2) && !m_general.SaveComment())
+    if (m_general.m_bRecording)
+        return;
+    m_general.StopSound();
+    if ((m_nKind == 1 || m_nKind == 2) && (!m_general.SaveComment() || !m_general.SaveRecording()))
         return;
     EndDialog(IDOK);
+}
+
+void CKemPropertyDlg::OnCancel()
+{
+    if (m_general.m_bRecording)
+        return;
+    m_general.StopSound();
+    EndDialog(IDCANCEL);
 }
 
 BOOL CKemPropertyDlg::PreTranslateMessage(MSG* msg)
@@ -465,13 +590,26 @@ BOOL CKemPropertyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CKemPropertyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if ((message == WM_PAINT || message == WM_PRINTCLIENT) && (m_nKind == 3 || m_nKind == 4)) {
+        LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
+        CRect window;
+        GetWindowRect(&window);
+        int W = window.Width();
+        CClientDC dc(this);
+        KemDrawPropertyHeader(dc, m_strPath, CRect(16, 65, W - 194, 90), CRect(W - 189, 4, W - 16, 137),
+                              m_general.m_hThumb, m_nKind == 4 ? 2 : 0);
+        return r;
+    }
     if (message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
         case IDC_TAB1:
             ShowPage(1);
             return 0;
         case IDC_TAB2:
-            ShowPage(2);
+            if (m_general.m_bRecording)
+                m_wndTab2.SetCheck(0);
+            else
+                ShowPage(2);
             return 0;
         case IDC_HELPBTN:
             KemHelp(m_hWnd, m_nKind == 3 ? 1172 : m_nKind == 4 ? 1173 : 1171);

@@ -6,7 +6,9 @@
 #include <kemuifrw/global.h>
 #include <kemuifrw/properties.h>
 #include <kemgloss.h>
+#include <plghub1.h>
 #include "../core/resources.h"
+#include "rename_arrow.h"
 #include <mbstring.h>
 #include <string>
 
@@ -40,7 +42,7 @@ void SetNumber(CWnd& edit, int n)
 
 CKemRenameDlg::CKemRenameDlg(CWnd* owner)
     : CKemDialog(KEMUIFRW_IDD_DIALOG, owner), m_pOwner(owner), m_nCount(0), m_bListReady(FALSE), m_bPathMode(FALSE),
-      m_bBusy(FALSE), m_dwLink(0), m_hThumb(nullptr), m_bSortByDate(FALSE)
+      m_bBusy(FALSE), m_dwLink(0), m_hThumb(nullptr), m_bSortByDate(FALSE), m_dwOverlay(0)
 {
 }
 
@@ -128,8 +130,9 @@ BOOL CKemRenameDlg::OnInitDialog()
                       KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
                           KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    static tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    m_wndHelp.CreateKem(&help, 5, client.Height() - 25, this, IDC_HELPBTN, KEM_BUTTON_STYLE);
+    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
+    m_wndHelp.CreateKem("", CPoint(5, client.Height() - 25), 20, this, IDC_HELPBTN, KEMBS_PUSH, KEM_BUTTON_STYLE);
+    m_wndHelp.SetImage(&help);
     CenterWindow();
     if (m_nCount > 1) {
         m_wndBase.SetFocus();
@@ -158,6 +161,13 @@ void CKemRenameDlg::InitSingle()
     m_wndName.SetLimitText(59);
     m_wndName.SetWindowText(m_strName);
     m_hThumb = KemGetThumbnail(m_strPath, CSize(160, 120), 0);
+    // A sound shows the sound mark, a file no plug-in takes the "unsupported" one.
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    sv->InitPluginManager();
+    CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE);
+    DWORD kind = mgr ? mgr->IsSupported(7, m_strPath, nullptr, 0) : 0;
+    sv->Release();
+    m_dwOverlay = kind == 0 ? 5 : kind == 4 ? 2 : 0;
 }
 
 void CKemRenameDlg::InitBatch()
@@ -473,10 +483,10 @@ LRESULT CKemRenameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
     if ((message == WM_PAINT || message == WM_PRINTCLIENT) && m_nCount <= 1) {
         CClientDC dc(this);
-        if (m_hThumb) {
-            CRect cell(13, 4, 186, 137);
-            KemDrawThumbnailImage(dc.m_hDC, &cell, m_hThumb, 0, 0);
-        }
+        CRect cell(13, 4, 186, 137);
+        if (m_hThumb || m_dwOverlay)
+            KemDrawThumbnailImage(dc.m_hDC, &cell, m_hThumb, m_dwOverlay, 0);
+        KemDrawRenameArrow(dc.m_hDC, 195, 165);
         CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
         dc.SetBkMode(TRANSPARENT);
         CRect box(15, 175, 183, 190);
@@ -491,6 +501,7 @@ LRESULT CKemRenameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         dc.MoveTo(10, 115);
         dc.LineTo(375, 115);
         dc.SelectObject(old);
+        KemDrawRenameArrow(dc.m_hDC, 189, 210);
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
+#include "rename_arrow.h"
 #include <string>
 
 namespace {
@@ -111,6 +112,7 @@ LRESULT CKemRenameFolderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
     if (message == WM_PAINT || message == WM_PRINTCLIENT) {
         CClientDC dc(this);
+        KemDrawRenameArrow(dc.m_hDC, 195, 32);
         CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
         dc.SetBkMode(TRANSPARENT);
         CRect box(23, 42, 183, 57);

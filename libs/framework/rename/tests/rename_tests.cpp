@@ -6,6 +6,7 @@
 #include <kemuifrw/shellop.h>
 #include "album_ui.h"
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -170,6 +171,100 @@ TEST_F(Files, FailedSoundRenameMovesThePictureBack)
     EXPECT_EQ(env.Read("E.jpg"), "d");
     ASSERT_EQ(failed.GetSize(), 1);
     EXPECT_EQ(Str(failed[0]).find(P("A.wav")), 0u);
+}
+
+// The child half of the test below: renames every "P*.jpg" of the folder
+// named by KEM_RENAME_CHILD to "Q*.jpg", with its sound, until it is killed.
+TEST(RenameChild, RenamesTheFolderNamedByTheParent)
+{
+    char folder[MAX_PATH] = "";
+    if (!GetEnvironmentVariableA("KEM_RENAME_CHILD", folder, sizeof folder))
+        GTEST_SKIP() << "run by KilledMidwayLeavesEveryFileUnderOneOfItsNames";
+    std::vector<std::unique_ptr<tagKemRenameRecord>> owned;
+    std::vector<tagKemRenameRecord*> records;
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "P%04d.jpg", i);
+        owned.emplace_back(new tagKemRenameRecord());
+        tagKemRenameRecord* r = owned.back().get();
+        r->strPath = CString(folder) + "\\" + name;
+        r->strName = name;
+        name[0] = 'Q';
+        r->strNewPath = CString(folder) + "\\" + name;
+        r->dwLinked = 0x20;
+        r->strSound = KemRenameNewFilePath(r->strPath, r->strName, TRUE);
+        r->strNewSound = KemRenameNewFilePath(r->strNewPath, name, TRUE);
+        records.push_back(r);
+    }
+    CStringArray failed;
+    KemRenameFileList(records, failed);
+}
+
+// A batch rename killed part-way: no file is lost or given a third name;
+// each picture and each sound keeps its old or its new name. Pictures and
+// sounds move pair by pair, so only the pair being moved when the process
+// died can be split (picture renamed, sound not yet).
+TEST_F(Files, KilledMidwayLeavesEveryFileUnderOneOfItsNames)
+{
+    const int n = 600;
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "P%04d", i);
+        env.File(std::string(name) + ".jpg", "picture " + std::to_string(i));
+        env.File(std::string(name) + ".wav", "sound " + std::to_string(i));
+    }
+    auto entries = [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE find = FindFirstFileA(env.Path("*").c_str(), &fd);
+        int count = 0;
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                count += strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..");
+            while (FindNextFileA(find, &fd));
+            FindClose(find);
+        }
+        return count;
+    };
+    int before = entries();
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string command = std::string("\"") + self + "\" --gtest_filter=RenameChild.*";
+    SetEnvironmentVariableA("KEM_RENAME_CHILD", env.scratch.c_str());
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    SetEnvironmentVariableA("KEM_RENAME_CHILD", nullptr);
+    // Killed once about a tenth of the pairs have moved.
+    std::string mark = env.Path("Q0060.jpg");
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 60000 &&
+           WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+        Sleep(1);
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    int renamed = 0, split = 0;
+    for (int i = 0; i < n; ++i) {
+        char p[16], q[16];
+        snprintf(p, sizeof p, "P%04d", i);
+        snprintf(q, sizeof q, "Q%04d", i);
+        bool oldPicture = env.Exists(std::string(p) + ".jpg"), newPicture = env.Exists(std::string(q) + ".jpg");
+        bool oldSound = env.Exists(std::string(p) + ".wav"), newSound = env.Exists(std::string(q) + ".wav");
+        ASSERT_NE(oldPicture, newPicture) << i;
+        ASSERT_NE(oldSound, newSound) << i;
+        EXPECT_EQ(env.Read(std::string(newPicture ? q : p) + ".jpg"), "picture " + std::to_string(i));
+        EXPECT_EQ(env.Read(std::string(newSound ? q : p) + ".wav"), "sound " + std::to_string(i));
+        renamed += newPicture;
+        split += newPicture != newSound;
+    }
+    EXPECT_EQ(entries(), before);   // nothing else appeared
+    EXPECT_GT(renamed, 0);
+    EXPECT_LT(renamed, n);       // killed part-way
+    EXPECT_LE(split, 1);
+    RecordProperty("renamed_before_kill", renamed);
+    RecordProperty("split_pairs", split);
+    printf("killed after %d of %d pairs; %d pair split\n", renamed, n, split);
 }
 
 CKemShellOperator::CItemIDList ListOf(const std::string& path)
