@@ -11,6 +11,7 @@
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <shlobj.h>
 #include "browser_harness.h"
 #include <deque>
 #include <fstream>
@@ -420,8 +421,20 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
     CloseClipboard();
-    // The clipboard may be held a moment longer while it is handed to the
-    // display's selection.
+    // A file list alone on the clipboard (the copy's own block may be
+    // followed by formats the display adds).
+    {
+        std::string file = folder + "\\plain.bmp";
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + file.size() + 2);
+        auto* drop = (DROPFILES*)GlobalLock(block);
+        drop->pFiles = sizeof(DROPFILES);
+        memcpy(drop + 1, file.c_str(), file.size());
+        GlobalUnlock(block);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_HDROP, block);
+        CloseClipboard();
+    }
     EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000));
     f.frame->SwitchMode(false);
     f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetViewerPane()->m_hWnd);
