@@ -435,7 +435,12 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
         SetClipboardData(CF_HDROP, block);
         CloseClipboard();
     }
-    EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000));
+    // The copy gives the catalogue the focus back, which a window
+    // manager may or may not pass on: the browse pane is made the active
+    // pane again.
+    f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetBrowsePane()->m_hWnd);
+    EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000))
+        << "active pane " << f.frame->GetActivePane() << ", files " << BrowserClipboardHasFiles(f.hwnd);
     f.frame->SwitchMode(false);
     f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetViewerPane()->m_hWnd);
     EXPECT_FALSE(f.Enabled(320));
