@@ -4,8 +4,6 @@
 
 namespace {
 
-const DWORD TAG_EXIFIFD = 0x8769;
-const DWORD TAG_MAKERNOTE = 0x927C;
 const DWORD HEAD_LIMIT = 65536;
 
 // Key paths: IFD0, IFD1, the Exif IFD and the maker note.
@@ -15,8 +13,8 @@ struct KeyPath {
 };
 KeyPath Ifd0(DWORD tag) { return {{tag, 0, 0}, 1}; }
 KeyPath Ifd1(DWORD tag) { return {{TAGREAD_NEXTIFD, tag, 0}, 2}; }
-KeyPath Exif(DWORD tag) { return {{TAG_EXIFIFD, tag, 0}, 2}; }
-KeyPath Maker(DWORD tag) { return {{TAG_EXIFIFD, TAG_MAKERNOTE, tag}, 3}; }
+KeyPath Exif(DWORD tag) { return {{TAG_EXIF_IFD, tag, 0}, 2}; }
+KeyPath Maker(DWORD tag) { return {{TAG_EXIF_IFD, TAG_MAKER_NOTE, tag}, 3}; }
 
 #define PATH(p) (p).keys, (p).depth
 
@@ -58,7 +56,7 @@ bool CExifInfoReader::LoadBlock(CByteArray& out, CFile& in)
 bool CExifInfoReader::ReadTiffHead(CByteArray& out, CFile& in, const CByteArray& head) const
 {
     CTiffHeadView view(head.GetData(), static_cast<size_t>(head.GetSize()));
-    const DWORD path[] = {0x0111};
+    const DWORD path[] = {TAG_STRIP_OFFSETS};
     const BYTE* e = view.FindTagEntry(path, 1);
     if (!e)
         return false;
@@ -151,14 +149,14 @@ bool CExifInfoReader::ReadText(DWORD tag, void** data, unsigned int& size) const
     return true;
 }
 
-bool CExifInfoReader::GetDateTime(EXIFDATETIME& date) const { return ReadDate(0x9003, date); }
-bool CExifInfoReader::GetDateTimeDigitized(EXIFDATETIME& date) const { return ReadDate(0x9004, date); }
+bool CExifInfoReader::GetDateTime(EXIFDATETIME& date) const { return ReadDate(TAG_DATE_TIME_ORIGINAL, date); }
+bool CExifInfoReader::GetDateTimeDigitized(EXIFDATETIME& date) const { return ReadDate(TAG_DATE_TIME_DIGITIZED, date); }
 
 bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
 {
     CTiffHeadView view = View();
-    if (const BYTE* e = view.FindTagEntry(PATH(Ifd1(0x0201)))) {
-        const BYTE* len = view.FindTagEntry(PATH(Ifd1(0x0202)));
+    if (const BYTE* e = view.FindTagEntry(PATH(Ifd1(TAG_JPEG_IF_OFFSET)))) {
+        const BYTE* len = view.FindTagEntry(PATH(Ifd1(TAG_JPEG_IF_BYTE_COUNT)));
         DWORD n = len ? view.EntryValue(len) : 0;
         const BYTE* jpeg = view.GetEntryValueAddress(e, n);
         if (!jpeg)
@@ -167,7 +165,7 @@ bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
         size = n;
         return true;
     }
-    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0100)));
+    const BYTE* e = view.FindTagEntry(PATH(Maker(TAG_MN_THUMBNAIL)));
     const BYTE* jpeg = e ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
     if (!jpeg)
         return false;
@@ -179,8 +177,8 @@ bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
 bool CExifInfoReader::GetPrimaryImageDemension(CSize& size) const
 {
     CTiffHeadView view = View();
-    const BYTE* x = view.FindTagEntry(PATH(Exif(0xA002)));
-    const BYTE* y = view.FindTagEntry(PATH(Exif(0xA003)));
+    const BYTE* x = view.FindTagEntry(PATH(Exif(TAG_PIXEL_X_DIMENSION)));
+    const BYTE* y = view.FindTagEntry(PATH(Exif(TAG_PIXEL_Y_DIMENSION)));
     if (x && y) {
         DWORD cx = view.GetEntryInteger(x), cy = view.GetEntryInteger(y);
         if (cx && cy) {
@@ -189,44 +187,44 @@ bool CExifInfoReader::GetPrimaryImageDemension(CSize& size) const
             return true;
         }
     }
-    x = view.FindTagEntry(PATH(Ifd0(0x0100)));
-    y = view.FindTagEntry(PATH(Ifd0(0x0101)));
+    x = view.FindTagEntry(PATH(Ifd0(TAG_IMAGE_WIDTH)));
+    y = view.FindTagEntry(PATH(Ifd0(TAG_IMAGE_LENGTH)));
     size.cx = x ? static_cast<LONG>(view.GetEntryInteger(x)) : 0;
     size.cy = y ? static_cast<LONG>(view.GetEntryInteger(y)) : 0;
     return size.cx != 0 && size.cy != 0;
 }
 
-bool CExifInfoReader::GetFocalLength(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x920A)), v); }
-bool CExifInfoReader::GetFocalLength(double& v) const { return ReadRatio(PATH(Exif(0x920A)), v); }
-bool CExifInfoReader::GetAngleOfView(U_RATIONAL& v) const { return ReadRational(PATH(Maker(0x0205)), v); }
-bool CExifInfoReader::GetAngleOfView(double& v) const { return ReadRatio(PATH(Maker(0x0205)), v); }
-bool CExifInfoReader::GetDigitalZoom(U_RATIONAL& v) const { return ReadRational(PATH(Maker(0x0204)), v); }
-bool CExifInfoReader::GetDigitalZoom(double& v) const { return ReadRatio(PATH(Maker(0x0204)), v); }
-bool CExifInfoReader::GetShutterSpeed(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9201)), v); }
-bool CExifInfoReader::GetFNumber(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x829D)), v); }
-bool CExifInfoReader::GetExposureTime(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x829A)), v); }
-bool CExifInfoReader::GetExposureBias(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9204)), v); }
-bool CExifInfoReader::GetBrightness(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9203)), v); }
-bool CExifInfoReader::GetApertureValue(U_RATIONAL& v) const { return ReadRational(PATH(Exif(0x9202)), v); }
+bool CExifInfoReader::GetFocalLength(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_FOCAL_LENGTH)), v); }
+bool CExifInfoReader::GetFocalLength(double& v) const { return ReadRatio(PATH(Exif(TAG_FOCAL_LENGTH)), v); }
+bool CExifInfoReader::GetAngleOfView(U_RATIONAL& v) const { return ReadRational(PATH(Maker(TAG_MN_ANGLE_OF_VIEW)), v); }
+bool CExifInfoReader::GetAngleOfView(double& v) const { return ReadRatio(PATH(Maker(TAG_MN_ANGLE_OF_VIEW)), v); }
+bool CExifInfoReader::GetDigitalZoom(U_RATIONAL& v) const { return ReadRational(PATH(Maker(TAG_MN_DIGITAL_ZOOM)), v); }
+bool CExifInfoReader::GetDigitalZoom(double& v) const { return ReadRatio(PATH(Maker(TAG_MN_DIGITAL_ZOOM)), v); }
+bool CExifInfoReader::GetShutterSpeed(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_SHUTTER_SPEED)), v); }
+bool CExifInfoReader::GetFNumber(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_F_NUMBER)), v); }
+bool CExifInfoReader::GetExposureTime(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_EXPOSURE_TIME)), v); }
+bool CExifInfoReader::GetExposureBias(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_EXPOSURE_BIAS)), v); }
+bool CExifInfoReader::GetBrightness(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_BRIGHTNESS)), v); }
+bool CExifInfoReader::GetApertureValue(U_RATIONAL& v) const { return ReadRational(PATH(Exif(TAG_APERTURE)), v); }
 
-bool CExifInfoReader::GetISOSpeed(unsigned int& v) const { return ReadShort(PATH(Exif(0x8827)), v); }
-bool CExifInfoReader::GetExposureProgram(unsigned int& v) const { return ReadShort(PATH(Exif(0x8822)), v); }
-bool CExifInfoReader::GetFlash(unsigned int& v) const { return ReadShort(PATH(Exif(0x9209)), v); }
-bool CExifInfoReader::GetLightSource(unsigned int& v) const { return ReadShort(PATH(Exif(0x9208)), v); }
-bool CExifInfoReader::GetMeteringMode(unsigned int& v) const { return ReadShort(PATH(Exif(0x9207)), v); }
-bool CExifInfoReader::GetOrientation(unsigned int& v) const { return ReadShort(PATH(Ifd0(0x0112)), v); }
-bool CExifInfoReader::GetResolutionMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0201)), v); }
-bool CExifInfoReader::GetMacroMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0202)), v); }
-bool CExifInfoReader::GetColorMode(unsigned int& v) const { return ReadShort(PATH(Maker(0x0203)), v); }
+bool CExifInfoReader::GetISOSpeed(unsigned int& v) const { return ReadShort(PATH(Exif(TAG_ISO_SPEED)), v); }
+bool CExifInfoReader::GetExposureProgram(unsigned int& v) const { return ReadShort(PATH(Exif(TAG_EXPOSURE_PROGRAM)), v); }
+bool CExifInfoReader::GetFlash(unsigned int& v) const { return ReadShort(PATH(Exif(TAG_FLASH)), v); }
+bool CExifInfoReader::GetLightSource(unsigned int& v) const { return ReadShort(PATH(Exif(TAG_LIGHT_SOURCE)), v); }
+bool CExifInfoReader::GetMeteringMode(unsigned int& v) const { return ReadShort(PATH(Exif(TAG_METERING_MODE)), v); }
+bool CExifInfoReader::GetOrientation(unsigned int& v) const { return ReadShort(PATH(Ifd0(TAG_ORIENTATION)), v); }
+bool CExifInfoReader::GetResolutionMode(unsigned int& v) const { return ReadShort(PATH(Maker(TAG_MN_RESOLUTION_MODE)), v); }
+bool CExifInfoReader::GetMacroMode(unsigned int& v) const { return ReadShort(PATH(Maker(TAG_MN_MACRO_MODE)), v); }
+bool CExifInfoReader::GetColorMode(unsigned int& v) const { return ReadShort(PATH(Maker(TAG_MN_COLOR_MODE)), v); }
 
-bool CExifInfoReader::GetCameraType(char* const type) const { return ReadBytes(PATH(Maker(0x0207)), type, 5); }
-bool CExifInfoReader::GetPictureInfo(char* const info) const { return ReadBytes(PATH(Maker(0x0208)), info, 55); }
-bool CExifInfoReader::GetCameraID(char* const id) const { return ReadBytes(PATH(Maker(0x0209)), id, 52); }
+bool CExifInfoReader::GetCameraType(char* const type) const { return ReadBytes(PATH(Maker(TAG_MN_CAMERA_TYPE)), type, 5); }
+bool CExifInfoReader::GetPictureInfo(char* const info) const { return ReadBytes(PATH(Maker(TAG_MN_PICTURE_INFO)), info, 55); }
+bool CExifInfoReader::GetCameraID(char* const id) const { return ReadBytes(PATH(Maker(TAG_MN_CAMERA_ID)), id, 52); }
 
 bool CExifInfoReader::GetSpecialFunction(unsigned int* const values) const
 {
     CTiffHeadView view = View();
-    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0200)));
+    const BYTE* e = view.FindTagEntry(PATH(Maker(TAG_MN_SPECIAL_FUNCTION)));
     const BYTE* v = e ? view.GetEntryValueAddress(e, 12) : nullptr;
     if (!v)
         return false;
@@ -238,7 +236,7 @@ bool CExifInfoReader::GetSpecialFunction(unsigned int* const values) const
 bool CExifInfoReader::GetAberration(short* const values) const
 {
     CTiffHeadView view = View();
-    const BYTE* e = view.FindTagEntry(PATH(Maker(0x0206)));
+    const BYTE* e = view.FindTagEntry(PATH(Maker(TAG_MN_ABERRATION)));
     if (!e || view.EntryCount(e) != 6)
         return false;
     const BYTE* v = view.GetEntryValueAddress(e, 12);
@@ -251,13 +249,13 @@ bool CExifInfoReader::GetAberration(short* const values) const
 
 bool CExifInfoReader::GetEXIFPointer() const
 {
-    return View().FindTagEntry(PATH(Ifd0(TAG_EXIFIFD))) != nullptr;
+    return View().FindTagEntry(PATH(Ifd0(TAG_EXIF_IFD))) != nullptr;
 }
 
 bool CExifInfoReader::GetUserComment(void** data, unsigned int& size) const
 {
     CTiffHeadView view = View();
-    const BYTE* e = view.FindTagEntry(PATH(Exif(0x9286)));
+    const BYTE* e = view.FindTagEntry(PATH(Exif(TAG_USER_COMMENT)));
     const BYTE* v = e ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
     if (!v)
         return false;
@@ -266,10 +264,10 @@ bool CExifInfoReader::GetUserComment(void** data, unsigned int& size) const
     return true;
 }
 
-bool CExifInfoReader::GetImageDescription(void** d, unsigned int& n) const { return ReadText(0x010E, d, n); }
-bool CExifInfoReader::GetMakerName(void** d, unsigned int& n) const { return ReadText(0x010F, d, n); }
-bool CExifInfoReader::GetModel(void** d, unsigned int& n) const { return ReadText(0x0110, d, n); }
-bool CExifInfoReader::GetSoftware(void** d, unsigned int& n) const { return ReadText(0x0131, d, n); }
+bool CExifInfoReader::GetImageDescription(void** d, unsigned int& n) const { return ReadText(TAG_IMAGE_DESCRIPTION, d, n); }
+bool CExifInfoReader::GetMakerName(void** d, unsigned int& n) const { return ReadText(TAG_MAKE, d, n); }
+bool CExifInfoReader::GetModel(void** d, unsigned int& n) const { return ReadText(TAG_MODEL, d, n); }
+bool CExifInfoReader::GetSoftware(void** d, unsigned int& n) const { return ReadText(TAG_SOFTWARE, d, n); }
 
 bool CExifInfoReader::GetExifTagDataPtr(unsigned long tag, void** data, unsigned int& count,
                                         unsigned int& type) const

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <cstddef>
+#include <tiffreader.h>
 
 // Keys of a path that are no tags.
 const DWORD TAGREAD_NEXTIFD = 0x10000;   // the next IFD of the chain
@@ -28,10 +29,10 @@ public:
     // "II" or "MM" and the magic 42, 0x4F52 or 0x5352 in that order.
     static bool IsTiffHeader(const BYTE* data, size_t size);
 
-    bool IsValid() const { return m_pHead != nullptr; }
-    bool IsIntelOrder() const { return m_bIntel; }
-    WORD U16(const BYTE* p) const;
-    DWORD U32(const BYTE* p) const;
+    bool IsValid() const { return m_reader.IsValid(); }
+    bool IsIntelOrder() const { return m_reader.IsIntel() != FALSE; }
+    WORD U16(const BYTE* p) const { return m_reader.U16(p); }
+    DWORD U32(const BYTE* p) const { return m_reader.U32(p); }
 
     // The 12-byte entry that a key path names (the last key the wanted
     // tag; earlier keys pointer tags or TAGREAD_NEXTIFD), or null.
@@ -44,7 +45,7 @@ public:
     WORD EntryShort(const BYTE* e) const { return U16(e + 8); }
 
     // The `bytes` bytes at header + offset, null when they leave the block.
-    const BYTE* At(DWORD offset, unsigned long long bytes) const;
+    const BYTE* At(DWORD offset, unsigned long long bytes) const { return m_reader.At(offset, bytes); }
     // The value the entry's value field points at, `bytes` long.
     const BYTE* GetEntryValueAddress(const BYTE* e, unsigned long long bytes) const
     {
@@ -53,16 +54,12 @@ public:
     // The value as an integer by its field type (image dimensions).
     DWORD GetEntryInteger(const BYTE* e) const;
 
-    static unsigned TypeSize(WORD type);
+    static unsigned TypeSize(WORD type) { return CTiffReader::ElementSize(type); }
 
 private:
-    const BYTE* Ifd(DWORD offset) const;
     const BYTE* FindTagEntryFrom(const BYTE* ifd, const DWORD* path, int depth) const;
 
-    const BYTE* m_pBlock;
-    size_t m_nSize;         // the whole block; once a header is found, the bytes from it
-    const BYTE* m_pHead;
-    bool m_bIntel;
+    CTiffReader m_reader;   // over the bytes from the header to the block's (or segment's) end
 };
 
 #endif

@@ -2,6 +2,7 @@
 // segments before its first scan; its tags are read through a CTiffFormat
 // on the TIFF structure inside that segment, bounded by the segment.
 #include "tagread2_internal.h"
+#include <tifftags.h>
 #include <exifsegment.h>
 
 using namespace IIF_EXIF;
@@ -57,7 +58,7 @@ static bool ExifDimension(const CExifJpegFormat* jpeg, WORD tag, int* value)
 {
     CTiffFormat tiff;
     const tagIFDE* e;
-    if (!value || !ExifTiff(jpeg, tiff) || tiff.GetIFDEAddr(&e, MakePath({ 0x8769, tag })) != S_OK)
+    if (!value || !ExifTiff(jpeg, tiff) || tiff.GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD, tag })) != S_OK)
         return false;
     *value = tiff.GetValueInteger(e);
     return true;
@@ -65,12 +66,12 @@ static bool ExifDimension(const CExifJpegFormat* jpeg, WORD tag, int* value)
 
 HRESULT CExifJpegFormat::GetPrimaryImageWidth(int* width)
 {
-    return ExifDimension(this, 0xA002, width) ? S_OK : CJpegFormat::GetPrimaryImageWidth(width);
+    return ExifDimension(this, TAG_PIXEL_X_DIMENSION, width) ? S_OK : CJpegFormat::GetPrimaryImageWidth(width);
 }
 
 HRESULT CExifJpegFormat::GetPrimaryImageHeight(int* height)
 {
-    return ExifDimension(this, 0xA003, height) ? S_OK : CJpegFormat::GetPrimaryImageHeight(height);
+    return ExifDimension(this, TAG_PIXEL_Y_DIMENSION, height) ? S_OK : CJpegFormat::GetPrimaryImageHeight(height);
 }
 
 // IFD1's JPEG thumbnail; it must lie whole inside the data.
@@ -79,8 +80,8 @@ HRESULT CExifJpegFormat::GetSecondaryImagePtr(void** addr, int* size)
     CTiffFormat tiff;
     const tagIFDE *start, *length;
     if (!addr || !size || !ExifTiff(this, tiff) ||
-        tiff.GetIFDEAddr(&start, MakePath({ IFDKEY_NEXTIFD, 0x0201 })) != S_OK ||
-        tiff.GetIFDEAddr(&length, MakePath({ IFDKEY_NEXTIFD, 0x0202 })) != S_OK)
+        tiff.GetIFDEAddr(&start, MakePath({ IFDKEY_NEXTIFD, TAG_JPEG_IF_OFFSET })) != S_OK ||
+        tiff.GetIFDEAddr(&length, MakePath({ IFDKEY_NEXTIFD, TAG_JPEG_IF_BYTE_COUNT })) != S_OK)
         return E_FAIL;
     DWORD at = (DWORD)tiff.GetValueInteger(start), n = (DWORD)tiff.GetValueInteger(length);
     UINT64 room = GetTiffHeaderSize();

@@ -141,6 +141,8 @@ HRESULT CImgFormat::GetSecondaryImageHeight(int* height) const
     return SecondaryImageSize(this, NULL, height);
 }
 
+// The data is detected once: the embedded thumbnail's size is its JPEG
+// frame's (the stream that GetThumbnailImageFromSecondaryImage decodes).
 HRESULT CImgFormat::GetThumbnailImage(void** hglobal, int width, int height) const
 {
     if (!hglobal || width < 1 || height < 1)
@@ -150,9 +152,16 @@ HRESULT CImgFormat::GetThumbnailImage(void** hglobal, int width, int height) con
         if (impl->GetPrimaryImageWidth(&W) != S_OK || impl->GetPrimaryImageHeight(&H) != S_OK)
             return E_FAIL;
         HRESULT hr = E_FAIL;
-        bool embedded = GetSecondaryImageWidth(&w2) == S_OK && GetSecondaryImageHeight(&h2) == S_OK;
+        void* addr;
+        int size;
+        CJpegFormat embedded;
+        bool hasEmbedded = impl->GetSecondaryImagePtr(&addr, &size) == S_OK && size > 0 &&
+                           CJpegFormat::IsJpeg(addr, (UINT64)size) == S_OK &&
+                           embedded.SetImgFormat(addr, (UINT64)size) == S_OK &&
+                           embedded.GetPrimaryImageWidth(&w2) == S_OK && w2 > 0 &&
+                           embedded.GetPrimaryImageHeight(&h2) == S_OK && h2 > 0;
         // A landscape thumbnail of a portrait picture would show it sideways.
-        if (embedded && !(h2 < w2 && W < H))
+        if (hasEmbedded && !(h2 < w2 && W < H))
             hr = impl->GetThumbnailImageFromSecondaryImage(hglobal, width, height);
         if (hr != S_OK) {
             hr = impl->GetThumbnailImageFromPrimaryImage(hglobal, width, height);

@@ -2,6 +2,7 @@
 // look-up by key path, value readers and the walk over every IFD. Every
 // offset and count read from the data is checked against its size.
 #include "tagread2_internal.h"
+#include <tiffreader.h>
 #include <algorithm>
 #include <stdio.h>
 #include <string>
@@ -44,44 +45,51 @@ HRESULT CTiffFormat::SetImgFormat(void* addr, UINT64 size)
     return S_OK;
 }
 
-bool CTiffFormat::IfdAt(DWORD offset, WORD* count) const
+// The walk reads through the shared bounded reader: what it calls an IFD,
+// a chain link, a maker note and a value's extent is what the writers and
+// tagread see.
+static CTiffReader ReaderOf(const CTiffFormat* tiff)
 {
-    if (!m_pBaseAddr || offset == 0 || !InData(offset, 2))
-        return false;
-    *count = Get16((const BYTE*)m_pBaseAddr + offset, m_bIntel);
-    return InData((UINT64)offset + 2, (UINT64)*count * 12);
+    return CTiffReader(tiff->GetTiffHeader(), tiff->GetDataSize());
 }
 
-DWORD CTiffFormat::NextIfdOffset(DWORD ifd, WORD count) const
+bool CTiffFormat::IfdAt(DWORD offset, WORD* count) const
 {
-    UINT64 at = (UINT64)ifd + 2 + (UINT64)count * 12;
-    return InData(at, 4) ? Get32((const BYTE*)m_pBaseAddr + at, m_bIntel) : 0;
+    CTiffReader r = ReaderOf(this);
+    const BYTE* ifd = r.Ifd(offset);
+    if (!ifd)
+        return false;
+    *count = r.U16(ifd);
+    return true;
+}
+
+DWORD CTiffFormat::NextIfdOffset(DWORD ifd, WORD) const
+{
+    CTiffReader r = ReaderOf(this);
+    const BYTE* next = r.NextIfd(r.Ifd(ifd));
+    return next ? r.OffsetOf(next) : 0;
 }
 
 DWORD CTiffFormat::MakerNoteIFD(const tagIFDE* entry) const
 {
-    DWORD at = Get32(&entry->dwValue, m_bIntel);
-    if (at > 0xFFFFFFFFu - 8 || !InData(at, 8))
-        return 0;
-    const char* head = (const char*)m_pBaseAddr + at;
-    if (_strnicmp(head, "NORVA", 5) != 0 || head[5] != 0 || Get16(head + 6, m_bIntel) == 0)
-        return 0;
-    return at + 8;
+    CTiffReader r = ReaderOf(this);
+    const BYTE* ifd = r.MakerNoteIfd(reinterpret_cast<const BYTE*>(entry));
+    return ifd ? r.OffsetOf(ifd) : 0;
 }
 
 const BYTE* CTiffFormat::ValueAddr(const tagIFDE* entry, UINT64 size) const
 {
     if (size <= 4)
         return (const BYTE*)&entry->dwValue;
-    DWORD at = Get32(&entry->dwValue, m_bIntel);
-    return InData(at, size) ? (const BYTE*)m_pBaseAddr + at : NULL;
+    return ReaderOf(this).At(Get32(&entry->dwValue, m_bIntel), size);
 }
 
-// The byte size of an entry's values, in 64 bits so that no count overflows.
+// The byte size of an entry's values, in 64 bits so that no count
+// overflows; FLOAT is 4 bytes and DOUBLE 8 (the exported GetEntryValueSize
+// keeps its documented table, where they count 0).
 static UINT64 ValueBytes(WORD type, DWORD count)
 {
-    static const BYTE kSize[13] = { 0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 0, 0 };
-    return type < 13 ? (UINT64)kSize[type] * count : 0;
+    return (UINT64)CTiffReader::ElementSize(type) * count;
 }
 
 HRESULT CTiffFormat::GetIFDEAddr(const tagIFDE** entry, KEYPATH path) const
@@ -112,7 +120,7 @@ HRESULT CTiffFormat::GetIFDEAddrRecursive(const tagIFDE** entry, DWORD ifd, KEYP
         const tagIFDE* link;
         if (GetIFDEAddrRecursive(&link, ifd, path, depth + 1) != S_OK)
             return E_FAIL;
-        ifd = Get16(&link->wTag, m_bIntel) == 0x927C ? MakerNoteIFD(link) : Get32(&link->dwValue, m_bIntel);
+        ifd = Get16(&link->wTag, m_bIntel) == TAG_MAKER_NOTE ? MakerNoteIFD(link) : Get32(&link->dwValue, m_bIntel);
     }
     if (!IfdAt(ifd, &count))
         return E_FAIL;
@@ -296,20 +304,20 @@ int CTiffFormat::TraceIFDRecursive(TRACEPROC callback, const void* context, DWOR
             return 1;
         WORD tag = Get16(&e->wTag, m_bIntel);
         int r = 0;
-        if (tag == 0xA005) {
+        if (tag == TAG_INTEROP_IFD) {
             if (Get16(&e->wType, m_bIntel) == IFDE_TYPE_LONG && Get32(&e->dwCount, m_bIntel) == 1)
                 r = walk(tag, Get32(&e->dwValue, m_bIntel));
-        } else if (tag == 0x927C) {
+        } else if (tag == TAG_MAKER_NOTE) {
             DWORD sub = MakerNoteIFD(e);
             if (sub)
                 r = walk(tag, sub);
-        } else if ((tag == 0x8769 || tag == 0x8825) && path.empty()) {
+        } else if ((tag == TAG_EXIF_IFD || tag == TAG_GPS_IFD) && path.empty()) {
             r = walk(tag, Get32(&e->dwValue, m_bIntel));
         }
         if (r)
             return r;
     }
-    if (count == 0 && path.size() == 2 && path.front() == 0x8769 && path.back() == 0x927C)
+    if (count == 0 && path.size() == 2 && path.front() == TAG_EXIF_IFD && path.back() == TAG_MAKER_NOTE)
         return 0;
     DWORD next = NextIfdOffset(ifd, count);
     return next ? walk(IFDKEY_NEXTIFD, next) : 0;
@@ -319,7 +327,7 @@ HRESULT CTiffFormat::GetSecondaryImagePtr(void** addr, int* size)
 {
     const tagIFDE* e;
     void* data;
-    if (GetIFDEAddr(&e, MakePath({ 0x8769, 0x927C, 0x0100 })) != S_OK || GetIFDEDataAddr(&data, e) != S_OK)
+    if (GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD, TAG_MAKER_NOTE, TAG_MN_THUMBNAIL })) != S_OK || GetIFDEDataAddr(&data, e) != S_OK)
         return E_FAIL;
     DWORD count = Get32(&e->dwCount, m_bIntel);
     if (count > 0x7FFFFFFF)
@@ -332,7 +340,7 @@ HRESULT CTiffFormat::GetSecondaryImagePtr(void** addr, int* size)
 HRESULT CTiffFormat::GetExifIFDPtr(void** addr)
 {
     const tagIFDE* e;
-    if (GetIFDEAddr(&e, MakePath({ 0x8769 })) != S_OK)
+    if (GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD })) != S_OK)
         return E_FAIL;
     *addr = const_cast<tagIFDE*>(e);
     return S_OK;
@@ -347,7 +355,7 @@ HRESULT CTiffFormat::GetTiffFormat(CTiffFormat& target)
 HRESULT CTiffFormat::GetExifVersion(DWORD* version)
 {
     const tagIFDE* e;
-    if (GetIFDEAddr(&e, MakePath({ 0x8769, 0x9000 })) != S_OK)
+    if (GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD, TAG_EXIF_VERSION })) != S_OK)
         return E_FAIL;
     const BYTE* p = ValueAddr(e, std::max<UINT64>(4, ValueBytes(Get16(&e->wType, m_bIntel), Get32(&e->dwCount, m_bIntel))));
     if (!p)

@@ -276,6 +276,34 @@ TEST(TiffTags, OutOfRangeStructures)
     EXPECT_TRUE(TracedIfds(t).empty());
 }
 
+// FLOAT values are 4 bytes and DOUBLE values 8, as for the writers and
+// tagread: a DOUBLE whose last bytes leave the data is not there.
+TEST(TiffTags, FloatAndDoubleValuesHaveTheirSize)
+{
+    TiffBlob b(true);
+    b.SetIfd0(b.Ifd({ Raw(1, 12, 1, 0), Raw(2, 12, 1, 0), Raw(3, 11, 2, 0) }));
+    DWORD end = (DWORD)b.Data().size();
+    b.Data().insert(b.Data().end(), 12, 0x40);
+    // 1: a DOUBLE of which 4 bytes lie inside; 2: one wholly inside;
+    // 3: two FLOATs wholly inside.
+    BYTE* ifd = b.Data().data() + 8;
+    auto setValue = [&](int i, DWORD v) { memcpy(ifd + 2 + 12 * i + 8, &v, 4); };
+    setValue(0, end + 8);
+    setValue(1, end);
+    setValue(2, end + 4);
+    CTiffFormat t;
+    ASSERT_EQ(S_OK, t.SetImgFormat(b.Data().data(), b.Data().size()));
+    const tagIFDE* e;
+    void* p;
+    ASSERT_EQ(S_OK, t.GetIFDEAddr(&e, Path({ 1 })));
+    EXPECT_EQ(E_FAIL, t.GetIFDEDataAddr(&p, e));
+    ASSERT_EQ(S_OK, t.GetIFDEAddr(&e, Path({ 2 })));
+    ASSERT_EQ(S_OK, t.GetIFDEDataAddr(&p, e));
+    EXPECT_EQ((void*)(b.Data().data() + end), p);
+    ASSERT_EQ(S_OK, t.GetIFDEAddr(&e, Path({ 3 })));
+    EXPECT_EQ(S_OK, t.GetIFDEDataAddr(&p, e));
+}
+
 TEST(TiffTags, SetImgFormatRefusesOtherData)
 {
     std::vector<BYTE> tif = ReadFixture("strips_ii.tif"), jpg = ReadFixture("exif_ii.jpg");

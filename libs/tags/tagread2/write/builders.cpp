@@ -127,7 +127,7 @@ static bool WriteTiffWithSource(tagOUTBUF* out, BOOL intel, tagTAGNODE* tmpl,
     Put16(header + 2, 42, intel);
     Put32(header + 4, 8, intel);
     CSourceTiff src(source);
-    const BYTE* srcIfd0 = src.IsValid() ? src.Ifd(src.U32(src.Head() + 4)) : NULL;
+    const BYTE* srcIfd0 = src.FirstIfd();
     WriteMergedIFD(out, tmpl, exclusions, intel, source,
                    reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd0), 0);
     return true;
@@ -185,24 +185,24 @@ HRESULT BuildTiff(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tm
     for (int i = 0; i < strips; ++i)
         g_counts += (i ? " " : "") + std::to_string(stripBytes);
     SetDimensionTexts(dib);
-    SetNodeText(tmpl, 0x0100, g_width.c_str());
-    SetNodeText(tmpl, 0x0101, g_height.c_str());
-    SetNodeText(tmpl, 0x0111, g_counts.c_str());
-    SetNodeText(tmpl, 0x0116, g_rows.c_str());
-    SetNodeText(tmpl, 0x0117, g_counts.c_str());
-    SetNodeText(tmpl, 0x0131, g_software.c_str());
-    SetNodeText(tmpl, 0x0132, g_date.c_str());
+    SetNodeText(tmpl, TAG_IMAGE_WIDTH, g_width.c_str());
+    SetNodeText(tmpl, TAG_IMAGE_LENGTH, g_height.c_str());
+    SetNodeText(tmpl, TAG_STRIP_OFFSETS, g_counts.c_str());
+    SetNodeText(tmpl, TAG_ROWS_PER_STRIP, g_rows.c_str());
+    SetNodeText(tmpl, TAG_STRIP_BYTE_COUNTS, g_counts.c_str());
+    SetNodeText(tmpl, TAG_SOFTWARE, g_software.c_str());
+    SetNodeText(tmpl, TAG_DATE_TIME, g_date.c_str());
 
     if (!WriteTiffWithSource(out, intel, tmpl, exclusions, source))
         return E_FAIL;
 
     // The maker note's thumbnail, where the written maker note asks for one.
-    DWORD exifPtr = FindWrittenEntry(out, 8, 0x8769, intel);
+    DWORD exifPtr = FindWrittenEntry(out, 8, TAG_EXIF_IFD, intel);
     DWORD exif = exifPtr ? Get32(OutAt(out, exifPtr + 8), intel) : 0;
-    DWORD makerEntry = FindWrittenEntry(out, exif, 0x927C, intel);
+    DWORD makerEntry = FindWrittenEntry(out, exif, TAG_MAKER_NOTE, intel);
     DWORD maker = makerEntry ? Get32(OutAt(out, makerEntry + 8), intel) : 0;
-    if (maker && maker + 8 <= out->dwUsed && IsOwnMakerNote(OutAt(out, maker), 8)) {
-        DWORD thumbEntry = FindWrittenEntry(out, maker + 8, 0x0100, intel);
+    if (maker && maker + 8 <= out->dwUsed && CTiffReader::IsOwnMakerNote(OutAt(out, maker), 8)) {
+        DWORD thumbEntry = FindWrittenEntry(out, maker + 8, TAG_MN_THUMBNAIL, intel);
         BYTE* jpeg = NULL;
         int size = 0;
         if (thumbEntry && BuildThumbnailJpeg(&jpeg, &size, dib) == S_OK) {
@@ -217,7 +217,7 @@ HRESULT BuildTiff(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tm
     }
 
     // The strips, top row first, red, green, blue.
-    DWORD offsets = FindWrittenEntry(out, 8, 0x0111, intel);
+    DWORD offsets = FindWrittenEntry(out, 8, TAG_STRIP_OFFSETS, intel);
     if (!offsets)
         return out->bOverflow ? E_FAIL : S_OK;
     DWORD count = Get32(OutAt(out, offsets + 4), intel);
@@ -419,11 +419,11 @@ HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE
     if (!ijl || !ijl->IsLoaded())
         return E_FAIL;
     SetDimensionTexts(dib);
-    SetNodeText(tmpl, 0x0131, g_software.c_str());
-    SetNodeText(tmpl, 0x0132, g_date.c_str());
-    tagTAGNODE* exifNodes = ChildOf(tmpl, 0x8769);
-    SetNodeText(exifNodes, 0xA002, g_width.c_str());
-    SetNodeText(exifNodes, 0xA003, g_height.c_str());
+    SetNodeText(tmpl, TAG_SOFTWARE, g_software.c_str());
+    SetNodeText(tmpl, TAG_DATE_TIME, g_date.c_str());
+    tagTAGNODE* exifNodes = ChildOf(tmpl, TAG_EXIF_IFD);
+    SetNodeText(exifNodes, TAG_PIXEL_X_DIMENSION, g_width.c_str());
+    SetNodeText(exifNodes, TAG_PIXEL_Y_DIMENSION, g_height.c_str());
 
     // A segment that would pass 64 KB is built again without the embedded
     // thumbnail, and then also without the maker note's copy of one.
@@ -458,10 +458,12 @@ void ScaleDIBArea(BYTE* dst, int w, int h, size_t dstStride, int dstBytes, const
     double fx = double(src.width) / w, fy = double(src.height) / h;
     for (int y = 0; y < h; ++y) {
         double top = y * fy, bottom = (y + 1) * fy;
-        int sy0 = static_cast<int>(top), sy1 = std::min(src.height, static_cast<int>(std::ceil(bottom)));
+        int sy0 = static_cast<int>(top),
+        sy1 = std::min(src.height, static_cast<int>(std::ceil(bottom)));
         for (int x = 0; x < w; ++x) {
             double left = x * fx, right = (x + 1) * fx;
-            int sx0 = static_cast<int>(left), sx1 = std::min(src.width, static_cast<int>(std::ceil(right)));
+            int sx0 = static_cast<int>(left),
+            sx1 = std::min(src.width, static_cast<int>(std::ceil(right)));
             double sum[3] = {0, 0, 0}, weight = 0;
             for (int sy = sy0; sy < sy1; ++sy) {
                 double wy = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);

@@ -1,5 +1,6 @@
 #include "ifdwriter.h"
 #include "../tagread2_internal.h"
+#include <tifftags.h>
 #include "tagtables.h"
 #include <algorithm>
 #include <climits>
@@ -12,7 +13,6 @@ using IIF_EXIF::TAGNODE_END;
 
 namespace {
 
-const WORD TAG_MAKERNOTE = 0x927C;
 const int CHAIN_LIMIT = 64;     // IFDs followed along one chain at most
 
 // --- source access -------------------------------------------------------
@@ -93,107 +93,26 @@ BYTE* PlaceValue(tagOUTBUF* out, DWORD entry, DWORD count, DWORD n, BOOL intel, 
 
 // --- CSourceTiff -------------------------------------------------------------
 
-CSourceTiff::CSourceTiff(const CTiffFormat* tiff) : m_head(NULL), m_size(0), m_intel(TRUE)
+CSourceTiff::CSourceTiff(const CTiffFormat* tiff)
+    : CTiffReader(tiff ? tiff->GetTiffHeader() : NULL, tiff ? tiff->GetDataSize() : 0)
 {
-    if (!tiff)
-        return;
-    const BYTE* head = reinterpret_cast<const BYTE*>(tiff->GetTiffHeader());
-    UINT64 size = tiff->GetDataSize();
-    if (head && size >= 8 && (head[0] == 'I' || head[0] == 'M') && head[0] == head[1]) {
-        m_head = head;
-        m_size = size;
-        m_intel = head[0] == 'I';
-    }
-}
-
-WORD CSourceTiff::U16(const BYTE* p) const { return Get16(p, m_intel); }
-DWORD CSourceTiff::U32(const BYTE* p) const { return Get32(p, m_intel); }
-
-const BYTE* CSourceTiff::At(DWORD offset, UINT64 n) const
-{
-    if (!m_head || offset > m_size || n > m_size - offset)
-        return NULL;
-    return m_head + offset;
-}
-
-const BYTE* CSourceTiff::Ifd(DWORD offset) const
-{
-    const BYTE* ifd = At(offset, 2);
-    if (!ifd || !At(offset, 2 + 12ull * U16(ifd) + 4))
-        return NULL;
-    return ifd;
-}
-
-const BYTE* CSourceTiff::IfdFromPointer(const void* ifd) const
-{
-    const BYTE* p = static_cast<const BYTE*>(ifd);
-    if (!m_head || !p || p < m_head || static_cast<UINT64>(p - m_head) > m_size)
-        return NULL;
-    return Ifd(OffsetOf(p));
-}
-
-const BYTE* CSourceTiff::FindEntry(const BYTE* ifd, WORD tag) const
-{
-    if (!ifd)
-        return NULL;
-    WORD n = U16(ifd);
-    for (WORD i = 0; i < n; ++i)
-        if (U16(ifd + 2 + 12 * i) == tag)
-            return ifd + 2 + 12 * i;
-    return NULL;
-}
-
-const BYTE* CSourceTiff::NextIfd(const BYTE* ifd) const
-{
-    DWORD next = U32(ifd + 2 + 12 * U16(ifd));
-    return next ? Ifd(next) : NULL;
-}
-
-const BYTE* CSourceTiff::Value(const BYTE* entry, UINT64* bytes) const
-{
-    UINT64 n = static_cast<UINT64>(U32(entry + 4)) * ElementSize(U16(entry + 2));
-    *bytes = n;
-    return n <= 4 ? entry + 8 : At(U32(entry + 8), n);
 }
 
 void CSourceTiff::ExifVersion(char version[4]) const
 {
     memcpy(version, "0000", 4);
-    const BYTE* ifd0 = m_head ? Ifd(U32(m_head + 4)) : NULL;
-    const BYTE* ptr = FindEntry(ifd0, 0x8769);
-    const BYTE* exif = ptr ? Ifd(U32(ptr + 8)) : NULL;
-    const BYTE* e = FindEntry(exif, 0x9000);
+    const BYTE* exif = SubIfd(FindEntry(FirstIfd(), TAG_EXIF_IFD));
+    const BYTE* e = FindEntry(exif, TAG_EXIF_VERSION);
     UINT64 n;
     const BYTE* v = e ? Value(e, &n) : NULL;
     if (v && n >= 4)
         memcpy(version, v, 4);
 }
 
-unsigned ElementSize(WORD type)
-{
-    switch (type) {
-    case IFDE_TYPE_BYTE: case IFDE_TYPE_ASCII: case IFDE_TYPE_SBYTE: case IFDE_TYPE_UNDEFINED:
-        return 1;
-    case IFDE_TYPE_SHORT: case IFDE_TYPE_SSHORT:
-        return 2;
-    case IFDE_TYPE_LONG: case IFDE_TYPE_SLONG: case IFDE_TYPE_FLOAT:
-        return 4;
-    case IFDE_TYPE_RATIONAL: case IFDE_TYPE_SRATIONAL: case IFDE_TYPE_DOUBLE:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
-bool IsOwnMakerNote(const BYTE* data, UINT64 size)
-{
-    return data && size >= 6 && memcmp(data, "NORVA", 6) == 0;
-}
-
 bool IsPointerTag(DWORD tag, DWORD parentTag)
 {
-    return ((tag == 0x8769 || tag == 0x8825) && parentTag == 0) ||
-           (tag == 0xA005 && parentTag == 0x8769);
+    return ((tag == TAG_EXIF_IFD || tag == TAG_GPS_IFD) && parentTag == 0) ||
+           (tag == TAG_INTEROP_IFD && parentTag == TAG_EXIF_IFD);
 }
 
 // --- value writers -----------------------------------------------------------
@@ -261,7 +180,7 @@ void CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff&
 {
     WORD type = source.U16(sourceEntry + 2);
     DWORD count = source.U32(sourceEntry + 4);
-    unsigned size = ElementSize(type);
+    unsigned size = CTiffReader::ElementSize(type);
     UINT64 bytes;
     const BYTE* value = source.Value(sourceEntry, &bytes);
     if (!value || count == 0 || size == 0 || bytes > 0x7FFFFFFF) {
@@ -318,7 +237,7 @@ const BYTE* SourceMakerIfd(const CSourceTiff& src, const BYTE* entry)
         return NULL;
     DWORD at = src.U32(entry + 8);
     const BYTE* data = src.At(at, 8);
-    if (!IsOwnMakerNote(data, 8) || at > 0xFFFFFFFFu - 8)
+    if (!CTiffReader::IsOwnMakerNote(data, 8) || at > 0xFFFFFFFFu - 8)
         return NULL;
     const BYTE* ifd = src.Ifd(at + 8);
     return ifd && src.U16(ifd) > 0 ? ifd : NULL;
@@ -336,7 +255,7 @@ void WriteMakerNote(tagOUTBUF* out, DWORD entry, BOOL intel, const tagTAGNODE* t
     memcpy(header, "NORVA", 6);
     Put16(header + 6, 1, intel);
     WriteMergedIFD(out, tmplChild, exclChild, intel, srcIfd ? source : NULL,
-                   reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd), TAG_MAKERNOTE);
+                   reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd), TAG_MAKER_NOTE);
     PutEntry(out, entry, out->dwUsed - start, start, intel);
 }
 
@@ -390,10 +309,10 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
             const tagTAGNODE* excluded = ExclusionNode(exclusions, tag);
             if (dropped || (excluded && !ChildList(excluded)))
                 continue;
-            if (tag == TAG_MAKERNOTE && oldExif) {
+            if (tag == TAG_MAKER_NOTE && oldExif) {
                 UINT64 n;
                 const BYTE* data = src.Value(e, &n);
-                if (!IsOwnMakerNote(data, n))
+                if (!CTiffReader::IsOwnMakerNote(data, n))
                     continue;
             }
             nodes.push_back({tag, src.U16(e + 2), NULL, e});
@@ -415,16 +334,16 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
             Put16(OutAt(out, entry + 2), static_cast<WORD>(m.type), intel);
             if (IsPointerTag(m.tag, parentTag)) {
                 const BYTE* ptr = src.FindEntry(srcIfd, static_cast<WORD>(m.tag));
-                const BYTE* sub = ptr ? src.Ifd(src.U32(ptr + 8)) : NULL;
+                const BYTE* sub = src.SubIfd(ptr);
                 PutEntry(out, entry, 1, out->dwUsed, intel);
                 WriteMergedIFD(out, m.node ? ChildList(m.node) : NULL,
                                ChildList(ExclusionNode(exclusions, m.tag)), intel, source,
                                reinterpret_cast<const IIF_EXIF::tagIFD*>(sub), m.tag);
-            } else if (m.tag == TAG_MAKERNOTE && parentTag == 0x8769 &&
-                       (m.node || SourceMakerIfd(src, src.FindEntry(srcIfd, TAG_MAKERNOTE)))) {
+            } else if (m.tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD &&
+                       (m.node || SourceMakerIfd(src, src.FindEntry(srcIfd, TAG_MAKER_NOTE)))) {
                 WriteMakerNote(out, entry, intel, m.node ? ChildList(m.node) : NULL,
-                               ChildList(ExclusionNode(exclusions, TAG_MAKERNOTE)), source,
-                               SourceMakerIfd(src, src.FindEntry(srcIfd, TAG_MAKERNOTE)));
+                               ChildList(ExclusionNode(exclusions, TAG_MAKER_NOTE)), source,
+                               SourceMakerIfd(src, src.FindEntry(srcIfd, TAG_MAKER_NOTE)));
             } else if (m.node) {
                 WriteNodeValue(out, entry, intel, m.node);
             } else {
@@ -457,7 +376,7 @@ void WriteTemplateEntry(tagOUTBUF* out, DWORD entry, BOOL intel, DWORD parentTag
     if (IsPointerTag(node->dwTag, parentTag)) {
         PutEntry(out, entry, 1, out->dwUsed, intel);
         WriteTemplateIFD(out, intel, node->dwTag, ChildList(node));
-    } else if (node->dwTag == TAG_MAKERNOTE && parentTag == 0x8769) {
+    } else if (node->dwTag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD) {
         WriteMakerNote(out, entry, intel, ChildList(node), NULL, NULL, NULL);
     } else {
         WriteNodeValue(out, entry, intel, node);

@@ -1,6 +1,7 @@
 // CImgFile's writing: a new picture from a bitmap, and the date of shooting
 // and the user comment written back into an existing picture.
 #include "../tagread2_internal.h"
+#include <tifftags.h>
 #include "builders.h"
 #include "ifdwriter.h"
 #include "tagcopier.h"
@@ -14,7 +15,7 @@ using IIF_EXIF::TAGNODE_END;
 
 // The patch list of Overwrite: the Exif IFD with up to two nodes.
 tagTAGNODE g_overwriteNodes[3];
-tagTAGNODE g_overwriteRoot[2] = {{0x8769, IFDE_TYPE_LONG, g_overwriteNodes, 0, 0},
+tagTAGNODE g_overwriteRoot[2] = {{TAG_EXIF_IFD, IFDE_TYPE_LONG, g_overwriteNodes, 0, 0},
                                  {TAGNODE_END, 0, NULL, 0, 0}};
 std::string g_commentText;
 
@@ -45,12 +46,12 @@ int OverwriteEntryHook(tagOUTBUF* out, IIF_EXIF::tagIFDE* written, BOOL intel,
     for (; node && !IsEndNode(node); ++node)
         if (node->dwTag == tag)
             break;
-    if (!node || IsEndNode(node) || (tag != 0x9003 && tag != 0x9286))
+    if (!node || IsEndNode(node) || (tag != TAG_DATE_TIME_ORIGINAL && tag != TAG_USER_COMMENT))
         return 0;
     DWORD entry = static_cast<DWORD>(reinterpret_cast<BYTE*>(written) - out->pBase);
     Put16(OutAt(out, entry), tag, intel);
     Put16(OutAt(out, entry + 2), static_cast<WORD>(node->dwType), intel);
-    if (tag == 0x9003) {
+    if (tag == TAG_DATE_TIME_ORIGINAL) {
         DWORD at = out->dwUsed;
         BYTE* value = OutAppend(out, 20, true);
         if (!value)
@@ -175,13 +176,13 @@ HRESULT CImgFile::Overwrite()
         return E_FAIL;
     }
     if (m_dwWriteFlags & 1)
-        *node++ = {0x9003, IFDE_TYPE_ASCII, m_DateTimeOriginal.szDateTime, 0, 0};
+        *node++ = {TAG_DATE_TIME_ORIGINAL, IFDE_TYPE_ASCII, m_DateTimeOriginal.szDateTime, 0, 0};
     if (m_dwWriteFlags & 2) {
         if (exif) {
             g_commentText = CommentTokens(m_strUserComment);
-            *node++ = {0x9286, IFDE_TYPE_UNDEFINED, g_commentText.c_str(), 0, 0};
+            *node++ = {TAG_USER_COMMENT, IFDE_TYPE_UNDEFINED, g_commentText.c_str(), 0, 0};
         } else {
-            *node++ = {0x9286, IFDE_TYPE_ASCII, static_cast<const char*>(m_strUserComment), 0, 0};
+            *node++ = {TAG_USER_COMMENT, IFDE_TYPE_ASCII, static_cast<const char*>(m_strUserComment), 0, 0};
         }
     }
     *node = {TAGNODE_END, 0, NULL, 0, 0};

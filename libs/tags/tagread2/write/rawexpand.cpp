@@ -1,27 +1,26 @@
 // Camera raw files expanded into a TIFF work file with 16-bit samples in
 // picture row order.
 #include "../tagread2_internal.h"
+#include <tifftags.h>
 #include "builders.h"
 #include "tagcopier.h"
 
 namespace {
 
-const WORD TAG_NUM_OF_FIELD = 0x103F;
-
 DWORD FirstInteger(const CSourceTiff& src, const BYTE* entry, DWORD missing)
 {
-    std::vector<DWORD> v = EntryIntegers(src, entry, 1);
-    return v.empty() ? missing : v[0];
+    DWORD v;
+    return entry && src.Integer(entry, &v) ? v : missing;
 }
 
 const BYTE* MakerEntry(const CSourceTiff& src, WORD tag)
 {
-    const BYTE* ifd0 = src.Ifd(src.U32(src.Head() + 4));
-    const BYTE* ptr = src.FindEntry(ifd0, 0x8769);
-    const BYTE* exif = ptr ? src.Ifd(src.U32(ptr + 8)) : NULL;
-    const BYTE* note = src.FindEntry(exif, 0x927C);
+    const BYTE* ifd0 = src.FirstIfd();
+    const BYTE* ptr = src.FindEntry(ifd0, TAG_EXIF_IFD);
+    const BYTE* exif = src.SubIfd(ptr);
+    const BYTE* note = src.FindEntry(exif, TAG_MAKER_NOTE);
     DWORD at = note ? src.U32(note + 8) : 0;
-    if (!note || !IsOwnMakerNote(src.At(at, 8), 8) || at > 0xFFFFFFF0u)
+    if (!note || !CTiffReader::IsOwnMakerNote(src.At(at, 8), 8) || at > 0xFFFFFFF0u)
         return NULL;
     return src.FindEntry(src.Ifd(at + 8), tag);
 }
@@ -66,10 +65,10 @@ public:
             return;
         const std::vector<DWORD>& offsets = table.offsets;
         const std::vector<DWORD>& counts = table.counts;
-        int bits = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0102), 0));
-        int width = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0100), 0));
-        int height = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, 0x0101), 0));
-        int fields = static_cast<int>(FirstInteger(src, MakerEntry(src, TAG_NUM_OF_FIELD), 1));
+        int bits = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, TAG_BITS_PER_SAMPLE), 0));
+        int width = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, TAG_IMAGE_WIDTH), 0));
+        int height = static_cast<int>(FirstInteger(src, src.FindEntry(srcIfd, TAG_IMAGE_LENGTH), 0));
+        int fields = static_cast<int>(FirstInteger(src, MakerEntry(src, TAG_MN_NUM_OF_FIELD), 1));
         size_t strips = std::min(offsets.size(), counts.size());
         if (bits <= 0 || bits > 16 || width <= 0 || height <= 0 || fields <= 0 ||
             strips == 0 || strips % fields)
@@ -116,18 +115,18 @@ public:
         memcpy(header, src.Head(), 2);
         Put16(header + 2, 42, intel);
         Put32(header + 4, 8, intel);
-        CopyIFDChain(out, raw, src, src.Ifd(src.U32(src.Head() + 4)), 0, NULL);
+        CopyIFDChain(out, raw, src, src.FirstIfd(), 0, NULL);
         if (out->bOverflow)
             return 0;
         // BitsPerSample 16, and one field now that the rows are in order.
-        if (DWORD bits = FindWrittenEntry(out, 8, 0x0102, intel))
+        if (DWORD bits = FindWrittenEntry(out, 8, TAG_BITS_PER_SAMPLE, intel))
             PutEntryIntegers(out, bits, intel, std::vector<DWORD>(8, 16));
-        DWORD ptr = FindWrittenEntry(out, 8, 0x8769, intel);
+        DWORD ptr = FindWrittenEntry(out, 8, TAG_EXIF_IFD, intel);
         DWORD exif = ptr ? Get32(OutAt(out, ptr + 8), intel) : 0;
-        DWORD note = FindWrittenEntry(out, exif, 0x927C, intel);
+        DWORD note = FindWrittenEntry(out, exif, TAG_MAKER_NOTE, intel);
         DWORD at = note ? Get32(OutAt(out, note + 8), intel) : 0;
-        if (at && at + 8 <= out->dwUsed && IsOwnMakerNote(OutAt(out, at), 8))
-            if (DWORD field = FindWrittenEntry(out, at + 8, TAG_NUM_OF_FIELD, intel))
+        if (at && at + 8 <= out->dwUsed && CTiffReader::IsOwnMakerNote(OutAt(out, at), 8))
+            if (DWORD field = FindWrittenEntry(out, at + 8, TAG_MN_NUM_OF_FIELD, intel))
                 PutEntryIntegers(out, field, intel, std::vector<DWORD>(1, 1));
         return out->dwUsed;
     }
@@ -141,10 +140,10 @@ HRESULT CRawFormat::ExpandRAWFormat(const char* path)
     CSourceTiff src(this);
     if (!path || !src.IsValid())
         return E_FAIL;
-    const BYTE* ifd0 = src.Ifd(src.U32(src.Head() + 4));
-    UINT64 bits = FirstInteger(src, src.FindEntry(ifd0, 0x0102), 0);
-    UINT64 width = FirstInteger(src, src.FindEntry(ifd0, 0x0100), 0);
-    UINT64 height = FirstInteger(src, src.FindEntry(ifd0, 0x0101), 0);
+    const BYTE* ifd0 = src.FirstIfd();
+    UINT64 bits = FirstInteger(src, src.FindEntry(ifd0, TAG_BITS_PER_SAMPLE), 0);
+    UINT64 width = FirstInteger(src, src.FindEntry(ifd0, TAG_IMAGE_WIDTH), 0);
+    UINT64 height = FirstInteger(src, src.FindEntry(ifd0, TAG_IMAGE_LENGTH), 0);
     UINT64 packed = width * bits / 8 * height;
     UINT64 expanded = width * height * 2;
     UINT64 size = (packed < m_nDataSize ? m_nDataSize - packed : m_nDataSize) + expanded + 0x10000;

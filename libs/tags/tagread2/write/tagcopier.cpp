@@ -1,5 +1,6 @@
 #include "tagcopier.h"
 #include "../tagread2_internal.h"
+#include <tifftags.h>
 #include "tagtables.h"
 #include <algorithm>
 #include <exifsegment.h>
@@ -8,7 +9,6 @@
 
 namespace {
 
-const WORD TAG_MAKERNOTE = 0x927C;
 const int CHAIN_LIMIT = 64;
 
 const tagTAGNODE* Child(const tagTAGNODE* patch, DWORD tag)
@@ -51,28 +51,13 @@ const BYTE* Find(const BYTE* from, const BYTE* end, const char* key)
 
 std::vector<DWORD> EntryIntegers(const CSourceTiff& source, const BYTE* entry, size_t max)
 {
-    std::vector<DWORD> out;
-    UINT64 bytes;
-    const BYTE* v = entry ? source.Value(entry, &bytes) : NULL;
-    if (!v)
-        return out;
-    WORD type = source.U16(entry + 2);
-    DWORD count = source.U32(entry + 4);
-    for (DWORD i = 0; i < count && out.size() < max; ++i) {
-        switch (type) {
-        case IFDE_TYPE_BYTE: out.push_back(v[i]); break;
-        case IFDE_TYPE_SHORT: out.push_back(source.U16(v + 2 * i)); break;
-        case IFDE_TYPE_LONG: out.push_back(source.U32(v + 4 * i)); break;
-        default: return out;
-        }
-    }
-    return out;
+    return source.Integers(entry, max);
 }
 
 bool ReadStripTable(const CSourceTiff& source, const BYTE* ifd, StripTable* table)
 {
-    table->offsetsEntry = source.FindEntry(ifd, 0x0111);
-    table->countsEntry = source.FindEntry(ifd, 0x0117);
+    table->offsetsEntry = source.FindEntry(ifd, TAG_STRIP_OFFSETS);
+    table->countsEntry = source.FindEntry(ifd, TAG_STRIP_BYTE_COUNTS);
     if (!table->offsetsEntry || !table->countsEntry)
         return false;
     table->offsets = EntryIntegers(source, table->offsetsEntry, 1 << 20);
@@ -117,7 +102,7 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
         return 0;
     memcpy(header, src.Head(), 4);     // byte order and the second word as they are
     Put32(header + 4, 8, src.IsIntel());
-    CopyIFDChain(out, source, src, src.Ifd(src.U32(src.Head() + 4)), 0, patch);
+    CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
     return out->bOverflow ? 0 : out->dwUsed;
 }
 
@@ -182,17 +167,17 @@ void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
         CopyIFDChain(out, tiff, src, sub, tag, Child(patch, tag));
         return;
     }
-    if (tag == TAG_MAKERNOTE && parentTag == 0x8769) {
+    if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD) {
         DWORD at = src.U32(srcEntry + 8);
         const BYTE* header = src.At(at, 8);
-        if (IsOwnMakerNote(header, 8) && at <= 0xFFFFFFFFu - 8) {
+        if (CTiffReader::IsOwnMakerNote(header, 8) && at <= 0xFFFFFFFFu - 8) {
             DWORD start = out->dwUsed;
             BYTE* copy = OutAppend(out, 8);
             if (!copy)
                 return;
             memcpy(copy, header, 8);
-            CopyIFDChain(out, tiff, src, src.Ifd(at + 8), TAG_MAKERNOTE,
-                         Child(patch, TAG_MAKERNOTE));
+            CopyIFDChain(out, tiff, src, src.Ifd(at + 8), TAG_MAKER_NOTE,
+                         Child(patch, TAG_MAKER_NOTE));
             // The count covers the maker note as written.
             Put32(OutAt(out, entry + 4), out->dwUsed - start, intel);
             Put32(OutAt(out, entry + 8), start, intel);
@@ -233,10 +218,10 @@ void CJpegCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWO
 {
     if (parentTag != 0 || !srcIfd)
         return;
-    const BYTE* format = src.FindEntry(srcIfd, 0x0201);
+    const BYTE* format = src.FindEntry(srcIfd, TAG_JPEG_IF_OFFSET);
     if (!format)
         return;
-    const BYTE* lengthEntry = src.FindEntry(srcIfd, 0x0202);
+    const BYTE* lengthEntry = src.FindEntry(srcIfd, TAG_JPEG_IF_BYTE_COUNT);
     DWORD length = lengthEntry ? src.U32(lengthEntry + 8) : 0;
     if (lengthEntry && src.U16(lengthEntry + 2) == IFDE_TYPE_SHORT)
         length = src.U16(lengthEntry + 8);
@@ -366,10 +351,10 @@ bool CTagCopier::CopyJfifText(tagOUTBUF* out, const BYTE* body, DWORD size,
     // The date and comment nodes are the children of the Exif pointer node
     // that heads the patch list.
     const tagTAGNODE* nodes =
-        patch && patch->dwTag == 0x8769 ? static_cast<const tagTAGNODE*>(patch->pValue) : NULL;
-    const tagTAGNODE* date = nodes && !IsEndNode(nodes) && nodes->dwTag == 0x9003 ? nodes : NULL;
+        patch && patch->dwTag == TAG_EXIF_IFD ? static_cast<const tagTAGNODE*>(patch->pValue) : NULL;
+    const tagTAGNODE* date = nodes && !IsEndNode(nodes) && nodes->dwTag == TAG_DATE_TIME_ORIGINAL ? nodes : NULL;
     const tagTAGNODE* next = date ? nodes + 1 : nodes;
-    const tagTAGNODE* comment = next && !IsEndNode(next) && next->dwTag == 0x9286 ? next : NULL;
+    const tagTAGNODE* comment = next && !IsEndNode(next) && next->dwTag == TAG_USER_COMMENT ? next : NULL;
 
     const BYTE* end = body + size;
     const BYTE* maker = static_cast<const BYTE*>(memchr(body, 0, size));
