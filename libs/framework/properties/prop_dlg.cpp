@@ -7,6 +7,7 @@
 #include <plghub1.h>
 #include <mmsystem.h>
 #include <algorithm>
+#include <iterator>
 #include "../core/resources.h"
 
 namespace {
@@ -511,11 +512,21 @@ BOOL CKemPropertyDlg::OnInitDialog()
     // The widest label of the picture pages.
     CClientDC dc(this);
     CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
+    // Both picture pages share one label width; a movie or sound page
+    // measures its own labels.
     int labelWidth = 0;
-    for (UINT id : kPictureLabels)
-        labelWidth = std::max(labelWidth, (int)dc.GetTextExtent(KemFrwText(id)).cx);
-    for (UINT id : kDetailLabels)
-        labelWidth = std::max(labelWidth, (int)dc.GetTextExtent(KemFrwText(id)).cx);
+    auto widen = [&](const UINT* ids, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            labelWidth = std::max(labelWidth, (int)dc.GetTextExtent(KemFrwText(ids[i])).cx);
+    };
+    if (m_nKind == 3) {
+        widen(kMovieLabels, std::size(kMovieLabels));
+    } else if (m_nKind == 4) {
+        widen(kSoundLabels, std::size(kSoundLabels));
+    } else {
+        widen(kPictureLabels, std::size(kPictureLabels));
+        widen(kDetailLabels, std::size(kDetailLabels));
+    }
     dc.SelectObject(old);
     int top = m_nKind == 1 ? 37 : 167;
     CRect page(8, top, W - 13, H - 63);
