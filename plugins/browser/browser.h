@@ -263,7 +263,6 @@ protected:
     void OnLoaded(LoadJob* job);
     void Scroll(int bar, int code, int track);
     void Paint();
-    void PaintGapStrips();
     void OnWheel(short delta, UINT keys);
     static unsigned __stdcall LoaderProc(void* param);
 };
@@ -376,6 +375,7 @@ public:
     CStatic& GetPositionText() { return m_wndPosition; }
     CString CounterText();
     void UpdateClipRgn();
+    void RepaintAll();
     void Back();
     void Next();
     CKemBitmapButton& GetButton(UINT id);
@@ -391,6 +391,7 @@ protected:
     CKemBitmapButton m_wndPlay, m_wndStop, m_wndPause, m_wndFrameBack, m_wndFrameForward, m_wndVolume;
     CViewerPanel m_wndPanel;
     CStatic m_wndPosition;
+    CFont m_fontPosition;
     CKemMovieSliderCtrl m_wndSlider;
     BOOL m_bEnabled;
     HWND m_hVolume;   // the volume popup while it is open

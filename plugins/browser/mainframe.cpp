@@ -144,14 +144,17 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     DWORD view = 0;
     if (!KemGetAlbumValue("BrowseOrView", &view))
         view = 0;
-    bool browse = view == 0;
-    m_pShownSplitter = browse ? m_pBrowseSplitter : m_pViewSplitter;
-    CKemFnpSplitterWnd* hidden = browse ? m_pViewSplitter : m_pBrowseSplitter;
-    m_pShownSplitter->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    hidden->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    hidden->ShowWindow(SW_HIDE);
-    SwitchMode(browse);
+    // The frame is laid out browsing; left in view mode, it switches to the
+    // viewer once it stands, so that the viewer's controls are placed and
+    // drawn as on any switch.
+    m_pShownSplitter = m_pBrowseSplitter;
+    m_pBrowseSplitter->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_pViewSplitter->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_pViewSplitter->ShowWindow(SW_HIDE);
+    SwitchMode(true);
     m_pBrowsePane->ApplyThumbSize();
+    if (view)
+        PostMessage(WM_BROWSER_OPENVIEW);
     return TRUE;
 }
 

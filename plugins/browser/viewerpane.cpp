@@ -230,6 +230,9 @@ int CViewerPaneWnd::OnCreatePane()
     }
     m_wndVolume.CreateKem(30, 0, 0, this, 112, kButton);
     m_wndPosition.Create("", WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF);
+    // The skin's font: the system's is too wide for "00:00:00" in 60 pixels.
+    KemGetFont(&m_fontPosition, 12, FW_NORMAL, FALSE);
+    m_wndPosition.SetFont(&m_fontPosition, FALSE);
     m_wndMovie.m_pPosText = &m_wndPosition;
     m_wndSlider.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
     m_wndSlider.SetRange(0, 1);
@@ -299,6 +302,14 @@ void CViewerPaneWnd::UpdateClipRgn()
     }
 }
 
+// The pane's background is painted around the views and the panel only, so
+// the controls on it are repainted with it.
+void CViewerPaneWnd::RepaintAll()
+{
+    if (m_hWnd)
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 BOOL CViewerPaneWnd::EnableView(BOOL enable)
 {
     BOOL old = m_bEnabled;
@@ -348,7 +359,7 @@ void CViewerPaneWnd::ShowImage(BOOL force)
     }
     if (shown) {
         UpdateClipRgn();
-        Invalidate();
+        RepaintAll();
     }
     m_wndZoomIn.ShowWindow(SW_SHOW);
     m_wndZoomOut.ShowWindow(SW_SHOW);
@@ -376,11 +387,14 @@ int CViewerPaneWnd::ShowMovie()
     }
     if (shown) {
         UpdateClipRgn();
-        Invalidate();
+        RepaintAll();
     }
     ShowMovieControls(!(tracks & PLGMIP_TRACK_OTHER), (tracks & PLGMIP_TRACK_SOUND) != 0);
     m_wndZoomIn.ShowWindow(SW_HIDE);
     m_wndZoomOut.ShowWindow(SW_HIDE);
+    // The frame, once the pane around it has painted.
+    UpdateWindow();
+    m_wndMovie.RecalcLayout();
     return 1;
 }
 
@@ -389,7 +403,7 @@ void CViewerPaneWnd::ShowMovieControls(BOOL transport, BOOL volume)
     CWnd* parts[] = {&m_wndPlay, &m_wndStop, &m_wndPause, &m_wndFrameBack, &m_wndFrameForward, &m_wndPosition,
                      &m_wndSlider};
     for (CWnd* part : parts)
-        if (part->GetSafeHwnd() && (part->IsWindowVisible() != 0) != (transport != 0))
+        if (part->GetSafeHwnd() && ((part->GetStyle() & WS_VISIBLE) != 0) != (transport != 0))
             part->ShowWindow(transport ? SW_SHOW : SW_HIDE);
     if (m_wndVolume.GetSafeHwnd())
         m_wndVolume.ShowWindow(volume ? SW_SHOW : SW_HIDE);
@@ -406,7 +420,7 @@ void CViewerPaneWnd::HideAll()
     m_wndImage.ShowWindow(SW_HIDE);
     m_wndImage.Clear();
     UpdateClipRgn();
-    Invalidate();
+    RepaintAll();
     m_wndZoomIn.ShowWindow(SW_HIDE);
     m_wndZoomOut.ShowWindow(SW_HIDE);
     ShowMovieControls(FALSE, FALSE);
@@ -502,7 +516,7 @@ void CViewerPaneWnd::Back()
     int to = hot <= 0 ? count - 1 : hot - 1;
     catalog->SetHotItem(to);
     catalog->EnsureVisible(to, FALSE);
-    Invalidate();
+    RepaintAll();
     m_wndPanel.Invalidate();
 }
 
@@ -520,7 +534,7 @@ void CViewerPaneWnd::Next()
     catalog->EnsureVisible(to, FALSE);
     if (m_wndImage.IsWindowVisible())
         UpdateClipRgn();
-    Invalidate();
+    RepaintAll();
     m_wndPanel.Invalidate();
 }
 

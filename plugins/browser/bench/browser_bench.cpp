@@ -108,7 +108,17 @@ int main(int argc, char** argv)
         if (t1 - t0 < decode)
             decode = t1 - t0;
     }
+    // One whole repaint of the view with the picture fitted.
+    double paint = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        double t0 = Now();
+        view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        double t1 = Now();
+        if (t1 - t0 < paint)
+            paint = t1 - t0;
+    }
     printf("double click to painted: %.1f ms\nnext to painted:         %.1f ms\n", open, next);
+    printf("repaint of the fitted picture: %.1f ms\n", paint);
     printf("decode alone (KemGetImage): %.1f ms\n", decode);
     ::DestroyWindow(frame->m_hWnd);
     return 0;
