@@ -1,9 +1,12 @@
 // Damaged pictures: thousands of mutations of the fixtures (bytes flipped,
 // files cut, lengths, counts and offsets changed) go through detection, tag
-// reading and thumbnails. Each mutant lies at the very end of its memory,
-// right before an inaccessible page, so a read past the data faults.
+// reading, thumbnails and decoding, and through the writers as their
+// sources (Save, the JPEG and TIFF copies, raw expansion). Each mutant lies
+// at the very end of its memory, right before an inaccessible page, so a
+// read past the data faults.
 #include "testutil.h"
 #include "getimage2param.h"
+#include <tagwrite.h>
 #include <random>
 
 namespace {
@@ -124,23 +127,51 @@ void Exercise(const CImgFormat& f, bool decode)
         DeleteObject(bmp);
 }
 
+// The fixtures named, and those the pattern finds.
+std::vector<std::vector<BYTE>> Sources(std::initializer_list<const char*> names,
+                                       std::initializer_list<const char*> patterns = {})
+{
+    std::vector<std::string> all(names.begin(), names.end());
+    for (const char* pattern : patterns) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA(FixturePath(pattern).c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do
+            all.push_back(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    std::vector<std::vector<BYTE>> out;
+    for (const std::string& n : all) {
+        out.push_back(ReadFixture(n.c_str()));
+        EXPECT_FALSE(out.back().empty()) << n;
+    }
+    return out;
+}
+
+std::vector<BYTE> Mutant(const std::vector<std::vector<BYTE>>& sources, std::mt19937& rng)
+{
+    std::vector<BYTE> mutant = Mutate(sources[rng() % sources.size()], rng);
+    for (int extra = rng() % 3; extra > 0; extra--)
+        mutant = Mutate(mutant, rng);
+    return mutant;
+}
+
 TEST(Robustness, MutatedFixturesNeverCrash)
 {
-    const char* names[] = { "exif_ii.jpg", "exif_mm.jpg", "exiftool_mm.jpg", "jfif_app12.jpg",
-                            "strips_ii.tif", "strips_mm.tif", "exif.tif", "bmp4.bmp", "bmp8.bmp",
-                            "bmp16.bmp", "bmp24.bmp", "camera_ii.krf", "camera_mm.krf", "gray.jpg" };
-    std::vector<std::vector<BYTE>> sources;
-    for (const char* n : names) {
-        sources.push_back(ReadFixture(n));
-        ASSERT_FALSE(sources.back().empty()) << n;
-    }
+    // The ImageMagick variants (v_*) bring every TIFF and BMP layout the
+    // decoders take or refuse.
+    std::vector<std::vector<BYTE>> sources =
+        Sources({ "exif_ii.jpg", "exif_mm.jpg", "exiftool_mm.jpg", "jfif_app12.jpg", "strips_ii.tif",
+                  "strips_mm.tif", "exif.tif", "bmp4.bmp", "bmp8.bmp", "bmp16.bmp", "bmp24.bmp",
+                  "camera_ii.krf", "camera_mm.krf", "gray.jpg", "icc_orient6.jpg" },
+                { "v_*.tif", "v_*.bmp" });
+    ASSERT_GT(sources.size(), 40u);
     std::mt19937 rng(20261217);
-    const int kRounds = 3000;
+    const int kRounds = 4000;
     for (int i = 0; i < kRounds; i++) {
-        size_t which = rng() % sources.size();
-        std::vector<BYTE> mutant = Mutate(sources[which], rng);
-        for (int extra = rng() % 3; extra > 0; extra--)
-            mutant = Mutate(mutant, rng);
+        std::vector<BYTE> mutant = Mutant(sources, rng);
         if (mutant.empty())
             continue;
         GuardedCopy copy(mutant);
@@ -149,6 +180,83 @@ TEST(Robustness, MutatedFixturesNeverCrash)
         Exercise(view, i % 8 == 0);
     }
     SUCCEED() << kRounds << " mutants read";
+}
+
+// A damaged source picture may make the writers drop what they cannot
+// read, never crash or write outside their buffers; what they answer
+// S_OK for is a file (or block) the readers take again.
+TEST(Robustness, WritersOnMutatedSources)
+{
+    std::vector<std::vector<BYTE>> jpegs =
+        Sources({ "exif_ii.jpg", "exif_mm.jpg", "exiftool_mm.jpg", "jfif_app12.jpg",
+                  "icc_orient6.jpg", "app0s_first.jpg", "exif_badnote.jpg" });
+    std::vector<std::vector<BYTE>> tiffs = Sources({ "strips_ii.tif", "strips_mm.tif", "exif.tif" });
+    std::vector<std::vector<BYTE>> raws = Sources({ "camera_ii.krf", "camera_mm.krf" });
+    // A 40 x 30 picture to save.
+    const int w = 40, h = 30;
+    BITMAPINFOHEADER bih = { sizeof(bih), w, h, 1, 24, BI_RGB };
+    std::vector<BYTE> bits(((w * 3 + 3) & ~3) * h);
+    for (size_t i = 0; i < bits.size(); i++)
+        bits[i] = (BYTE)(i * 7);
+    CreateDirectoryA("robust_out", NULL);
+    const char* saved = "robust_out\\saved.pic";
+    const char* expanded = "robust_out\\expanded.tif";
+    std::mt19937 rng(20261218);
+    int built = 0, copied = 0, expandedOk = 0;
+    const int kRounds = 600;
+    for (int i = 0; i < kRounds; i++) {
+        const std::vector<std::vector<BYTE>>& pool = i % 3 == 0 ? jpegs : i % 3 == 1 ? tiffs : raws;
+        std::vector<BYTE> mutant = Mutant(pool, rng);
+        if (mutant.empty())
+            continue;
+        GuardedCopy copy(mutant);
+        // Save with the mutant as the tag source, as a JPEG and a TIFF.
+        CImgFile source;
+        source.SetBaseAddr(copy.Data());
+        source.SetDataSize(copy.Size());
+        source.m_dwWriteFlags = i % 2 ? 3 : 0;
+        strcpy(source.m_DateTimeOriginal.szDateTime, "2025:01:02 03:04:05");
+        source.m_strUserComment = "robust";
+        DWORD type = i % 4 < 2 ? 0 : 2;
+        if (CImgFile::Save(saved, type, &bih, bits.data(), 80, &source) == S_OK) {
+            built++;
+            std::vector<BYTE> out;
+            HANDLE f = CreateFileA(saved, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, f);
+            out.resize(GetFileSize(f, NULL));
+            DWORD got = 0;
+            ReadFile(f, out.data(), (DWORD)out.size(), &got, NULL);
+            CloseHandle(f);
+            CImgFormat back(out.data(), out.size());
+            int n = 0;
+            EXPECT_EQ(S_OK, back.GetPrimaryImageWidth(&n)) << "round " << i;
+            EXPECT_EQ(w, n) << "round " << i;
+        }
+        // The exported copies on the mutant.
+        CImgFormat view(copy.Data(), copy.Size());
+        IIF_EXIF::tagOUTBUF out = {};
+        HRESULT hr = pool == tiffs ? InheritCopyTiffFile(&out, &view, NULL, NULL, NULL)
+                                   : InheritCopyJpegFile(&out, &view, NULL, NULL, NULL);
+        if (hr == S_OK) {
+            copied++;
+            CImgFormat back(out.pBase, out.dwUsed);
+            Exercise(back, false);
+        }
+        if (out.pBase)
+            VirtualFree(out.pBase, 0, MEM_RELEASE);
+        // Raw expansion of a mutated raw header.
+        CRawFormat raw;
+        if (pool == raws && raw.SetImgFormat(copy.Data(), copy.Size()) == S_OK &&
+            raw.ExpandRAWFormat(expanded) == S_OK)
+            expandedOk++;
+    }
+    DeleteFileA(saved);
+    DeleteFileA(expanded);
+    RemoveDirectoryA("robust_out");
+    // Most mutants keep enough to be written.
+    EXPECT_GT(built, kRounds / 4);
+    EXPECT_GT(copied, kRounds / 4);
+    EXPECT_GT(expandedOk, 0);
 }
 
 } // namespace
