@@ -308,6 +308,11 @@ def main(out):
         "-FNumber=4", "-ISO=400", "-GPSLatitude=12.5", "-GPSLatitudeRef=S", "-GPSAltitude=100",
         "-InteropIndex=R98", "-ThumbnailImage<=" + p("thumb.jpg"), p("exiftool_mm.jpg"))
 
+    # Texts with control characters, a backslash and blanks at both ends.
+    image(p("text_controls.jpg"), 64, 48, "-quality", "85")
+    run("exiftool", "-q", "-q", "-overwrite_original", "-ImageDescription=  first\tcolumn\r\nsecond \\ end  ",
+        "-Artist=bell\x07 and escape\x1b", "-Copyright=   padded   ", p("text_controls.jpg"))
+
     # JFIF with and without the camera text block.
     jfif = jpeg(p("jfif_plain.jpg"), 320, 240)
     segs = segments(jfif)

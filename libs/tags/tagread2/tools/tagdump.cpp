@@ -3,8 +3,33 @@
 //   file NAME / format KIND / size W H / depth N / exifversion V
 //   secondary OFFSET LENGTH / thumbnail W H
 //   tag IFD<TAB>0xTTTT<TAB>TYPE<TAB>COUNT<TAB>VALUE
+// A value's backslashes and control characters are escaped (\\, \t, \n,
+// \r, \xHH), so that every item stays on its line and its fields apart.
 #include <tagread2.h>
 #include <stdio.h>
+#include <string>
+
+static std::string Escaped(const char* text)
+{
+    std::string out;
+    char hex[8];
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+        switch (*p) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (*p < 0x20 || *p == 0x7F) {
+                sprintf(hex, "\\x%02X", *p);
+                out += hex;
+            } else {
+                out += (char)*p;
+            }
+        }
+    }
+    return out;
+}
 
 static const char* Kind(const CImgFormat& f)
 {
@@ -26,7 +51,7 @@ static int PrintEntry(const CTiffFormat* tiff, IIF_EXIF::tagIFDE* e, const IIF_E
     GetTypeString(type, ty);
     tiff->GetValueString(value, e, FALSE);
     printf("tag %s\t0x%.4x\t%s\t%lu\t%s\n", (const char*)ifd, t, (const char*)type,
-           (unsigned long)tiff->ToHost32(e->dwCount), (const char*)value);
+           (unsigned long)tiff->ToHost32(e->dwCount), Escaped(value).c_str());
     return 1;
 }
 
