@@ -99,6 +99,8 @@ struct Frame {
     explicit Frame(const std::string& folder, int items)
     {
         KemSetAlbumValue("AlbumType", (DWORD)1);
+        // The frame opens in the mode it was left in: browsing here.
+        KemSetAlbumValue("BrowseOrView", (DWORD)0);
         frame = new CMainFrame;
         EXPECT_TRUE(frame->CreateFnpWnd("Browse", Host().m_hWnd));
         hwnd = frame->m_hWnd;
@@ -435,10 +437,7 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
         SetClipboardData(CF_HDROP, block);
         CloseClipboard();
     }
-    // The copy gives the catalogue the focus back, which a window
-    // manager may or may not pass on: the browse pane is made the active
-    // pane again.
-    f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetBrowsePane()->m_hWnd);
+    ASSERT_TRUE(f.frame->IsBrowseMode());
     EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000))
         << "active pane " << f.frame->GetActivePane() << ", files " << BrowserClipboardHasFiles(f.hwnd);
     f.frame->SwitchMode(false);
@@ -473,4 +472,33 @@ TEST(Edit, TheEditorLibraryIsLookedForOnlyInTheProgramFolder)
     SetDllDirectoryA(nullptr);
     DeleteFileA((elsewhere + "\\PhotoEditor.dll").c_str());
     RemoveDirectoryA(elsewhere.c_str());
+}
+
+TEST(OtherCommands, PropertiesDialogAndAboutBox)
+{
+    std::string folder = FreshFolder("rotate_other");
+    Frame f(folder, (int)Cases().size());
+    f.Select({"exif_o1.jpg"});
+    {
+        Boxes boxes;
+        f.Command(20);
+        EXPECT_EQ(1u, boxes.texts.size());
+    }
+    // The about box keeps the frame disabled until it is closed.
+    f.Command(850);
+    Pump(50);
+    HWND about = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
+        if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == CMainFrame::GetCurrent()->m_hWnd) {
+            *(HWND*)out = w;
+            return FALSE;
+        }
+        return TRUE;
+    }, (LPARAM)&about);
+    ASSERT_NE(nullptr, about);
+    EXPECT_FALSE(IsWindowEnabled(f.hwnd));
+    SendMessageA(about, WM_COMMAND, IDOK, 0);
+    Pump(50);
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_TRUE(IsWindowEnabled(f.hwnd));
 }
