@@ -137,7 +137,7 @@ BOOL CKemOverWriteDlg::OnInitDialog()
     CString question;
     question.Format(KemFrwText(10003), (LPCSTR)m_strExisting.Mid(m_strExisting.ReverseFind('\\') + 1));
     DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    m_wndQuestion.Create(question, label | SS_ENDELLIPSIS, CRect(21, 18, 400, 46), this);
+    m_wndQuestion.Create(question, label, CRect(21, 18, 400, 46), this);
     m_wndIncomingLabel.Create(KemFrwText(20133), label, CRect(19, 50, 186, 65), this);
     m_wndExistingLabel.Create(KemFrwText(20185), label, CRect(248, 50, 415, 65), this);
 
