@@ -565,3 +565,29 @@ TEST(OptionsDialog, BrowseStartsAtTheNearestFolderThatExists)
     }
     RemoveTree(Where("Y"));
 }
+
+// The whole road a user takes: the options over the launcher's place, a
+// new root on another drive, "Move", and the albums found there once.
+TEST(OptionsDialog, MovingTheRootToAnotherDriveThroughTheDialog)
+{
+    SettingsKept kept;
+    CString oldRoot = (Where("C") + "\\old").c_str(), newRoot = (Where("Y") + "\\moved").c_str();
+    RemoveTree((LPCSTR)newRoot);
+    Hashes before = MakeAlbums(oldRoot);
+    SetRoot(oldRoot);
+    WhenDialogShows([&](HWND d) {
+        SetDlgItemTextA(PageOf(d, true), 102, newRoot);
+        WhenDialogShows([&](HWND moved) {
+            Click(GetDlgItem(moved, OPTIONS_ALBUMS_MOVE));
+            SendMessageA(moved, WM_COMMAND, IDOK, 0);
+        }, d);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    }, Parent().m_hWnd);
+    EXPECT_TRUE(RunOptions(&Parent()));
+    EXPECT_EQ(RootInForce(), newRoot);
+    Hashes atNew = AlbumsOf(newRoot);
+    EXPECT_EQ(atNew, before);
+    EXPECT_TRUE(AlbumsOf(oldRoot).empty());
+    RemoveTree(Where("C"));
+    RemoveTree(Where("Y"));
+}
