@@ -82,25 +82,8 @@ void CBrowserPaneWnd::RecalcLayout()
     m_wndPanel.SetWindowPos(nullptr, 8, a, std::max(0, W - 16), P, flags);
     m_wndDate.SetWindowPos(nullptr, W - 102, 3, 0, 0, flags | SWP_NOSIZE);
     m_wndName.SetWindowPos(nullptr, W - 66, 3, 0, 0, flags | SWP_NOSIZE);
-    HRGN united = nullptr;
     CWnd* parts[2] = {&m_wndPanel, m_pCatalog};
-    for (CWnd* part : parts) {
-        HRGN shape = nullptr;
-        part->SendMessage(WM_KEM_CREATECLIPRGN, 0, (LPARAM)&shape);
-        if (!shape)
-            continue;
-        CRect at;
-        part->GetWindowRect(&at);
-        ScreenToClient(&at);
-        ::OffsetRgn(shape, at.left, at.top);
-        if (!united) {
-            united = shape;
-        } else {
-            ::CombineRgn(united, united, shape, RGN_OR);
-            ::DeleteObject(shape);
-        }
-    }
-    if (united) {
+    if (HRGN united = UnitedChildShapes(this, parts, 2)) {
         m_rgnClip.DeleteObject();
         m_rgnClip.Attach(united);
     }

@@ -271,14 +271,11 @@ void CViewerPaneWnd::Layout(int cx, int cy)
     UpdateClipRgn();
 }
 
-void CViewerPaneWnd::UpdateClipRgn()
+HRGN UnitedChildShapes(CWnd* owner, CWnd* const* parts, int count)
 {
     HRGN united = nullptr;
-    CWnd* view = m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage
-                 : m_wndMovie.IsWindowVisible() ? (CWnd*)&m_wndMovie
-                                                : nullptr;
-    CWnd* parts[2] = {&m_wndPanel, view};
-    for (CWnd* part : parts) {
+    for (int i = 0; i < count; ++i) {
+        CWnd* part = parts[i];
         if (!part || !part->GetSafeHwnd())
             continue;
         HRGN shape = nullptr;
@@ -287,8 +284,12 @@ void CViewerPaneWnd::UpdateClipRgn()
             continue;
         CRect at;
         part->GetWindowRect(&at);
-        ScreenToClient(&at);
+        owner->ScreenToClient(&at);
         ::OffsetRgn(shape, at.left, at.top);
+        // Only what lies on the window itself: the owner paints the rest.
+        HRGN window = ::CreateRectRgnIndirect(&at);
+        ::CombineRgn(shape, shape, window, RGN_AND);
+        ::DeleteObject(window);
         if (!united) {
             united = shape;
         } else {
@@ -296,7 +297,16 @@ void CViewerPaneWnd::UpdateClipRgn()
             ::DeleteObject(shape);
         }
     }
-    if (united) {
+    return united;
+}
+
+void CViewerPaneWnd::UpdateClipRgn()
+{
+    CWnd* view = m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage
+                 : m_wndMovie.IsWindowVisible() ? (CWnd*)&m_wndMovie
+                                                : nullptr;
+    CWnd* parts[2] = {&m_wndPanel, view};
+    if (HRGN united = UnitedChildShapes(this, parts, 2)) {
         m_rgnClip.DeleteObject();
         m_rgnClip.Attach(united);
     }
