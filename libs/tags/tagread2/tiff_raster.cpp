@@ -125,17 +125,21 @@ HRESULT CTiffRaster::Read(const CTiffFormat& tiff)
 bool CTiffRaster::DecodeStrip(size_t index, size_t rows, std::vector<BYTE>& out) const
 {
     size_t want = rows * m_rowBytes;
-    out.assign(want, 0);
-    if (index >= m_offsets.size() || index >= m_counts.size())
+    if (index >= m_offsets.size() || index >= m_counts.size() || m_offsets[index] >= m_reader.Size()) {
+        out.assign(want, 0);
         return false;
-    UINT64 at = m_offsets[index], n = m_counts[index];
-    if (at >= m_reader.Size())
-        return false;
-    n = std::min<UINT64>(n, m_reader.Size() - at);
+    }
+    UINT64 at = m_offsets[index], n = std::min<UINT64>(m_counts[index], m_reader.Size() - at);
     const BYTE* in = m_reader.Head() + at;
-    if (m_compression == COMPRESSION_PACKBITS)
+    if (m_compression == COMPRESSION_PACKBITS) {
+        out.assign(want, 0);
         return UnpackBits(in, (size_t)n, out.data(), want);
-    memcpy(out.data(), in, (size_t)std::min<UINT64>(n, want));
+    }
+    // Uncompressed: the bytes there, the rest of the strip zero.
+    size_t have = (size_t)std::min<UINT64>(n, want);
+    out.resize(want);
+    memcpy(out.data(), in, have);
+    memset(out.data() + have, 0, want - have);
     return n >= want;
 }
 
@@ -156,8 +160,55 @@ BYTE CTiffRaster::Sample(const BYTE* row, size_t index) const
     }
 }
 
+// 8-bit samples and chunky 16-bit RGB, the layouts of nearly every file,
+// in loops of their own; false for the rest.
+bool CTiffRaster::ToRgbFast(const std::vector<const BYTE*>& planes, BYTE* rgb) const
+{
+    const BYTE* p = planes[0];
+    int n = m_width;
+    if (m_bits == 16 && m_photometric == PHOTOMETRIC_RGB && !m_planar) {
+        int hi = m_reader.IsIntel() ? 1 : 0, lo = 1 - hi;
+        for (int x = 0; x < n; ++x, p += 2 * m_samples, rgb += 3)
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = Narrow16(p[2 * c + hi] << 8 | p[2 * c + lo]);
+        return true;
+    }
+    if (m_bits != 8)
+        return false;
+    switch (m_photometric) {
+    case PHOTOMETRIC_RGB:
+        if (m_planar) {
+            const BYTE *r = planes[0], *g = planes[1], *b = planes[2];
+            for (int x = 0; x < n; ++x, rgb += 3) {
+                rgb[0] = r[x];
+                rgb[1] = g[x];
+                rgb[2] = b[x];
+            }
+        } else {
+            for (int x = 0; x < n; ++x, p += m_samples, rgb += 3) {
+                rgb[0] = p[0];
+                rgb[1] = p[1];
+                rgb[2] = p[2];
+            }
+        }
+        return true;
+    case PHOTOMETRIC_PALETTE:
+        for (int x = 0; x < n; ++x, p += m_planar ? 1 : m_samples, rgb += 3)
+            memcpy(rgb, &m_palette[(size_t)*p * 3], 3);
+        return true;
+    case PHOTOMETRIC_BLACK_IS_ZERO:
+        for (int x = 0; x < n; ++x, p += m_planar ? 1 : m_samples, rgb += 3)
+            rgb[0] = rgb[1] = rgb[2] = *p;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTiffRaster::ToRgb(const std::vector<const BYTE*>& planes, BYTE* rgb) const
 {
+    if (ToRgbFast(planes, rgb))
+        return;
     int step = m_planar ? 1 : m_samples;
     for (int x = 0; x < m_width; ++x, rgb += 3) {
         size_t i = (size_t)x * step;

@@ -39,6 +39,7 @@ public:
 private:
     bool DecodeStrip(size_t index, size_t rows, std::vector<BYTE>& out) const;
     void ToRgb(const std::vector<const BYTE*>& planes, BYTE* rgb) const;
+    bool ToRgbFast(const std::vector<const BYTE*>& planes, BYTE* rgb) const;
     BYTE Sample(const BYTE* row, size_t index) const;
 
     CTiffReader m_reader;
