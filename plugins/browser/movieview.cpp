@@ -284,6 +284,11 @@ LRESULT CMovieViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::FillRect(dc, &ps.rcPaint, (HBRUSH)::GetStockObject(BLACK_BRUSH));
         ::EndPaint(m_hWnd, &ps);
         DrawPosition();
+        // The pane behind may have painted over the movie's window: its
+        // frame is drawn again on top.
+        if (m_hMovie && m_hMovieWnd)
+            if (CMediaImportPlgMgr* mgr = Manager())
+                mgr->PaintMovieCtrl(m_hMovie);
         return 0;
     }
     case WM_VSCROLL: {
