@@ -2,7 +2,7 @@
 // dialog or pane. In folder mode it is an edit with a browse button; in the
 // album modes a drop-down whose face shows the current album and whose
 // popup is an album control or album tree. It follows "AlbumType" and
-// records typed folders in "CurrentFolder".
+// records typed or browsed folders in "CurrentFolder".
 #ifndef KEMUIFRW_BROWSEFOLDER_H
 #define KEMUIFRW_BROWSEFOLDER_H
 
@@ -33,6 +33,7 @@ protected:
 
     void PaintFace(HDC dc, const RECT& client) override;
     BOOL FaceKey(UINT key) override;
+    static void KeepInWorkArea(CRect& r);
 };
 
 class KEMUIFRW_API CKemBrowseForFolder : public CKemPaneWnd {
@@ -64,6 +65,8 @@ protected:
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnEnter();
+    // The browse button: a folder chosen in the select-folder dialog.
+    void OnBrowse();
     void Layout(int width);
     void Message(DWORD error);
 };

@@ -68,6 +68,38 @@ public:
     // A CF_HDROP block naming the folder; the caller owns it.
     static HGLOBAL GetFolderHDrop(const CString& path);
 
+    // The context menu (screen point; -1, -1 for the highlighted row) for
+    // the highlighted node, and a command run on the node it was opened for.
+    void OpenPopupMenu(int x, int y);
+    int PopupMenuCommand(int operation);
+    CNode* GetMenuNode() const { return m_pMenuNode; }
+    // After a drop: follows a current folder that moved away and rebuilds.
+    void AfterDrop();
+    // Scrolls while a drag is near an edge (client point); TRUE when it did.
+    BOOL DragScroll(CPoint point);
+    // Highlights the node under a client point during a drag.
+    DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point);
+    BOOL IsDragOver() const { return m_dropTarget.IsDragging(); }
+    CNode* GetDragNode() const { return m_pDragNode; }
+
+    // The drop target with the tree's own highlight, scrolling and
+    // following of moved folders.
+    class KEMUIFRW_API CFolderDropTarget : public CKemDropTarget {
+    public:
+        explicit CFolderDropTarget(CKemFolderTree* tree) : m_pTree(tree) {}
+        DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) override;
+        DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) override;
+        DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD keyState, CPoint point) override;
+        void OnDragLeave(CWnd* pWnd) override;
+        BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT effect, CPoint point) override;
+        DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                            CPoint point) override;
+
+    protected:
+        CKemFolderTree* m_pTree;
+        BOOL OntoDraggedNode() const;
+    };
+
     // Deepest level a walk descends to; deeper targets stop there.
     enum { MAX_DEPTH = 64 };
 
@@ -82,18 +114,27 @@ protected:
     DROPEFFECT PasteEffect();
     BOOL OwnerAllowsStoring(CWnd** owner);
     void FinishWalk();
+    // Whether a node still hangs in the tree.
+    BOOL IsAttached(CNode* node);
+    void SetMenuNode(CNode* node);
+    void OnBeginDrag(CNode* node);
+    void OnKeyDown(UINT key);
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     tagTreeMonitorParam m_monitor;
     HANDLE m_hMonitor;
-    CKemDropTarget m_dropTarget;
+    COleDataSource* m_pDataSource;
+    CFolderDropTarget m_dropTarget;
     CItemIDList m_controlPanel, m_recycleBin, m_myComputer, m_desktop, m_network;
     LONG m_nFolderChanges;
     LONG m_nDeviceChanges;
     BOOL m_bDeviceMode;
+    CNode* m_pMenuNode;   // referenced while kept
+    CNode* m_pDragNode;   // the node being dragged out, or null
 
 private:
     static unsigned __stdcall FolderMonitorThreadProc(void* param);

@@ -476,8 +476,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             catalog->DoManualOperate(KEM_CATOP_CLOSESOUNDPLAYER);
             catalog->CloseThreadFolderMonitor();
         }
+        // The pane hands it to the view it shows (albums or folders).
         if (m_pAlbumPane)
-            m_pAlbumPane->m_wndAlbumCtrl.SendMessage(WM_KEM_DOMANUALOPERATE, wParam, lParam);
+            m_pAlbumPane->SendMessage(WM_KEM_DOMANUALOPERATE, wParam, lParam);
         if (catalog)
             catalog->CreateThreadFolderMonitor();
         return 0;

@@ -298,6 +298,9 @@ BOOL CKemAlbumPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         *pResult = 0;   // the strip swaps its titles
         return TRUE;
     }
+    case WM_KEM_DOMANUALOPERATE:
+        *pResult = DoManualOperate((int)wParam);
+        return TRUE;
     case WM_KEM_FOLDERSELECTCHANGED:
         FollowRegistry();
         *pResult = 0;

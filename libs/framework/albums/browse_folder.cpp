@@ -1,11 +1,8 @@
 // CKemBrowseForFolder and its drop-down CKemAlbumSelectCtrl: a folder typed
 // into an edit, or an album chosen from an album control or album tree that
 // drops down below the face.
-//
-// The select-folder dialog behind the browse button and the folder-tree
-// popup belong to the folder tree, which this library does not have yet:
-// the button does nothing and the folder-tree kind opens no popup.
 #include <kemuifrw/browsefolder.h>
+#include <kemuifrw/selectfolder.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
@@ -58,8 +55,19 @@ void CKemAlbumSelectCtrl::ShowDropDown()
         delete m_pPopup;
         m_pPopup = nullptr;
     }
-    if (m_nPopupKind == 1)
+    if (m_nPopupKind == 1) {
+        CRect r(10, 10, 210, 400);
+        ClientToScreen(&r);
+        KeepInWorkArea(r);
+        auto* tree = new CKemFolderTree;
+        m_pPopup = tree;
+        CString path;
+        GetFolderPath(path);
+        tree->SetStartFolder(path);
+        if (tree->CreateKemPopup(r, this, WS_POPUP | WS_VISIBLE))
+            tree->Refresh();
         return;
+    }
     CRect client;
     GetClientRect(&client);
     int v = KemGetSystemMetrics(2);
@@ -68,7 +76,15 @@ void CKemAlbumSelectCtrl::ShowDropDown()
         w = client.Width();
     CRect r(10, 10, w, 400);
     ClientToScreen(&r);
-    // Kept inside the work area: cut to its size, then shifted into it.
+    KeepInWorkArea(r);
+    CKemAlbumCtrl* popup = m_nPopupKind == 2 ? new CKemAlbumTree : new CKemAlbumCtrl;
+    m_pPopup = popup;
+    popup->CreateKemPopup(r, this, WS_POPUP | WS_VISIBLE);
+}
+
+// Cut to the work area's size, then shifted into it.
+void CKemAlbumSelectCtrl::KeepInWorkArea(CRect& r)
+{
     RECT work;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     if (r.Width() > work.right - work.left)
@@ -83,9 +99,6 @@ void CKemAlbumSelectCtrl::ShowDropDown()
         r.OffsetRect(work.left - r.left, 0);
     if (r.top < work.top)
         r.OffsetRect(0, work.top - r.top);
-    CKemAlbumCtrl* popup = m_nPopupKind == 2 ? new CKemAlbumTree : new CKemAlbumCtrl;
-    m_pPopup = popup;
-    popup->CreateKemPopup(r, this, WS_POPUP | WS_VISIBLE);
 }
 
 CString CKemAlbumSelectCtrl::FaceText()
@@ -137,8 +150,9 @@ LRESULT CKemAlbumSelectCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_KEM_FOLDERSELECTCHANGED) {
         if (IsPopupVisible())
             m_pPopup->PostMessage(WM_CLOSE);
+        // The folder-tree kind shows the folder, the others the album.
         CString current;
-        if (KemGetAlbumValue("CurrentAlbum", current) && !current.IsEmpty())
+        if (KemGetAlbumValue(m_nPopupKind == 1 ? "CurrentFolder" : "CurrentAlbum", current) && !current.IsEmpty())
             CKemShellOperator::SetFolder(current);
         Invalidate();
         return 0;
@@ -267,6 +281,29 @@ void CKemBrowseForFolder::OnEnter()
         owner->PostMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);
 }
 
+void CKemBrowseForFolder::OnBrowse()
+{
+    CString text, chosen;
+    m_wndEdit.GetWindowText(text);
+    {
+        CKemWaitCursor wait;
+        CKemSelectFolderDlg dlg(text, KEM_SELFOLDER_FOLDER, this);
+        if (dlg.DoModal() != IDOK || !dlg.GetFolderPath(chosen))
+            return;
+    }
+    if (!KemIsDriveReady(chosen)) {
+        Message(ERROR_NOT_READY);
+        return;
+    }
+    if (!SetFolder((LPCSTR)chosen)) {
+        Message(ERROR_PATH_NOT_FOUND);
+        return;
+    }
+    KemSetAlbumValue("CurrentFolder", chosen);
+    if (CWnd* owner = GetParentOwner())
+        owner->PostMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);
+}
+
 BOOL CKemBrowseForFolder::PreTranslateMessage(MSG* pMsg)
 {
     // Keys other than Esc go to the tab order of the field first.
@@ -320,6 +357,7 @@ BOOL CKemBrowseForFolder::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == kIdBrowse) {
+            OnBrowse();
             *pResult = 0;
             return TRUE;
         }

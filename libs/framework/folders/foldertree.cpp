@@ -6,6 +6,7 @@
 #include <kemuifrw/messages.h>
 #include <kemlwapi.h>
 #include <dbt.h>
+#include <windowsx.h>
 #include <process.h>
 #include <vector>
 
@@ -102,7 +103,8 @@ int CKemFolderTree::CFolderNode::Compare(const CNodeData* other) const
 // ---- construction ----
 
 CKemFolderTree::CKemFolderTree()
-    : m_hMonitor(nullptr), m_nFolderChanges(0), m_nDeviceChanges(0), m_bDeviceMode(FALSE)
+    : m_hMonitor(nullptr), m_pDataSource(nullptr), m_dropTarget(this), m_nFolderChanges(0), m_nDeviceChanges(0),
+      m_bDeviceMode(FALSE), m_pMenuNode(nullptr), m_pDragNode(nullptr)
 {
     m_monitor.hWnd = nullptr;
     m_monitor.bRun = 0;
@@ -124,6 +126,8 @@ CKemFolderTree::~CKemFolderTree()
         CloseHandle(m_monitor.hWake);
     if (m_hWnd)
         DestroyWindow();
+    SetMenuNode(nullptr);
+    delete m_pDataSource;
     m_root.RemoveAll();
 }
 
@@ -627,6 +631,20 @@ BOOL CKemFolderTree::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
 {
     if (message == WM_NOTIFY && lParam) {
         auto* nm = (NMTREEVIEW*)lParam;
+        if (nm->hdr.hwndFrom == m_hWnd && nm->hdr.code == (UINT)NM_RCLICK) {
+            POINT at;
+            ::GetCursorPos(&at);
+            OpenPopupMenu(at.x, at.y);
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+        if (nm->hdr.hwndFrom == m_hWnd && nm->hdr.code == (UINT)TVN_BEGINDRAG) {
+            OnBeginDrag((CNode*)nm->itemNew.hItem);
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
         if (nm->hdr.hwndFrom == m_hWnd && (nm->hdr.code == (UINT)TVN_SELCHANGING || nm->hdr.code == (UINT)TVN_ITEMEXPANDING)) {
             CNode* node = (CNode*)nm->itemNew.hItem;
             BOOL ok = nm->hdr.code == (UINT)TVN_SELCHANGING ? OnSelChanging(node) : OnItemExpanding(node);
@@ -692,7 +710,22 @@ BOOL CKemFolderTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
             *pResult = 0;
             return TRUE;
         }
+        OnKeyDown((UINT)wParam);
         break;
+    case WM_CONTEXTMENU:
+        // Only the keyboard's menu key is ours; a right click opened the
+        // menu already.
+        if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1) {
+            OpenPopupMenu(-1, -1);
+            *pResult = 0;
+            return TRUE;
+        }
+        break;
+    case WM_KEM_QUERYCLOSE:
+        if (lParam && m_dropTarget.IsDragging())
+            *(int*)lParam = 1;
+        *pResult = 0;
+        return TRUE;
     case WM_DEVICECHANGE:
         OnDeviceChange((UINT)wParam, (DWORD_PTR)lParam);
         *pResult = TRUE;

@@ -93,8 +93,12 @@ TEST_F(AlbumTreeTest, PaneSwitchesItsThreeViews)
     EXPECT_EQ(mode, 2u);
     EXPECT_EQ(type, 2u);
     SaveScreen(frame->m_hWnd, "pane-tree");
-    // The tab: the "Media" view, its button reads "New Folder".
-    pane.SendMessage(WM_KEM_ALBUMTABCLICK, 0, 0);
+    // A click on the strip's swap part: the "Media" view, its button reads
+    // "New Folder".
+    KemSetAlbumValue("CurrentFolder", env.scratch.c_str());
+    CRect strip;
+    pane.m_wndTab.GetClientRect(&strip);
+    Click(&pane.m_wndTab, strip.right - 10, strip.Height() / 2);
     Pump(50);
     EXPECT_EQ(pane.GetView(), 1);
     EXPECT_EQ(pane.GetViewWnd(), (CWnd*)&pane.m_wndFolderTree);
@@ -106,6 +110,19 @@ TEST_F(AlbumTreeTest, PaneSwitchesItsThreeViews)
     KemGetAlbumValue("AlbumType", &type);
     EXPECT_EQ(type, 1u);
     SaveScreen(frame->m_hWnd, "pane-media");
+    // An operation sent to the pane goes to the view it shows: Copy takes
+    // the folder tree's folder, not an album.
+    if (::OpenClipboard(frame->m_hWnd)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    pane.SendMessage(WM_KEM_DOMANUALOPERATE, KEM_OP_COPY, 0);
+    COleDataObject clip;
+    CStringArray copied;
+    ASSERT_TRUE(clip.AttachClipboard());
+    ASSERT_TRUE(CKemDropTarget::GetDropFiles(&clip, copied));
+    ASSERT_EQ(copied.GetSize(), 1);
+    EXPECT_EQ(Str(copied[0]), env.scratch);
     // The registry leads the pane back to the album tree.
     KemSetAlbumValue("AlbumType", (DWORD)2);
     pane.SendMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);

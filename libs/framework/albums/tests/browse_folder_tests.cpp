@@ -3,6 +3,7 @@
 // bare drive becomes its root folder.
 #include "album_ui.h"
 #include <kemuifrw/browsefolder.h>
+#include <kemuifrw/selectfolder.h>
 #include <kemgloss.h>
 #include <gtest/gtest.h>
 
@@ -84,3 +85,47 @@ TEST_F(BrowseField, GermanBrowseButtonShowsAnIcon)
 }
 
 } // namespace
+
+// The browse button opens the select-folder dialog on the typed folder, on
+// its folder side only; a folder chosen there becomes the field's folder and
+// "CurrentFolder", a cancelled dialog changes nothing.
+TEST_F(BrowseField, BrowseButtonTakesTheFolderChosenInTheSelectFolderDialog)
+{
+    env.Folder("Pics");
+    env.Folder("Pics\\Zoo");
+    std::string pics = env.Path("Pics");
+    KemSetAlbumValue("CurrentFolder", "C:\\");
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    CKemBrowseForFolder field;
+    ASSERT_TRUE(field.CreateKem(10, 10, 300, frame, 5, WS_CHILD | WS_VISIBLE));
+    field.m_wndEdit.SetWindowText(pics.c_str());
+    for (bool ok : {false, true}) {
+        int changes = frame->changed;
+        std::string start;
+        DWORD flags = 0;
+        WhenDialogShows([&](HWND d) {
+            auto* dlg = static_cast<CKemSelectFolderDlg*>(CWnd::FromHandlePermanent(d));
+            flags = dlg->GetFlags();
+            CKemFolderTree& tree = dlg->m_wndFolderTree;
+            start = Str(tree.NodePath(tree.GetNextItem(nullptr, TVGN_CARET)));
+            tree.Expand((HTREEITEM)tree.FindNode(pics.c_str()), TVE_EXPAND);
+            tree.SelectItem((HTREEITEM)tree.FindNode((pics + "\\Zoo").c_str()));
+            Press(d, ok ? IDOK : IDCANCEL);
+        });
+        field.SendMessage(WM_COMMAND, MAKEWPARAM(121, BN_CLICKED), (LPARAM)field.m_wndBrowse.m_hWnd);
+        Pump(30);
+        EXPECT_EQ(flags, (DWORD)KEM_SELFOLDER_FOLDER);
+        EXPECT_EQ(start, pics);
+        CString edit, stored, folder;
+        field.m_wndEdit.GetWindowText(edit);
+        KemGetAlbumValue("CurrentFolder", stored);
+        field.GetFolder(folder);
+        std::string want = ok ? pics + "\\Zoo" : pics;
+        EXPECT_EQ(Str(edit), want) << ok;
+        EXPECT_EQ(Str(stored), ok ? want : "C:\\") << ok;
+        EXPECT_EQ(frame->changed > changes, ok) << ok;
+        if (ok) {
+            EXPECT_EQ(Str(folder), want);
+        }
+    }
+}

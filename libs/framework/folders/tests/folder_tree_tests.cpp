@@ -10,8 +10,42 @@ namespace {
 
 typedef CKemHierarchyCtrl::CNode CNode;
 
+// The tree with its drop target, scroll position and drag source in reach.
+class ProbeTree : public CKemFolderTree {
+public:
+    IDropTarget* Target()
+    {
+        IDropTarget* t = nullptr;
+        m_dropTarget.GetControllingUnknown()->QueryInterface(IID_IDropTarget, (void**)&t);
+        return t;
+    }
+    COleDataSource* DataSource() const { return m_pDataSource; }
+    // The client point in the middle of a node's row content.
+    CPoint RowMiddle(CNode* node)
+    {
+        RECT r = {};
+        GetItemRect(node, &r);
+        POINT off = ScrollOffset();
+        return CPoint((r.left + r.right) / 2 - off.x, (r.top + r.bottom) / 2 - off.y);
+    }
+    BOOL LineStep(int bar, UINT code) { return Scroll(bar, code, 0); }
+};
+
+// A frame that also counts the album keys' messages.
+class KeyFrame : public TestFrame {
+public:
+    KeyFrame() : TestFrame(320, 400) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEM_ALBUMDELETE || message == WM_KEM_ALBUMRENAME)
+            keys.push_back(std::make_pair(message, wParam));
+        return TestFrame::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, WPARAM>> keys;
+};
+
 struct FolderTreeTest : AlbumWindowTest {
-    CKemFolderTree* tree = nullptr;
+    ProbeTree* tree = nullptr;
     std::string pics;
 
     void SetUp() override
@@ -24,7 +58,7 @@ struct FolderTreeTest : AlbumWindowTest {
         env.Folder("Pics\\Trip\\Day2");
         env.Folder("Pics\\Zoo");
         KemSetAlbumValue("CurrentFolder", (pics + "\\Trip").c_str());
-        tree = new CKemFolderTree;
+        tree = new ProbeTree;
         ASSERT_TRUE(tree->CreateKem(CRect(10, 10, 300, 580), frame, 1, WS_CHILD | WS_VISIBLE));
         tree->ResetFolder();
         tree->Refresh();
@@ -224,6 +258,298 @@ TEST_F(FolderTreeTest, CopyCutPasteAndDeleteThroughTheClipboard)
     EXPECT_FALSE(tree->DoDelete((pics + "\\NotThere").c_str()));
     EXPECT_NE(Node(pics + "\\Zoo"), nullptr);
     EXPECT_EQ(Stored(), pics + "\\Zoo");
+}
+
+// ---- context menu, keys, dragging and dropping ----
+
+std::function<void(CKemPopupMenuBoxEx*)> s_menuAction;
+UINT_PTR s_menuTimer = 0;
+
+BOOL CALLBACK FindMenu(HWND hwnd, LPARAM found)
+{
+    static const std::string cls = CKemPopupMenuBoxEx().GetWndClassName();
+    char name[64] = "";
+    ::GetClassNameA(hwnd, name, sizeof name);
+    if (cls == name && ::IsWindowVisible(hwnd)) {
+        *(HWND*)found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK MenuTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND menu = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindMenu, (LPARAM)&menu);
+    if (!menu || !s_menuAction)
+        return;
+    ::KillTimer(nullptr, s_menuTimer);
+    auto action = s_menuAction;
+    s_menuAction = nullptr;
+    action(static_cast<CKemPopupMenuBoxEx*>(CWnd::FromHandlePermanent(menu)));
+}
+
+// Runs `action` on the context menu this thread shows next.
+void WhenMenuShows(std::function<void(CKemPopupMenuBoxEx*)> action)
+{
+    s_menuAction = std::move(action);
+    s_menuTimer = ::SetTimer(nullptr, 0, 60, MenuTimer);
+}
+
+void MenuKey(CKemPopupMenuBoxEx* menu, UINT vk)
+{
+    if (menu && menu->m_hWnd)
+        menu->SendMessage(WM_KEYDOWN, vk, 1);
+}
+
+std::vector<std::string> ClipboardFiles()
+{
+    std::vector<std::string> out;
+    COleDataObject data;
+    CStringArray files;
+    if (data.AttachClipboard() && CKemDropTarget::GetDropFiles(&data, files))
+        for (INT_PTR i = 0; i < files.GetSize(); ++i)
+            out.push_back(Str(files[i]));
+    return out;
+}
+
+TEST_F(FolderTreeTest, ContextMenuActsOnTheNodeItWasOpenedFor)
+{
+    if (::OpenClipboard(frame->m_hWnd)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    CNode* trip = Node(pics + "\\Trip");
+    CNode* zoo = Node(pics + "\\Zoo");
+    CNode* computer = Node("C:\\") ? Node("C:\\")->GetParent() : nullptr;
+    ASSERT_TRUE(trip && zoo && computer);
+    struct Case {
+        CNode* node;
+        std::vector<bool> enabled;   // Copy, Paste, -, Delete, Rename, -, New Folder
+        bool copy;                   // choose Copy, else close with Esc
+    };
+    std::vector<Case> cases = {
+        {zoo, {true, false, false, true, true, false, true}, true},
+        {computer, {false, false, false, false, false, false, false}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> enabled;
+        bool highlighted = false;
+        WhenMenuShows([&](CKemPopupMenuBoxEx* menu) {
+            for (int i = 0; i < 7; ++i)
+                enabled.push_back(menu->GetMenuState(i) != KEMPM_SEPARATOR && !(menu->GetMenuState(i) & KEMPM_DISABLED));
+            highlighted = tree->GetNextItem(nullptr, TVGN_DROPHILITE) == c.node;
+            if (c.copy) {
+                MenuKey(menu, VK_DOWN);
+                MenuKey(menu, VK_RETURN);
+            } else {
+                MenuKey(menu, VK_ESCAPE);
+            }
+        });
+        CPoint at = tree->RowMiddle(c.node);
+        tree->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        tree->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        Pump(50);
+        const std::string name = Str(*c.node->GetData()->GetText());
+        EXPECT_EQ(enabled, c.enabled) << name;
+        EXPECT_TRUE(highlighted) << name;
+        EXPECT_EQ(tree->GetMenuNode(), c.node) << name;
+        // The selection and its highlight stay where they were.
+        EXPECT_EQ(Caret(), pics + "\\Trip") << name;
+        EXPECT_EQ(tree->GetNextItem(nullptr, TVGN_DROPHILITE), trip) << name;
+    }
+    // Copy ran on the menu's node, not on the selected one.
+    EXPECT_EQ(ClipboardFiles(), std::vector<std::string>{pics + "\\Zoo"});
+    // The menu key opens it for the highlighted node.
+    bool shown = false;
+    WhenMenuShows([&](CKemPopupMenuBoxEx* menu) {
+        shown = true;
+        MenuKey(menu, VK_ESCAPE);
+    });
+    tree->SendMessage(WM_CONTEXTMENU, (WPARAM)tree->m_hWnd, MAKELPARAM(-1, -1));
+    Pump(30);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(tree->GetMenuNode(), trip);
+    // A command whose node was deleted meanwhile does nothing.
+    ASSERT_TRUE(tree->SelectItem((HTREEITEM)zoo));
+    ASSERT_TRUE(tree->DoDelete((pics + "\\Zoo").c_str()));
+    EXPECT_EQ(Node(pics + "\\Zoo"), nullptr);
+    tree->SelectItem((HTREEITEM)trip);
+    EXPECT_EQ(tree->GetMenuNode(), trip);
+}
+
+TEST_F(FolderTreeTest, DeleteAndF2AskTheFrameExceptInADropDown)
+{
+    KeyFrame keyFrame;
+    ProbeTree child;
+    ASSERT_TRUE(child.CreateKem(CRect(0, 0, 300, 380), &keyFrame, 1, WS_CHILD | WS_VISIBLE));
+    child.ResetFolder();
+    child.Refresh();
+    child.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    child.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    std::vector<std::pair<UINT, WPARAM>> expected = {{WM_KEM_ALBUMDELETE, 0}, {WM_KEM_ALBUMRENAME, 1}};
+    EXPECT_EQ(keyFrame.keys, expected);
+    ProbeTree popup;
+    ASSERT_TRUE(popup.CreateKemPopup(CRect(400, 10, 600, 300), &keyFrame, WS_POPUP | WS_VISIBLE));
+    popup.ResetFolder();
+    popup.Refresh();
+    popup.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    popup.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    EXPECT_EQ(keyFrame.keys, expected);
+    // The keys alone delete and rename nothing.
+    EXPECT_TRUE(env.Exists("Pics\\Trip"));
+    popup.DestroyWindow();
+}
+
+TEST_F(FolderTreeTest, PathF5AndDriveRootsThatDoNotDrag)
+{
+    // The drop folder is the highlighted node's; none without a node.
+    CString path;
+    EXPECT_EQ(tree->SendMessage(WM_KEM_GETPATH, 0, (LPARAM)&path), 1);
+    EXPECT_EQ(Str(path), pics + "\\Trip");
+    tree->SetHotItem(nullptr);
+    EXPECT_EQ(tree->SendMessage(WM_KEM_GETPATH, 0, (LPARAM)&path), 0);
+    tree->SetHotItem(Node(pics + "\\Trip"));
+    // F5 lists a folder the monitor was not told about, keeping selection
+    // and expansion.
+    tree->CloseThreadFolderMonitor();
+    env.Folder("Pics\\Trip\\Day3");
+    EXPECT_EQ(Node(pics + "\\Trip\\Day3"), nullptr);
+    MSG msg = {tree->m_hWnd, WM_KEYDOWN, VK_F5, 0};
+    EXPECT_TRUE(static_cast<CWnd*>(tree)->PreTranslateMessage(&msg));
+    EXPECT_NE(Node(pics + "\\Trip\\Day3"), nullptr);
+    EXPECT_EQ(Caret(), pics + "\\Trip");
+    EXPECT_TRUE(Expanded(Node(pics + "\\Trip")));
+    // A drive root offers no drag.
+    NMTREEVIEW nm = {};
+    nm.hdr.hwndFrom = tree->m_hWnd;
+    nm.hdr.idFrom = 1;
+    nm.hdr.code = (UINT)TVN_BEGINDRAG;
+    nm.itemNew.hItem = (HTREEITEM)Node("C:\\");
+    ASSERT_NE(nm.itemNew.hItem, nullptr);
+    frame->SendMessage(WM_NOTIFY, 1, (LPARAM)&nm);
+    EXPECT_EQ(tree->DataSource(), nullptr);
+}
+
+// Files dropped onto a folder node land in that folder; the frame may not
+// close while the drag is over the tree.
+TEST_F(FolderTreeTest, FilesDroppedOnAFolderNodeGoIntoIt)
+{
+    env.Folder("Src");
+    env.File("Src\\a.tsa", "abc");
+    env.File("Src\\b.tsa", "de");
+    CStringArray files;
+    files.Add(env.Path("Src\\a.tsa").c_str());
+    files.Add(env.Path("Src\\b.tsa").c_str());
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, KemBuildHDrop(files));
+    IDataObject* data = nullptr;
+    source.GetControllingUnknown()->QueryInterface(IID_IDataObject, (void**)&data);
+    IDropTarget* target = tree->Target();
+    CPoint at = tree->RowMiddle(Node(pics + "\\Zoo"));
+    tree->ClientToScreen(&at);
+    POINTL pt = {at.x, at.y};
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    target->DragEnter(data, MK_LBUTTON | MK_CONTROL, pt, &effect);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    target->DragOver(MK_LBUTTON | MK_CONTROL, pt, &effect);
+    EXPECT_EQ(effect, (DWORD)DROPEFFECT_COPY);
+    EXPECT_EQ(tree->GetNextItem(nullptr, TVGN_DROPHILITE), Node(pics + "\\Zoo"));
+    int refuse = 0;
+    tree->SendMessage(WM_KEM_QUERYCLOSE, 0, (LPARAM)&refuse);
+    EXPECT_EQ(refuse, 1);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    target->Drop(data, MK_CONTROL, pt, &effect);
+    Pump(50);
+    EXPECT_EQ(env.Read("Pics\\Zoo\\a.tsa"), "abc");
+    EXPECT_EQ(env.Read("Pics\\Zoo\\b.tsa"), "de");
+    EXPECT_TRUE(env.Exists("Src\\a.tsa"));   // Ctrl copies
+    refuse = 0;
+    tree->SendMessage(WM_KEM_QUERYCLOSE, 0, (LPARAM)&refuse);
+    EXPECT_EQ(refuse, 0);
+    // Afterwards the tree shows the current folder again.
+    EXPECT_EQ(Caret(), pics + "\\Trip");
+    EXPECT_EQ(tree->GetNextItem(nullptr, TVGN_DROPHILITE), Node(pics + "\\Trip"));
+    // A drag that leaves gives the highlight back to the selection.
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    target->DragEnter(data, MK_LBUTTON, pt, &effect);
+    target->DragLeave();
+    EXPECT_EQ(tree->GetNextItem(nullptr, TVGN_DROPHILITE), Node(pics + "\\Trip"));
+    target->Release();
+    data->Release();
+}
+
+void SendMouse(DWORD flags, int x = 0, int y = 0)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    ::SendInput(1, &in, sizeof(in));
+}
+
+struct Gesture {
+    CPoint from, to;
+};
+
+DWORD WINAPI DriveGesture(LPVOID p)
+{
+    auto* g = (Gesture*)p;
+    ::Sleep(150);
+    for (int i = 1; i <= 12; ++i) {
+        // Out beside the row first, so that a drop back onto the start is
+        // a drag too.
+        CPoint via(g->from.x + 40, g->from.y);
+        CPoint at = i <= 4 ? CPoint(g->from.x + 10 * i, g->from.y)
+                           : CPoint(via.x + (g->to.x - via.x) * (i - 4) / 8, via.y + (g->to.y - via.y) * (i - 4) / 8);
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at.x, at.y);
+        ::Sleep(40);
+    }
+    ::Sleep(150);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    delete g;
+    return 0;
+}
+
+// A real drag with the mouse from one node to another, through the tree's
+// own drag source and drop target.
+void DragNode(ProbeTree* tree, CNode* from, CNode* to)
+{
+    CPoint a = tree->RowMiddle(from), b = tree->RowMiddle(to);
+    tree->ClientToScreen(&a);
+    tree->ClientToScreen(&b);
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, a.x, a.y);
+    Pump(50);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Pump(50);
+    HANDLE driver = ::CreateThread(nullptr, 0, DriveGesture, new Gesture{a, b}, 0, nullptr);
+    DWORD end = GetTickCount() + 4000;
+    while (::WaitForSingleObject(driver, 0) == WAIT_TIMEOUT && (int)(end - GetTickCount()) > 0)
+        Pump(20);
+    ::WaitForSingleObject(driver, 2000);
+    ::CloseHandle(driver);
+    Pump(100);
+}
+
+TEST_F(FolderTreeTest, AFolderDraggedOntoAnotherNodeMovesThereButNotOntoItself)
+{
+    env.File("Pics\\Trip\\Day2\\p.tsa", "xyz");
+    frame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump(50);
+    // Onto itself: nothing happens.
+    DragNode(tree, Node(pics + "\\Trip\\Day1"), Node(pics + "\\Trip\\Day1"));
+    EXPECT_TRUE(env.Exists("Pics\\Trip\\Day1"));
+    EXPECT_FALSE(env.Exists("Pics\\Trip\\Day1\\Day1"));
+    // Onto Zoo on the same drive: a move, shown in the tree.
+    DragNode(tree, Node(pics + "\\Trip\\Day2"), Node(pics + "\\Zoo"));
+    EXPECT_EQ(env.Read("Pics\\Zoo\\Day2\\p.tsa"), "xyz");
+    EXPECT_FALSE(env.Exists("Pics\\Trip\\Day2"));
+    EXPECT_TRUE(Within(1500, [&] { return !Node(pics + "\\Trip\\Day2"); }));
+    EXPECT_EQ(tree->GetDragNode(), nullptr);
+    EXPECT_EQ(Caret(), pics + "\\Trip");
 }
 
 } // namespace
