@@ -267,6 +267,7 @@ protected:
     void OnLoaded(LoadJob* job);
     void Scroll(int bar, int code, int track);
     void Paint();
+    void PaintGapStrips();
     void OnWheel(short delta, UINT keys);
     static unsigned __stdcall LoaderProc(void* param);
 };

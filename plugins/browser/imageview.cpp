@@ -324,6 +324,33 @@ void CImageViewCtrl::OnWheel(short delta, UINT keys)
         SendMessage(message, delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
 }
 
+void CImageViewCtrl::PaintGapStrips()
+{
+    int lo = 0, hi = 0;
+    BOOL horz = KemScrollBarGetRange(SB_HORZ, &lo, &hi) && hi > lo;
+    BOOL vert = KemScrollBarGetRange(SB_VERT, &lo, &hi) && hi > lo;
+    if (!horz && !vert)
+        return;
+    // The client rectangle in window coordinates.
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    client.OffsetRect(-window.left, -window.top);
+    HDC dc = ::GetWindowDC(m_hWnd);
+    if (!dc)
+        return;
+    CRect strips[2] = {horz ? CRect(client.right, client.top, client.right + 2, client.bottom + 2) : CRect(),
+                       vert ? CRect(client.left, client.bottom, client.right + 2, client.bottom + 2) : CRect()};
+    for (const CRect& strip : strips) {
+        if (strip.IsRectEmpty())
+            continue;
+        tagKemBkGroundInfo info = {dc, strip, {-client.left, -client.top}};
+        SendMessage(WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    }
+    ::ReleaseDC(m_hWnd, dc);
+}
+
 LRESULT CImageViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL)
@@ -368,6 +395,22 @@ LRESULT CImageViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_NCCALCSIZE: {
+        // Two pixels between the picture and each shown scroll bar.
+        LRESULT r = CKemCtrlWnd::WindowProc(message, wParam, lParam);
+        RECT* client = wParam ? &((NCCALCSIZE_PARAMS*)lParam)->rgrc[0] : (RECT*)lParam;
+        int lo = 0, hi = 0;
+        if (KemScrollBarGetRange(SB_HORZ, &lo, &hi) && hi > lo)
+            client->right = std::max(client->left, client->right - 2);
+        if (KemScrollBarGetRange(SB_VERT, &lo, &hi) && hi > lo)
+            client->bottom = std::max(client->top, client->bottom - 2);
+        return r;
+    }
+    case WM_NCPAINT: {
+        LRESULT r = CKemCtrlWnd::WindowProc(message, wParam, lParam);
+        PaintGapStrips();
+        return r;
+    }
     case WM_IMAGEVIEW_LOADED:
         OnLoaded((LoadJob*)lParam);
         return 0;
