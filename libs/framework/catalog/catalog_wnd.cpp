@@ -50,11 +50,17 @@ BOOL CKemThumbnailCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEM_CLOSETHREADFILLUPSTORE:
         OnFillUpEnded();
         return TRUE;
-    case WM_KEM_THUMBNAILCATALOGUPDATE:
-        Update((int)lParam);
+    case WM_KEM_THUMBNAILCATALOGUPDATE: {
+        // Only a cell on the screen is drawn again: the fill-up reports
+        // every record, most of them far out of sight.
+        CRect client, cell = CellClient((int)lParam);
+        GetClientRect(&client);
+        if (client.IntersectRect(&client, &cell))
+            Update((int)lParam);
         if (wParam)
             ResetScrollRange();
         return TRUE;
+    }
     case WM_KEM_DETECTFOLDERCHANGED:
         OnFolderChanged();
         return TRUE;

@@ -3,6 +3,9 @@
 #include "../global/media_open.h"
 #include <plghub1.h>
 #include <string.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kemcat {
 
@@ -101,11 +104,39 @@ BOOL ReadPicture(CMediaImportPlgMgr* mgr, LPCSTR path, DWORD listed, CSize size,
     return TRUE;
 }
 
-BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath)
+std::string LowerKey(const std::string& s)
 {
-    CString sound = CKemThumbnailCatalogCtrl::LinkSoundPath(picturePath);
-    return GetFileAttributesA(sound) != INVALID_FILE_ATTRIBUTES &&
-           mgr->IsSupported(KEM_STORE_SOUND, sound, nullptr, 0) == KEM_STORE_SOUND;
+    std::string k = s;
+    if (!k.empty())
+        CharLowerBuffA(&k[0], (DWORD)k.size());
+    return k;
+}
+
+BOOL SoundFiles::HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath)
+{
+    std::string sound = LowerKey((LPCSTR)CKemThumbnailCatalogCtrl::LinkSoundPath(picturePath));
+    size_t slash = sound.rfind('\\');
+    if (slash == std::string::npos)
+        return FALSE;
+    std::string folder = sound.substr(0, slash);
+    auto listed = m_folders.find(folder);
+    if (listed == m_folders.end()) {
+        std::unordered_set<std::string>& names = m_folders[folder];
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder + "\\*.wav").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    names.insert(LowerKey(found.cFileName));
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+        listed = m_folders.find(folder);
+    }
+    if (!listed->second.count(sound.substr(slash + 1)))
+        return FALSE;
+    CString path = CKemThumbnailCatalogCtrl::LinkSoundPath(picturePath);
+    return mgr->IsSupported(KEM_STORE_SOUND, path, nullptr, 0) == KEM_STORE_SOUND;
 }
 
 CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run)

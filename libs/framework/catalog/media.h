@@ -5,6 +5,9 @@
 #define KEMUIFRW_CATALOG_MEDIA_H
 
 #include <kemuifrw/catalog.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 class CPlgSupervisor;
 class CMediaImportPlgMgr;
@@ -31,9 +34,21 @@ BOOL ReadPicture(CMediaImportPlgMgr* mgr, LPCSTR path, DWORD listed, CSize size,
 // initialise the plug-ins; null when stopped first.
 CMediaImportPlgMgr* WaitForImportManager(CPlgSupervisor* sv, HWND hwnd, volatile LONG* run);
 
-// Whether a file known to be a picture has a linked sound: the file of its
-// title with ".wav" beside it, taken by the manager as a sound.
-BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath);
+// The file names of the listing in lower case, the key files are matched by.
+std::string LowerKey(const std::string& s);
+
+// Whether pictures have linked sounds, for one pass over many pictures:
+// each folder's ".wav" files are listed once, since asking for a file that
+// does not exist can cost a scan of the whole folder.
+class SoundFiles {
+public:
+    // Whether a file known to be a picture has a linked sound: the file of
+    // its title with ".wav" beside it, taken by the manager as a sound.
+    BOOL HasLinkSound(CMediaImportPlgMgr* mgr, LPCSTR picturePath);
+
+private:
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_folders;
+};
 
 // Copies at most 19 characters of a date text with a terminating zero.
 void CopyDate(char* date, LPCSTR text);

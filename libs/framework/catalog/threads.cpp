@@ -147,13 +147,7 @@ struct Found {
     int record;            // the existing record it matches, -1 new
 };
 
-std::string LowerKey(const std::string& s)
-{
-    std::string k = s;
-    if (!k.empty())
-        CharLowerBuffA(&k[0], (DWORD)k.size());
-    return k;
-}
+using kemcat::LowerKey;
 
 std::string NameOf(IShellFolder* folder, LPCITEMIDLIST child, DWORD flags)
 {
@@ -494,6 +488,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
     CMediaImportPlgMgr* mgr = kemcat::WaitForImportManager(sv, hwnd, &p->bRun);
     if (start < 0 || start >= count)
         start = 0;
+    kemcat::SoundFiles sounds;
     for (int k = 0; k < count && mgr && p->bRun; ++k) {
         int i = (start + k) % count;
         tagStore& r = recs->ElementAt(i);
@@ -523,7 +518,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
                                  &date))
             continue;   // a sound: nothing to show
         if (kind == KEM_STORE_PICTURE && thumb) {
-            if (kemcat::HasLinkSound(mgr, path))
+            if (sounds.HasLinkSound(mgr, path))
                 flags |= KEM_STORE_LINKSOUND;
             flags |= cat->GetCustomState(path);
         }

@@ -159,15 +159,18 @@ int main(int argc, char** argv)
     sv->InitPluginManager();
     sv->GetMediaImportPlgMgrPtr(INFINITE);
 
-    // KEMCAT_CALLS=1: the time of each import call the fill-up makes, per
-    // file, instead of the catalogue.
+    // KEMCAT_CALLS=1: the time of each step the fill-up takes for a
+    // picture, per file, instead of the catalogue. IsSupported by content
+    // and the linked sound asked by its path are the steps it no longer
+    // takes (the picture is opened as listed; each folder's sounds are
+    // listed once per pass).
     char calls[4] = "";
     if (GetEnvironmentVariableA("KEMCAT_CALLS", calls, sizeof calls)) {
         CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE);
         WIN32_FIND_DATAA fd;
         CString folder = argv[1];
         HANDLE find = FindFirstFileA(folder + "\\*", &fd);
-        double t[6] = {};
+        double t[7] = {};
         int n = 0;
         LARGE_INTEGER fq, a, b;
         QueryPerformanceFrequency(&fq);
@@ -176,6 +179,7 @@ int main(int argc, char** argv)
             t[k] += (b.QuadPart - a.QuadPart) * 1000.0 / fq.QuadPart;
             a = b;
         };
+        double t0 = Now();
         do {
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
@@ -196,13 +200,18 @@ int main(int argc, char** argv)
             lap(3);
             mgr->CloseImage(h);
             lap(4);
+            GetFileAttributesA(CKemThumbnailCatalogCtrl::LinkSoundPath(path));
+            lap(5);
             if (g)
                 GlobalFree(g);
+            lap(6);
             ++n;
         } while (FindNextFileA(find, &fd));
         FindClose(find);
-        printf("per file ms: IsSupported %.2f Open %.2f Exif %.2f FastThumb %.2f Close %.2f (%d files)\n", t[0] / n,
-               t[1] / n, t[2] / n, t[3] / n, t[4] / n, n);
+        printf("per file ms: IsSupported %.2f Open %.2f Exif %.2f FastThumb %.2f Close %.2f LinkSound %.2f Free %.2f; "
+               "fill-up steps (Open to Close) %.2f (%d files, %.0f ms)\n",
+               t[0] / n, t[1] / n, t[2] / n, t[3] / n, t[4] / n, t[5] / n, t[6] / n,
+               (t[1] + t[2] + t[3] + t[4]) / n, n, Now() - t0);
         sv->Release();
         return 0;
     }
@@ -231,13 +240,15 @@ int main(int argc, char** argv)
         pane->SetFolder(argv[1]);
     else
         cat.SetFolder(argv[1]);
-    double first = -1, all = -1, nextFull = 0;
+    double first = -1, all = -1, nextFull = 0, listed = -1;
     int total = 0;
     for (;;) {
         Pump();
         QueryPerformanceCounter(&t);
         double ms = (t.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
         int page = cat.GetCountPerPage();
+        if (listed < 0 && cat.GetItemCount() > 0)
+            listed = ms;   // the search's end is shown: every cell is there
         if (first < 0) {
             int done = Done(cat, page, &total);
             if (total > 0 && done >= (page < total ? page : total) && cat.GetItemCount() == total) {
@@ -278,8 +289,8 @@ int main(int argc, char** argv)
     }
     PROCESS_MEMORY_COUNTERS pmc = {sizeof pmc};
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    printf("files %d first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total, first, all,
-           pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
+    printf("files %d listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total,
+           listed, first, all, pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
     if (pane) {
         pane->DestroyWindow();
         delete pane;
