@@ -158,7 +158,7 @@ TEST_F(StandardImport, CmykJpegAndEveryBitmap)
     // Whatever plug-in opens them, these come out as ImageMagick reads them.
     struct { const char* name; int largest; } cases[] = {
         {"cmyk.jpg", 24}, {"bmp8rle.bmp", 0}, {"bmp32.bmp", 0},
-        {"bmp16.bmp", 1}};      // 5-bit channels widened to 8 bits, rounding apart
+        {"bmp16.bmp", 0}};      // 5-bit channels widened by repeating their bits
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         void* h = m->OpenImage(Fixture(c.name).c_str(), NULL, 0);
@@ -178,29 +178,36 @@ TEST_F(StandardImport, ExifItemsOfTheInformationReader)
 {
     CPImgImpBase* p = Standard();
     ASSERT_NE(p, nullptr);
+    // A JFIF file that carries Exif is read for its Exif items too.
+    for (const char* name : {"jfif_exif.jpg", "orient6.jpg"}) {
+        SCOPED_TRACE(name);
+        void* h = p->OpenImage(Fixture(name).c_str(), NULL, 0);
+        ASSERT_NE(h, nullptr);
+        auto outside = OutsideTags(name);
+        for (DWORD tag : {270, 271, 272, 274, 33434, 33437, 34855, 36867, 37383, 37386, 37510}) {
+            SCOPED_TRACE(tag);
+            ASSERT_TRUE(outside.count(tag));
+            PLGIIP_EXIFINFO e = {};
+            ASSERT_TRUE(p->GetExifInfo(h, tag, &e));
+            EXPECT_EQ(e.dwTag, tag);
+            if (e.dwType == 2) {
+                EXPECT_STREQ(e.value.psz, outside[tag].c_str());
+                // Asked again: the same copy and count.
+                PLGIIP_EXIFINFO again = {};
+                ASSERT_TRUE(p->GetExifInfo(h, tag, &again));
+                EXPECT_EQ(again.dwCount, e.dwCount);
+                EXPECT_EQ(again.value.psz, e.value.psz);
+            } else if (e.dwType == 3) {
+                EXPECT_EQ(std::to_string(e.value.w[0]), outside[tag]);
+            } else {
+                ASSERT_EQ(e.dwType, 5u);
+                EXPECT_NEAR((double)e.value.dw[0] / e.value.dw[1], std::stod(outside[tag]), 1e-9);
+            }
+        }
+        p->CloseImage(h);
+    }
     void* h = p->OpenImage(Fixture("orient6.jpg").c_str(), NULL, 0);
     ASSERT_NE(h, nullptr);
-    auto outside = OutsideTags("orient6.jpg");
-    for (DWORD tag : {270, 271, 272, 274, 33434, 33437, 34855, 36867, 37383, 37386, 37510}) {
-        SCOPED_TRACE(tag);
-        ASSERT_TRUE(outside.count(tag));
-        PLGIIP_EXIFINFO e = {};
-        ASSERT_TRUE(p->GetExifInfo(h, tag, &e));
-        EXPECT_EQ(e.dwTag, tag);
-        if (e.dwType == 2) {
-            EXPECT_STREQ(e.value.psz, outside[tag].c_str());
-            // Asked again: the same copy and count.
-            PLGIIP_EXIFINFO again = {};
-            ASSERT_TRUE(p->GetExifInfo(h, tag, &again));
-            EXPECT_EQ(again.dwCount, e.dwCount);
-            EXPECT_EQ(again.value.psz, e.value.psz);
-        } else if (e.dwType == 3) {
-            EXPECT_EQ(std::to_string(e.value.w[0]), outside[tag]);
-        } else {
-            ASSERT_EQ(e.dwType, 5u);
-            EXPECT_NEAR((double)e.value.dw[0] / e.value.dw[1], std::stod(outside[tag]), 1e-9);
-        }
-    }
     // Any other item: the entry's type and count and its value data.
     PLGIIP_EXIFINFO e = {};
     ASSERT_TRUE(p->GetExifInfo(h, 36864, &e));
