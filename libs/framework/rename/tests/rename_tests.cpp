@@ -342,4 +342,76 @@ TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
     EXPECT_EQ(env.Read("s\\Beach.wav"), "as");
 }
 
+// The batch form named by date (YYYYMMDD of the files' creation time, since
+// these files carry no shooting date), with the numbers corrected as they
+// are typed: 9 digits becomes 4, a start that runs past 9999 becomes 1.
+// Wine keeps no settable creation time on a Unix file system, so the
+// expected date is the one the system reports for the file.
+TEST_F(RenameDialog, DateNamesAndTypedNumberCorrections)
+{
+    env.Folder("d");
+    std::vector<CKemShellOperator::CItemIDList> lists;
+    for (const char* name : {"x.tsa", "y.tsa", "z.tsa"}) {
+        env.File(std::string("d\\") + name, name);
+        SYSTEMTIME st = {2003, 4, 0, 5, 12, 0, 0, 0};
+        FILETIME local, utc;
+        SystemTimeToFileTime(&st, &local);
+        LocalFileTimeToFileTime(&local, &utc);
+        HANDLE h = CreateFileA(env.Path(std::string("d\\") + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        SetFileTime(h, &utc, nullptr, nullptr);
+        CloseHandle(h);
+        lists.push_back(ListOf(env.Path(std::string("d\\") + name)));
+    }
+    std::vector<CKemShellOperator::CItemIDList*> items = {&lists[0], &lists[1], &lists[2]};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(env.Path("d\\x.tsa").c_str(), GetFileExInfoStandard, &data));
+    FILETIME created;
+    SYSTEMTIME day;
+    FileTimeToLocalFileTime(&data.ftCreationTime, &created);
+    FileTimeToSystemTime(&created, &day);
+    char prefix[16];
+    snprintf(prefix, sizeof prefix, "%04d%02d%02d_", day.wYear, day.wMonth, day.wDay);
+    CKemRenameDlg dlg(frame);
+    std::vector<std::string> messages, newNames;
+    std::string digits, start;
+    WhenDialogShows([&](HWND d) {
+        auto answer = [&] {
+            WhenDialogShows(
+                [&](HWND box) {
+                    messages.push_back(DialogText(box));
+                    Press(box, IDOK);
+                },
+                d);
+        };
+        ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(2211, BN_CLICKED), 0);
+        dlg.m_wndFormat.SetCurSel(5);
+        ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(2212, CBN_SELCHANGE), 0);
+        answer();
+        dlg.m_wndDigits.SetWindowText("9");
+        answer();
+        dlg.m_wndStart.SetWindowText("9998");
+        CString text;
+        dlg.m_wndDigits.GetWindowText(text);
+        digits = Str(text);
+        dlg.m_wndStart.GetWindowText(text);
+        start = Str(text);
+        for (int i = 0; i < dlg.m_wndNew.GetCount(); ++i) {
+            dlg.m_wndNew.GetText(i, text);
+            newNames.push_back(Str(text));
+        }
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(items.data(), 3), IDOK);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Please set the digit(s) between 1 - 4.",
+                            "Specified starting number is invalid for being over 9999. Please specify another starting number."}));
+    EXPECT_EQ(digits, "4");
+    EXPECT_EQ(start, "1");
+    std::string p = prefix;
+    EXPECT_EQ(newNames, (std::vector<std::string>{p + "0001.tsa", p + "0002.tsa", p + "0003.tsa"}));
+    EXPECT_EQ(env.Read("d\\" + p + "0001.tsa"), "x.tsa");
+    EXPECT_EQ(env.Read("d\\" + p + "0003.tsa"), "z.tsa");
+}
+
 } // namespace
