@@ -101,9 +101,12 @@ void CKemRenameFolderDlg::OnOK()
     }
     if (result != 0 || op.fAnyOperationsAborted)
         return;
-    CString current;
-    if (KemGetAlbumValue("CurrentAlbum", current) && current == m_strPath)
-        KemSetAlbumValue("CurrentAlbum", newPath);
+    // The remembered album or folder follows its new name.
+    for (LPCSTR value : {"CurrentAlbum", "CurrentFolder"}) {
+        CString current;
+        if (KemGetAlbumValue(value, current) && current == m_strPath)
+            KemSetAlbumValue(value, newPath);
+    }
     EndDialog(IDOK);
 }
 

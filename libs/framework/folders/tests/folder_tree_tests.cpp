@@ -552,4 +552,24 @@ TEST_F(FolderTreeTest, AFolderDraggedOntoAnotherNodeMovesThereButNotOntoItself)
     EXPECT_EQ(Caret(), pics + "\\Trip");
 }
 
+// Renaming the selected folder through the tree takes the typed name as it
+// stands, and "CurrentFolder" and the selection follow it.
+TEST_F(FolderTreeTest, RenamingTheCurrentFolderKeepsItCurrent)
+{
+    env.Folder("Pics\\Trip.2003");
+    KemSetAlbumValue("CurrentFolder", (pics + "\\Trip.2003").c_str());
+    tree->ResetFolder();
+    tree->Refresh();
+    ASSERT_EQ(Caret(), pics + "\\Trip.2003");
+    WhenDialogShows([&](HWND d) {
+        ::SetWindowTextA(::FindWindowExA(d, nullptr, "Edit", nullptr), "Holiday");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(tree->DoManualOperate(KEM_OP_RENAME), 1);
+    EXPECT_TRUE(env.Exists("Pics\\Holiday"));
+    EXPECT_FALSE(env.Exists("Pics\\Trip.2003"));
+    EXPECT_EQ(Stored(), pics + "\\Holiday");
+    EXPECT_TRUE(Within(1500, [&] { return Caret() == pics + "\\Holiday"; })) << Caret();
+}
+
 } // namespace
