@@ -88,6 +88,8 @@ BOOL CKemSelectFolderDlg::OnInitDialog()
     if (!m_strPath.IsEmpty())
         m_wndFolderTree.SetStartFolder(m_strPath);
     m_wndFolderTree.Refresh();
+    // The start folder in sight.
+    m_wndFolderTree.CurrentInClient((HTREEITEM)m_wndFolderTree.GetNextItem(nullptr, TVGN_CARET));
 
     if (albums) {
         int v = KemGetSystemMetrics(2);

@@ -108,6 +108,10 @@ TEST_F(BrowseField, BrowseButtonTakesTheFolderChosenInTheSelectFolderDialog)
             flags = dlg->GetFlags();
             CKemFolderTree& tree = dlg->m_wndFolderTree;
             start = Str(tree.NodePath(tree.GetNextItem(nullptr, TVGN_CARET)));
+            if (ok) {
+                Pump(50);
+                SaveScreen(d, "select-folder-from-browse");
+            }
             tree.Expand((HTREEITEM)tree.FindNode(pics.c_str()), TVE_EXPAND);
             tree.SelectItem((HTREEITEM)tree.FindNode((pics + "\\Zoo").c_str()));
             Press(d, ok ? IDOK : IDCANCEL);

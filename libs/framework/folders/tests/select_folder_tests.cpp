@@ -108,6 +108,7 @@ TEST_F(SelectFolderTest, ShowsTheSidesItsFlagsAllow)
         EXPECT_EQ(Str(dlg.m_wndFolderTree.NodePath(dlg.m_wndFolderTree.GetNextItem(nullptr, TVGN_CARET))), pics)
             << c.flags;
         if (c.flags == 3) {
+            SaveScreen(dlg.m_hWnd, "select-folder-albums");
             // The strip's swap part goes to the folder tree and back.
             ClickTab(dlg);
             EXPECT_TRUE(Shown(dlg.m_wndFolderTree));
