@@ -119,6 +119,9 @@ public:
     int SetExifOrientation(LPCSTR path, const PLGIP_FORMATINFO* format, PLGIIP_EXIFINFO* item, UINT command);
     int RotatePixels(LPCSTR path, DWORD rotation);
     void ShowContextHelp();
+    // The help topic of what the frame shows: browsing, a picture or a
+    // movie in the viewer.
+    DWORD ContextHelpTopic();
     // The orientation (1 to 8) after a rotate command (100, 110, 120); 0
     // for a mirrored or invalid value, which a rotation leaves as it is.
     static WORD TurnedOrientation(WORD orientation, UINT command);

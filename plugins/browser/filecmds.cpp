@@ -338,20 +338,17 @@ void CMainFrame::OnProperties()
     // camera raw file it holds open.
     bool released = false;
     if (m_pViewerPane && m_pViewerPane->IsWindowVisible()) {
-        CString path;
-        CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(catalog->GetHotItem()));
-        PlugIns plugins;
-        bool movie = plugins.Kind(path, PLGMEDIA_MOVIE) == PLGMEDIA_MOVIE;
-        bool raw = false;
+        CMovieViewCtrl& movie = m_pViewerPane->GetMovieView();
         CImageViewCtrl& view = m_pViewerPane->GetImageView();
-        if (!movie && view.GetSafeHwnd() && view.IsWindowVisible() && !view.GetFilePath().IsEmpty()) {
+        bool hold = movie.GetSafeHwnd() && movie.IsWindowVisible();
+        if (!hold && view.GetSafeHwnd() && view.IsWindowVisible() && !view.GetFilePath().IsEmpty()) {
             CImgFile file;
             if (file.MapToMemory(view.GetFilePath(), 0) == S_OK) {
-                raw = file.IsRaw() == S_OK;
+                hold = file.IsRaw() == S_OK;
                 file.UnMapMemory();
             }
         }
-        if (movie || raw) {
+        if (hold) {
             m_pViewerPane->HideAll();
             m_pViewerPane->EnableView(FALSE);
             released = true;
@@ -568,18 +565,20 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
     return 1;
 }
 
+DWORD CMainFrame::ContextHelpTopic()
+{
+    CBrowserCatalogCtrl* catalog = GetCatalog();
+    if (IsBrowseMode() || !catalog || !catalog->GetSafeHwnd())
+        return kHelpBrowse;
+    CString path;
+    if (!CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(catalog->GetHotItem())) || path.IsEmpty())
+        return kHelpBrowse;
+    PlugIns plugins;
+    DWORD kind = plugins.Kind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
+    return kind == PLGMEDIA_IMAGE ? kHelpPicture : kind == PLGMEDIA_MOVIE ? kHelpMovie : kHelpBrowse;
+}
+
 void CMainFrame::ShowContextHelp()
 {
-    DWORD topic = kHelpBrowse;
-    CBrowserCatalogCtrl* catalog = GetCatalog();
-    if (!IsBrowseMode() && catalog && catalog->GetSafeHwnd()) {
-        CString path;
-        if (CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(catalog->GetHotItem())) &&
-            !path.IsEmpty()) {
-            PlugIns plugins;
-            DWORD kind = plugins.Kind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
-            topic = kind == PLGMEDIA_IMAGE ? kHelpPicture : kind == PLGMEDIA_MOVIE ? kHelpMovie : kHelpBrowse;
-        }
-    }
-    KemHelp(m_hWnd, topic);
+    KemHelp(m_hWnd, ContextHelpTopic());
 }

@@ -502,3 +502,34 @@ TEST(OtherCommands, PropertiesDialogAndAboutBox)
     EXPECT_FALSE(IsWindow(about));
     EXPECT_TRUE(IsWindowEnabled(f.hwnd));
 }
+
+TEST(OtherCommands, RenameDeleteAndHelpTopicThroughTheFrame)
+{
+    std::string folder = FreshFolder("rotate_edits");
+    Frame f(folder, (int)Cases().size());
+    EXPECT_EQ(1101u, f.frame->ContextHelpTopic());
+    {
+        Boxes boxes;
+        boxes.rename = "renamed_scan";
+        f.Select({"plain.bmp"});
+        f.Command(340);
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("rename", boxes.texts[0]);
+    }
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\renamed_scan.bmp").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\plain.bmp").c_str()));
+    {
+        Boxes boxes;
+        boxes.answers = {IDYES, IDYES};
+        f.Select({"plain.jpg"});
+        f.Command(400);
+        EXPECT_TRUE(PumpUntil([&] {
+            return GetFileAttributesA((folder + "\\plain.jpg").c_str()) == INVALID_FILE_ATTRIBUTES;
+        }, 5000));
+    }
+    // Viewing a picture, help opens at the picture viewer's topic.
+    f.Select({"exif_o1.jpg"});
+    f.frame->SwitchMode(false);
+    EXPECT_EQ(1141u, f.frame->ContextHelpTopic());
+    f.frame->SwitchMode(true);
+}
