@@ -2,6 +2,7 @@
 // path from the folder of this library (the program folder), never through
 // the search path.
 #include "tagread2_internal.h"
+#include <classlib/diag.h>
 #include <vector>
 
 static CIjlWrapper* s_pWrapper;
@@ -23,8 +24,10 @@ CIjlWrapper::CIjlWrapper()
         return;
     strcpy(slash + 1, "ijl15.dll");
     HMODULE mod = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!mod)
+    if (!mod) {
+        KemDiag(KEMDIAG_ERR, "jpeg", "%s not loaded (error %lu)", path, GetLastError());
         return;
+    }
     m_pfnInit = (PFN_ijlInit)(void*)GetProcAddress(mod, "ijlInit");
     m_pfnRead = (PFN_ijlRead)(void*)GetProcAddress(mod, "ijlRead");
     m_pfnWrite = (PFN_ijlWrite)(void*)GetProcAddress(mod, "ijlWrite");
@@ -33,6 +36,7 @@ CIjlWrapper::CIjlWrapper()
         m_hModule = mod;
         return;
     }
+    KemDiag(KEMDIAG_ERR, "jpeg", "%s lacks the JPEG library's functions", path);
     FreeLibrary(mod);
     m_pfnInit = NULL;
     m_pfnRead = NULL;
@@ -106,7 +110,11 @@ int IjlSession::ReadParams(const void* data, UINT64 size)
 {
     props.JPGBytes = (BYTE*)const_cast<void*>(data);
     props.JPGSizeBytes = (DWORD)size;
-    return m_ijl->Read(&props, IJL_JBUFF_READPARAMS);
+    int rc = m_ijl->Read(&props, IJL_JBUFF_READPARAMS);
+    if (rc != IJL_OK)
+        KemDiag(KEMDIAG_WARN, "jpeg", "stream of %llu bytes: no frame read (library code %d)",
+                (unsigned long long)size, rc);
+    return rc;
 }
 
 int IjlSession::ReadInto(BYTE* rows, int width, int height, bool bottomUp, int ioType)
@@ -117,5 +125,8 @@ int IjlSession::ReadInto(BYTE* rows, int width, int height, bool bottomUp, int i
     props.DIBPadBytes = (DWORD)(DibStride(width, 3) - (size_t)width * 3);
     props.DIBChannels = 3;
     props.DIBColor = IJL_BGR;
-    return m_ijl->Read(&props, ioType);
+    int rc = m_ijl->Read(&props, ioType);
+    if (rc != IJL_OK)
+        KemDiag(KEMDIAG_WARN, "jpeg", "picture of %d x %d not decoded (library code %d)", width, height, rc);
+    return rc;
 }

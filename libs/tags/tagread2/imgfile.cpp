@@ -1,5 +1,6 @@
 // CImgFile: a picture file mapped whole into memory.
 #include "tagread2_internal.h"
+#include <classlib/diag.h>
 
 CImgFile::CImgFile()
     : m_nMapMode(0), m_hFileMapping(NULL), m_dwWriteFlags(0), m_bUpdateFileTime(FALSE)
@@ -62,8 +63,10 @@ HRESULT CImgFile::MapToMemory(const char* path, unsigned int mode)
         return E_FAIL;
     HANDLE file = CreateFileA(path, kModes[mode].access, kModes[mode].share, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        KemDiag(KEMDIAG_WARN, "file", "%s not opened (error %lu)", path, GetLastError());
         return E_FAIL;
+    }
     HRESULT hr = S_OK;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) {
@@ -71,17 +74,24 @@ HRESULT CImgFile::MapToMemory(const char* path, unsigned int mode)
         hr = E_UNEXPECTED;
     }
     if (size.QuadPart == 0) {
+        KemDiag(KEMDIAG_WARN, "file", "%s is empty or its size unknown", path);
         CloseHandle(file);
         return hr == S_OK ? E_FAIL : hr;
     }
     HANDLE mapping = CreateFileMappingA(file, NULL, kModes[mode].protect, 0, 0, NULL);
+    DWORD error = GetLastError();
     CloseHandle(file);
-    if (!mapping)
+    if (!mapping) {
+        KemDiag(KEMDIAG_WARN, "file", "%s not mapped (error %lu)", path, error);
         return E_FAIL;
+    }
     m_hFileMapping = mapping;
     void* view = MapViewOfFile(mapping, kModes[mode].view, 0, 0, 0);
-    if (!view)
+    if (!view) {
+        KemDiag(KEMDIAG_WARN, "file", "%s: no view of %llu bytes (error %lu)", path,
+                (unsigned long long)size.QuadPart, GetLastError());
         return E_UNEXPECTED;
+    }
     m_pBaseAddr = view;
     m_nDataSize = (UINT64)size.QuadPart;
     m_nMapMode = mode;

@@ -1,6 +1,9 @@
 // TIFF strips, bitmaps of every depth and camera raw files as pictures and
 // thumbnails.
 #include "testutil.h"
+#include <classlib/diag.h>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -268,6 +271,38 @@ TEST(Raw, TagsAndThumbnails)
         EXPECT_EQ(80, ((const BITMAPINFOHEADER*)dib)->biWidth);
         GlobalFree(dib);
     }
+}
+
+// A file that does not open, a TIFF layout that is refused and a JPEG
+// stream without a frame each leave a line on their channel once KEMDEBUG
+// asks for them, where the caller sees only an HRESULT.
+TEST(Diagnostics, FailuresLeaveALineOnTheirChannel)
+{
+    const char* log = "diag_failures.log";
+    DeleteFileA(log);
+    SetEnvironmentVariableA("KEMDEBUG", "warn+file,warn+tiff,warn+jpeg");
+    SetEnvironmentVariableA("KEMDEBUG_FILE", log);
+    KemDiagReset();
+    CImgFile missing;
+    EXPECT_NE(S_OK, missing.MapToMemory("tagread2_fixtures\\no_such_picture.jpg", 0));
+    View lzw("v_lzw.tif");
+    HBITMAP bmp = NULL;
+    PLGIIP_GETIMAGE2PARAM req = {};
+    req.dwSize = sizeof(req);
+    req.dwBitCount = 24;
+    EXPECT_EQ(E_NOTIMPL, lzw.f.GetPrimaryImage(&bmp, NULL, &req));
+    BYTE noFrame[] = { 0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'x', 'y', 0xFF, 0xD9 };
+    CImgFormat jpeg(noFrame, sizeof(noFrame));
+    EXPECT_EQ(E_FAIL, jpeg.GetPrimaryImage(&bmp, NULL, &req));
+    SetEnvironmentVariableA("KEMDEBUG", NULL);
+    SetEnvironmentVariableA("KEMDEBUG_FILE", NULL);
+    KemDiagReset();
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    DeleteFileA(log);
+    for (const char* want : { ":warn:file: tagread2_fixtures\\no_such_picture.jpg not opened",
+                              ":warn:tiff: picture not decoded: ", ":warn:jpeg: stream of 10 bytes" })
+        EXPECT_NE(std::string::npos, text.str().find(want)) << want << "\n" << text.str();
 }
 
 } // namespace
