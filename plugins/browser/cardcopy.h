@@ -128,6 +128,7 @@ class CConvFmtClientPane : public CKemFnpPaneWnd {
 public:
     CConvFmtClientPane();
     BOOL GetChildren(CWnd** left, CWnd** right) override;
+    static int LeftWidth();
     CKemFnpSplitterWnd m_wndSplitter;
     CConvFmtCardPane m_wndCard;
 };

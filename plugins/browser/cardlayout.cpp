@@ -362,6 +362,8 @@ BOOL CopyPicturesToCard(const std::vector<CardItem>& items, LPCSTR root, int w, 
             progress.dialog->SetPos(0);
             progress.dialog->SetStep(1);
             progress.dialog->SetStatus("");
+            progress.dialog->ShowWindow(SW_SHOW);
+            progress.dialog->UpdateWindow();
         }
     }
     for (int i = 0; i < n; ++i) {

@@ -448,11 +448,17 @@ CConvFmtClientPane::CConvFmtClientPane()
     m_wndSplitter.SetColMinWidth(1, 160);
 }
 
+// The stored width of left panes, never below the column's minimum: a
+// stored 0 would leave the thumbnail pane out of sight for good.
+int CConvFmtClientPane::LeftWidth()
+{
+    return std::max(CKemFnpSplitterWnd::GetDefaultLeftWidth(), 150);
+}
+
 BOOL CConvFmtClientPane::GetChildren(CWnd** left, CWnd** right)
 {
     if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CConvFmtLeftPane),
-                                  CSize(CKemFnpSplitterWnd::GetDefaultLeftWidth(), 0), nullptr) ||
+        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CConvFmtLeftPane), CSize(LeftWidth(), 0), nullptr) ||
         !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CConvFmtCenterPaneWnd), CSize(0, 0), nullptr))
         return FALSE;
     if (!m_wndCard.CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD | WS_VISIBLE))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "cardcopy.h"
 #include <kemgloss.h>
+#include <kemlwapi.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
 #include "../../../libs/controls/tests/controls1/harness.h"
@@ -266,10 +267,14 @@ namespace {
 
 std::string s_watched, s_gone;
 UINT_PTR s_timer;
+bool s_progressShown;
 
-// Takes the card away once the first picture is on it.
+// Takes the card away once the first picture is on it, noting whether the
+// progress dialog is on the screen meanwhile.
 void CALLBACK TakeCardAway(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (FindThreadDialog())
+        s_progressShown = true;
     if (!Exists(s_watched + "\\DCIM\\100NORVA\\PB050001.JPG"))
         return;
     KillTimer(nullptr, s_timer);
@@ -284,12 +289,14 @@ TEST(CardCopy, ACardTakenAwayMidwayGivesAMessageAndNoHalfPicture)
     s_watched = FreshCard("taken_away");
     s_gone = TestFolder() + "\\cards\\taken_away_gone";
     RemoveTree(s_gone);
+    s_progressShown = false;
     s_timer = SetTimer(nullptr, 0, 1, TakeCardAway);
     CString error;
     BOOL ok = CopyPicturesToCard(Items(40), s_watched.c_str(), 640, 480, FifthOfNovember(), &Parent(), error);
     if (s_timer)
         KillTimer(nullptr, s_timer);
     EXPECT_FALSE(ok);
+    EXPECT_TRUE(s_progressShown);
     EXPECT_FALSE(error.IsEmpty());
     EXPECT_NE(-1, error.Find("\\DCIM\\100NORVA")) << (LPCSTR)error;
     EXPECT_EQ(nullptr, FindThreadDialog());
@@ -355,6 +362,13 @@ HGLOBAL DropOf(const std::vector<std::string>& paths)
 
 TEST(CardWindow, TheSelectionTheDropsAndTheButtons)
 {
+    // A stored left width of 0 still shows the thumbnail pane.
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    KemSetRegValue(HKEY_CURRENT_USER, key, "splt_w", (DWORD)0);
+    EXPECT_EQ(150, CConvFmtClientPane::LeftWidth());
+    KemSetRegValue(HKEY_CURRENT_USER, key, "splt_w", (DWORD)300);
+    EXPECT_EQ(300, CConvFmtClientPane::LeftWidth());
     auto* plugin = dynamic_cast<CPFncBase*>(GetInstance(nullptr));
     ASSERT_NE(nullptr, plugin);
     PLGFNC_CLIENTMGRPTR managers = {};

@@ -66,6 +66,12 @@ void CloseNextMessageBox(CString* text, HWND except)
 {
     text->Empty();
     WhenDialogShows([text](HWND box) {
+        // A dialog without an OK button (a progress dialog) is not the box:
+        // wait for the next one.
+        if (!GetDlgItem(box, IDOK)) {
+            CloseNextMessageBox(text, box);
+            return;
+        }
         CString collected;
         EnumChildWindows(box, CollectText, (LPARAM)&collected);
         *text = collected.IsEmpty() ? CString("(a box without text)") : collected;
