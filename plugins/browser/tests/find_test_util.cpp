@@ -1,7 +1,7 @@
 // Helpers of the find and card-copy tests.
 #include "find_test_util.h"
 #include "../../../libs/controls/tests/controls1/harness.h"
-#include "../../../libs/framework/dialogs/tests/modal.h"
+#include <string.h>
 
 std::string TestFolder()
 {
@@ -60,21 +60,53 @@ BOOL CALLBACK CollectText(HWND child, LPARAM data)
     return TRUE;
 }
 
+// The box being waited for: its text goes to s_text. A search or a copy
+// may run a long time on a loaded machine before its box shows, so the
+// wait lasts two minutes.
+CString* s_text;
+UINT_PTR s_timer;
+DWORD s_until;
+
+struct Boxes {
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM data)
+{
+    char name[32];
+    // A message box has an OK button; a progress dialog has none.
+    if (IsWindowVisible(hwnd) && GetClassNameA(hwnd, name, sizeof name) && strcmp(name, "#32770") == 0 &&
+        GetDlgItem(hwnd, IDOK)) {
+        ((Boxes*)data)->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    Boxes boxes = {nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, (LPARAM)&boxes);
+    if (!boxes.found && (LONG)(s_until - GetTickCount()) > 0)
+        return;
+    KillTimer(nullptr, s_timer);
+    s_timer = 0;
+    if (!boxes.found)
+        return;
+    CString collected;
+    EnumChildWindows(boxes.found, CollectText, (LPARAM)&collected);
+    *s_text = collected.IsEmpty() ? CString("(a box without text)") : collected;
+    PostMessageA(boxes.found, WM_COMMAND, IDOK, 0);
+}
+
 }  // namespace
 
-void CloseNextMessageBox(CString* text, HWND except)
+void CloseNextMessageBox(CString* text)
 {
     text->Empty();
-    WhenDialogShows([text](HWND box) {
-        // A dialog without an OK button (a progress dialog) is not the box:
-        // wait for the next one.
-        if (!GetDlgItem(box, IDOK)) {
-            CloseNextMessageBox(text, box);
-            return;
-        }
-        CString collected;
-        EnumChildWindows(box, CollectText, (LPARAM)&collected);
-        *text = collected.IsEmpty() ? CString("(a box without text)") : collected;
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }, except);
+    if (s_timer)
+        KillTimer(nullptr, s_timer);
+    s_text = text;
+    s_until = GetTickCount() + 120000;
+    s_timer = SetTimer(nullptr, 0, 30, AnswerBox);
 }

@@ -16,8 +16,9 @@ CWnd& TestHost();
 HRESULT FolderListOf(const std::string& path, LPITEMIDLIST* list);
 // Runs messages while `busy` holds; FALSE when it still holds after `ms`.
 bool PumpWhile(std::function<bool()> busy, int ms);
-// Answers the next message box of this thread (other than `except`) with
-// OK, putting its text into `text`.
-void CloseNextMessageBox(CString* text, HWND except = nullptr);
+// Answers the next message box of this thread with OK, putting its text
+// into `text`; other dialogs (progress) are left alone. Gives up after two
+// minutes.
+void CloseNextMessageBox(CString* text);
 
 #endif

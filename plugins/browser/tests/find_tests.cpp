@@ -275,7 +275,7 @@ TEST(FindFrame, ASearchClosesTheWindowAndTheBrowserShowsWhatItFound)
     EXPECT_FALSE(pane.m_wndFind.IsWindowEnabled());
     EXPECT_FALSE(pane.m_wndName.IsWindowEnabled());
     CString shown;
-    CloseNextMessageBox(&shown, pane.m_pProgress->GetSafeHwnd());
+    CloseNextMessageBox(&shown);
     ASSERT_TRUE(PumpWhile([&] { return ::IsWindow(f.findWnd) != FALSE; }, 60000));
     ASSERT_TRUE(PumpWhile([&] { return shown.IsEmpty(); }, 15000));
     EXPECT_EQ(BrowserText(10119), shown);
@@ -299,7 +299,7 @@ TEST(FindFrame, NothingFoundAndClosingDuringTheSearch)
         CFindCondPaneWnd& pane = f.find->GetCondPane();
         ASSERT_TRUE(FindByName(pane, "no file has this name", TestPictures("find")));
         CString shown;
-        CloseNextMessageBox(&shown, pane.m_pProgress->GetSafeHwnd());
+        CloseNextMessageBox(&shown);
         ASSERT_TRUE(PumpWhile([&] { return ::IsWindow(f.findWnd) != FALSE; }, 60000));
         ASSERT_TRUE(PumpWhile([&] { return shown.IsEmpty(); }, 15000));
         EXPECT_EQ(BrowserText(10197), shown);
@@ -310,9 +310,9 @@ TEST(FindFrame, NothingFoundAndClosingDuringTheSearch)
         // in the browser (every record with its cell).
         OpenFind f;
         CFindCondPaneWnd& pane = f.find->GetCondPane();
-        ASSERT_TRUE(FindByName(pane, "j", TestPictures("")));
+        ASSERT_TRUE(FindByName(pane, "j", TestPictures("find")));
         CString shown;
-        CloseNextMessageBox(&shown, pane.m_pProgress->GetSafeHwnd());
+        CloseNextMessageBox(&shown);
         // The progress window's Cancel.
         pane.SendMessage(WM_COMMAND, IDCANCEL);
         ASSERT_TRUE(PumpWhile([&] { return ::IsWindow(f.findWnd) != FALSE; }, 60000));
@@ -345,7 +345,7 @@ TEST(FindDbcs, DoubleByteNamesAreLoweredAndMatchedByCharacter)
         CFindCondPaneWnd& pane = f.find->GetCondPane();
         ASSERT_TRUE(FindByName(pane, c.typed, TestPictures("find_dbcs")));
         CString shown;
-        CloseNextMessageBox(&shown, pane.m_pProgress->GetSafeHwnd());
+        CloseNextMessageBox(&shown);
         ASSERT_TRUE(PumpWhile([&] { return ::IsWindow(f.findWnd) != FALSE; }, 60000));
         ASSERT_TRUE(PumpWhile([&] { return shown.IsEmpty(); }, 15000));
         EXPECT_EQ(c.expected, Joined(Names(f.browse->GetCatalog())));
