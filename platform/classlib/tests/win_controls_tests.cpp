@@ -169,14 +169,25 @@ TEST(Controls, EnabledToolTipsAskForTheTextOfTheChildUnderTheMouse)
 
     POINT ptScreen = { 30, 20 };
     owner.ClientToScreen(&ptScreen);
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
     POINT ptButton = ptScreen;
     button.ScreenToClient(&ptButton);
-    MSG msg = { button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptButton.x, ptButton.y), ::GetTickCount(), ptScreen };
-    EXPECT_FALSE(CWnd::WalkPreTranslateTree(owner.m_hWnd, &msg));
-    DWORD end = ::GetTickCount() + 3000;
-    while (owner.m_nAsked == 0 && (LONG)(::GetTickCount() - end) < 0)
+    // The tip shows after its initial delay, and only if the mouse is then
+    // still over the button. Other programs on the same display may move
+    // the mouse or put a window over ours meanwhile, and under load the
+    // delay's timer comes late: so the mouse is put back over the button
+    // and moved through the pre-translation again until the owner is asked.
+    DWORD start = ::GetTickCount();
+    DWORD moved = start - 1000;
+    while (owner.m_nAsked == 0 && ::GetTickCount() - start < 30000) {
+        if (::GetTickCount() - moved >= 1000) {
+            moved = ::GetTickCount();
+            owner.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ::SetCursorPos(ptScreen.x, ptScreen.y);
+            MSG msg = { button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptButton.x, ptButton.y), moved, ptScreen };
+            EXPECT_FALSE(CWnd::WalkPreTranslateTree(owner.m_hWnd, &msg));
+        }
         PumpFor(50);
+    }
     EXPECT_GE(owner.m_nAsked, 1);
     EXPECT_TRUE(owner.EnableToolTips(FALSE));
 }

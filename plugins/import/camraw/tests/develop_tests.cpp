@@ -5,6 +5,7 @@
 #include "testfiles.h"
 #include <gtest/gtest.h>
 #include <kemlwapi.h>
+#include <string.h>
 
 using namespace RawDeveloper;
 
@@ -72,6 +73,28 @@ void Turned(int rotation, int x, int y, int* tx, int* ty)
         }
     return ::testing::AssertionSuccess();
 }
+
+// This program's temporary folder, and so the work folder below it, is a
+// folder of its own beside the test program: the tests compare the work
+// files there before and after a development, while other test programs
+// develop raw files in the shared temporary folder at the same time.
+class OwnTempFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char exe[MAX_PATH];
+        DWORD n = GetModuleFileNameA(NULL, exe, MAX_PATH);
+        ASSERT_TRUE(n > 0 && n < MAX_PATH);
+        std::string folder = std::string(exe, strrchr(exe, '\\') + 1) + "camraw_develop_temp";
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(SetEnvironmentVariableA("TMP", folder.c_str()));
+        ASSERT_TRUE(SetEnvironmentVariableA("TEMP", folder.c_str()));
+        char temp[MAX_PATH];
+        ASSERT_EQ(folder + "\\", std::string(temp, GetTempPathA(MAX_PATH, temp)));
+    }
+};
+::testing::Environment* const s_ownTempFolder =
+    ::testing::AddGlobalTestEnvironment(new OwnTempFolder);
 
 // The names of the raw work files in the work folder.
 std::vector<std::string> WorkFiles()
