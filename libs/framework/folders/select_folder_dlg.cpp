@@ -133,8 +133,13 @@ CString CKemSelectFolderDlg::ChosenFolder()
 {
     CKemShellOperator::CItemIDList list;
     CString path;
-    if (!m_wndFolderTree.GetSelectedFolder(list) || list.GetSize() <= 2)
+    if (!m_wndFolderTree.GetSelectedFolder(list) || !(LPCITEMIDLIST)list)
         return path;
+    if (list.GetSize() <= 2) {
+        // The desktop: a folder of the file system, though no parent lists it.
+        list.GetPath(path);
+        return path;
+    }
     DWORD attributes = m_wndFolderTree.QueryCapability(list, SFGAO_FOLDER | SFGAO_LINK | SFGAO_FILESYSTEM);
     if ((attributes & (SFGAO_FOLDER | SFGAO_FILESYSTEM)) != (SFGAO_FOLDER | SFGAO_FILESYSTEM) ||
         (attributes & SFGAO_LINK))

@@ -3,6 +3,7 @@
 // change notices.
 #include "album_ui.h"
 #include <kemuifrw/selectfolder.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +18,8 @@ public:
     WatchingFrame() : TestFrame(500, 500) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_KEM_ALBUMDELETE || message == WM_KEM_ALBUMRENAME)
+            ++albumKeys;
         if ((message == WM_ENABLE && wParam) || (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)) {
             CString v;
             KemGetAlbumValue("CurrentFolder", v);
@@ -27,6 +30,7 @@ public:
         return TestFrame::WindowProc(message, wParam, lParam);
     }
     std::string folderWhenBack, albumWhenBack;
+    int albumKeys = 0;
 };
 
 struct SelectFolderTest : AlbumWindowTest {
@@ -163,6 +167,13 @@ TEST_F(SelectFolderTest, OkAnswersTheChosenDestinationOrRefusesWhatIsNoFolder)
         std::string refusal = PressOK(dlg);
         EXPECT_EQ(refusal, Str(GetSystemErrMsg(ERROR_BAD_PATHNAME)));
         EXPECT_NE(refusal, "");
+        // The desktop is a folder of the file system.
+        ASSERT_TRUE(tree.SelectItem((HTREEITEM)tree.m_root.GetAt(0)));
+        EXPECT_EQ(PressOK(dlg), "");
+        dlg.GetFolderPath(chosen);
+        char desktop[MAX_PATH] = "";
+        ::SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
+        EXPECT_EQ(Str(chosen), desktop);
         dlg.DestroyWindow();
     }
     {
@@ -195,6 +206,9 @@ TEST_F(SelectFolderTest, ACancelledChoiceNeverReachesTheOwner)
         CKemFolderTree& tree = dlg.m_wndFolderTree;
         if (CNode* zoo = Node(tree, pics + "\\Zoo"))
             tree.SelectItem((HTREEITEM)zoo);
+        // Delete and F2 in the dialog's tree are no business of the owner.
+        tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        tree.SendMessage(WM_KEYDOWN, VK_F2, 0);
         ClickTab(dlg);
         dlg.m_wndAlbumCtrl.RecordChoice((env.albums + "\\Family\\Winter").c_str());
         Pump(50);
@@ -212,6 +226,8 @@ TEST_F(SelectFolderTest, ACancelledChoiceNeverReachesTheOwner)
     EXPECT_FALSE(asked);
     EXPECT_EQ(owner.asked, 0);
     EXPECT_EQ(owner.changed, 0);
+    EXPECT_EQ(owner.albumKeys, 0);
+    EXPECT_TRUE(env.Exists("Pics\\Zoo"));
     EXPECT_EQ(owner.folderWhenBack, pics + "\\Trip");
     EXPECT_EQ(owner.albumWhenBack, album);
     EXPECT_EQ(Value("CurrentFolder"), pics + "\\Trip");
