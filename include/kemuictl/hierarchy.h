@@ -233,6 +233,28 @@ public:
 
     typedef CMultiwayTree<CNodeData> CNode;
 
+    // A reference on a node for as long as it is in scope. A parent that
+    // handles a notification may rebuild the tree; the node asked about
+    // then stays readable, and HasNode tells whether it is still shown.
+    class CNodeHold {
+    public:
+        explicit CNodeHold(CNode* node) : m_pNode(node)
+        {
+            if (m_pNode)
+                m_pNode->AddRef();
+        }
+        ~CNodeHold()
+        {
+            if (m_pNode)
+                m_pNode->Release();
+        }
+
+    private:
+        CNode* m_pNode;
+        CNodeHold(const CNodeHold&) = delete;
+        void operator=(const CNodeHold&) = delete;
+    };
+
     CKemHierarchyCtrl();
     ~CKemHierarchyCtrl() override;
 
@@ -244,6 +266,10 @@ public:
     virtual BOOL GetItemRect(CNode* node, RECT* pRect, int unused = 0);
     virtual BOOL GetVirtualClientRect(RECT* pRect);
     virtual CNode* GetNextItem(CNode* node, UINT nCode);
+    // Whether the node hangs in the tree: searched from the root down, so
+    // the pointer is only compared, never read, and may be one of a node
+    // that a rebuild has dropped.
+    BOOL HasNode(const CNode* node) const;
 
     CNode m_root;
     int m_nIndent;

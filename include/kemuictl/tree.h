@@ -20,6 +20,9 @@ public:
     BOOL CreateKemPopup(const RECT& rc, CWnd* pOwner, DWORD dwStyle);
 
     virtual BOOL SelectItem(HTREEITEM hItem);
+    // The item whose selection the parent is being asked about
+    // (TVN_SELCHANGING), or null.
+    CNode* GetSelectingItem() const { return m_pSelecting; }
     BOOL Expand(HTREEITEM hItem, UINT nCode);
     BOOL SelectDropTarget(HTREEITEM hItem);
     void CurrentInClient(HTREEITEM hItem);
@@ -40,6 +43,7 @@ protected:
 
     NMTREEVIEW m_nmGesture;
     bool m_bPressed;
+    CNode* m_pSelecting;
 
 private:
     void Draw(HDC hdc, const RECT& update);

@@ -4,6 +4,7 @@
 #include <kemuictl/draw.h>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include "ctl_util.h"
 
 IMPLEMENT_DYNAMIC(CKemHierarchyCtrl, CKemCtrlWnd)
@@ -274,6 +275,25 @@ CNode* CKemHierarchyCtrl::FindState(CNode* from, DWORD bit, bool includeSelf)
         }
     }
     return nullptr;
+}
+
+BOOL CKemHierarchyCtrl::HasNode(const CNode* node) const
+{
+    if (!node)
+        return FALSE;
+    std::vector<const CNode*> stack(1, &m_root);
+    while (!stack.empty()) {
+        const CNode* n = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < n->GetSize(); ++i) {
+            const CNode* child = n->GetAt(i);
+            if (child == node)
+                return TRUE;
+            if (child)
+                stack.push_back(child);
+        }
+    }
+    return FALSE;
 }
 
 CNode* CKemHierarchyCtrl::GetNextItem(CNode* node, UINT nCode)

@@ -40,6 +40,8 @@ void CKemTreeCtrl::OnPress(CPoint pt, bool left)
     m_bPressed = true;
     UINT flags;
     CNode* hit = HitAt(pt, &flags);
+    // Expanding and selecting notify the parent, which may rebuild the tree.
+    CNodeHold hold(hit);
     if (left && hit) {
         if (OnIconOrLabel(flags)) {
             SetHotItem(hit);
@@ -59,7 +61,7 @@ void CKemTreeCtrl::OnPress(CPoint pt, bool left)
     m_nmGesture.hdr.hwndFrom = m_hWnd;
     m_nmGesture.hdr.idFrom = (UINT_PTR)::GetDlgCtrlID(m_hWnd);
     m_nmGesture.action = 1;
-    if (hit && hit->GetData()) {
+    if (hit && hit->GetData() && HasNode(hit)) {
         m_nmGesture.itemOld.mask = TVIF_PARAM | TVIF_STATE | TVIF_HANDLE;
         m_nmGesture.itemOld.hItem = (HTREEITEM)hit;
         m_nmGesture.itemOld.state = hit->GetData()->GetState();
@@ -99,9 +101,15 @@ void CKemTreeCtrl::OnRelease(CPoint pt, bool left)
         m_bPressed = false;
         UINT flags;
         CNode* hit = HitAt(pt, &flags);
+        CNodeHold hold(hit);
         if (left && hit && OnIconOrLabel(flags))
             SelectItem((HTREEITEM)hit);
         NMTREEVIEW nm = m_nmGesture;
+        // The press's item may have gone with a rebuild since.
+        if (!HasNode((CNode*)nm.itemOld.hItem))
+            memset(&nm.itemOld, 0, sizeof(nm.itemOld));
+        if (!HasNode(hit))
+            hit = nullptr;
         if (hit && hit->GetData()) {
             nm.itemNew.mask = TVIF_PARAM | TVIF_STATE | TVIF_HANDLE;
             nm.itemNew.hItem = (HTREEITEM)hit;
@@ -122,6 +130,7 @@ void CKemTreeCtrl::OnDoubleClick(CPoint pt)
     CNode* hit = HitAt(pt, &flags);
     if (!hit || !hit->GetData())
         return;
+    CNodeHold hold(hit);
     if (OnIconOrLabel(flags)) {
         NMTREEVIEW nm;
         memset(&nm, 0, sizeof(nm));
@@ -134,7 +143,7 @@ void CKemTreeCtrl::OnDoubleClick(CPoint pt)
         nm.ptDrag.x = pt.x + off.x;
         nm.ptDrag.y = pt.y + off.y;
         SendTree(TVN_ITEMEXPANDING, &nm);
-        if (nm.action != 0) {
+        if (nm.action != 0 && HasNode(hit)) {
             Expand((HTREEITEM)hit, TVE_TOGGLE);
             AdjustScrollBar();
         }

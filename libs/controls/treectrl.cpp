@@ -11,7 +11,7 @@ IMPLEMENT_DYNAMIC(CKemTreeCtrl, CKemHierarchyCtrl)
 
 typedef CKemHierarchyCtrl::CNode CNode;
 
-CKemTreeCtrl::CKemTreeCtrl() : m_pPopupOwner(nullptr), m_nButtonOffset(11), m_nButtonSize(9), m_bPressed(false)
+CKemTreeCtrl::CKemTreeCtrl() : m_pPopupOwner(nullptr), m_nButtonOffset(11), m_nButtonSize(9), m_bPressed(false), m_pSelecting(nullptr)
 {
     m_nIndent = 19;
     memset(&m_nmGesture, 0, sizeof(m_nmGesture));
@@ -86,8 +86,14 @@ BOOL CKemTreeCtrl::SelectItem(HTREEITEM hItem)
         return FALSE;
     NMTREEVIEW nm;
     ItemRecord(&nm, node);
+    // The parent may rebuild the tree while it answers: a node it dropped
+    // is not selected.
+    CNodeHold hold(node);
+    CNode* outer = m_pSelecting;
+    m_pSelecting = node;
     SendTree(TVN_SELCHANGING, &nm);
-    if (nm.action == 0)
+    m_pSelecting = outer;
+    if (nm.action == 0 || !HasNode(node))
         return FALSE;
     CNode* old = GetNextItem(nullptr, TVGN_CARET);
     if (old) {
@@ -113,12 +119,13 @@ BOOL CKemTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
         return FALSE;
     NMTREEVIEW nm;
     ItemRecord(&nm, node);
+    CNodeHold hold(node);
     SendTree(TVN_ITEMEXPANDING, &nm);
-    if (nm.action == 0)
+    if (nm.action == 0 || !HasNode(node))
         return FALSE;
     if (nCode == TVE_COLLAPSE) {
-        if (GetNextItem(node, TVGN_DROPHILITE))
-            SelectItem(hItem);
+        if (GetNextItem(node, TVGN_DROPHILITE) && !SelectItem(hItem) && !HasNode(node))
+            return FALSE;
         d->SetState(d->GetState() & ~KEMTN_EXPANDED);
     } else {
         d->SetState(d->GetState() | KEMTN_EXPANDED);

@@ -678,7 +678,10 @@ BOOL CKemFolderTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_KEM_FOLDERSELECTCHANGED: {
         CString path;
         KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, path);
-        if (path.CompareNoCase(NodePath(GetNextItem(nullptr, TVGN_CARET))) != 0) {
+        // The folder this tree is selecting and has just stored needs no
+        // rebuild (the news can come back while the selection is asked for).
+        CNode* shown = GetSelectingItem() ? GetSelectingItem() : GetNextItem(nullptr, TVGN_CARET);
+        if (path.CompareNoCase(NodePath(shown)) != 0) {
             CKemShellOperator::SetFolder(path);
             Refresh();
         }

@@ -332,6 +332,53 @@ TEST(MultiwayTree, ReleasePathsAndSiblings)
     EXPECT_EQ(CountedData::live, 0);
 }
 
+// A parent that rebuilds the whole tree while it answers a notification,
+// as a folder tree does when the folder it stores comes back to it: the
+// item asked about is gone, and the new tree's own selection stands.
+TEST_F(TreeTest, ARebuildDuringANotificationDropsTheItemAskedAbout)
+{
+    struct Case {
+        const char* what;
+        UINT code;
+        std::function<BOOL(TreeTest&)> act;   // the result, TRUE when none
+    };
+    std::vector<Case> cases = {
+        {"SelectItem", (UINT)TVN_SELCHANGING, [](TreeTest& t) { return t.tree.SelectItem((HTREEITEM)t.a2); }},
+        {"click on a label", (UINT)TVN_SELCHANGING, [](TreeTest& t) { t.Click(t.Label(t.a3)); return FALSE; }},
+        {"Expand", (UINT)TVN_ITEMEXPANDING, [](TreeTest& t) { return t.tree.Expand((HTREEITEM)t.b1, TVE_EXPAND); }},
+        {"collapse over the selection", (UINT)TVN_SELCHANGING,
+         [](TreeTest& t) { return t.tree.Expand((HTREEITEM)t.a, TVE_COLLAPSE); }},
+        {"double click", (UINT)TVN_ITEMEXPANDING,
+         [](TreeTest& t) {
+             t.tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, t.Label(t.b1));
+             return FALSE;
+         }},
+    };
+    for (const Case& c : cases) {
+        // A fresh tree each time, with a1 selected and highlighted.
+        tree.DestroyWindow();
+        tree.m_root.RemoveAll();
+        SetUp();
+        tree.SelectItem((HTREEITEM)a1);
+        CNode* fresh = nullptr;
+        parent.answer = [&](NMHDR* h) -> LRESULT {
+            if (h->code != c.code || fresh)
+                return 0;
+            tree.m_root.RemoveAll();
+            fresh = AddCounted(&tree.m_root, "rebuilt");
+            fresh->GetData()->SetState(KEMTN_SELECTED | KEMTN_HIGHLIGHTED);
+            AddCounted(&tree.m_root, "beside");
+            return 0;
+        };
+        EXPECT_FALSE(c.act(*this)) << c.what;
+        parent.answer = nullptr;
+        ASSERT_NE(fresh, nullptr) << c.what;
+        EXPECT_EQ(tree.GetNextItem(nullptr, TVGN_CARET), fresh) << c.what;
+        EXPECT_EQ(tree.GetHotItem(), fresh) << c.what;
+        EXPECT_FALSE(State(tree.m_root.GetAt(1)) & (KEMTN_SELECTED | KEMTN_EXPANDED)) << c.what;
+    }
+}
+
 // A tree taller than its window, with one top-level item whose children run
 // past the bottom and another below them, so that connector lines cross
 // rows that are not repainted.

@@ -378,6 +378,50 @@ TEST_F(FolderTreeTest, ContextMenuActsOnTheNodeItWasOpenedFor)
     EXPECT_EQ(tree->GetMenuNode(), trip);
 }
 
+// A frame that passes the news of a stored folder to its windows, as the
+// program's frames do.
+class RelayFrame : public TestFrame {
+public:
+    RelayFrame() : TestFrame(320, 400) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LRESULT r = TestFrame::WindowProc(message, wParam, lParam);
+        if (message == WM_KEM_FOLDERSELECTCHANGED)
+            SendMessageToDescendants(message, wParam, (LPARAM)m_hWnd, TRUE);
+        return r;
+    }
+};
+
+// Clicking one folder after another: the news of each stored folder comes
+// back to the tree while it still selects it, and the tree stays as it was
+// laid out (expanded branches and all) with the clicked folder selected.
+TEST_F(FolderTreeTest, ClickingFoldersInTurnUnderARelayingFrameKeepsTheTree)
+{
+    RelayFrame relay;
+    ProbeTree child;
+    ASSERT_TRUE(child.CreateKem(CRect(0, 0, 300, 380), &relay, 1, WS_CHILD | WS_VISIBLE));
+    child.ResetFolder();
+    child.Refresh();
+    Pump(20);
+    auto click = [&](const std::string& path) {
+        CNode* n = child.FindNode(path.c_str());
+        ASSERT_NE(n, nullptr) << path;
+        CPoint at = child.RowMiddle(n);
+        child.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        child.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        Pump(20);
+    };
+    for (const std::string& path : {pics + "\\Zoo", pics + "\\Trip\\Day1", pics + "\\Trip"}) {
+        CNode* day2 = child.FindNode((pics + "\\Trip\\Day2").c_str());
+        click(path);
+        EXPECT_EQ(Stored(), path);
+        EXPECT_EQ(Str(child.NodePath(child.GetNextItem(nullptr, TVGN_CARET))), path);
+        EXPECT_EQ(child.FindNode((pics + "\\Trip\\Day2").c_str()), day2) << path << ": the tree was rebuilt";
+        EXPECT_TRUE(Expanded(child.FindNode((pics + "\\Trip").c_str()))) << path;
+    }
+    EXPECT_GE(relay.changed, 3);
+}
+
 TEST_F(FolderTreeTest, DeleteAndF2AskTheFrameExceptInADropDown)
 {
     KeyFrame keyFrame;
