@@ -154,6 +154,37 @@ probe('wide_mdat.mov')
 frames('wide_mdat.mov', 160, 120)
 
 
+def frames_at(name, times_ms):
+    """ffmpeg's picture showing at each time ("<name>.t<ms>.rgb"): the last
+    frame whose presentation time is not after it (the first before any)."""
+    path = os.path.join(OUT, name)
+    r = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v', '-show_entries', 'frame=pts_time',
+                        '-of', 'csv=p=0', path], capture_output=True, text=True, check=True)
+    pts = [float(x) for x in r.stdout.split()]
+    for ms in times_ms:
+        n = max([i for i, t in enumerate(pts) if t <= ms / 1000 + 1e-6] or [0])
+        r = subprocess.run(['ffmpeg', '-v', 'error', '-i', path, '-vf', f'select=eq(n\\,{n})', '-vframes', '1',
+                            '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True)
+        with open(f'{path}.t{ms}.rgb', 'wb') as f:
+            f.write(b'160 120\n' + r.stdout)
+
+
+# Edit lists: a copy cut 0.55 s in (the video's edit starts half a frame into
+# its first sample, the sound's inside its first chunk), and a copy whose
+# video starts 0.5 s late (an empty edit first).
+ff(*(video_in(secs=3) + audio_in(22050, 3) + ['-c:v', 'mjpeg', '-q:v', '3', '-c:a', 'pcm_s16be',
+                                            '-metadata', f'creation_time={CREATED}',
+                                            os.path.join(OUT, 'uncut.mov')]))
+ff('-ss', '0.55', '-i', os.path.join(OUT, 'uncut.mov'), '-c', 'copy', os.path.join(OUT, 'edit_cut.mov'))
+ff('-itsoffset', '0.5', '-i', os.path.join(OUT, 'uncut.mov'), '-i', os.path.join(OUT, 'uncut.mov'),
+   '-map', '0:v', '-map', '1:a', '-c', 'copy', os.path.join(OUT, 'edit_late.mov'))
+for name in ('edit_cut.mov', 'edit_late.mov'):
+    probe(name)
+    frames(name, 160, 120)
+frames_at('edit_cut.mov', [270, 1280, 2380])
+frames_at('edit_late.mov', [200, 650, 3300])
+
+
 def strip_dht(jpeg):
     out = bytearray(jpeg[:2])
     pos = 2
@@ -276,6 +307,14 @@ def midi(path):
 
 midi(os.path.join(OUT, 'tempo.mid'))
 probe('tempo.mid', expected_duration_ms=1500)
+
+# --- ffmpeg's decode of the sound: "<name>.s16", interleaved 16-bit samples ---
+for name in ('mjpeg_pcm.mov', 'mjpeg_ulaw_fast.mov', 'mjpeg_ima.mov', 'raw_96k.mov', 'mjpeg_pcm.avi',
+             'mjpeg_ima.avi', 'mjpeg_ulaw.avi', 'mjpeg_adpcm.avi', 'edit_cut.mov', 'pcm16.wav', 'pcm8.wav',
+             'ulaw.wav', 'ima.wav', 'msadpcm.wav', 'mp3in.wav', 'pcm96k.wav', 'mpeg1_l3.mp3', 'mpeg2_l3.mp3',
+             'mpeg25_l3.mp3', 'mpeg1_l2.mp3', 'mpeg2_l2.mp3', 'mpeg1_l1.mp3'):
+    ff('-i', os.path.join(OUT, name), '-map', '0:a:0', '-f', 's16le', '-c:a', 'pcm_s16le',
+       os.path.join(OUT, name + '.s16'))
 
 # --- benchmark movie ------------------------------------------------------------
 if BENCH:

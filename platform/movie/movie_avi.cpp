@@ -301,6 +301,7 @@ KemMovieErr KemReadWave(KemMovieRec* m)
     if (!haveFormat || !haveData || !d.d.sampleRate || d.d.sampleRate > 0x7FFFFFFF)
         return KEMMOVIE_BAD_DATA;
     t.timeScale = (LONG)d.d.sampleRate;
+    KemFillMpegFormat(b, dataOff, &d.format);
     ULONGLONG frames = FramesIn(d, dataSize);
     if (d.d.formatTag != WAVE_FORMAT_PCM && factFrames && (frames == 0 || factFrames < frames))
         frames = factFrames;

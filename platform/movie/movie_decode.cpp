@@ -7,6 +7,8 @@
 #include <mmreg.h>
 #include <msacm.h>
 #include <vfw.h>
+#include <algorithm>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -216,10 +218,15 @@ const int kImaSteps[89] = {
     27086, 29794, 32767};
 const int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-// QuickTime IMA: per channel, packets of 34 bytes holding 64 samples.
+// QuickTime IMA: per channel, packets of 34 bytes holding 64 samples. A
+// packet's header keeps only the top nine bits of the predictor; while it
+// agrees with where the previous packet of the channel ended (same step,
+// predictor within the dropped bits) decoding goes on from the exact value,
+// as the encoder did.
 void DecodeIma4(const BYTE* p, size_t n, int channels, std::vector<short>& out)
 {
     size_t packet = 34u * (size_t)channels;
+    std::vector<int> lastPred((size_t)channels, 0), lastIndex((size_t)channels, -1);
     for (size_t off = 0; off + packet <= n; off += packet) {
         size_t base = out.size();
         out.resize(base + 64u * (size_t)channels);
@@ -229,6 +236,8 @@ void DecodeIma4(const BYTE* p, size_t n, int channels, std::vector<short>& out)
             int index = q[1] & 0x7F;
             if (index > 88)
                 index = 88;
+            if (index == lastIndex[(size_t)c] && abs(pred - lastPred[(size_t)c]) <= 0x7F)
+                pred = lastPred[(size_t)c];
             for (int i = 0; i < 64; ++i) {
                 int nib = (q[2 + i / 2] >> ((i & 1) * 4)) & 0x0F;
                 int step = kImaSteps[index];
@@ -242,6 +251,8 @@ void DecodeIma4(const BYTE* p, size_t n, int channels, std::vector<short>& out)
                 index = index < 0 ? 0 : index > 88 ? 88 : index;
                 out[base + (size_t)i * channels + c] = (short)pred;
             }
+            lastPred[(size_t)c] = pred;
+            lastIndex[(size_t)c] = index;
         }
     }
 }
@@ -351,9 +362,36 @@ KemMovieErr DecodeAcm(const KemDescription& d, const std::vector<BYTE>& in, KemP
     return out->samples.empty() ? KEMMOVIE_BAD_DATA : KEMMOVIE_OK;
 }
 
-} // namespace
+// Lays the decoded sound out along the track's edits: empty edits become
+// silence, the rest are copied from their place in the media. What the
+// edits ask for beyond four times the media plus a minute is not made.
+void ApplyEdits(const KemTrack& t, KemPcm* pcm)
+{
+    if (t.edits.empty() || !pcm->rate || !pcm->channels)
+        return;
+    size_t ch = pcm->channels;
+    size_t have = pcm->samples.size() / ch;
+    size_t cap = have * 4 + (size_t)pcm->rate * 60;
+    std::vector<short> out;
+    for (const KemEdit& e : t.edits) {
+        size_t left = cap - out.size() / ch;
+        KemTimeValue n = KemScaleTime(e.duration, pcm->rate, t.timeScale);
+        size_t count = n <= 0 ? 0 : (ULONGLONG)n < left ? (size_t)n : left;
+        if (e.mediaTime < 0) {
+            out.insert(out.end(), count * ch, 0);
+            continue;
+        }
+        KemTimeValue from = KemScaleTime(e.mediaTime, pcm->rate, t.timeScale);
+        if (from < 0 || (ULONGLONG)from >= have)
+            continue;
+        count = std::min(count, have - (size_t)from);
+        out.insert(out.end(), pcm->samples.begin() + (ptrdiff_t)((size_t)from * ch),
+                   pcm->samples.begin() + (ptrdiff_t)(((size_t)from + count) * ch));
+    }
+    pcm->samples.swap(out);
+}
 
-KemMovieErr KemDecodeSound(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
+KemMovieErr DecodeMedia(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
 {
     if (t.descs.empty())
         return KEMMOVIE_NO_PICTURE;
@@ -398,4 +436,17 @@ KemMovieErr KemDecodeSound(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
         return KEMMOVIE_NO_PICTURE;
     }
     return out->samples.empty() ? KEMMOVIE_BAD_DATA : KEMMOVIE_OK;
+}
+
+} // namespace
+
+KemMovieErr KemDecodeSound(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
+{
+    KemMovieErr err = DecodeMedia(m, t, out);
+    if (err == KEMMOVIE_OK) {
+        ApplyEdits(t, out);
+        if (out->samples.empty())
+            err = KEMMOVIE_BAD_DATA;
+    }
+    return err;
 }

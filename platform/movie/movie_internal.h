@@ -45,6 +45,15 @@ struct KemDescription {
     bool bottomUp = false;      // video: uncompressed rows stored bottom row first
 };
 
+// One entry of a track's edit list, all in the media's time scale: the
+// stretch [mediaTime, mediaTime + duration) of the media shows from
+// presentation time start; mediaTime -1 shows nothing (an empty edit).
+struct KemEdit {
+    KemTimeValue start;
+    KemTimeValue mediaTime;
+    KemTimeValue duration;
+};
+
 struct KemTrack {
     DWORD mediaType = 0;
     LONG timeScale = 0;
@@ -52,7 +61,8 @@ struct KemTrack {
     LONG width = 0;
     LONG height = 0;
     std::vector<KemDescription> descs;
-    std::vector<KemSample> samples;
+    std::vector<KemSample> samples;     // video: at their presentation times once edits are applied
+    std::vector<KemEdit> edits;         // sound: applied to the decoded samples
 };
 
 struct KemUserData {
@@ -87,6 +97,10 @@ KemMovieErr KemReadMidi(KemMovieRec* m);
 bool KemLooksLikeQuickTime(const KemBytes& b);
 bool KemLooksLikeMpegAudio(const KemBytes& b);
 
+// Fills what an MPEG layer III Wave format leaves out (the byte rate, the
+// block) from the first frame of its data when the frame agrees with it.
+void KemFillMpegFormat(const KemBytes& b, ULONGLONG dataOff, std::vector<BYTE>* format);
+
 // Tells the kind of movie from its bytes and reads it.
 KemMovieErr KemReadMovie(KemMovieRec* m);
 // Fills the movie's duration from its tracks when the container left it 0,
@@ -108,6 +122,7 @@ struct KemPcm {
     WORD channels = 0;
     std::vector<short> samples;
 };
+// The track's edits are applied: the result runs on the movie's timeline.
 KemMovieErr KemDecodeSound(const KemMovieRec* m, const KemTrack& t, KemPcm* out);
 // The first sound track, or null.
 const KemTrack* KemSoundTrack(const KemMovieRec* m);

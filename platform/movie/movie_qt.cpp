@@ -137,6 +137,61 @@ void ReadVideoDescription(const BYTE* e, ULONGLONG len, KemDescription* d)
     d->d.depth = (short)KemBe16(e + 82);
 }
 
+// The track's edit list ('edts'/'elst'), converted to the media's time
+// scale and laid end to end. Rates are not read: every edit plays at 1.
+std::vector<KemEdit> ReadEdits(const KemBytes& b, const Atom& trak, LONG movieScale, LONG mediaScale)
+{
+    std::vector<KemEdit> edits;
+    Atom edts, a;
+    if (!FindChild(b, trak, KEMMOVIE_FOURCC('e', 'd', 't', 's'), &edts) ||
+        !FindChild(b, edts, KEMMOVIE_FOURCC('e', 'l', 's', 't'), &a))
+        return edits;
+    const BYTE* p = Body(b, a, 4);
+    bool wide = p && p[0] == 1;
+    ULONGLONG w = wide ? 20 : 12;
+    DWORD n = 0;
+    const BYTE* e = p ? Table(b, a, 8, w, &n) : nullptr;
+    if (!e)
+        return edits;
+    const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
+    KemTimeValue at = 0;
+    for (DWORD i = 0; i < n && at < kMax; ++i, e += w) {
+        KemTimeValue length = wide ? (KemTimeValue)(KemBe64(e) & 0x7FFFFFFFFFFFFFFFull) : KemBe32(e);
+        KemTimeValue media = wide ? (KemTimeValue)KemBe64(e + 8) : (LONG)KemBe32(e + 4);
+        length = KemScaleTime(length, mediaScale, movieScale);
+        edits.push_back({at, media < 0 ? -1 : media, length});
+        at = length > kMax - at ? kMax : at + length;
+    }
+    return edits;
+}
+
+// Puts a video track's samples at their presentation times: each edit shows
+// the samples that overlap its stretch of the media, cut to it; samples in
+// no edit are dropped, samples in several are repeated (at most four times
+// the table in all).
+void ApplyEdits(KemTrack* t)
+{
+    const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
+    std::vector<KemSample> out;
+    size_t cap = t->samples.size() * 4 + 1024;
+    for (const KemEdit& e : t->edits) {
+        if (e.mediaTime < 0 || e.duration <= 0 || t->samples.empty())
+            continue;
+        KemTimeValue end = e.duration > kMax - e.mediaTime ? kMax : e.mediaTime + e.duration;
+        for (size_t i = KemSampleAt(*t, e.mediaTime); i < t->samples.size() && out.size() < cap; ++i) {
+            const KemSample& s = t->samples[i];
+            if (s.start >= end)
+                break;
+            KemTimeValue from = s.start > e.mediaTime ? s.start : e.mediaTime;
+            KemTimeValue to = s.duration > end - s.start ? end : s.start + s.duration;
+            if (to <= from)
+                continue;
+            out.push_back({s.offset, s.size, e.start + (from - e.mediaTime), to - from});
+        }
+    }
+    t->samples.swap(out);
+}
+
 bool ReadTrack(KemMovieRec* m, const Atom& trak)
 {
     const KemBytes& b = m->bytes;
@@ -289,6 +344,16 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
     }
     if (t.duration <= 0)
         t.duration = time;
+    t.edits = ReadEdits(b, trak, m->timeScale, t.timeScale);
+    if (!t.edits.empty()) {
+        const KemEdit& last = t.edits.back();
+        t.duration = last.duration > 0x7FFFFFFFFFFFFFFFll - last.start ? 0x7FFFFFFFFFFFFFFFll
+                                                                      : last.start + last.duration;
+        if (t.mediaType != KEM_MEDIA_SOUND) {
+            ApplyEdits(&t);
+            t.edits.clear();
+        }
+    }
     m->tracks.push_back(t);
     return true;
 }

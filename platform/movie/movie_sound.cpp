@@ -98,6 +98,24 @@ bool KemLooksLikeMpegAudio(const KemBytes& b)
     return TwoFrames(b, SkipId3v2(b), &f);
 }
 
+void KemFillMpegFormat(const KemBytes& b, ULONGLONG dataOff, std::vector<BYTE>* format)
+{
+    MpegFrame f;
+    const BYTE* p = b.At(dataOff, 4);
+    if (format->size() < sizeof(MPEGLAYER3WAVEFORMAT) || !p || !ParseMpegHeader(p, &f) || f.layer != 3)
+        return;
+    MPEGLAYER3WAVEFORMAT w;
+    memcpy(&w, format->data(), sizeof(w));
+    if (w.wfx.wFormatTag != WAVE_FORMAT_MPEGLAYER3 || w.wfx.nAvgBytesPerSec ||
+        w.wfx.nSamplesPerSec != f.sampleRate || w.wfx.nChannels != (WORD)f.channels)
+        return;
+    w.wfx.nAvgBytesPerSec = f.bitRate / 8;
+    w.wfx.nBlockAlign = 1;
+    w.nBlockSize = (WORD)f.length;
+    w.nFramesPerBlock = 1;
+    memcpy(format->data(), &w, sizeof(w));
+}
+
 KemMovieErr KemReadMpegAudio(KemMovieRec* m)
 {
     const KemBytes& b = m->bytes;

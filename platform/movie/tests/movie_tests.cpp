@@ -44,7 +44,9 @@ std::map<std::string, long long> Ours(KemMovie m)
             continue;
         if (ti.mediaType == KEM_MEDIA_VIDEO) {
             KemTimeValue start, dur;
-            if (KemGetSampleTime(m, t, 1, &start, &dur) == KEMMOVIE_OK && dur > 0)
+            // The second frame: the first may be cut short by an edit.
+            LONG which = ti.sampleCount > 1 ? 2 : 1;
+            if (KemGetSampleTime(m, t, which, &start, &dur) == KEMMOVIE_OK && dur > 0)
                 facts["fps_x1000"] = (long long)ti.timeScale * 1000 / dur;
             facts["frames"] = ti.sampleCount;
             facts["width"] = mi.naturalBounds.right;
@@ -59,7 +61,7 @@ std::map<std::string, long long> Ours(KemMovie m)
 
 const char* const kMovies[] = {"mjpeg_pcm.mov", "mjpeg_ulaw_fast.mov", "mjpeg_ima.mov", "raw_96k.mov",
                                "wide_mdat.mov", "mjpeg_pcm.avi", "mjpeg_ima.avi", "mjpeg_ulaw.avi",
-                               "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi"};
+                               "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi", "edit_cut.mov", "edit_late.mov"};
 const char* const kSounds[] = {"pcm16.wav", "pcm8.wav", "ulaw.wav", "ima.wav", "msadpcm.wav", "mp3in.wav",
                                "pcm96k.wav", "mpeg1_l3.mp3", "mpeg2_l3.mp3", "mpeg25_l3.mp3", "mpeg1_l2.mp3",
                                "mpeg2_l2.mp3", "mpeg1_l1.mp3", "tempo.mid"};
@@ -100,10 +102,11 @@ TEST(MovieReading, AgreesWithFfprobeOnEveryFixture)
     }
 }
 
-// ffmpeg's decode of a frame: width, height, RGB rows.
-bool Reference(const std::string& name, int frame, int* w, int* h, std::vector<BYTE>* rgb)
+// ffmpeg's decode of a frame: width, height, RGB rows ("f<index>" for a
+// frame by its number, "t<ms>" for the one showing at a time).
+bool Reference(const std::string& name, const std::string& which, int* w, int* h, std::vector<BYTE>* rgb)
 {
-    std::ifstream f(kDir + name + ".f" + std::to_string(frame) + ".rgb", std::ios::binary);
+    std::ifstream f(kDir + name + "." + which + ".rgb", std::ios::binary);
     std::string head;
     if (!std::getline(f, head))
         return false;
@@ -136,6 +139,27 @@ void SaveBmp(const std::string& path, const BITMAPINFOHEADER* bih)
     }
 }
 
+// PSNR of a bottom-up 32-bit frame against top-down RGB rows of its size;
+// every pixel must be opaque.
+double Psnr(const BITMAPINFOHEADER* bih, const std::vector<BYTE>& ref)
+{
+    LONG w = bih->biWidth, h = bih->biHeight;
+    const BYTE* px = (const BYTE*)(bih + 1);
+    double sq = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            const BYTE* o = px + ((size_t)(h - 1 - y) * w + x) * 4;
+            const BYTE* r = &ref[((size_t)y * w + x) * 3];
+            for (int c = 0; c < 3; ++c) {
+                double d = (double)o[2 - c] - r[c];
+                sq += d * d;
+            }
+            EXPECT_EQ(255, o[3]);
+        }
+    double mse = sq / ((double)w * h * 3);
+    return mse == 0 ? 99 : 10 * log10(255.0 * 255.0 / mse);
+}
+
 TEST(MovieReading, FramesMatchFfmpegsDecode)
 {
     for (const char* name : kMovies) {
@@ -156,7 +180,7 @@ TEST(MovieReading, FramesMatchFfmpegsDecode)
             SCOPED_TRACE(std::string(name) + " frame " + std::to_string(frame));
             int w, h;
             std::vector<BYTE> ref;
-            ASSERT_TRUE(Reference(name, frame, &w, &h, &ref));
+            ASSERT_TRUE(Reference(name, "f" + std::to_string(frame), &w, &h, &ref));
             KemTimeValue start, dur;
             ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, video, frame + 1, &start, &dur));
             // The middle of the frame, in the movie's time scale.
@@ -167,20 +191,7 @@ TEST(MovieReading, FramesMatchFfmpegsDecode)
             ASSERT_EQ(w, bih->biWidth);
             ASSERT_EQ(h, bih->biHeight);
             EXPECT_EQ(32, bih->biBitCount);
-            const BYTE* px = (const BYTE*)(bih + 1);
-            double sq = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const BYTE* o = px + ((size_t)(h - 1 - y) * w + x) * 4;
-                    const BYTE* r = &ref[((size_t)y * w + x) * 3];
-                    for (int c = 0; c < 3; ++c) {
-                        double d = (double)o[2 - c] - r[c];
-                        sq += d * d;
-                    }
-                    EXPECT_EQ(255, o[3]);
-                }
-            double mse = sq / ((double)w * h * 3);
-            double psnr = mse == 0 ? 99 : 10 * log10(255.0 * 255.0 / mse);
+            double psnr = Psnr(bih, ref);
             EXPECT_GE(psnr, 35.0);
             printf("%-20s frame %2d  PSNR %.1f dB\n", name, frame, psnr);
             SaveBmp(kDir + name + ".f" + std::to_string(frame) + ".grab.bmp", bih);
@@ -189,6 +200,53 @@ TEST(MovieReading, FramesMatchFfmpegsDecode)
         }
         KemDisposeMovie(m);
     }
+}
+
+// edit_cut.mov: both tracks' edits start inside the media (half a frame in
+// for the video). edit_late.mov: the video's first edit is empty, 0.5 s.
+// ffmpeg gives the half-shown first frame of edit_cut.mov no time on screen
+// and so shows each later frame half a frame early; the times in the cut
+// copy lie in the second half of frames, where both readings agree.
+TEST(MovieReading, EditListsPlaceFramesInTime)
+{
+    struct Case {
+        const char* name;
+        int ms;
+    } cases[] = {{"edit_cut.mov", 270}, {"edit_cut.mov", 1280}, {"edit_cut.mov", 2380},
+                 {"edit_late.mov", 200}, {"edit_late.mov", 650}, {"edit_late.mov", 3300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.ms) + " ms");
+        int w, h;
+        std::vector<BYTE> ref;
+        ASSERT_TRUE(Reference(c.name, "t" + std::to_string(c.ms), &w, &h, &ref));
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + c.name).c_str(), &m));
+        KemMovieInfo mi;
+        KemGetMovieInfo(m, &mi);
+        HGLOBAL g = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemGetMovieFrame(m, (KemTimeValue)c.ms * mi.timeScale / 1000, 0, 0, &g));
+        const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(g);
+        ASSERT_EQ(w, bih->biWidth);
+        double psnr = Psnr(bih, ref);
+        EXPECT_GE(psnr, 35.0);
+        printf("%-20s at %4d ms  PSNR %.1f dB\n", c.name, c.ms, psnr);
+        GlobalUnlock(g);
+        GlobalFree(g);
+        KemDisposeMovie(m);
+    }
+    // The late video's track lasts its empty edit and its media; its first
+    // frame shows from 0.5 s.
+    KemMovie m = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + "edit_late.mov").c_str(), &m));
+    KemTrackInfo ti;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetTrackInfo(m, 1, &ti));
+    ASSERT_EQ(KEM_MEDIA_VIDEO, ti.mediaType);
+    EXPECT_EQ(3500, ti.duration * 1000 / ti.timeScale);
+    EXPECT_EQ(30, ti.sampleCount);
+    KemTimeValue start, dur;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, 1, 1, &start, &dur));
+    EXPECT_EQ(500, start * 1000 / ti.timeScale);
+    KemDisposeMovie(m);
 }
 
 TEST(MovieReading, DescriptionsUserDataAndScaledFrames)

@@ -1,0 +1,120 @@
+// Sound decoded by the toolbox against ffmpeg's decode of the same files
+// (the ".s16" files of tools/make_movie_fixtures.py).
+#include <gtest/gtest.h>
+#include "../movie_internal.h"
+#include <math.h>
+#include <stdio.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDir = "fixtures\\kemmovie_movies\\";
+
+std::vector<BYTE> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// How ours lines up with ffmpeg's: ours[(i + lag) * channels] matches
+// ref[i * channels]; the signal-to-difference ratio and the largest
+// difference over the frames both have.
+struct Agreement {
+    long lag = 0;
+    double snr = 0;
+    int maxDiff = 0;
+};
+
+Agreement Compare(const std::vector<short>& ours, const std::vector<short>& ref, int ch, long maxLag)
+{
+    long a = (long)ours.size() / ch, b = (long)ref.size() / ch;
+    Agreement best;
+    // The lag: the smallest squared difference over a window in the middle.
+    double bestErr = -1;
+    long from = b / 3, len = std::min<long>(4096, b / 3);
+    for (long lag = -maxLag; lag <= maxLag; ++lag) {
+        if (from + lag < 0 || from + lag + len > a)
+            continue;
+        double err = 0;
+        for (long i = from; i < from + len; ++i)
+            for (int c = 0; c < ch; ++c) {
+                double d = (double)ours[(size_t)(i + lag) * ch + c] - ref[(size_t)i * ch + c];
+                err += d * d;
+            }
+        if (bestErr < 0 || err < bestErr) {
+            bestErr = err;
+            best.lag = lag;
+        }
+    }
+    double sig = 0, noise = 0;
+    for (long i = std::max(0L, -best.lag); i < b && i + best.lag < a; ++i)
+        for (int c = 0; c < ch; ++c) {
+            int r = ref[(size_t)i * ch + c], d = ours[(size_t)(i + best.lag) * ch + c] - r;
+            sig += (double)r * r;
+            noise += (double)d * d;
+            best.maxDiff = std::max(best.maxDiff, abs(d));
+        }
+    best.snr = noise == 0 ? 99 : sig == 0 ? 0 : 10 * log10(sig / noise);
+    return best;
+}
+
+// Tolerances by codec. PCM, the companding laws, QuickTime IMA and
+// Microsoft ADPCM are exact. IMA ADPCM in Wave goes through the system's
+// decoder, which rounds its steps otherwise: 50 dB. MPEG audio goes through
+// the system's decoder as well: 60 dB; it keeps the encoder's delay and
+// padding that ffmpeg drops for .mp3 files after reading the encoder's
+// header (1105 frames at the start, up to four frames in length). The
+// layer I file is silence: no sample more than 2 from zero.
+struct Case {
+    const char* name;
+    long maxLag;        // frames
+    double minSnr;      // dB
+    int maxDiff;        // -1: not checked
+    long lengthSlack;   // frames
+};
+
+const Case kCases[] = {
+    {"mjpeg_pcm.mov", 0, 0, 0, 0},          {"raw_96k.mov", 0, 0, 0, 0},         {"mjpeg_pcm.avi", 0, 0, 0, 0},
+    {"pcm16.wav", 0, 0, 0, 0},              {"pcm8.wav", 0, 0, 0, 0},            {"pcm96k.wav", 0, 0, 0, 0},
+    {"edit_cut.mov", 0, 0, 0, 0},           {"mjpeg_ulaw_fast.mov", 0, 0, 0, 0}, {"mjpeg_ulaw.avi", 0, 0, 0, 0},
+    {"ulaw.wav", 0, 0, 0, 0},               {"mjpeg_ima.mov", 0, 0, 0, 0},       {"mjpeg_adpcm.avi", 0, 0, 0, 0},
+    {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ima.avi", 0, 50, -1, 0},     {"ima.wav", 0, 50, -1, 0},
+    {"mp3in.wav", 0, 60, -1, 0},            {"mpeg1_l3.mp3", 1105, 60, -1, 2304}, {"mpeg2_l3.mp3", 1105, 60, -1, 2304},
+    {"mpeg25_l3.mp3", 1105, 60, -1, 2304},  {"mpeg1_l2.mp3", 0, 60, -1, 0},      {"mpeg2_l2.mp3", 0, 60, -1, 0},
+    {"mpeg1_l1.mp3", 0, 0, 2, 0},
+};
+
+TEST(MovieSound, DecodeAgreesWithFfmpeg)
+{
+    printf("%-20s %8s %8s %6s %8s %8s\n", "file", "frames", "ffmpeg", "lag", "SNR dB", "max diff");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> file = ReadAll(kDir + c.name), raw = ReadAll(kDir + c.name + ".s16");
+        ASSERT_FALSE(file.empty());
+        ASSERT_FALSE(raw.empty());
+        KemMovieRec m;
+        m.bytes.data = file.data();
+        m.bytes.size = file.size();
+        ASSERT_EQ(KEMMOVIE_OK, KemReadMovie(&m));
+        const KemTrack* t = KemSoundTrack(&m);
+        ASSERT_NE(nullptr, t);
+        KemPcm pcm;
+        ASSERT_EQ(KEMMOVIE_OK, KemDecodeSound(&m, *t, &pcm));
+        std::vector<short> ref(raw.size() / 2);
+        memcpy(ref.data(), raw.data(), ref.size() * 2);
+        int ch = pcm.channels;
+        Agreement g = Compare(pcm.samples, ref, ch, c.maxLag);
+        long ours = (long)pcm.samples.size() / ch, theirs = (long)ref.size() / ch;
+        printf("%-20s %8ld %8ld %6ld %8.1f %8d\n", c.name, ours, theirs, g.lag, g.snr, g.maxDiff);
+        EXPECT_LE(labs(ours - theirs), c.lengthSlack);
+        EXPECT_GE(g.snr, c.minSnr);
+        if (c.maxDiff >= 0) {
+            EXPECT_LE(g.maxDiff, c.maxDiff);
+        }
+    }
+}
+
+} // namespace
