@@ -185,6 +185,33 @@ frames_at('edit_cut.mov', [270, 1280, 2380])
 frames_at('edit_late.mov', [200, 650, 3300])
 
 
+def make_mjpa(path):
+    """Two-field Motion-JPEG: each sample is the top field's picture (even
+    lines, 160x60) followed by the bottom field's; the track says 160x120."""
+    fields = []
+    for which in ('top', 'bottom'):
+        stream = subprocess.run(['ffmpeg', '-v', 'error'] + video_in() + ['-vf', f'field={which}', '-c:v', 'mjpeg',
+                                                                          '-q:v', '3', '-f', 'mjpeg', '-'],
+                                capture_output=True, check=True).stdout
+        fields.append(split_jpegs(stream))
+    work = path + '.fields'
+    os.makedirs(work, exist_ok=True)
+    for i, (top, bottom) in enumerate(zip(*fields)):
+        open(os.path.join(work, f'{i:03d}.jpg'), 'wb').write(top + bottom)
+    ff('-framerate', '10', '-f', 'image2', '-c:v', 'mjpeg', '-i', os.path.join(work, '%03d.jpg'), '-c:v', 'copy',
+       '-tag:v', 'mjpa', '-metadata', f'creation_time={CREATED}', path)
+    for f in os.listdir(work):
+        os.remove(os.path.join(work, f))
+    os.rmdir(work)
+    # ffmpeg took the field's height for the track; the frame is twice it.
+    data = bytearray(open(path, 'rb').read())
+    tkhd = data.find(b'tkhd')
+    struct.pack_into('>I', data, tkhd + 4 + (88 if data[tkhd + 4] == 1 else 76) + 4, 120 << 16)
+    entry = data.find(b'mjpa', data.find(b'stsd')) - 4
+    struct.pack_into('>H', data, entry + 34, 120)
+    open(path, 'wb').write(data)
+
+
 def strip_dht(jpeg):
     out = bytearray(jpeg[:2])
     pos = 2
@@ -231,6 +258,10 @@ def split_jpegs(stream):
         out.append(stream[s:e + 2])
         pos = e + 2
 
+
+make_mjpa(os.path.join(OUT, 'mjpa.mov'))
+probe('mjpa.mov')
+frames('mjpa.mov', 160, 120)
 
 # The standard tables, which a decoder assumes when a frame has none.
 mj = subprocess.run(['ffmpeg', '-v', 'error'] + video_in() + ['-c:v', 'mjpeg', '-q:v', '3', '-huffman', 'default',

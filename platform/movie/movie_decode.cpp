@@ -72,6 +72,60 @@ KemMovieErr DecodeJpeg(const BYTE* p, DWORD n, KemPicture* out)
     return err;
 }
 
+// The bytes of the first picture of a JPEG stream: marker segments by their
+// lengths up to the scan, then the coded data up to the end marker (0xFF is
+// stuffed there, so the end marker cannot occur inside). 0 if none.
+size_t JpegLength(const BYTE* p, size_t n)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return 0;
+    size_t pos = 2;
+    while (pos + 4 <= n && p[pos] == 0xFF) {
+        BYTE marker = p[pos + 1];
+        size_t len = ((size_t)p[pos + 2] << 8) | p[pos + 3];
+        if (len < 2 || len > n - pos - 2)
+            return 0;
+        pos += 2 + len;
+        if (marker == 0xDA)
+            break;
+    }
+    for (; pos + 1 < n; ++pos)
+        if (p[pos] == 0xFF && p[pos + 1] == 0xD9)
+            return pos + 2;
+    return 0;
+}
+
+// A Motion-JPEG frame. A picture of about half the frame's height is its
+// first field: the second field follows it in the sample, and the two are
+// woven together, first field on the top line. A frame missing its second
+// field shows the first on both lines.
+KemMovieErr DecodeJpegFrame(const BYTE* p, DWORD n, LONG frameHeight, KemPicture* out)
+{
+    KemMovieErr err = DecodeJpeg(p, n, out);
+    if (err != KEMMOVIE_OK || frameHeight <= 0 || out->height * 2 < frameHeight - 1 ||
+        out->height * 2 > frameHeight + 1)
+        return err;
+    KemPicture second;
+    size_t first = JpegLength(p, n);
+    // Fields may be padded: the second starts at the next start marker.
+    while (first && first + 1 < n && !(p[first] == 0xFF && p[first + 1] == 0xD8))
+        ++first;
+    bool both = first && first < n && DecodeJpeg(p + first, (DWORD)(n - first), &second) == KEMMOVIE_OK &&
+                second.width == out->width && second.height == out->height;
+    size_t row = (size_t)out->width * 4;
+    LONG fieldRows = out->height;
+    std::vector<BYTE> frame(row * (size_t)fieldRows * 2);
+    for (LONG y = 0; y < fieldRows; ++y) {
+        const BYTE* a = out->bgra.data() + row * (size_t)y;
+        const BYTE* b = both ? second.bgra.data() + row * (size_t)y : a;
+        memcpy(frame.data() + row * (size_t)(2 * y), a, row);
+        memcpy(frame.data() + row * (size_t)(2 * y + 1), b, row);
+    }
+    out->bgra.swap(frame);
+    out->height = fieldRows * 2;
+    return KEMMOVIE_OK;
+}
+
 // Uncompressed rows: 24-bit (QuickTime RGB, AVI BGR) and 32-bit (QuickTime
 // ARGB, AVI BGRA); rows as far apart as the sample's size says.
 KemMovieErr DecodeRaw(const KemDescription& d, bool avi, const BYTE* p, DWORD n, LONG w, LONG h, KemPicture* out)
@@ -177,7 +231,7 @@ KemMovieErr KemDecodeFrame(const KemMovieRec* m, const KemTrack& t, size_t sampl
     const KemDescription& d = t.descs[0];
     LONG w = d.d.width > 0 ? d.d.width : t.width, h = d.d.height > 0 ? d.d.height : t.height;
     if (IsJpegCodec(d.d.dataFormat))
-        return DecodeJpeg(p, s.size, out);
+        return DecodeJpegFrame(p, s.size, h, out);
     if (d.d.dataFormat == KEMMOVIE_FOURCC('r', 'a', 'w', ' '))
         return DecodeRaw(d, m->container == KEM_MOVIE_AVI, p, s.size, w, h, out);
     return DecodeVfw(d, p, s.size, w, h, out);
