@@ -38,6 +38,12 @@ CKemThumbnailCatalogCtrl::~CKemThumbnailCatalogCtrl()
 {
     Clear();
     CloseLinkSound();
+    if (m_pSoundPlayer) {
+        if (m_pSoundPlayer->GetSafeHwnd())
+            m_pSoundPlayer->DestroyWindow();
+        delete m_pSoundPlayer;
+        m_pSoundPlayer = nullptr;
+    }
     DeleteDropTarget();
     CloseHandle(m_search.hDone);
     CloseHandle(m_fillUp.hDone);
