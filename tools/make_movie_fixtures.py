@@ -227,25 +227,38 @@ def strip_dht(jpeg):
     return bytes(out)
 
 
-def write_avi(path, jpegs, width, height, fps):
-    """A plain AVI of Motion-JPEG frames with an 'idx1' index."""
+def write_avi(path, jpegs, width, height, fps, first_riff=None):
+    """A plain AVI of Motion-JPEG frames with an 'idx1' index. With
+    first_riff, an OpenDML one: that many frames in the first RIFF (indexed
+    by 'idx1'), the rest in an 'AVIX' RIFF after it, as writers do past
+    1 GB; the header's length counts them all."""
     def chunk(cid, body):
         return cid + struct.pack('<I', len(body)) + body + (b'\0' if len(body) & 1 else b'')
 
     def lst(kind, body):
         return b'LIST' + struct.pack('<I', len(body) + 4) + kind + body
+    rest = []
+    if first_riff is not None:
+        jpegs, rest = jpegs[:first_riff], jpegs[first_riff:]
     avih = struct.pack('<14I', 1000000 // fps, 0, 0, 0x10, len(jpegs), 0, 1, 0, width, height, 0, 0, 0, 0)
-    strh = b'vidsMJPG' + struct.pack('<IHHIIIIIIIIhhhh', 0, 0, 0, 0, 1, fps, 0, len(jpegs), 0, 0xFFFFFFFF, 0,
+    strh = b'vidsMJPG' + struct.pack('<IHHIIIIIIIIhhhh', 0, 0, 0, 0, 1, fps, 0, len(jpegs) + len(rest), 0,
+                                     0xFFFFFFFF, 0,
                                      0, 0, width, height)
     strf = struct.pack('<IiiHH4sIiiII', 40, width, height, 1, 24, b'MJPG', width * height * 3, 0, 0, 0, 0)
-    hdrl = lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf)))
+    odml = lst(b'odml', chunk(b'dmlh', struct.pack('<I', len(jpegs) + len(rest)))) if rest else b''
+    hdrl = lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf)) + odml)
     movi_body = b''
     index = b''
     for j in jpegs:
         index += b'00dc' + struct.pack('<III', 0x10, 4 + len(movi_body), len(j))
         movi_body += chunk(b'00dc', j)
     body = b'AVI ' + hdrl + lst(b'movi', movi_body) + chunk(b'idx1', index)
-    open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+    data = b'RIFF' + struct.pack('<I', len(body)) + body
+    if rest:
+        movi_body = b''.join(chunk(b'00dc', j) for j in rest)
+        body = b'AVIX' + lst(b'movi', movi_body)
+        data += b'RIFF' + struct.pack('<I', len(body)) + body
+    open(path, 'wb').write(data)
 
 
 def split_jpegs(stream):
@@ -270,6 +283,9 @@ mj = subprocess.run(['ffmpeg', '-v', 'error'] + video_in() + ['-c:v', 'mjpeg', '
 write_avi(os.path.join(OUT, 'nohuff.avi'), [strip_dht(j) for j in split_jpegs(mj)], 160, 120, 10)
 probe('nohuff.avi')
 frames('nohuff.avi', 160, 120)
+write_avi(os.path.join(OUT, 'odml.avi'), split_jpegs(mj), 160, 120, 10, first_riff=8)
+probe('odml.avi')
+frames('odml.avi', 160, 120)
 
 
 # --- sounds -------------------------------------------------------------------

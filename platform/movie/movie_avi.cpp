@@ -233,9 +233,9 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
             indexed = true;
         }
     }
-    if (!indexed) {
-        ULONGLONG guard = 0;
-        std::vector<std::pair<ULONGLONG, ULONGLONG>> lists{{movi + 4, moviEnd}};
+    ULONGLONG guard = 0;
+    auto walk = [&](ULONGLONG from, ULONGLONG to) {
+        std::vector<std::pair<ULONGLONG, ULONGLONG>> lists{{from, to}};
         while (!lists.empty() && guard++ < 10000000) {
             auto range = lists.back();
             lists.pop_back();
@@ -248,6 +248,26 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
                 add(c.id, c.body, c.size);
             }
         }
+    };
+    if (!indexed)
+        walk(movi + 4, moviEnd);
+    // Past 1 GB (OpenDML) the movie goes on in 'AVIX' RIFFs after the first,
+    // each with a movie list; their chunks are read in order by walking the
+    // lists ('ix##' chunks and the 'indx' super index are not needed).
+    bool extended = false;
+    ULONGLONG riffs = 0;
+    for (ULONGLONG p = end + (end & 1); p < b.size && riffs++ < 100000 && NextChunk(b, p, b.size, &c); p = c.next) {
+        const BYTE* form = c.id == KEMMOVIE_FOURCC('R', 'I', 'F', 'F') ? b.At(c.body, 4) : nullptr;
+        if (!form || memcmp(form, "AVIX", 4) != 0)
+            continue;
+        Chunk l;
+        for (ULONGLONG q = c.body + 4; NextChunk(b, q, c.body + c.size, &l); q = l.next) {
+            const BYTE* kind = l.id == kList ? b.At(l.body, 4) : nullptr;
+            if (kind && memcmp(kind, "movi", 4) == 0) {
+                walk(l.body + 4, l.body + l.size);
+                extended = true;
+            }
+        }
     }
     for (size_t i = 0; i < streams.size(); ++i) {
         if (trackOf[i] < 0)
@@ -257,8 +277,9 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
         KemTimeValue fromSamples = t.samples.empty() ? 0 : t.samples.back().start + t.samples.back().duration;
         KemTimeValue fromHeader = t.mediaType == KEM_MEDIA_VIDEO ? (KemTimeValue)st.length * st.scale
                                                                  : KemScaleTime((KemTimeValue)st.length * st.scale, t.timeScale, st.rate);
-        // The header's length leaves out the padding of a last compressed block.
-        t.duration = fromSamples && (!fromHeader || fromSamples < fromHeader) ? fromSamples : fromHeader;
+        // The header's length leaves out the padding of a last compressed
+        // block; in OpenDML files it may count the first RIFF only.
+        t.duration = fromSamples && (!fromHeader || fromSamples < fromHeader || extended) ? fromSamples : fromHeader;
     }
     return KEMMOVIE_OK;
 }
