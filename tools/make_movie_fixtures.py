@@ -227,11 +227,12 @@ def strip_dht(jpeg):
     return bytes(out)
 
 
-def write_avi(path, jpegs, width, height, fps, first_riff=None):
+def write_avi(path, jpegs, width, height, fps, first_riff=None, rec=False):
     """A plain AVI of Motion-JPEG frames with an 'idx1' index. With
     first_riff, an OpenDML one: that many frames in the first RIFF (indexed
     by 'idx1'), the rest in an 'AVIX' RIFF after it, as writers do past
-    1 GB; the header's length counts them all."""
+    1 GB; the header's length counts them all. With rec, every frame sits
+    in a 'rec ' list and there is no index."""
     def chunk(cid, body):
         return cid + struct.pack('<I', len(body)) + body + (b'\0' if len(body) & 1 else b'')
 
@@ -251,8 +252,8 @@ def write_avi(path, jpegs, width, height, fps, first_riff=None):
     index = b''
     for j in jpegs:
         index += b'00dc' + struct.pack('<III', 0x10, 4 + len(movi_body), len(j))
-        movi_body += chunk(b'00dc', j)
-    body = b'AVI ' + hdrl + lst(b'movi', movi_body) + chunk(b'idx1', index)
+        movi_body += lst(b'rec ', chunk(b'00dc', j)) if rec else chunk(b'00dc', j)
+    body = b'AVI ' + hdrl + lst(b'movi', movi_body) + (b'' if rec else chunk(b'idx1', index))
     data = b'RIFF' + struct.pack('<I', len(body)) + body
     if rest:
         movi_body = b''.join(chunk(b'00dc', j) for j in rest)
@@ -286,6 +287,9 @@ frames('nohuff.avi', 160, 120)
 write_avi(os.path.join(OUT, 'odml.avi'), split_jpegs(mj), 160, 120, 10, first_riff=8)
 probe('odml.avi')
 frames('odml.avi', 160, 120)
+write_avi(os.path.join(OUT, 'rec.avi'), split_jpegs(mj), 160, 120, 10, rec=True)
+probe('rec.avi')
+frames('rec.avi', 160, 120)
 
 
 # --- sounds -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // RIFF files: AVI (streams, the 'movi' list and its 'idx1' index) and Wave.
 #include "movie_internal.h"
 #include <mmreg.h>
+#include <functional>
 #include <string.h>
 
 namespace {
@@ -233,24 +234,20 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
             indexed = true;
         }
     }
+    // A walk takes the chunks in file order, also inside nested lists
+    // ('rec ' groups), at most four deep.
     ULONGLONG guard = 0;
-    auto walk = [&](ULONGLONG from, ULONGLONG to) {
-        std::vector<std::pair<ULONGLONG, ULONGLONG>> lists{{from, to}};
-        while (!lists.empty() && guard++ < 10000000) {
-            auto range = lists.back();
-            lists.pop_back();
-            for (ULONGLONG p = range.first; NextChunk(b, p, range.second, &c); p = c.next) {
-                if (c.id == kList) {
-                    if (lists.size() < 4)
-                        lists.push_back({c.body + 4, c.body + c.size});
-                    continue;
-                }
-                add(c.id, c.body, c.size);
-            }
+    std::function<void(ULONGLONG, ULONGLONG, int)> walk = [&](ULONGLONG from, ULONGLONG to, int depth) {
+        Chunk k;
+        for (ULONGLONG p = from; guard++ < 10000000 && NextChunk(b, p, to, &k); p = k.next) {
+            if (k.id != kList)
+                add(k.id, k.body, k.size);
+            else if (depth < 4)
+                walk(k.body + 4, k.body + k.size, depth + 1);
         }
     };
     if (!indexed)
-        walk(movi + 4, moviEnd);
+        walk(movi + 4, moviEnd, 0);
     // Past 1 GB (OpenDML) the movie goes on in 'AVIX' RIFFs after the first,
     // each with a movie list; their chunks are read in order by walking the
     // lists ('ix##' chunks and the 'indx' super index are not needed).
@@ -264,7 +261,7 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
         for (ULONGLONG q = c.body + 4; NextChunk(b, q, c.body + c.size, &l); q = l.next) {
             const BYTE* kind = l.id == kList ? b.At(l.body, 4) : nullptr;
             if (kind && memcmp(kind, "movi", 4) == 0) {
-                walk(l.body + 4, l.body + l.size);
+                walk(l.body + 4, l.body + l.size, 0);
                 extended = true;
             }
         }
