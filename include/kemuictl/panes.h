@@ -26,6 +26,12 @@ public:
     // As the controls' AddStyle: ORs each non-zero argument into the style
     // or extended style; FALSE when the window does not exist.
     BOOL AddStyle(DWORD style, DWORD exStyle);
+    // The shapes of an owner's children (their WM_KEM_CREATECLIPRGN
+    // answers), each cut to its window, joined in the owner's client
+    // coordinates; null when none answers. A pane keeps its background off
+    // them; a shape reaching past its window would leave what was drawn
+    // there before unerased.
+    static HRGN UnitedChildShapes(CWnd* owner, CWnd* const* parts, int count);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // Tab and F6 anywhere in the pane go to the splitter, not the control.

@@ -39,10 +39,6 @@ class CViewerPaneWnd;
 
 HINSTANCE BrowserInstance();
 CString BrowserText(UINT id);
-// The shapes of an owner's children (WM_KEM_CREATECLIPRGN), each cut to
-// its window, joined in the owner's client coordinates; null when none
-// answers. A pane keeps its background off them.
-HRGN UnitedChildShapes(CWnd* owner, CWnd* const* parts, int count);
 // The clipboard offers a file list (CF_HDROP among its first 15 formats).
 BOOL BrowserClipboardHasFiles(HWND owner);
 

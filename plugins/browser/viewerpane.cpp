@@ -271,35 +271,6 @@ void CViewerPaneWnd::Layout(int cx, int cy)
     UpdateClipRgn();
 }
 
-HRGN UnitedChildShapes(CWnd* owner, CWnd* const* parts, int count)
-{
-    HRGN united = nullptr;
-    for (int i = 0; i < count; ++i) {
-        CWnd* part = parts[i];
-        if (!part || !part->GetSafeHwnd())
-            continue;
-        HRGN shape = nullptr;
-        part->SendMessage(WM_KEM_CREATECLIPRGN, 0, (LPARAM)&shape);
-        if (!shape)
-            continue;
-        CRect at;
-        part->GetWindowRect(&at);
-        owner->ScreenToClient(&at);
-        ::OffsetRgn(shape, at.left, at.top);
-        // Only what lies on the window itself: the owner paints the rest.
-        HRGN window = ::CreateRectRgnIndirect(&at);
-        ::CombineRgn(shape, shape, window, RGN_AND);
-        ::DeleteObject(window);
-        if (!united) {
-            united = shape;
-        } else {
-            ::CombineRgn(united, united, shape, RGN_OR);
-            ::DeleteObject(shape);
-        }
-    }
-    return united;
-}
-
 void CViewerPaneWnd::UpdateClipRgn()
 {
     CWnd* view = m_wndImage.IsWindowVisible() ? (CWnd*)&m_wndImage

@@ -192,23 +192,10 @@ void CKemAlbumPaneWnd::RecalcLayout()
     m_wndNew.MoveWindow(width - 17 - button.Width(), (panel.Height() - button.Height()) / 2, button.Width(),
                         button.Height());
     // The pane's region: the skinned parts of the panel and the view.
-    HRGN united = ::CreateRectRgn(0, 0, 0, 0);
-    for (CWnd* w : {(CWnd*)&m_wndPanel, m_pViewWnd}) {
-        if (!w || !w->GetSafeHwnd())
-            continue;
-        HRGN part = nullptr;
-        w->SendMessage(WM_KEM_CREATECLIPRGN, 0, (LPARAM)&part);
-        if (part) {
-            CRect at;
-            w->GetWindowRect(&at);
-            ScreenToClient(&at);
-            ::OffsetRgn(part, at.left, at.top);
-            ::CombineRgn(united, united, part, RGN_OR);
-            ::DeleteObject(part);
-        }
-    }
+    CWnd* parts[2] = {&m_wndPanel, m_pViewWnd};
     m_rgnClip.DeleteObject();
-    m_rgnClip.Attach(united);
+    if (HRGN united = UnitedChildShapes(this, parts, 2))
+        m_rgnClip.Attach(united);
 }
 
 BOOL CKemAlbumPaneWnd::Refresh()

@@ -132,24 +132,10 @@ void CKemThumbnailPaneWnd::RecalcLayout()
         m_wndApply.MoveWindow(w - 16 - 33 - b.Width(), (panelHeight - b.Height()) / 2, b.Width(), b.Height());
     }
     // The pane's region: the skinned shapes of its children.
-    HRGN united = ::CreateRectRgn(0, 0, 0, 0);
-    CWnd* parts[] = {m_pCatalog, &m_wndBrowse, m_bShowPanel ? (CWnd*)&m_wndPanel : nullptr};
-    for (CWnd* part : parts) {
-        if (!part || !part->GetSafeHwnd())
-            continue;
-        HRGN shape = nullptr;
-        part->SendMessage(WM_KEM_CREATECLIPRGN, 0, (LPARAM)&shape);
-        if (!shape)
-            continue;
-        CRect at;
-        part->GetWindowRect(&at);
-        ScreenToClient(&at);
-        ::OffsetRgn(shape, at.left, at.top);
-        ::CombineRgn(united, united, shape, RGN_OR);
-        ::DeleteObject(shape);
-    }
+    CWnd* parts[3] = {m_pCatalog, &m_wndBrowse, m_bShowPanel ? (CWnd*)&m_wndPanel : nullptr};
     m_rgnClip.DeleteObject();
-    m_rgnClip.Attach(united);
+    if (HRGN united = UnitedChildShapes(this, parts, 3))
+        m_rgnClip.Attach(united);
     Invalidate();
 }
 

@@ -65,6 +65,69 @@ TEST_F(AlbumTreeTest, CalendarRowsHoldOnlyDaysWithMedia)
     EXPECT_EQ(y * 10000 + m * 100 + d, 20040303);
 }
 
+// The pane keeps its background off its children's shapes, but only where
+// each child's window is: a shape reaching past its window would leave
+// whatever was drawn there before (such as the film strip) unerased.
+struct ClipProbePane : CKemAlbumPaneWnd {
+    // The part of the pane's region outside every child window, empty
+    // when the region keeps to them.
+    bool RegionKeepsToChildren(std::string* why)
+    {
+        HRGN clip = (HRGN)m_rgnClip.GetSafeHandle();
+        if (!clip)
+            return true;
+        HRGN windows = ::CreateRectRgn(0, 0, 0, 0);
+        for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(c))
+                continue;
+            CRect r;
+            ::GetWindowRect(c, &r);
+            ScreenToClient(&r);
+            HRGN one = ::CreateRectRgnIndirect(&r);
+            ::CombineRgn(windows, windows, one, RGN_OR);
+            ::DeleteObject(one);
+        }
+        HRGN outside = ::CreateRectRgn(0, 0, 0, 0);
+        int kind = ::CombineRgn(outside, clip, windows, RGN_DIFF);
+        RECT box = {};
+        ::GetRgnBox(outside, &box);
+        ::DeleteObject(outside);
+        ::DeleteObject(windows);
+        char text[96];
+        snprintf(text, sizeof text, "outside the children: %ld,%ld-%ld,%ld", box.left, box.top, box.right, box.bottom);
+        *why = text;
+        return kind == NULLREGION;
+    }
+};
+
+TEST_F(AlbumTreeTest, PaneRegionKeepsToItsChildrenInEveryView)
+{
+    KemSetAlbumValue("AlbumType", (DWORD)0);
+    KemSetAlbumValue("AlbumMode", (DWORD)0);
+    KemSetAlbumValue("CurrentFolder", env.scratch.c_str());
+    ClipProbePane pane;
+    ASSERT_TRUE(pane.CreateKem(CRect(0, 0, 280, 580), frame, 1, WS_CHILD | WS_VISIBLE));
+    Pump(50);
+    std::string why;
+    EXPECT_TRUE(pane.RegionKeepsToChildren(&why)) << "icons: " << why;
+    pane.m_wndPanel.SendMessage(WM_COMMAND, MAKEWPARAM(503, BN_CLICKED), 0);
+    Pump(50);
+    EXPECT_TRUE(pane.RegionKeepsToChildren(&why)) << "tree: " << why;
+    CRect strip;
+    pane.m_wndTab.GetClientRect(&strip);
+    Click(&pane.m_wndTab, strip.right - 10, strip.Height() / 2);
+    Pump(50);
+    ASSERT_EQ(pane.GetView(), 1);
+    EXPECT_TRUE(pane.RegionKeepsToChildren(&why)) << "media: " << why;
+    // Smaller and larger: the region follows.
+    for (int h : {300, 640}) {
+        pane.MoveWindow(0, 0, 280, h);
+        Pump(20);
+        EXPECT_TRUE(pane.RegionKeepsToChildren(&why)) << h << ": " << why;
+    }
+    pane.DestroyWindow();
+}
+
 TEST_F(AlbumTreeTest, PaneSwitchesItsThreeViews)
 {
     KemSetAlbumValue("AlbumType", (DWORD)0);
