@@ -98,6 +98,7 @@ movie('mjpeg_pcm.mov', 'mjpeg', 'pcm_s16be')                               # 'mo
 movie('mjpeg_ulaw_fast.mov', 'mjpeg', 'pcm_mulaw', ['-movflags', 'faststart'])  # 'moov' first
 movie('mjpeg_ima.mov', 'mjpeg', 'adpcm_ima_qt', arate=44100, channels=2)
 movie('raw_96k.mov', 'rawvideo', 'pcm_s16le', arate=96000, pix='rgb24')     # rate above 65535
+movie('mjpeg_ms.mov', 'mjpeg', 'adpcm_ms')                                # Wave sound in a movie
 movie('mjpeg_pcm.avi', 'mjpeg', 'pcm_s16le', arate=44100, channels=2)
 movie('mjpeg_ima.avi', 'mjpeg', 'adpcm_ima_wav')
 movie('mjpeg_ulaw.avi', 'mjpeg', 'pcm_mulaw', arate=8000)
@@ -360,7 +361,7 @@ midi(os.path.join(OUT, 'tempo.mid'))
 probe('tempo.mid', expected_duration_ms=1500)
 
 # --- ffmpeg's decode of the sound: "<name>.s16", interleaved 16-bit samples ---
-for name in ('mjpeg_pcm.mov', 'mjpeg_ulaw_fast.mov', 'mjpeg_ima.mov', 'raw_96k.mov', 'mjpeg_pcm.avi',
+for name in ('mjpeg_ms.mov', 'mjpeg_pcm.mov', 'mjpeg_ulaw_fast.mov', 'mjpeg_ima.mov', 'raw_96k.mov', 'mjpeg_pcm.avi',
              'mjpeg_ima.avi', 'mjpeg_ulaw.avi', 'mjpeg_adpcm.avi', 'edit_cut.mov', 'pcm16.wav', 'pcm8.wav',
              'ulaw.wav', 'ima.wav', 'msadpcm.wav', 'mp3in.wav', 'pcm96k.wav', 'mpeg1_l3.mp3', 'mpeg2_l3.mp3',
              'mpeg25_l3.mp3', 'mpeg1_l2.mp3', 'mpeg2_l2.mp3', 'mpeg1_l1.mp3'):

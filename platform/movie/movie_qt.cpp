@@ -124,8 +124,22 @@ void ReadSoundDescription(const BYTE* e, ULONGLONG len, KemDescription* d)
         d->bytesPerPacket = (DWORD)((d->d.sampleSize + 7) / 8) * (DWORD)(d->d.channels > 0 ? d->d.channels : 1);
         d->bigEndian = f == KEMMOVIE_FOURCC('t', 'w', 'o', 's');
     }
-    if ((f >> 16) == (('m' << 8) | 's'))
+    if ((f >> 16) == (('m' << 8) | 's')) {
         d->d.formatTag = (WORD)(f & 0xFFFF);
+        // Wave sound: its format sits in the description's 'wave' atom, in
+        // an atom named as the description, bytes as Wave has them.
+        ULONGLONG ext = version == 1 ? 52 : version == 2 ? 72 : 36;
+        KemBytes desc{e, len};
+        Atom whole{0, ext, len}, wave, fmt;
+        if (ext < len && FindChild(desc, whole, KEMMOVIE_FOURCC('w', 'a', 'v', 'e'), &wave) &&
+            FindChild(desc, wave, f, &fmt) && fmt.end - fmt.body >= sizeof(WAVEFORMATEX)) {
+            const BYTE* w = e + fmt.body;
+            ULONGLONG n = sizeof(WAVEFORMATEX) + KemLe16(w + 16);
+            if (n > fmt.end - fmt.body)
+                n = fmt.end - fmt.body;
+            d->format.assign(w, w + n);
+        }
+    }
 }
 
 void ReadVideoDescription(const BYTE* e, ULONGLONG len, KemDescription* d)

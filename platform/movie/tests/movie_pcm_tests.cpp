@@ -62,7 +62,7 @@ Agreement Compare(const std::vector<short>& ours, const std::vector<short>& ref,
 }
 
 // Tolerances by codec. PCM, the companding laws, QuickTime IMA and
-// Microsoft ADPCM are exact. IMA ADPCM in Wave goes through the system's
+// Microsoft ADPCM (in Wave, AVI and QuickTime) are exact. IMA ADPCM in Wave goes through the system's
 // decoder, which rounds its steps otherwise: 50 dB. MPEG audio goes through
 // the system's decoder as well: 60 dB; it keeps the encoder's delay and
 // padding that ffmpeg drops for .mp3 files after reading the encoder's
@@ -81,7 +81,8 @@ const Case kCases[] = {
     {"pcm16.wav", 0, 0, 0, 0},              {"pcm8.wav", 0, 0, 0, 0},            {"pcm96k.wav", 0, 0, 0, 0},
     {"edit_cut.mov", 0, 0, 0, 0},           {"mjpeg_ulaw_fast.mov", 0, 0, 0, 0}, {"mjpeg_ulaw.avi", 0, 0, 0, 0},
     {"ulaw.wav", 0, 0, 0, 0},               {"mjpeg_ima.mov", 0, 0, 0, 0},       {"mjpeg_adpcm.avi", 0, 0, 0, 0},
-    {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ima.avi", 0, 50, -1, 0},     {"ima.wav", 0, 50, -1, 0},
+    {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ms.mov", 0, 0, 0, 0},
+    {"mjpeg_ima.avi", 0, 50, -1, 0},        {"ima.wav", 0, 50, -1, 0},
     {"mp3in.wav", 0, 60, -1, 0},            {"mpeg1_l3.mp3", 1105, 60, -1, 2304}, {"mpeg2_l3.mp3", 1105, 60, -1, 2304},
     {"mpeg25_l3.mp3", 1105, 60, -1, 2304},  {"mpeg1_l2.mp3", 0, 60, -1, 0},      {"mpeg2_l2.mp3", 0, 60, -1, 0},
     {"mpeg1_l1.mp3", 0, 0, 2, 0},

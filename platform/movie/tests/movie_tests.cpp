@@ -62,7 +62,7 @@ std::map<std::string, long long> Ours(KemMovie m)
 const char* const kMovies[] = {"mjpeg_pcm.mov", "mjpeg_ulaw_fast.mov", "mjpeg_ima.mov", "raw_96k.mov",
                                "wide_mdat.mov", "mjpeg_pcm.avi", "mjpeg_ima.avi", "mjpeg_ulaw.avi",
                                "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi", "edit_cut.mov", "edit_late.mov",
-                               "mjpa.mov", "odml.avi", "rec.avi"};
+                               "mjpa.mov", "odml.avi", "rec.avi", "mjpeg_ms.mov"};
 const char* const kSounds[] = {"pcm16.wav", "pcm8.wav", "ulaw.wav", "ima.wav", "msadpcm.wav", "mp3in.wav",
                                "pcm96k.wav", "mpeg1_l3.mp3", "mpeg2_l3.mp3", "mpeg25_l3.mp3", "mpeg1_l2.mp3",
                                "mpeg2_l2.mp3", "mpeg1_l1.mp3", "tempo.mid"};
@@ -76,7 +76,7 @@ long long DurationSlack(const std::string& name)
     if (name.find(".mp3") != std::string::npos || name == "mp3in.wav")
         return 80;
     if (name == "ima.wav" || name == "msadpcm.wav" || name == "mjpeg_ima.mov" || name == "mjpeg_ima.avi" ||
-        name == "mjpeg_adpcm.avi")
+        name == "mjpeg_adpcm.avi" || name == "mjpeg_ms.mov")
         return 50;
     return 1;
 }
