@@ -129,20 +129,33 @@ install_program() {
 # The user's pictures folder as drive P: of the prefix, and the prefix
 # user's "My Pictures", so that the program starts in it. KEM_PICTURES
 # picks another folder.
-map_pictures() {
+# The link is made before the run's first Wine call: the prefix's mount
+# manager reads the drive links once, when the server starts, and a drive
+# linked later opens by its path but is missing from the drive list (and
+# so from My Computer in every folder tree). A server of the prefix that
+# another run already started keeps its list; the drive shows once it ends.
+PICTURES_MAPPED=
+link_pictures() {
   local pictures=${KEM_PICTURES:-}
   if [ -z "$pictures" ]; then
     pictures=$(HOME=$USER_HOME xdg-user-dir PICTURES 2>/dev/null || true)
     [ -n "$pictures" ] && [ "$pictures" != "$USER_HOME" ] || pictures=$USER_HOME/Pictures
   fi
   if [ ! -d "$pictures" ]; then
+    # No stale P: of an earlier run pointing elsewhere.
+    rm -f "$WINEPREFIX/dosdevices/p:"
     log "no pictures folder at $pictures: drive P: is not mapped"
     return 0
   fi
   ln -sfn "$pictures" "$WINEPREFIX/dosdevices/p:"
+  PICTURES_MAPPED=$pictures
+}
+
+map_pictures() {
+  [ -n "$PICTURES_MAPPED" ] || return 0
   "$KEM_WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
     /v 'My Pictures' /t REG_EXPAND_SZ /d 'P:\' /f </dev/null >/dev/null 2>&1 || true
-  log "the pictures folder $pictures is drive P:"
+  log "the pictures folder $PICTURES_MAPPED is drive P:"
 }
 
 stop_all() {
@@ -171,6 +184,7 @@ case "$cmd" in
     ;;
   run)
     install_missing; generate_locales; configure_and_build; prepare_prefix
+    link_pictures
     trap stop_all EXIT
     if [ -z "${DISPLAY:-}" ]; then
       start_display
