@@ -8,6 +8,7 @@
 #include <kemuifrw/albumtree.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/frame.h>
+#include <kemuifrw/sound.h>
 #include <kemuifrw/thumbpane.h>
 #include <kemuictl/buttons.h>
 #include <kemuictl/panes.h>
@@ -54,6 +55,8 @@ public:
     virtual void SearchFiles(LPITEMIDLIST* folders, UINT count);
     int MoveResultsTo(CBrowserCatalogCtrl* target);
     BOOL IsResults() const { return m_bResults; }
+    // The sound player the catalogue plays sound files in; null until the first.
+    CKemSoundPlayerDlg* GetSoundPlayer() const { return static_cast<CKemSoundPlayerDlg*>(m_pSoundPlayer); }
     BOOL IsSearching() const { return m_hFolderSearchThread != nullptr; }
 
     DWORD m_dwSearchKinds;
@@ -334,10 +337,6 @@ protected:
     static int CALLBACK PlayProc(DWORD position, DWORD length, LONG_PTR user);
 };
 
-// Opens the volume popup (0 to 100) at a screen point; its scroll messages
-// go to owner. Answers its window.
-HWND OpenMovieVolumePopup(CPoint at, CWnd* owner, int volume);
-
 // ---------------------------------------------------------------- viewer panes
 
 class CViewerLeftPaneWnd : public CKemThumbnailPaneWnd {
@@ -376,6 +375,7 @@ public:
     CImageViewCtrl& GetImageView() { return m_wndImage; }
     CMovieViewCtrl& GetMovieView() { return m_wndMovie; }
     CKemMovieSliderCtrl& GetMovieSlider() { return m_wndSlider; }
+    CKemVolumeCtrlWnd& GetVolumePopup() { return m_wndVolumePopup; }
     CStatic& GetPositionText() { return m_wndPosition; }
     CString CounterText();
     void UpdateClipRgn();
@@ -398,7 +398,7 @@ protected:
     CFont m_fontPosition;
     CKemMovieSliderCtrl m_wndSlider;
     BOOL m_bEnabled;
-    HWND m_hVolume;   // the volume popup while it is open
+    CKemVolumeCtrlWnd m_wndVolumePopup;
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreatePane();

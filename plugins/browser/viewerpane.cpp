@@ -155,7 +155,7 @@ BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 // ---------------------------------------------------------------- viewer
 
-CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE), m_hVolume(nullptr) {}
+CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE) {}
 
 CViewerPaneWnd::~CViewerPaneWnd() {}
 
@@ -521,13 +521,18 @@ void CViewerPaneWnd::Next()
 
 void CViewerPaneWnd::OnVolume()
 {
-    if (m_hVolume && ::IsWindow(m_hVolume))
+    if (m_wndVolumePopup.GetSafeHwnd())
         return;
     CRect button;
     m_wndVolume.GetWindowRect(&button);
+    // The popup's scroll messages go to the movie view, which turns them
+    // into the movie's volume.
+    if (!m_wndVolumePopup.CreateKem(CPoint(button.left - 40, button.top - 110), &m_wndMovie, 0, 0))
+        return;
     int volume = KemGetSoundVolumeLevel();
     m_wndMovie.SetVolume(volume);
-    m_hVolume = OpenMovieVolumePopup(CPoint(button.left - 40, button.top - 110), &m_wndMovie, volume);
+    m_wndVolumePopup.SetRange(0, 100);
+    m_wndVolumePopup.SetPos(volume, TRUE);
 }
 
 void CViewerPaneWnd::OnZoom(UINT id)

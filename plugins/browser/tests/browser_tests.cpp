@@ -11,6 +11,7 @@
 #include <plghub1.h>
 #include <shlobj.h>
 #include "browser_harness.h"
+#include "wave_fixture.h"
 #include <string>
 
 extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type);
@@ -334,15 +335,48 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
                         (LPARAM)viewer->GetMovieSlider().m_hWnd);
     EXPECT_NEAR(1500, (int)movie.GetPosition(), 100);
 
-    // The volume popup turns its slider into the movie's volume.
+    // Volume: the skinned popup opens above the button at the stored
+    // volume, once; its slider sets the movie's volume, and closing it
+    // stores the last volume for the next time.
+    auto movieVolume = [&] {
+        CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+        int volume = -1;
+        sv->GetMediaImportPlgMgrPtr(INFINITE)->GetMovieVolume(movie.GetMovie(), &volume);
+        sv->Release();
+        return volume;
+    };
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    KemSetRegValue(HKEY_CURRENT_USER, key, "Volume", (DWORD)70);
+    CKemVolumeCtrlWnd& popup = viewer->GetVolumePopup();
     viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
     Pump(50);
-    movie.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
-    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-    int volume = -1;
-    sv->GetMediaImportPlgMgrPtr(INFINITE)->GetMovieVolume(movie.GetMovie(), &volume);
-    sv->Release();
-    EXPECT_EQ(40, volume);
+    ASSERT_NE(nullptr, popup.GetSafeHwnd());
+    HWND popupWnd = popup.m_hWnd;
+    char cls[64] = "";
+    ::GetClassNameA(popupWnd, cls, sizeof cls);
+    EXPECT_STREQ("KemVolumeCtrlWnd", cls);
+    EXPECT_TRUE(popup.IsWindowVisible());
+    CRect button, placedPopup;
+    viewer->GetButton(112).GetWindowRect(&button);
+    popup.GetWindowRect(&placedPopup);
+    EXPECT_EQ(CRect(button.left - 40, button.top - 110, button.left + 5, button.top + 14), placedPopup);
+    EXPECT_EQ(70, popup.GetPos());
+    EXPECT_NEAR(70, movieVolume(), 1);   // the plug-in keeps it on its own scale
+    viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(popupWnd, popup.m_hWnd);
+    popup.m_wndSlider.SetPos(40);
+    popup.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), (LPARAM)popup.m_wndSlider.m_hWnd);
+    EXPECT_EQ(40, movieVolume());
+    popup.PostMessage(WM_CLOSE);
+    Pump(50);
+    EXPECT_EQ(nullptr, popup.GetSafeHwnd());
+    EXPECT_EQ(40, KemGetSoundVolumeLevel());
+    viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
+    Pump(50);
+    ASSERT_NE(nullptr, popup.GetSafeHwnd());
+    EXPECT_EQ(40, popup.GetPos());
+    popup.SendMessage(WM_CLOSE);
 
     // A movie without a sound track has no Volume button.
     viewer->Next();
@@ -377,6 +411,99 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     }
     EXPECT_EQ(3, movie.OpenCurrentFile(&tracks));
     EXPECT_TRUE(tracks & PLGMIP_TRACK_SOUND);
+}
+
+// A folder of a picture and a sound file of its own (not a linked sound).
+static std::string SoundFolder()
+{
+    std::string dir = Pictures("sounds");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    ::CopyFileA((Pictures("camera") + "\\IMG_0001.JPG").c_str(), (dir + "\\IMG_0001.JPG").c_str(), FALSE);
+    std::string wave = SilentWave(3000);
+    HANDLE h = ::CreateFileA((dir + "\\song.wav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, wave.data(), (DWORD)wave.size(), &written, nullptr);
+    ::CloseHandle(h);
+    return dir;
+}
+
+// A real double click on a catalogue cell.
+static void DoubleClickItem(CKemThumbnailCatalogCtrl* catalog, int index)
+{
+    CRect cell;
+    ASSERT_TRUE(catalog->GetItemRect(&cell, index));
+    LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+    catalog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    catalog->SendMessage(WM_LBUTTONUP, 0, at);
+    catalog->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    catalog->SendMessage(WM_LBUTTONUP, 0, at);
+    Pump(50);
+}
+
+// Sorted by name: IMG_0001.JPG, song.wav.
+TEST(Sounds, PlayOnDoubleClickInTheSoundPlayerAndHideTheViews)
+{
+    OpenFrame f(SoundFolder());
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 2));
+    catalog->SetSortMode(1);
+    f.frame->MoveWindow(0, 0, 1000, 700);
+    Pump(50);
+
+    // Browsing: a double click plays the sound and the frame keeps browsing.
+    f.frame->SwitchMode(true);
+    f.frame->RecalcLayout();
+    Pump(50);
+    DoubleClickItem(catalog, 1);
+    CKemSoundPlayerDlg* player = catalog->GetSoundPlayer();
+    ASSERT_NE(nullptr, player);
+    ASSERT_NE(nullptr, player->GetSafeHwnd());
+    EXPECT_TRUE(player->IsWindowVisible());
+    EXPECT_NE(nullptr, player->m_hSound);
+    EXPECT_EQ(3000u, player->m_wndTime.m_dwLength);
+    EXPECT_TRUE(f.frame->IsBrowseMode());
+    // Let it play on: the film strip plays the sound again in that window.
+    Pump(300);
+    HWND playerWnd = player->m_hWnd;
+
+    // Viewing: a sound hides both views; a double click on it in the film
+    // strip plays it and leaves the views hidden.
+    f.frame->SwitchMode(false);
+    f.frame->RecalcLayout();
+    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
+    CImageViewCtrl& image = viewer->GetImageView();
+    catalog->SetHotItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return !image.IsLoading() && image.GetBitmap(); }));
+    EXPECT_TRUE(image.IsWindowVisible());
+    viewer->Next();
+    Pump(50);
+    EXPECT_FALSE(image.IsWindowVisible());
+    EXPECT_FALSE(viewer->GetMovieView().IsWindowVisible());
+    EXPECT_EQ(nullptr, viewer->GetMovieView().GetMovie());
+    EXPECT_FALSE(viewer->GetButton(101).IsWindowVisible());
+    EXPECT_FALSE(viewer->GetButton(106).IsWindowVisible());
+    // The film strip's catalogue reports the double click on the selected
+    // sound to its pane.
+    catalog->SetHotItem(1);
+    NMHDR dbl = {catalog->m_hWnd, 0, (UINT)NM_DBLCLK};
+    ::SendMessageA(::GetParent(catalog->m_hWnd), WM_NOTIFY, 0, (LPARAM)&dbl);
+    Pump(50);
+    EXPECT_EQ(player, catalog->GetSoundPlayer());
+    ASSERT_EQ(playerWnd, player->GetSafeHwnd());
+    EXPECT_LT(player->m_wndTime.m_dwPosition, 300u);   // from the start again
+    EXPECT_TRUE(player->IsWindowVisible());
+    EXPECT_NE(nullptr, player->m_hSound);
+    EXPECT_FALSE(f.frame->IsBrowseMode());
+    EXPECT_FALSE(image.IsWindowVisible());
+    EXPECT_FALSE(viewer->GetMovieView().IsWindowVisible());
+
+    // Closing the player stops the sound; a double click on the picture
+    // plays nothing.
+    player->SendMessage(WM_CLOSE);
+    Pump(20);
+    EXPECT_EQ(nullptr, player->m_hSound);
+    DoubleClickItem(catalog, 0);
+    EXPECT_EQ(nullptr, player->GetSafeHwnd());
 }
 
 TEST(ImageView, ZoomTableAndFitting)
