@@ -39,6 +39,65 @@ bool UnpackBits(const BYTE* in, size_t n, BYTE* out, size_t want)
     return true;
 }
 
+// TIFF's LZW: codes of 9 to 12 bits, most significant bit first; 256
+// empties the table, 257 ends the data, the first new code is 258 and the
+// code width grows one code early (when the next new code is 511, 1023 or
+// 2047). False when the data ends before out is full or holds a code that
+// the table does not have yet; what was decoded until then stays in out.
+bool UnLzw(const BYTE* in, size_t n, BYTE* out, size_t want)
+{
+    const int kClear = 256, kEnd = 257, kFirst = 258, kCodes = 4096;
+    std::vector<int> prefix(kCodes, -1);
+    std::vector<BYTE> suffix(kCodes), first(kCodes);
+    std::vector<size_t> length(kCodes, 1);
+    for (int i = 0; i < 256; ++i)
+        suffix[i] = first[i] = (BYTE)i;
+    UINT64 bit = 0, bits = (UINT64)n * 8;
+    int width = 9, next = kFirst, old = -1;
+    size_t o = 0;
+    while (o < want) {
+        if (bit + width > bits)
+            return false;
+        unsigned code = 0;
+        for (int k = 0; k < width; ++k, ++bit)
+            code = code << 1 | ((in[bit >> 3] >> (7 - (bit & 7))) & 1);
+        if (code == kClear) {
+            width = 9;
+            next = kFirst;
+            old = -1;
+            continue;
+        }
+        if (code == kEnd)
+            return false;
+        if (old < 0) {
+            if (code > 255)
+                return false;
+        } else {
+            if ((int)code > next || ((int)code == next && next == kCodes))
+                return false;
+            if (next < kCodes) {
+                // The old string and the first byte of this one (of the
+                // old one again when this code is the entry made now).
+                prefix[next] = old;
+                suffix[next] = first[(int)code == next ? old : code];
+                first[next] = first[old];
+                length[next] = length[old] + 1;
+                ++next;
+                if (next >= (1 << width) - 1 && width < 12)
+                    ++width;
+            }
+        }
+        size_t end = o + length[code];
+        size_t at = end;
+        for (int c = (int)code; c >= 0; c = prefix[c])
+            if (--at < want)
+                out[at] = suffix[c];
+        o = std::min(end, want);
+        old = (int)code;
+    }
+    return true;
+}
+
 } // namespace
 
 HRESULT CTiffRaster::Read(const CTiffFormat& tiff)
@@ -66,12 +125,18 @@ HRESULT CTiffRaster::Read(const CTiffFormat& tiff)
         if ((int)b != m_bits)
             return m_refusal = "samples of different sizes", E_NOTIMPL;
 
-    if (m_compression != COMPRESSION_NONE && m_compression != COMPRESSION_PACKBITS)
-        return m_refusal = "compression other than none or PackBits", E_NOTIMPL;
+    if (m_compression != COMPRESSION_NONE && m_compression != COMPRESSION_PACKBITS &&
+        m_compression != COMPRESSION_LZW)
+        return m_refusal = "compression other than none, PackBits or LZW", E_NOTIMPL;
     if (m_reader.FindEntry(ifd, TAG_TILE_WIDTH))
         return m_refusal = "tiles", E_NOTIMPL;
-    if (value(TAG_FILL_ORDER, 1) != 1 || value(TAG_PREDICTOR, 1) != 1)
-        return m_refusal = "bit order or predictor", E_NOTIMPL;
+    if (value(TAG_FILL_ORDER, 1) != 1)
+        return m_refusal = "bit order", E_NOTIMPL;
+    // Horizontal differences go with LZW only, on 8- or 16-bit samples.
+    m_differences = value(TAG_PREDICTOR, 1) == 2;
+    if ((m_differences && (m_compression != COMPRESSION_LZW || (m_bits != 8 && m_bits != 16))) ||
+        value(TAG_PREDICTOR, 1) > 2)
+        return m_refusal = "predictor", E_NOTIMPL;
     std::vector<DWORD> formats = m_reader.Integers(m_reader.FindEntry(ifd, TAG_SAMPLE_FORMAT), 16);
     for (DWORD f : formats)
         if (f != 1)
@@ -135,12 +200,40 @@ bool CTiffRaster::DecodeStrip(size_t index, size_t rows, std::vector<BYTE>& out)
         out.assign(want, 0);
         return UnpackBits(in, (size_t)n, out.data(), want);
     }
+    if (m_compression == COMPRESSION_LZW) {
+        out.assign(want, 0);
+        bool whole = UnLzw(in, (size_t)n, out.data(), want);
+        if (m_differences)
+            for (size_t r = 0; r < rows; ++r)
+                AddDifferences(out.data() + r * m_rowBytes);
+        return whole;
+    }
     // Uncompressed: the bytes there, the rest of the strip zero.
     size_t have = (size_t)std::min<UINT64>(n, want);
     out.resize(want);
     memcpy(out.data(), in, have);
     memset(out.data() + have, 0, want - have);
     return n >= want;
+}
+
+// A row stored as horizontal differences (each sample less the same
+// sample of the pixel before it) made whole again.
+void CTiffRaster::AddDifferences(BYTE* row) const
+{
+    size_t step = m_planar ? 1 : (size_t)m_samples;
+    if (m_bits == 8) {
+        for (size_t i = step; i < m_rowBytes; ++i)
+            row[i] = (BYTE)(row[i] + row[i - step]);
+        return;
+    }
+    int hi = m_reader.IsIntel() ? 1 : 0, lo = 1 - hi;
+    for (size_t i = step; i < m_rowBytes / 2; ++i) {
+        BYTE* p = row + 2 * i;
+        const BYTE* q = row + 2 * (i - step);
+        unsigned v = (p[hi] << 8 | p[lo]) + (q[hi] << 8 | q[lo]);
+        p[hi] = (BYTE)(v >> 8);
+        p[lo] = (BYTE)v;
+    }
 }
 
 // Sample index of a row of m_bits-bit samples, as 8 bits.

@@ -1,5 +1,6 @@
 // The pixel layout of a TIFF picture, read from the tags of its IFD0, and
-// its rows decoded into 8-bit RGB. Uncompressed and PackBits strips; 1-,
+// its rows decoded into 8-bit RGB. Uncompressed, PackBits and LZW strips
+// (LZW with or without horizontal differences); 1-,
 // 2-, 4-, 8- and 16-bit grey (either polarity) and palette samples, 8- and
 // 16-bit RGB with or without extra samples, chunky or planar. Any other
 // layout is refused before a pixel is made.
@@ -38,6 +39,7 @@ public:
 
 private:
     bool DecodeStrip(size_t index, size_t rows, std::vector<BYTE>& out) const;
+    void AddDifferences(BYTE* row) const;
     void ToRgb(const std::vector<const BYTE*>& planes, BYTE* rgb) const;
     bool ToRgbFast(const std::vector<const BYTE*>& planes, BYTE* rgb) const;
     BYTE Sample(const BYTE* row, size_t index) const;
@@ -46,7 +48,7 @@ private:
     const char* m_refusal = "";
     int m_width = 0, m_height = 0;
     int m_bits = 0, m_samples = 0, m_photometric = 0, m_compression = 0;
-    bool m_planar = false;
+    bool m_planar = false, m_differences = false;
     size_t m_rowsPerStrip = 0, m_bands = 0, m_rowBytes = 0;
     std::vector<DWORD> m_offsets, m_counts;
     std::vector<BYTE> m_palette;        // R, G, B per index

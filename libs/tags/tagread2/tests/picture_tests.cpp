@@ -161,6 +161,76 @@ TEST(Variants, DecodedAsImageMagickReadsThemOrRefused)
     EXPECT_GE(refused, 4);
 }
 
+// Damaged LZW strips: one that starts with a code the table does not
+// have, one whose codes break off in the middle and one cut to three
+// bytes. The picture still comes, the other strips as ImageMagick reads
+// them and the rows that the damaged ones do not reach black.
+TEST(Variants, DamagedLzwStripsComeOutBlack)
+{
+    std::vector<BYTE> data = ReadFixture("v_lzw_differences.tif");
+    std::vector<BYTE> want = ReadFixture("v_lzw_differences.tif.rgb");
+    ASSERT_FALSE(data.empty());
+    // ImageMagick writes the file little-endian; its strip tables are
+    // SHORT or LONG.
+    ASSERT_EQ('I', data[0]);
+    auto u16 = [&](size_t at) { return (size_t)(data[at] | data[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    size_t ifd = u32(4), tables[2] = {}, sizes[2] = {};
+    for (size_t i = 0, n = u16(ifd); i < n; i++) {
+        size_t e = ifd + 2 + 12 * i;
+        int t = u16(e) == 273 ? 0 : u16(e) == 279 ? 1 : -1;
+        if (t < 0)
+            continue;
+        sizes[t] = u16(e + 2) == 3 ? 2 : 4;
+        ASSERT_EQ(7u, u32(e + 4));      // 31 rows in strips of 5
+        tables[t] = u32(e + 8);
+    }
+    ASSERT_TRUE(tables[0] && tables[1]);
+    auto item = [&](int t, int i) {
+        size_t at = tables[t] + sizes[t] * i;
+        return sizes[t] == 2 ? u16(at) : u32(at);
+    };
+    memset(&data[item(0, 1)], 0xFF, item(1, 1));                // rows 5 to 9
+    memset(&data[item(0, 3) + 20], 0xFF, item(1, 3) - 20);      // rows 15 to 19
+    BYTE* cut = &data[tables[1] + sizes[1] * 5];                // rows 25 to 29
+    memset(cut, 0, sizes[1]);
+    cut[0] = 3;
+    CImgFormat f(data.data(), data.size());
+    HBITMAP h = Decode(f, 24, 0);
+    ASSERT_TRUE(h);
+    Dib d(h);
+    ASSERT_EQ(want.size(), (size_t)d.bm.bmWidth * d.bm.bmHeight * 3);
+    auto black = [&](int y) {
+        for (int x = 0; x < d.bm.bmWidth; x++) {
+            const BYTE* px = d.Pixel(x, y);
+            if (px[0] | px[1] | px[2])
+                return false;
+        }
+        return true;
+    };
+    auto same = [&](int y) {
+        for (int x = 0; x < d.bm.bmWidth; x++) {
+            const BYTE* px = d.Pixel(x, y);
+            const BYTE* rgb = &want[((size_t)y * d.bm.bmWidth + x) * 3];
+            if (px[2] != rgb[0] || px[1] != rgb[1] || px[0] != rgb[2])
+                return false;
+        }
+        return true;
+    };
+    for (int y = 0; y < d.bm.bmHeight; y++) {
+        SCOPED_TRACE(y);
+        if ((y >= 5 && y < 10) || (y >= 16 && y < 20) || (y >= 26 && y < 30)) {
+            EXPECT_TRUE(black(y));
+        } else if (y != 15 && y != 25) {
+            EXPECT_TRUE(same(y));
+        }
+    }
+    // The broken-off strip's first pixels are still those of the picture.
+    const BYTE* px = d.Pixel(0, 15);
+    EXPECT_EQ(want[15 * 45 * 3], px[2]);
+    DeleteObject(h);
+}
+
 // Palette entry i is (b, g, r) = (7i, 13i, 29i); pixel (x, y) uses index
 // (x + 3y) mod 2^bits.
 void ExpectBmpPixel(const BYTE* px, int bits, int x, int y)
@@ -285,12 +355,12 @@ TEST(Diagnostics, FailuresLeaveALineOnTheirChannel)
     KemDiagReset();
     CImgFile missing;
     EXPECT_NE(S_OK, missing.MapToMemory("tagread2_fixtures\\no_such_picture.jpg", 0));
-    View lzw("v_lzw.tif");
+    View refused("v_deflate.tif");
     HBITMAP bmp = NULL;
     PLGIIP_GETIMAGE2PARAM req = {};
     req.dwSize = sizeof(req);
     req.dwBitCount = 24;
-    EXPECT_EQ(E_NOTIMPL, lzw.f.GetPrimaryImage(&bmp, NULL, &req));
+    EXPECT_EQ(E_NOTIMPL, refused.f.GetPrimaryImage(&bmp, NULL, &req));
     BYTE noFrame[] = { 0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'x', 'y', 0xFF, 0xD9 };
     CImgFormat jpeg(noFrame, sizeof(noFrame));
     EXPECT_EQ(E_FAIL, jpeg.GetPrimaryImage(&bmp, NULL, &req));
