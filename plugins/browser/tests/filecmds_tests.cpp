@@ -229,6 +229,16 @@ struct Boxes {
 };
 Boxes* Boxes::s_this;
 
+// The first visible window the current browse frame owns.
+BOOL CALLBACK OwnedByFrame(HWND w, LPARAM out)
+{
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == CMainFrame::GetCurrent()->m_hWnd) {
+        *(HWND*)out = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 struct Case {
     std::string file;
     UINT command;
@@ -488,13 +498,7 @@ TEST(OtherCommands, PropertiesDialogAndAboutBox)
     f.Command(850);
     Pump(50);
     HWND about = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == CMainFrame::GetCurrent()->m_hWnd) {
-            *(HWND*)out = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, (LPARAM)&about);
+    EnumThreadWindows(GetCurrentThreadId(), OwnedByFrame, (LPARAM)&about);
     ASSERT_NE(nullptr, about);
     EXPECT_FALSE(IsWindowEnabled(f.hwnd));
     SendMessageA(about, WM_COMMAND, IDOK, 0);
