@@ -362,6 +362,7 @@ BOOL CopyPicturesToCard(const std::vector<CardItem>& items, LPCSTR root, int w, 
             progress.dialog->SetPos(0);
             progress.dialog->SetStep(1);
             progress.dialog->SetStatus("");
+            progress.dialog->CenterWindow(owner->GetTopLevelParent());
             progress.dialog->ShowWindow(SW_SHOW);
             progress.dialog->UpdateWindow();
         }

@@ -492,6 +492,14 @@ struct RemovableDrive {
         char* path = unixName ? unixName(wide) : nullptr;
         if (!path)
             return;
+        // Drives of earlier runs that ended before they let go of theirs
+        // (their folder holds the mark) are taken away first.
+        for (char c = 'R'; c <= 'W'; ++c) {
+            char mark[16] = {c, ':', '\\', 0};
+            strcat(mark, "test-card");
+            if (GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES)
+                Send(c, DRIVE_NO_ROOT_DIR, nullptr);
+        }
         DWORD used = GetLogicalDrives();
         for (char c = 'R'; c <= 'W' && !letter; ++c) {
             char root[4] = {c, ':', '\\', 0};
@@ -514,6 +522,7 @@ TEST(CardWindow, ConvertOntoARemovableDriveGoesOnNumbering)
     std::string folder = FreshCard("removable");
     MakeFolder(folder + "\\DCIM\\100NORVA");
     Touch(folder + "\\DCIM\\100NORVA\\P1010041.JPG");
+    Touch(folder + "\\test-card");
     RemovableDrive drive(folder);
     if (!drive.letter)
         GTEST_SKIP() << "no removable drive can be made here";
