@@ -108,8 +108,10 @@ void CKemThumbnailCatalogCtrl::StatesFromStore()
         for (int i = c - r; i > 0; --i)
             DeleteItem(0, nullptr, FALSE);
     } else {
-        for (int i = r - c; i > 0; --i)
-            InsertItem(0, blank, FALSE);
+        // Appended: every cell takes its record's state below anyway, and
+        // an insertion at the head would move all the cells after it.
+        for (int i = c; i < r; ++i)
+            InsertItem(i, blank, FALSE);
     }
     for (int i = 0; i < r; ++i)
         if (GetItemState(i, KEMIC_FOCUSED | KEMIC_SELECTED) != states[(size_t)i])

@@ -9,6 +9,7 @@
 #include <kemuifrw/global.h>
 #include <plghub1.h>
 #include <process.h>
+#include <mbstring.h>
 #include <shlwapi.h>
 #include <algorithm>
 #include <string>
@@ -161,6 +162,40 @@ std::string NameOf(IShellFolder* folder, LPCITEMIDLIST child, DWORD flags)
     return std::string((LPCSTR)s);
 }
 
+// A file's in-folder display name is its parsing name, with the extension
+// left out for the kinds of file whose extension the shell hides. Asking the
+// shell for it costs several registry reads a file, so in one listing it is
+// asked once per extension and the answer is applied to the other files of
+// that extension; a name the rule does not explain is asked file by file.
+class DisplayNames {
+public:
+    std::string Get(IShellFolder* folder, LPCITEMIDLIST child, const std::string& parsing)
+    {
+        const unsigned char* dot = _mbsrchr((const unsigned char*)parsing.c_str(), '.');
+        // Names that begin with their only dot keep it whatever the rule.
+        if (!dot || (const char*)dot == parsing.c_str())
+            return NameOf(folder, child, SHGDN_INFOLDER);
+        size_t title = (const char*)dot - parsing.c_str();
+        std::string ext = LowerKey(parsing.substr(title));
+        auto known = m_rules.find(ext);
+        if (known != m_rules.end()) {
+            if (known->second == kKeep)
+                return parsing;
+            if (known->second == kHide)
+                return parsing.substr(0, title);
+            return NameOf(folder, child, SHGDN_INFOLDER);
+        }
+        std::string shown = NameOf(folder, child, SHGDN_INFOLDER);
+        Rule rule = shown == parsing ? kKeep : shown == parsing.substr(0, title) ? kHide : kAsk;
+        m_rules.emplace(ext, rule);
+        return shown;
+    }
+
+private:
+    enum Rule { kKeep, kHide, kAsk };
+    std::unordered_map<std::string, Rule> m_rules;
+};
+
 // Lists the files (not folders, not hidden) of every folder of the block.
 void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFolder* desktop,
                 std::vector<Found>& found)
@@ -185,6 +220,7 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
             std::string prefix = (LPCSTR)folderPath;
             if (prefix.empty() || prefix.back() != '\\')
                 prefix += '\\';
+            DisplayNames names;
             LPITEMIDLIST child = nullptr;
             ULONG fetched = 0;
             while (p->bRun && items->Next(1, &child, &fetched) == S_OK && fetched == 1) {
@@ -196,11 +232,11 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
                     if (!parsing.empty()) {
                         Found item;
                         item.path = prefix + parsing;
-                        item.name = NameOf(folder, child, SHGDN_INFOLDER);
+                        item.name = names.Get(folder, child, parsing);
                         item.key = LowerKey(item.path);
                         item.record = -1;
                         item.pidl = (base + CKemShellOperator::CItemIDList(child)).Detach();
-                        found.push_back(item);
+                        found.push_back(std::move(item));
                     }
                 }
                 CoTaskMemFree(child);

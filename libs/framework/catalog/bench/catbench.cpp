@@ -5,6 +5,7 @@
 // peak private MB. run_bench.sh runs it next to exiv2.
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/thumbpane.h>
+#include <kemuifrw/global.h>
 #include <plghub1.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -143,6 +144,95 @@ void OutsideChanges(CKemThumbnailCatalogCtrl& cat, const char* folder)
     MoveFileA(renamed.c_str(), from.c_str());
 }
 
+// Times the steps of listing a folder through the shell, each over every
+// file, and a plain FindFirstFile walk of the same folder.
+void ListingSteps(CMediaImportPlgMgr* mgr, const char* folderPath)
+{
+    double t0 = Now();
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((std::string(folderPath) + "\\*").c_str(), &fd);
+    int plain = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            ++plain;
+        while (FindNextFileA(find, &fd));
+        FindClose(find);
+    }
+    double findMs = Now() - t0;
+    IShellFolder* desktop = nullptr;
+    SHGetDesktopFolder(&desktop);
+    t0 = Now();
+    LPITEMIDLIST base = nullptr;
+    WCHAR wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, folderPath, -1, wide, MAX_PATH);
+    desktop->ParseDisplayName(nullptr, nullptr, wide, nullptr, &base, nullptr);
+    IShellFolder* folder = nullptr;
+    desktop->BindToObject(base, nullptr, IID_IShellFolder, (void**)&folder);
+    double bindMs = Now() - t0;
+    double t[8] = {};
+    const char* names[8] = {"EnumObjects+Next", "GetAttributesOf", "parsing name", "display name",
+                            "absolute list", "IsSupported by name", "KemIsLinkSound", "free"};
+    IEnumIDList* items = nullptr;
+    double a = Now();
+    auto lap = [&](int k) {
+        double b = Now();
+        t[k] += b - a;
+        a = b;
+    };
+    std::vector<std::string> paths;
+    std::vector<LPITEMIDLIST> lists;
+    if (folder && folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items) == S_OK) {
+        LPITEMIDLIST child = nullptr;
+        ULONG fetched = 0;
+        a = Now();
+        while (items->Next(1, &child, &fetched) == S_OK && fetched == 1) {
+            lap(0);
+            LPCITEMIDLIST c = child;
+            ULONG attr = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_BROWSABLE;
+            folder->GetAttributesOf(1, &c, &attr);
+            lap(1);
+            STRRET ret = {};
+            CString s;
+            folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &ret);
+            CKemShellOperator::CItemIDList(child).STRRET2STR(s, &ret);
+            if (ret.uType == STRRET_WSTR)
+                CoTaskMemFree(ret.pOleStr);
+            paths.push_back(std::string(folderPath) + "\\" + (LPCSTR)s);
+            lap(2);
+            folder->GetDisplayNameOf(child, SHGDN_INFOLDER, &ret);
+            CKemShellOperator::CItemIDList(child).STRRET2STR(s, &ret);
+            if (ret.uType == STRRET_WSTR)
+                CoTaskMemFree(ret.pOleStr);
+            lap(3);
+            lists.push_back((CKemShellOperator::CItemIDList(base) + CKemShellOperator::CItemIDList(child)).Detach());
+            CoTaskMemFree(child);
+            lap(4);
+        }
+        lap(0);
+        items->Release();
+    }
+    for (const std::string& p : paths)
+        mgr->IsSupported(7 | 0x8000, p.c_str(), nullptr, 0);
+    lap(5);
+    for (const std::string& p : paths)
+        KemIsLinkSound(p.c_str());
+    lap(6);
+    for (LPITEMIDLIST l : lists)
+        CoTaskMemFree(l);
+    lap(7);
+    double total = 0;
+    printf("FindFirstFile walk: %d names, %.0f ms\nparse and bind: %.1f ms\n", plain, findMs, bindMs);
+    for (int k = 0; k < 8; ++k) {
+        printf("%-22s %7.1f ms  %.4f ms/file\n", names[k], t[k], t[k] / (paths.empty() ? 1 : paths.size()));
+        total += t[k];
+    }
+    printf("shell listing total: %.0f ms for %d files\n", total, (int)paths.size());
+    if (folder)
+        folder->Release();
+    CoTaskMemFree(base);
+    desktop->Release();
+}
+
 }
 
 int main(int argc, char** argv)
@@ -212,6 +302,15 @@ int main(int argc, char** argv)
                "fill-up steps (Open to Close) %.2f (%d files, %.0f ms)\n",
                t[0] / n, t[1] / n, t[2] / n, t[3] / n, t[4] / n, t[5] / n, t[6] / n,
                (t[1] + t[2] + t[3] + t[4]) / n, n, Now() - t0);
+        sv->Release();
+        return 0;
+    }
+
+    // KEMCAT_LIST=1: the time of each step of the folder listing, over
+    // the whole folder, next to a plain FindFirstFile walk.
+    char list[4] = "";
+    if (GetEnvironmentVariableA("KEMCAT_LIST", list, sizeof list)) {
+        ListingSteps(sv->GetMediaImportPlgMgrPtr(INFINITE), argv[1]);
         sv->Release();
         return 0;
     }
