@@ -228,12 +228,15 @@ def strip_dht(jpeg):
     return bytes(out)
 
 
-def write_avi(path, jpegs, width, height, fps, first_riff=None, rec=False):
+def write_avi(path, jpegs, width, height, fps, first_riff=None, rec=False, odml_index=False):
     """A plain AVI of Motion-JPEG frames with an 'idx1' index. With
     first_riff, an OpenDML one: that many frames in the first RIFF (indexed
     by 'idx1'), the rest in an 'AVIX' RIFF after it, as writers do past
     1 GB; the header's length counts them all. With rec, every frame sits
-    in a 'rec ' list and there is no index."""
+    in a 'rec ' list and there is no index. With odml_index, the stream has
+    an 'indx' super index of the 'ix00' index closing each movie list, and
+    the 'AVIX' movie list starts with a chunk of an unknown kind whose size
+    runs past the list, which a reader walking the list cannot step over."""
     def chunk(cid, body):
         return cid + struct.pack('<I', len(body)) + body + (b'\0' if len(body) & 1 else b'')
 
@@ -248,18 +251,47 @@ def write_avi(path, jpegs, width, height, fps, first_riff=None, rec=False):
                                      0, 0, width, height)
     strf = struct.pack('<IiiHH4sIiiII', 40, width, height, 1, 24, b'MJPG', width * height * 3, 0, 0, 0, 0)
     odml = lst(b'odml', chunk(b'dmlh', struct.pack('<I', len(jpegs) + len(rest)))) if rest else b''
-    hdrl = lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf)) + odml)
+    # The super index, filled in once the file is laid out: two entries.
+    indx = chunk(b'indx', struct.pack('<HBBI4s3I', 4, 0, 0, 2, b'00dc', 0, 0, 0) + bytes(32)) if odml_index else b''
+    hdrl = lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf) + indx)
+               + odml)
     movi_body = b''
     index = b''
+    frames_at = []      # (RIFF, offset of the frame's data in its movie list's body, size)
     for j in jpegs:
         index += b'00dc' + struct.pack('<III', 0x10, 4 + len(movi_body), len(j))
+        frames_at.append((0, 4 + len(movi_body) + (12 if rec else 0) + 8, len(j)))
         movi_body += lst(b'rec ', chunk(b'00dc', j)) if rec else chunk(b'00dc', j)
+    ix_at = [(0, 4 + len(movi_body))]
+    if odml_index:
+        movi_body += chunk(b'ix00', bytes(24 + 8 * len(jpegs)))
     body = b'AVI ' + hdrl + lst(b'movi', movi_body) + (b'' if rec else chunk(b'idx1', index))
     data = b'RIFF' + struct.pack('<I', len(body)) + body
+    movi_at = [data.find(b'movi')]      # the movie lists' bodies in the file ('movi' first)
     if rest:
-        movi_body = b''.join(chunk(b'00dc', j) for j in rest)
+        movi_body = chunk(b'zzzz', bytes(8))[:4] + struct.pack('<I', 0x7FFFFFF0) + bytes(8) if odml_index else b''
+        for j in rest:
+            frames_at.append((1, 4 + len(movi_body) + 8, len(j)))
+            movi_body += chunk(b'00dc', j)
+        ix_at.append((1, 4 + len(movi_body)))
+        if odml_index:
+            movi_body += chunk(b'ix00', bytes(24 + 8 * len(rest)))
+        movi_at.append(len(data) + 20)
         body = b'AVIX' + lst(b'movi', movi_body)
         data += b'RIFF' + struct.pack('<I', len(body)) + body
+    if odml_index:
+        data = bytearray(data)
+        super_entries = b''
+        for riff, at in ix_at:
+            mine = [(off, size) for r, off, size in frames_at if r == riff]
+            ix = movi_at[riff] + at
+            base = movi_at[riff]
+            body = struct.pack('<HBBI4sQI', 2, 0, 1, len(mine), b'00dc', base, 0)
+            body += b''.join(struct.pack('<II', off, size) for off, size in mine)
+            data[ix + 8:ix + 8 + len(body)] = body
+            super_entries += struct.pack('<QII', ix, 8 + len(body), len(mine))
+        at = data.find(b'indx') + 8 + 24
+        data[at:at + len(super_entries)] = super_entries
     open(path, 'wb').write(data)
 
 
@@ -288,6 +320,9 @@ frames('nohuff.avi', 160, 120)
 write_avi(os.path.join(OUT, 'odml.avi'), split_jpegs(mj), 160, 120, 10, first_riff=8)
 probe('odml.avi')
 frames('odml.avi', 160, 120)
+write_avi(os.path.join(OUT, 'odml_ix.avi'), split_jpegs(mj), 160, 120, 10, first_riff=8, odml_index=True)
+probe('odml_ix.avi')
+frames('odml_ix.avi', 160, 120)
 write_avi(os.path.join(OUT, 'rec.avi'), split_jpegs(mj), 160, 120, 10, rec=True)
 probe('rec.avi')
 frames('rec.avi', 160, 120)
@@ -367,6 +402,22 @@ for name in ('mjpeg_ms.mov', 'mjpeg_pcm.mov', 'mjpeg_ulaw_fast.mov', 'mjpeg_ima.
              'mpeg25_l3.mp3', 'mpeg1_l2.mp3', 'mpeg2_l2.mp3', 'mpeg1_l1.mp3'):
     ff('-i', os.path.join(OUT, name), '-map', '0:a:0', '-f', 's16le', '-c:a', 'pcm_s16le',
        os.path.join(OUT, name + '.s16'))
+    # The length of ffmpeg's decode beside ffprobe's facts: for MPEG audio
+    # ffprobe counts whole coded frames, the decode leaves the encoder's
+    # delay and padding out.
+    facts = dict(line.strip().split('=') for line in open(os.path.join(OUT, name + '.probe')))
+    if 'sample_rate' in facts:
+        frames = os.path.getsize(os.path.join(OUT, name + '.s16')) // (2 * int(facts['channels']))
+        with open(os.path.join(OUT, name + '.probe'), 'a') as f:
+            f.write(f'decoded_ms={round(frames * 1000 / int(facts["sample_rate"]))}\n')
+
+# The Wave sound played at other rates (the pitch goes with the rate), and
+# backwards: "<name>.<how>.s16".
+PCM16 = os.path.join(OUT, 'pcm16.wav')
+for how, chain in (('r2', 'asetrate=88200,aresample=44100'), ('r1.5', 'asetrate=66150,aresample=44100'),
+                   ('r0.5', 'asetrate=22050,aresample=44100'), ('back', 'areverse'),
+                   ('back2', 'areverse,asetrate=88200,aresample=44100')):
+    ff('-i', PCM16, '-af', chain, '-f', 's16le', '-c:a', 'pcm_s16le', f'{PCM16}.{how}.s16')
 
 # --- benchmark movie ------------------------------------------------------------
 if BENCH:

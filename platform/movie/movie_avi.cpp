@@ -98,7 +98,90 @@ struct Stream {
     DWORD handler = 0;
     DWORD scale = 0, rate = 0, length = 0, sampleSize = 0;
     std::vector<BYTE> format;
+    Chunk indx{};           // OpenDML super index; size 0 when none
 };
+
+// A movie list's body: from its 'movi' tag to its end.
+struct MovieList {
+    ULONGLONG begin;
+    ULONGLONG end;
+};
+
+const DWORD kIndexOfIndexes = 0;
+const DWORD kIndexOfChunks = 1;
+
+// The chunks of stream s that an OpenDML super index finds through its
+// standard indexes ('ix##'), in order, through add(offset, size). Every
+// standard index must lie in the file and say what it is; each chunk it
+// names must lie inside a movie list behind a header of this stream at
+// least as large. False when the index cannot be used as a whole.
+bool ReadOdmlIndex(const KemBytes& b, const Chunk& indx, size_t s, const std::vector<MovieList>& lists,
+                   const std::function<void(ULONGLONG, ULONGLONG)>& add)
+{
+    const BYTE* h = b.At(indx.body, 24);
+    if (!h || indx.size < 24 || KemLe16(h) != 4 || h[3] != kIndexOfIndexes)
+        return false;
+    ULONGLONG n = KemLe32(h + 4);
+    if (n == 0 || n > (indx.size - 24) / 16)
+        return false;
+    size_t found = 0;
+    // Each chunk takes 8 bytes of the file at least: more entries than that
+    // (standard indexes named again and again) are not read.
+    ULONGLONG budget = b.size / 8 + 16;
+    for (ULONGLONG i = 0; i < n; ++i) {
+        const BYTE* e = b.At(indx.body + 24 + i * 16, 16);
+        if (!e)
+            return false;
+        ULONGLONG at = ((ULONGLONG)KemLe32(e + 4) << 32) | KemLe32(e);
+        const BYTE* ix = b.At(at, 32);
+        if (!ix || !b.Has(at, 8 + (ULONGLONG)KemLe32(ix + 4)))
+            return false;
+        ULONGLONG size = KemLe32(ix + 4);
+        DWORD longs = KemLe16(ix + 8);
+        ULONGLONG entries = KemLe32(ix + 12);
+        if (size < 24 || ix[11] != kIndexOfChunks || longs < 2 || entries > (size - 24) / (longs * 4ull) ||
+            entries > budget)
+            return false;
+        budget -= entries;
+        ULONGLONG base = ((ULONGLONG)KemLe32(ix + 24) << 32) | KemLe32(ix + 20);
+        for (ULONGLONG k = 0; k < entries; ++k) {
+            const BYTE* c = b.At(at + 32 + k * longs * 4, 8);
+            ULONGLONG rel = KemLe32(c), bytes = KemLe32(c + 4) & 0x7FFFFFFF;     // the top bit: not a key frame
+            if (base > ~0ull - rel || base + rel < 8)
+                continue;
+            ULONGLONG off = base + rel;
+            bool inside = false;
+            for (const MovieList& l : lists)
+                inside = inside || (off - 8 >= l.begin + 4 && off <= l.end && bytes <= l.end - off);
+            const BYTE* head = inside ? b.At(off - 8, 8) : nullptr;
+            if (!head || head[0] < '0' || head[0] > '9' || head[1] < '0' || head[1] > '9' ||
+                (size_t)((head[0] - '0') * 10 + (head[1] - '0')) != s || KemLe32(head + 4) < bytes)
+                continue;
+            add(off, bytes);
+            ++found;
+        }
+    }
+    return found > 0;
+}
+
+// The tracks' durations: from their samples, or their headers.
+KemMovieErr FinishAvi(KemMovieRec* m, const std::vector<Stream>& streams, const std::vector<int>& trackOf,
+                      bool extended)
+{
+    for (size_t i = 0; i < streams.size(); ++i) {
+        if (trackOf[i] < 0)
+            continue;
+        KemTrack& t = m->tracks[(size_t)trackOf[i]];
+        const Stream& st = streams[i];
+        KemTimeValue fromSamples = t.samples.empty() ? 0 : t.samples.back().start + t.samples.back().duration;
+        KemTimeValue fromHeader = t.mediaType == KEM_MEDIA_VIDEO ? (KemTimeValue)st.length * st.scale
+                                                                 : KemScaleTime((KemTimeValue)st.length * st.scale, t.timeScale, st.rate);
+        // The header's length leaves out the padding of a last compressed
+        // block; in OpenDML files it may count the first RIFF only.
+        t.duration = fromSamples && (!fromHeader || fromSamples < fromHeader || extended) ? fromSamples : fromHeader;
+    }
+    return KEMMOVIE_OK;
+}
 
 } // namespace
 
@@ -141,6 +224,8 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
                         st.sampleSize = KemLe32(d + 44);
                     } else if (e.id == KEMMOVIE_FOURCC('s', 't', 'r', 'f')) {
                         st.format.assign(d, d + (size_t)e.size);
+                    } else if (e.id == KEMMOVIE_FOURCC('i', 'n', 'd', 'x')) {
+                        st.indx = e;
                     }
                 }
                 streams.push_back(st);
@@ -192,13 +277,7 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
 
     // The samples: from the index when it points into the movie list, else
     // by walking the list. Every entry is checked against the bytes.
-    auto add = [&](DWORD id, ULONGLONG off, ULONGLONG size) {
-        const BYTE* n = (const BYTE*)&id;
-        (void)n;
-        char c0 = (char)(id >> 24), c1 = (char)(id >> 16);
-        if (c0 < '0' || c0 > '9' || c1 < '0' || c1 > '9')
-            return;
-        size_t s = (size_t)((c0 - '0') * 10 + (c1 - '0'));
+    auto addTo = [&](size_t s, ULONGLONG off, ULONGLONG size) {
         if (s >= trackOf.size() || trackOf[s] < 0 || !b.Has(off, size) || size > 0xFFFFFFFFull)
             return;
         KemTrack& t = m->tracks[(size_t)trackOf[s]];
@@ -214,6 +293,46 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
         }
         t.samples.push_back({off, (DWORD)size, start, dur});
     };
+    auto add = [&](DWORD id, ULONGLONG off, ULONGLONG size) {
+        char c0 = (char)(id >> 24), c1 = (char)(id >> 16);
+        if (c0 >= '0' && c0 <= '9' && c1 >= '0' && c1 <= '9')
+            addTo((size_t)((c0 - '0') * 10 + (c1 - '0')), off, size);
+    };
+
+    // Past 1 GB (OpenDML) the movie goes on in 'AVIX' RIFFs after the first,
+    // each with a movie list.
+    std::vector<MovieList> lists = {{movi, moviEnd}};
+    ULONGLONG riffs = 0;
+    for (ULONGLONG p = end + (end & 1); p < b.size && riffs++ < 100000 && NextChunk(b, p, b.size, &c); p = c.next) {
+        const BYTE* form = c.id == KEMMOVIE_FOURCC('R', 'I', 'F', 'F') ? b.At(c.body, 4) : nullptr;
+        if (!form || memcmp(form, "AVIX", 4) != 0)
+            continue;
+        Chunk l;
+        for (ULONGLONG q = c.body + 4; NextChunk(b, q, c.body + c.size, &l); q = l.next) {
+            const BYTE* kind = l.id == kList ? b.At(l.body, 4) : nullptr;
+            if (kind && memcmp(kind, "movi", 4) == 0)
+                lists.push_back({l.body, l.body + l.size});
+        }
+    }
+    const bool extended = lists.size() > 1;
+
+    // The OpenDML indexes when every stream read has one that can be used;
+    // else the 'idx1' index of the first RIFF or a walk of its movie list,
+    // and walks of the others.
+    bool odml = false;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        if (trackOf[i] < 0)
+            continue;
+        odml = streams[i].indx.size > 0 &&
+               ReadOdmlIndex(b, streams[i].indx, i, lists, [&](ULONGLONG off, ULONGLONG size) { addTo(i, off, size); });
+        if (!odml)
+            break;
+    }
+    if (odml)
+        return FinishAvi(m, streams, trackOf, extended);
+    for (KemTrack& t : m->tracks)
+        t.samples.clear();
+
     bool indexed = false;
     if (haveIndex) {
         ULONGLONG n = idx1.size / 16;
@@ -248,37 +367,9 @@ KemMovieErr KemReadAvi(KemMovieRec* m)
     };
     if (!indexed)
         walk(movi + 4, moviEnd, 0);
-    // Past 1 GB (OpenDML) the movie goes on in 'AVIX' RIFFs after the first,
-    // each with a movie list; their chunks are read in order by walking the
-    // lists ('ix##' chunks and the 'indx' super index are not needed).
-    bool extended = false;
-    ULONGLONG riffs = 0;
-    for (ULONGLONG p = end + (end & 1); p < b.size && riffs++ < 100000 && NextChunk(b, p, b.size, &c); p = c.next) {
-        const BYTE* form = c.id == KEMMOVIE_FOURCC('R', 'I', 'F', 'F') ? b.At(c.body, 4) : nullptr;
-        if (!form || memcmp(form, "AVIX", 4) != 0)
-            continue;
-        Chunk l;
-        for (ULONGLONG q = c.body + 4; NextChunk(b, q, c.body + c.size, &l); q = l.next) {
-            const BYTE* kind = l.id == kList ? b.At(l.body, 4) : nullptr;
-            if (kind && memcmp(kind, "movi", 4) == 0) {
-                walk(l.body + 4, l.body + l.size, 0);
-                extended = true;
-            }
-        }
-    }
-    for (size_t i = 0; i < streams.size(); ++i) {
-        if (trackOf[i] < 0)
-            continue;
-        KemTrack& t = m->tracks[(size_t)trackOf[i]];
-        const Stream& st = streams[i];
-        KemTimeValue fromSamples = t.samples.empty() ? 0 : t.samples.back().start + t.samples.back().duration;
-        KemTimeValue fromHeader = t.mediaType == KEM_MEDIA_VIDEO ? (KemTimeValue)st.length * st.scale
-                                                                 : KemScaleTime((KemTimeValue)st.length * st.scale, t.timeScale, st.rate);
-        // The header's length leaves out the padding of a last compressed
-        // block; in OpenDML files it may count the first RIFF only.
-        t.duration = fromSamples && (!fromHeader || fromSamples < fromHeader || extended) ? fromSamples : fromHeader;
-    }
-    return KEMMOVIE_OK;
+    for (size_t i = 1; i < lists.size(); ++i)
+        walk(lists[i].begin + 4, lists[i].end, 0);
+    return FinishAvi(m, streams, trackOf, extended);
 }
 
 KemMovieErr KemReadWave(KemMovieRec* m)

@@ -43,11 +43,20 @@ struct KemMovieControllerRec {
     // the frame last drawn
     size_t frameIndex = (size_t)-1;
     KemPicture frame;
-    // sound
+    // sound: decoded once, read at the play rate and fed to the device a
+    // few buffers ahead on each tick
     bool pcmTried = false;
     KemPcm pcm;
     HWAVEOUT wave = nullptr;
     std::vector<WAVEHDR*> buffers;
+    size_t bufferFrames = 0;
+    KemRateReader reader;
+    bool readerDone = false;
+    // music: the song sent to the MIDI output as the clock runs
+    bool songTried = false;
+    KemMidiSong song;
+    KemMidiPort* midiPort = nullptr;
+    KemMidiPlayer* midi = nullptr;
 };
 
 namespace {
@@ -63,13 +72,17 @@ KemTimeValue Current(const KemMovieControllerRec* mc)
     return t > mc->movie->duration ? mc->movie->duration : t;
 }
 
-void StopSound(KemMovieControllerRec* mc)
+// Sound buffers: an eighth of a second each, a second ahead at most.
+const size_t kBuffers = 8;
+
+void StopWave(KemMovieControllerRec* mc)
 {
     if (!mc->wave)
         return;
     waveOutReset(mc->wave);
     for (WAVEHDR* h : mc->buffers) {
-        waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
+        if (h->dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
         delete[] (short*)h->lpData;
         delete h;
     }
@@ -78,11 +91,63 @@ void StopSound(KemMovieControllerRec* mc)
     mc->wave = nullptr;
 }
 
-// Queues the sound from the current time to the end, at the volume set.
-void StartSound(KemMovieControllerRec* mc)
+// Refills the buffers the device has played with what comes next.
+void FeedSound(KemMovieControllerRec* mc)
 {
-    StopSound(mc);
-    if (mc->rate != KEM_FIXED_ONE || mc->volume <= 0)
+    if (!mc->wave)
+        return;
+    for (WAVEHDR* h : mc->buffers) {
+        if (mc->readerDone)
+            return;
+        if ((h->dwFlags & WHDR_PREPARED) && !(h->dwFlags & WHDR_DONE))
+            continue;       // still queued
+        if (h->dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
+        size_t n = mc->reader.Read((short*)h->lpData, mc->bufferFrames);
+        if (n < mc->bufferFrames)
+            mc->readerDone = true;
+        if (!n)
+            return;
+        h->dwBufferLength = (DWORD)(n * 2 * mc->pcm.channels);
+        h->dwFlags = 0;
+        if (waveOutPrepareHeader(mc->wave, h, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
+            waveOutWrite(mc->wave, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
+    }
+}
+
+LONGLONG Microseconds(const KemMovieControllerRec* mc, KemTimeValue t)
+{
+    return KemScaleTime(t, 1000000, mc->movie->timeScale);
+}
+
+// Sends the song to the MIDI output from the current time on, when there is
+// an output and the movie plays forwards.
+void StartMusic(KemMovieControllerRec* mc)
+{
+    if (!mc->songTried) {
+        mc->songTried = true;
+        bool music = false;
+        for (const KemTrack& t : mc->movie->tracks)
+            music = music || t.mediaType == KEM_MEDIA_MUSIC;
+        if (music && KemReadMidiSong(mc->movie->bytes, &mc->song) == KEMMOVIE_OK &&
+            (mc->midiPort = KemOpenMidiOut()) != nullptr)
+            mc->midi = new KemMidiPlayer(&mc->song, mc->midiPort);
+        if (mc->midi)
+            mc->midi->SetVolume(mc->volume);
+    }
+    if (!mc->midi || mc->rate <= 0)
+        return;     // no output (the clock runs on in silence), or backwards
+    KemTimeValue t = Current(mc);
+    mc->midi->Start((ULONGLONG)Microseconds(mc, t));
+    mc->midi->Advance((ULONGLONG)Microseconds(mc, t));
+}
+
+// Plays the sound from the current time at the rate and volume set.
+void StartWave(KemMovieControllerRec* mc)
+{
+    StopWave(mc);
+    if (mc->volume <= 0)
         return;
     const KemTrack* s = KemSoundTrack(mc->movie);
     if (!s)
@@ -105,22 +170,34 @@ void StartSound(KemMovieControllerRec* mc)
         mc->wave = nullptr;     // no device: the clock runs on in silence
         return;
     }
-    size_t frames = mc->pcm.samples.size() / mc->pcm.channels;
-    size_t from = (size_t)KemScaleTime(Current(mc), mc->pcm.rate, mc->movie->timeScale);
-    size_t piece = mc->pcm.rate / 4 + 1;
-    for (size_t at = from; at < frames; at += piece) {
-        size_t n = std::min(piece, frames - at) * mc->pcm.channels;
-        short* data = new short[n];
-        const short* src = &mc->pcm.samples[at * mc->pcm.channels];
-        for (size_t i = 0; i < n; ++i)
-            data[i] = (short)((int)src[i] * mc->volume / 256);
+    // The reader's frame k is the sound at the clock's place after k frames
+    // of the sound's own rate: position + k * rate.
+    mc->reader.pcm = &mc->pcm;
+    mc->reader.position = (double)KemScaleTime(Current(mc), mc->pcm.rate, mc->movie->timeScale);
+    mc->reader.step = (double)mc->rate / KEM_FIXED_ONE;
+    mc->reader.volume = mc->volume;
+    mc->readerDone = false;
+    mc->bufferFrames = mc->pcm.rate / 8 + 1;
+    for (size_t i = 0; i < kBuffers; ++i) {
         WAVEHDR* h = new WAVEHDR{};
-        h->lpData = (LPSTR)data;
-        h->dwBufferLength = (DWORD)(n * 2);
-        waveOutPrepareHeader(mc->wave, h, sizeof(WAVEHDR));
-        waveOutWrite(mc->wave, h, sizeof(WAVEHDR));
+        h->lpData = (LPSTR) new short[mc->bufferFrames * mc->pcm.channels];
         mc->buffers.push_back(h);
     }
+    FeedSound(mc);
+}
+
+void StopSound(KemMovieControllerRec* mc)
+{
+    if (mc->midi)
+        mc->midi->Stop();
+    StopWave(mc);
+}
+
+void StartSound(KemMovieControllerRec* mc)
+{
+    StopSound(mc);
+    StartMusic(mc);
+    StartWave(mc);
 }
 
 // Asks the action filter; true when it consumed the action. Nothing of the
@@ -162,6 +239,9 @@ KemMovieErr Perform(KemMovieControllerRec* mc, short action, void* param)
     case KEM_MC_ACTION_IDLE:
         if (mc->playing) {
             KemTimeValue t = Current(mc);
+            FeedSound(mc);
+            if (mc->midi)
+                mc->midi->Advance((ULONGLONG)Microseconds(mc, t));
             Redraw(mc);
             if ((mc->rate > 0 && t >= m->duration) || (mc->rate < 0 && t <= 0)) {
                 // The end: the movie stops itself and says so with a play action of rate 0.
@@ -225,8 +305,10 @@ KemMovieErr Perform(KemMovieControllerRec* mc, short action, void* param)
     case KEM_MC_ACTION_SET_VOLUME: {
         short v = (short)(LONG_PTR)param;
         mc->volume = v < 0 ? 0 : v > 256 ? 256 : v;
+        if (mc->midi)
+            mc->midi->SetVolume(mc->volume);
         if (mc->playing)
-            StartSound(mc);
+            StartWave(mc);
         return KEMMOVIE_OK;
     }
     case KEM_MC_ACTION_GET_VOLUME:
@@ -350,6 +432,10 @@ LRESULT CALLBACK ControllerProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 void Detach(KemMovieControllerRec* mc)
 {
     StopSound(mc);
+    delete mc->midi;
+    mc->midi = nullptr;
+    delete mc->midiPort;
+    mc->midiPort = nullptr;
     if (mc->wnd) {
         KillTimer(mc->wnd, kTimer);
         RemoveWindowSubclass(mc->wnd, ControllerProc, kSubclass);

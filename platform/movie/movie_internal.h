@@ -127,4 +127,72 @@ KemMovieErr KemDecodeSound(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
 // The first sound track, or null.
 const KemTrack* KemSoundTrack(const KemMovieRec* m);
 
+// Decoded sound read at a play rate, forwards or backwards, and resampled
+// back to its own sample rate, so that it keeps pace with a movie clock
+// running at that rate. Each frame out is a tent-weighted mean of the
+// frames around its place, as wide as the step (linear interpolation at
+// rates up to 1; wider than 16 frames it is not made). The volume (0-256)
+// is applied.
+struct KemRateReader {
+    const KemPcm* pcm = nullptr;
+    double position = 0;        // in frames of the sound: where the clock stands
+    double step = 1;            // frames of the sound a frame out: the rate, negative backwards
+    int volume = 256;
+    // Writes up to n frames; fewer once the sound's end (its start,
+    // backwards) is passed.
+    size_t Read(short* out, size_t n);
+};
+
+// A standard MIDI file (formats 0 and 1) as a timed list of what to send.
+struct KemMidiEvent {
+    ULONGLONG us;               // from the start, through the tempo map
+    DWORD message;              // a channel message packed as for midiOutShortMsg; 0: system exclusive
+    DWORD sysexAt;              // system exclusive: its bytes in KemMidiSong::sysex (F0 first)
+    DWORD sysexSize;
+};
+struct KemMidiSong {
+    std::vector<KemMidiEvent> events;   // in time order; one time keeps the file's order
+    std::vector<BYTE> sysex;
+    ULONGLONG lengthUs = 0;             // the last event of any track, meta events too
+};
+KemMovieErr KemReadMidiSong(const KemBytes& b, KemMidiSong* song);
+
+// Where MIDI messages go: the system's MIDI output, or a stand-in in tests.
+struct KemMidiPort {
+    virtual ~KemMidiPort() {}
+    virtual void Send(DWORD message) = 0;
+    virtual void SendLong(const BYTE* data, DWORD size) = 0;
+};
+// The MIDI mapper (else the first output device); null when there is none.
+KemMidiPort* KemOpenMidiOut();
+
+// Plays a song on a port as a clock advances. Start sets every channel as
+// the song has it at the start time (system exclusive messages, programs,
+// controllers, pitch bends and pressure sent before it; notes begun before
+// it are not struck); Advance sends what falls due up to the time; Stop
+// ends the notes that sound (note offs, sustain off, all notes off on
+// every channel). The volume (0-256) scales each channel's volume
+// controller (100 until the song sets it).
+class KemMidiPlayer {
+public:
+    KemMidiPlayer(const KemMidiSong* song, KemMidiPort* port) : song_(song), port_(port) {}
+    void Start(ULONGLONG us);
+    void Advance(ULONGLONG us);
+    void Stop();
+    void SetVolume(int volume);
+    bool Running() const { return running_; }
+
+private:
+    void Send(const KemMidiEvent& e);
+    void SendVolume(int channel);
+
+    const KemMidiSong* song_;
+    KemMidiPort* port_;
+    size_t next_ = 0;
+    bool running_ = false;
+    int volume_ = 256;
+    BYTE channelVolume_[16] = {};
+    bool sounding_[16][128] = {};
+};
+
 #endif

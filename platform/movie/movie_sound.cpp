@@ -76,19 +76,55 @@ bool TwoFrames(const KemBytes& b, ULONGLONG pos, MpegFrame* f)
     return ParseMpegHeader(q, &g) && g.layer == f->layer && g.sampleRate == f->sampleRate;
 }
 
-// The frame count of a "Xing" or "Info" header in the first frame, 0 when none.
-DWORD XingFrames(const KemBytes& b, ULONGLONG pos, const MpegFrame& f)
+// What a "Xing" or "Info" header in the first frame says: its frame count
+// (0 when none) and, when the encoder's extension follows it, the delay the
+// encoder put before the sound and the padding after it (in audio frames).
+struct XingInfo {
+    bool present = false;
+    DWORD frames = 0;
+    bool gaps = false;
+    DWORD delay = 0;
+    DWORD padding = 0;
+};
+
+XingInfo ReadXing(const KemBytes& b, ULONGLONG pos, const MpegFrame& f)
 {
+    XingInfo x;
     if (f.layer != 3)
-        return 0;
+        return x;
     ULONGLONG side = f.version == 1 ? (f.channels == 1 ? 17 : 32) : (f.channels == 1 ? 9 : 17);
-    const BYTE* x = b.At(pos + 4 + side, 12);
-    if (!x || 4 + side + 12 > f.length)
-        return 0;
-    if (memcmp(x, "Xing", 4) != 0 && memcmp(x, "Info", 4) != 0)
-        return 0;
-    return (KemBe32(x + 4) & 1) ? KemBe32(x + 8) : 0;
+    ULONGLONG at = pos + 4 + side;
+    const BYTE* h = b.At(at, 8);
+    if (!h || 4 + side + 8 > f.length)
+        return x;
+    if (memcmp(h, "Xing", 4) != 0 && memcmp(h, "Info", 4) != 0)
+        return x;
+    x.present = true;
+    DWORD flags = KemBe32(h + 4);
+    ULONGLONG off = 8;
+    if (flags & 1) {
+        const BYTE* n = b.At(at + off, 4);
+        if (n && 4 + side + off + 4 <= f.length)
+            x.frames = KemBe32(n);
+        off += 4;
+    }
+    off += (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    // The extension: a 9-byte encoder name, then 12 bytes, then the delay
+    // and the padding in 12 bits each. Only the encoders known to write it.
+    const BYTE* e = b.At(at + off, 24);
+    if (!e || 4 + side + off + 24 > f.length)
+        return x;
+    if (memcmp(e, "LAME", 4) != 0 && memcmp(e, "Lavf", 4) != 0 && memcmp(e, "Lavc", 4) != 0)
+        return x;
+    DWORD v = ((DWORD)e[21] << 16) | ((DWORD)e[22] << 8) | e[23];
+    x.gaps = true;
+    x.delay = v >> 12;
+    x.padding = v & 0xFFF;
+    return x;
 }
+
+// What a layer III decoder puts before the first sample itself.
+const DWORD kDecoderDelay = 529;
 
 } // namespace
 
@@ -170,8 +206,8 @@ KemMovieErr KemReadMpegAudio(KemMovieRec* m)
     }
     t.descs.push_back(d);
 
-    DWORD xing = XingFrames(b, pos, first);
-    if (xing)
+    XingInfo xing = ReadXing(b, pos, first);
+    if (xing.present)
         pos += first.length;    // the header frame holds no sound
     KemTimeValue time = 0;
     while (pos + 4 <= end) {
@@ -188,15 +224,27 @@ KemMovieErr KemReadMpegAudio(KemMovieRec* m)
         pos += f.length;
     }
     t.duration = time;
-    if (xing && (KemTimeValue)xing * first.samples > time && !t.samples.empty())
-        t.duration = time;      // the header promises more than the file holds
+    // The sound the encoder meant: what it put before the sound and the
+    // decoder's own delay are left out at the start, its padding at the
+    // end (as far as the file holds the frames the header counts).
+    if (xing.gaps && xing.frames) {
+        KemTimeValue skip = (KemTimeValue)xing.delay + kDecoderDelay;
+        KemTimeValue keep = (KemTimeValue)xing.frames * first.samples - xing.delay - xing.padding;
+        if (keep > time - skip)
+            keep = time - skip;
+        if (keep > 0) {
+            t.edits.push_back({0, skip, keep});
+            t.duration = keep;
+        }
+    }
     m->tracks.push_back(t);
     return KEMMOVIE_OK;
 }
 
 // ---------------------------------------------------------------------------
-// Standard MIDI files: the length is the time of the last event over all
-// tracks, through the tempo changes.
+// Standard MIDI files: the events of every track merged in time order and
+// timed through the tempo changes; the length is the time of the last event
+// of any track.
 
 namespace {
 
@@ -221,20 +269,33 @@ struct Tempo {
     DWORD usPerQuarter;
 };
 
+struct TickEvent {
+    ULONGLONG tick;
+    DWORD message;
+    DWORD sysexAt;
+    DWORD sysexSize;
+};
+
 } // namespace
 
-KemMovieErr KemReadMidi(KemMovieRec* m)
+KemMovieErr KemReadMidiSong(const KemBytes& b, KemMidiSong* song)
 {
-    const KemBytes& b = m->bytes;
+    *song = KemMidiSong();
     const BYTE* h = b.At(0, 14);
     if (!h || memcmp(h, "MThd", 4) != 0 || KemBe32(h + 4) < 6)
         return KEMMOVIE_NOT_A_MOVIE;
-    m->container = KEM_MOVIE_MIDI;
-    m->timeScale = 600;
     DWORD tracks = KemBe16(h + 10), division = KemBe16(h + 12);
     if (division == 0)
         return KEMMOVIE_BAD_DATA;
+    int fps = 0, perFrame = 0;
+    if (division & 0x8000) {
+        fps = -(signed char)(division >> 8);
+        perFrame = division & 0xFF;
+        if (fps <= 0 || perFrame <= 0)
+            return KEMMOVIE_BAD_DATA;
+    }
     std::vector<Tempo> tempos;
+    std::vector<TickEvent> events;
     ULONGLONG lastTick = 0;
     ULONGLONG pos = 8 + (ULONGLONG)KemBe32(h + 4);
     for (DWORD tr = 0; tr < tracks; ++tr) {
@@ -282,12 +343,23 @@ KemMovieErr KemReadMidi(KemMovieRec* m)
                 DWORD n;
                 if (!ReadVlq(p, len, &i, &n) || n > len - i)
                     break;
+                // A whole system exclusive message is sent as F0 and its bytes;
+                // escaped pieces (F7) are left out.
+                if (s == 0xF0 && n) {
+                    events.push_back({tick, 0, (DWORD)song->sysex.size(), n + 1});
+                    song->sysex.push_back(0xF0);
+                    song->sysex.insert(song->sysex.end(), p + i, p + i + n);
+                }
                 i += n;
             } else if (s >= 0x80 && s < 0xF0) {
                 status = s;
                 ULONGLONG need = (s & 0xE0) == 0xC0 ? 1 : 2;
                 if (need > len - i)
                     break;
+                DWORD msg = s | ((DWORD)(p[i] & 0x7F) << 8);
+                if (need == 2)
+                    msg |= (DWORD)(p[i + 1] & 0x7F) << 16;
+                events.push_back({tick, msg, 0, 0});
                 i += need;
             } else {
                 break;      // system common messages do not belong in a file
@@ -295,37 +367,51 @@ KemMovieErr KemReadMidi(KemMovieRec* m)
             lastTick = std::max(lastTick, tick);
         }
     }
-    // Ticks to seconds.
-    double seconds;
-    if (division & 0x8000) {
-        int fps = -(signed char)(division >> 8);
-        int perFrame = division & 0xFF;
-        if (fps <= 0 || perFrame <= 0)
-            return KEMMOVIE_BAD_DATA;
-        seconds = (double)lastTick / ((double)fps * perFrame);
-    } else {
-        std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& c) { return a.tick < c.tick; });
-        double us = 0;
-        ULONGLONG at = 0;
-        DWORD tempo = 500000;
-        for (const Tempo& t : tempos) {
-            if (t.tick >= lastTick)
-                break;
-            us += (double)(t.tick - at) * tempo / division;
-            at = t.tick;
-            tempo = t.usPerQuarter;
+    // Ticks to microseconds, through the tempo map (in time order; changes
+    // at one tick keep their file order).
+    std::stable_sort(tempos.begin(), tempos.end(), [](const Tempo& a, const Tempo& c) { return a.tick < c.tick; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TickEvent& a, const TickEvent& c) { return a.tick < c.tick; });
+    size_t next = 0;
+    double us = 0;
+    ULONGLONG at = 0;
+    DWORD tempo = 500000;
+    auto time = [&](ULONGLONG tick) -> double {
+        if (fps)
+            return (double)tick * 1e6 / ((double)fps * perFrame);
+        while (next < tempos.size() && tempos[next].tick < tick) {
+            us += (double)(tempos[next].tick - at) * tempo / division;
+            at = tempos[next].tick;
+            tempo = tempos[next].usPerQuarter;
+            ++next;
         }
-        us += (double)(lastTick - at) * tempo / division;
-        seconds = us / 1e6;
-    }
+        return us + (double)(tick - at) * tempo / division;
+    };
+    song->events.reserve(events.size());
+    for (const TickEvent& e : events)
+        song->events.push_back({(ULONGLONG)(time(e.tick) + 0.5), e.message, e.sysexAt, e.sysexSize});
+    song->lengthUs = (ULONGLONG)(time(lastTick) + 0.5);
+    return KEMMOVIE_OK;
+}
+
+KemMovieErr KemReadMidi(KemMovieRec* m)
+{
+    KemMidiSong song;
+    KemMovieErr err = KemReadMidiSong(m->bytes, &song);
+    if (err == KEMMOVIE_NOT_A_MOVIE)
+        return err;
+    m->container = KEM_MOVIE_MIDI;
+    m->timeScale = 600;
+    if (err != KEMMOVIE_OK)
+        return err;
     KemTrack t;
     t.mediaType = KEM_MEDIA_MUSIC;
     t.timeScale = 1000;
-    t.duration = (KemTimeValue)(seconds * 1000 + 0.5);
+    t.duration = (KemTimeValue)((song.lengthUs + 500) / 1000);
     KemDescription d;
     d.d.dataFormat = KEMMOVIE_FOURCC('m', 'i', 'd', 'i');
     t.descs.push_back(d);
-    t.samples.push_back({0, (DWORD)std::min<ULONGLONG>(b.size, 0xFFFFFFFFull), 0, t.duration});
+    t.samples.push_back({0, (DWORD)std::min<ULONGLONG>(m->bytes.size, 0xFFFFFFFFull), 0, t.duration});
     m->tracks.push_back(t);
     return KEMMOVIE_OK;
 }

@@ -64,13 +64,14 @@ Agreement Compare(const std::vector<short>& ours, const std::vector<short>& ref,
 // Tolerances by codec. PCM, the companding laws, QuickTime IMA and
 // Microsoft ADPCM (in Wave, AVI and QuickTime) are exact. IMA ADPCM in Wave goes through the system's
 // decoder, which rounds its steps otherwise: 50 dB. MPEG audio goes through
-// the system's decoder as well: 60 dB; it keeps the encoder's delay and
-// padding that ffmpeg drops for .mp3 files after reading the encoder's
-// header (1105 frames at the start, up to four frames in length). The
-// layer I file is silence: no sample more than 2 from zero.
+// the system's decoder as well: 60 dB; in .mp3 files the encoder's delay
+// and padding named in its header are left out, so the sound starts where
+// ffmpeg's does and has its length. The layer I file is silence: no sample
+// more than 2 from zero. Every row lines up at lag 0; the lag is searched
+// over a whole MPEG frame and more for the MPEG rows to show it.
 struct Case {
     const char* name;
-    long maxLag;        // frames
+    long lagSearch;     // frames either way
     double minSnr;      // dB
     int maxDiff;        // -1: not checked
     long lengthSlack;   // frames
@@ -83,10 +84,29 @@ const Case kCases[] = {
     {"ulaw.wav", 0, 0, 0, 0},               {"mjpeg_ima.mov", 0, 0, 0, 0},       {"mjpeg_adpcm.avi", 0, 0, 0, 0},
     {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ms.mov", 0, 0, 0, 0},
     {"mjpeg_ima.avi", 0, 50, -1, 0},        {"ima.wav", 0, 50, -1, 0},
-    {"mp3in.wav", 0, 60, -1, 0},            {"mpeg1_l3.mp3", 1105, 60, -1, 2304}, {"mpeg2_l3.mp3", 1105, 60, -1, 2304},
-    {"mpeg25_l3.mp3", 1105, 60, -1, 2304},  {"mpeg1_l2.mp3", 0, 60, -1, 0},      {"mpeg2_l2.mp3", 0, 60, -1, 0},
+    {"mp3in.wav", 1500, 60, -1, 0},         {"mpeg1_l3.mp3", 1500, 60, -1, 0},   {"mpeg2_l3.mp3", 1500, 60, -1, 0},
+    {"mpeg25_l3.mp3", 1500, 60, -1, 0},     {"mpeg1_l2.mp3", 1500, 60, -1, 0},   {"mpeg2_l2.mp3", 1500, 60, -1, 0},
     {"mpeg1_l1.mp3", 0, 0, 2, 0},
 };
+
+KemMovieErr Decode(const std::vector<BYTE>& file, KemPcm* pcm)
+{
+    KemMovieRec m;
+    m.bytes.data = file.data();
+    m.bytes.size = file.size();
+    KemMovieErr err = KemReadMovie(&m);
+    if (err != KEMMOVIE_OK)
+        return err;
+    const KemTrack* t = KemSoundTrack(&m);
+    return t ? KemDecodeSound(&m, *t, pcm) : KEMMOVIE_NO_PICTURE;
+}
+
+std::vector<short> Shorts(const std::vector<BYTE>& raw)
+{
+    std::vector<short> v(raw.size() / 2);
+    memcpy(v.data(), raw.data(), v.size() * 2);
+    return v;
+}
 
 TEST(MovieSound, DecodeAgreesWithFfmpeg)
 {
@@ -96,25 +116,74 @@ TEST(MovieSound, DecodeAgreesWithFfmpeg)
         std::vector<BYTE> file = ReadAll(kDir + c.name), raw = ReadAll(kDir + c.name + ".s16");
         ASSERT_FALSE(file.empty());
         ASSERT_FALSE(raw.empty());
-        KemMovieRec m;
-        m.bytes.data = file.data();
-        m.bytes.size = file.size();
-        ASSERT_EQ(KEMMOVIE_OK, KemReadMovie(&m));
-        const KemTrack* t = KemSoundTrack(&m);
-        ASSERT_NE(nullptr, t);
         KemPcm pcm;
-        ASSERT_EQ(KEMMOVIE_OK, KemDecodeSound(&m, *t, &pcm));
-        std::vector<short> ref(raw.size() / 2);
-        memcpy(ref.data(), raw.data(), ref.size() * 2);
+        ASSERT_EQ(KEMMOVIE_OK, Decode(file, &pcm));
+        std::vector<short> ref = Shorts(raw);
         int ch = pcm.channels;
-        Agreement g = Compare(pcm.samples, ref, ch, c.maxLag);
+        Agreement g = Compare(pcm.samples, ref, ch, c.lagSearch);
         long ours = (long)pcm.samples.size() / ch, theirs = (long)ref.size() / ch;
         printf("%-20s %8ld %8ld %6ld %8.1f %8d\n", c.name, ours, theirs, g.lag, g.snr, g.maxDiff);
         EXPECT_LE(labs(ours - theirs), c.lengthSlack);
+        EXPECT_EQ(0, g.lag);
         EXPECT_GE(g.snr, c.minSnr);
         if (c.maxDiff >= 0) {
             EXPECT_LE(g.maxDiff, c.maxDiff);
         }
+    }
+}
+
+// The sound read at other play rates against ffmpeg's resampling of it
+// (the pitch going with the rate), and backwards against its reversal. The
+// whole sound read from its start (its end, backwards) in the controller's
+// pieces has the length of the sound over the rate, lines up at lag 0, and
+// stays within 55 dB of ffmpeg's windowed-sinc filter; at rate 1, forwards
+// or backwards, it is the sound itself. The volume scales every sample.
+TEST(MovieSound, ReadAtOtherRatesAgreesWithFfmpeg)
+{
+    std::vector<BYTE> file = ReadAll(kDir + "pcm16.wav");
+    KemPcm pcm;
+    ASSERT_EQ(KEMMOVIE_OK, Decode(file, &pcm));
+    const int ch = pcm.channels;
+    const size_t frames = pcm.samples.size() / ch;
+    struct {
+        const char* ref;    // "": the sound itself
+        double rate;
+        double minSnr;
+        int volume;
+    } cases[] = {
+        {".r2.s16", 2, 55, 256},   {".r1.5.s16", 1.5, 55, 256}, {".r0.5.s16", 0.5, 55, 256},
+        {".back.s16", -1, 99, 256}, {".back2.s16", -2, 55, 256}, {"", 1, 99, 256}, {"", 1, 99, 128},
+    };
+    printf("%-12s %6s %8s %8s %6s %8s\n", "ffmpeg", "rate", "frames", "ffmpeg", "lag", "SNR dB");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::vector<short> ref = pcm.samples;
+        if (*c.ref) {
+            ref = Shorts(ReadAll(kDir + "pcm16.wav" + c.ref));
+            ASSERT_FALSE(ref.empty());
+        }
+        for (short& v : ref)
+            v = (short)(v * c.volume / 256);
+        KemRateReader r;
+        r.pcm = &pcm;
+        r.position = c.rate > 0 ? 0 : (double)frames;
+        r.step = c.rate;
+        r.volume = c.volume;
+        std::vector<short> ours, piece(1103 * ch);
+        for (;;) {
+            size_t n = r.Read(piece.data(), 1103);
+            ours.insert(ours.end(), piece.begin(), piece.begin() + (ptrdiff_t)(n * ch));
+            if (n < 1103)
+                break;
+        }
+        Agreement g = Compare(ours, ref, ch, 8);
+        long a = (long)ours.size() / ch, b = (long)ref.size() / ch;
+        printf("%-12s %6.2f %8ld %8ld %6ld %8.1f\n", *c.ref ? c.ref : "(itself)", c.rate, a, b, g.lag, g.snr);
+        EXPECT_LE(labs(a - b), 1);
+        EXPECT_EQ(0, g.lag);
+        EXPECT_GE(g.snr, c.minSnr);
+        // The reader ends where the sound does and reads nothing more.
+        EXPECT_EQ(0u, r.Read(piece.data(), 1));
     }
 }
 

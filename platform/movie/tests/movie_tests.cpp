@@ -4,7 +4,9 @@
 #include <kemmovie.h>
 #include <math.h>
 #include <stdio.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,14 +64,16 @@ std::map<std::string, long long> Ours(KemMovie m)
 const char* const kMovies[] = {"mjpeg_pcm.mov", "mjpeg_ulaw_fast.mov", "mjpeg_ima.mov", "raw_96k.mov",
                                "wide_mdat.mov", "mjpeg_pcm.avi", "mjpeg_ima.avi", "mjpeg_ulaw.avi",
                                "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi", "edit_cut.mov", "edit_late.mov",
-                               "mjpa.mov", "odml.avi", "rec.avi", "mjpeg_ms.mov"};
+                               "mjpa.mov", "odml.avi", "odml_ix.avi", "rec.avi", "mjpeg_ms.mov"};
 const char* const kSounds[] = {"pcm16.wav", "pcm8.wav", "ulaw.wav", "ima.wav", "msadpcm.wav", "mp3in.wav",
                                "pcm96k.wav", "mpeg1_l3.mp3", "mpeg2_l3.mp3", "mpeg25_l3.mp3", "mpeg1_l2.mp3",
                                "mpeg2_l2.mp3", "mpeg1_l1.mp3", "tempo.mid"};
 
 // How far our duration may lie from ffprobe's: ffprobe counts MPEG audio
 // and compressed Wave sound by whole coded frames and blocks, we by the
-// samples they carry; an AVI's length is its video's for ffprobe, the
+// samples they carry (for layer III files, which name the encoder's delay
+// and padding, the table takes the length of ffmpeg's decode, which leaves
+// them out as we do: within a millisecond); an AVI's length is its video's for ffprobe, the
 // longest track (here the sound's last ADPCM block, filled up) for us.
 long long DurationSlack(const std::string& name)
 {
@@ -90,13 +94,19 @@ TEST(MovieReading, AgreesWithFfprobeOnEveryFixture)
         SCOPED_TRACE(name);
         auto want = Probe(name);
         ASSERT_FALSE(want.empty()) << "no ffprobe facts";
+        bool decoded = name.find("_l3.mp3") != std::string::npos;
+        if (decoded) {
+            ASSERT_TRUE(want.count("decoded_ms"));
+            want["duration_ms"] = want["decoded_ms"];
+        }
+        want.erase("decoded_ms");
         KemMovie m = nullptr;
         ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + name).c_str(), &m));
         auto got = Ours(m);
         for (const auto& f : want) {
             long long g = got.count(f.first) ? got[f.first] : -1;
             printf("%-20s %-14s %12lld %12lld\n", name.c_str(), f.first.c_str(), f.second, g);
-            long long slack = f.first == "duration_ms" ? DurationSlack(name) : 0;
+            long long slack = f.first != "duration_ms" ? 0 : decoded ? 1 : DurationSlack(name);
             EXPECT_LE(llabs(g - f.second), slack) << f.first;
         }
         KemDisposeMovie(m);
@@ -415,6 +425,57 @@ TEST(MovieReading, MemoryBlocksOtherKindsAndCutFiles)
     std::vector<BYTE> late = ReadFile(kDir + "mjpeg_pcm.mov");
     late.resize(late.size() / 2);
     EXPECT_EQ(KEMMOVIE_BAD_DATA, KemNewMovieFromMemory(late.data(), (DWORD)late.size(), &m));
+}
+
+// The OpenDML indexes of odml_ix.avi (whose second movie list cannot be
+// walked past its first chunk) are checked against the file: an index entry
+// that names no chunk of its stream inside a movie list is dropped, an
+// index that cannot be read as a whole is not used (the walk then finds
+// the first RIFF's eight frames only).
+TEST(MovieReading, OpenDmlIndexesAreCheckedAgainstTheFile)
+{
+    const std::vector<BYTE> file = ReadFile(kDir + "odml_ix.avi");
+    ASSERT_FALSE(file.empty());
+    auto find = [&](const char* tag) {
+        auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+        return (size_t)(at - file.begin());
+    };
+    const size_t super = find("indx") + 8 + 24, ix = find("ix00") + 8 + 24;
+    ASSERT_LT(ix, file.size());
+    auto put = [](std::vector<BYTE>& f, size_t at, DWORD v) { memcpy(&f[at], &v, 4); };
+    const struct {
+        const char* what;
+        std::function<void(std::vector<BYTE>&)> change;
+        LONG frames;
+    } cases[] = {
+        {"as made", [](std::vector<BYTE>&) {}, 20},
+        {"a standard index outside the file", [&](std::vector<BYTE>& f) { put(f, super, (DWORD)f.size()); }, 8},
+        {"a standard index of indexes", [&](std::vector<BYTE>& f) { f[super - 24 + 3] = 1; }, 8},
+        {"a standard index of another kind", [&](std::vector<BYTE>& f) { f[find("ix00") + 11] = 0; }, 8},
+        {"more entries than its chunk holds", [&](std::vector<BYTE>& f) { put(f, find("ix00") + 12, 1000); }, 8},
+        {"an entry into the middle of a frame", [&](std::vector<BYTE>& f) { put(f, ix + 8 * 3, 1000); }, 19},
+        {"an entry past its chunk", [&](std::vector<BYTE>& f) {
+             DWORD n;
+             memcpy(&n, &f[ix + 8 * 4 + 4], 4);
+             put(f, ix + 8 * 4 + 4, n + 1);
+         }, 19},
+        {"an entry past the movie list", [&](std::vector<BYTE>& f) { put(f, ix, 0x7FFFFFF0); }, 19},
+        {"an entry on the index itself", [&](std::vector<BYTE>& f) { put(f, ix + 8, (DWORD)(ix - 24 - (find("movi")))); }, 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> f = file;
+        c.change(f);
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromMemory(f.data(), (DWORD)f.size(), &m));
+        KemTrackInfo ti{};
+        EXPECT_EQ(KEMMOVIE_OK, KemGetTrackInfo(m, 1, &ti));
+        EXPECT_EQ(c.frames, ti.sampleCount);
+        HGLOBAL g = nullptr;
+        EXPECT_EQ(KEMMOVIE_OK, KemGetMovieFrame(m, 0, 0, 0, &g));
+        GlobalFree(g);
+        KemDisposeMovie(m);
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST_F(SoundPlugin, InformationOfEveryKind)
         {"pcm16.wav", 1, 3500, 16, 44100, 0},  {"pcm8.wav", 1, 2000, 8, 8000, 3},
         {"ulaw.wav", 1, 2000, 16, 8000, 3},    {"msadpcm.wav", 1, 2018, 16, 22050, 0},
         {"mp3in.wav", 0, 2025, 16, 44100, 0},  {"pcm96k.wav", 1, 2000, 16, 96000, 0},
-        {"mpeg1_l3.mp3", 0, 2036, 16, 44100, 0}, {"tempo.mid", 2, 1500, 0, 0, 0},
+        {"mpeg1_l3.mp3", 0, 2000, 16, 44100, 0}, {"tempo.mid", 2, 1500, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

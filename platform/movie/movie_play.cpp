@@ -1,0 +1,211 @@
+// What the controller plays besides pictures: decoded sound at any play
+// rate, and MIDI songs sent to the system's MIDI output as the clock runs.
+#include "movie_internal.h"
+#include <mmsystem.h>
+#include <math.h>
+#include <string.h>
+
+size_t KemRateReader::Read(short* out, size_t n)
+{
+    if (!pcm || !pcm->channels || step == 0)
+        return 0;
+    const size_t ch = pcm->channels;
+    const size_t frames = pcm->samples.size() / ch;
+    const short* s = pcm->samples.data();
+    // The tent's half width: one frame up to rate 1, the step above it.
+    const double width = fabs(step) < 1 ? 1 : fabs(step) > 16 ? 16 : fabs(step);
+    size_t done = 0;
+    for (; done < n; ++done) {
+        // Forwards a frame shows the sound where the clock stands; backwards
+        // one frame before it, as the sound reversed would be read forwards
+        // (read back from its end, every frame comes once).
+        double x = step > 0 ? position : position - 1;
+        if (x < 0 || x >= (double)frames)
+            break;
+        LONGLONG lo = (LONGLONG)ceil(x - width), hi = (LONGLONG)floor(x + width);
+        if (lo < 0)
+            lo = 0;
+        if (hi > (LONGLONG)frames - 1)
+            hi = (LONGLONG)frames - 1;
+        for (size_t c = 0; c < ch; ++c) {
+            double sum = 0, weights = 0;
+            for (LONGLONG j = lo; j <= hi; ++j) {
+                double w = 1 - fabs((double)j - x) / width;
+                if (w <= 0)
+                    continue;
+                sum += w * s[(size_t)j * ch + c];
+                weights += w;
+            }
+            long v = weights > 0 ? lrint(sum / weights) : 0;
+            v = v * volume / 256;
+            out[done * ch + c] = (short)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+        }
+        position += step;
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// MIDI
+
+namespace {
+
+class MidiOut : public KemMidiPort {
+public:
+    explicit MidiOut(HMIDIOUT h) : h_(h) {}
+    ~MidiOut() override
+    {
+        midiOutReset(h_);
+        midiOutClose(h_);
+    }
+    void Send(DWORD message) override { midiOutShortMsg(h_, message); }
+    void SendLong(const BYTE* data, DWORD size) override
+    {
+        // Sent synchronously from a copy: the header waits until the device is done.
+        std::vector<BYTE> copy(data, data + size);
+        MIDIHDR h{};
+        h.lpData = (LPSTR)copy.data();
+        h.dwBufferLength = size;
+        if (midiOutPrepareHeader(h_, &h, sizeof(h)) != MMSYSERR_NOERROR)
+            return;
+        if (midiOutLongMsg(h_, &h, sizeof(h)) == MMSYSERR_NOERROR)
+            for (int i = 0; i < 200 && !(h.dwFlags & MHDR_DONE); ++i)
+                Sleep(1);
+        midiOutUnprepareHeader(h_, &h, sizeof(h));
+    }
+
+private:
+    HMIDIOUT h_;
+};
+
+const BYTE kController = 0xB0;
+const BYTE kChannelVolume = 7;
+const BYTE kSustain = 64;
+const BYTE kAllNotesOff = 123;
+
+DWORD Message(BYTE status, BYTE a, BYTE b)
+{
+    return status | ((DWORD)a << 8) | ((DWORD)b << 16);
+}
+
+} // namespace
+
+KemMidiPort* KemOpenMidiOut()
+{
+    HMIDIOUT h = nullptr;
+    if (midiOutOpen(&h, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        h = nullptr;
+        if (midiOutGetNumDevs() == 0 || midiOutOpen(&h, 0, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+            return nullptr;
+    }
+    return new MidiOut(h);
+}
+
+void KemMidiPlayer::SendVolume(int channel)
+{
+    port_->Send(Message((BYTE)(kController | channel), kChannelVolume,
+                        (BYTE)(channelVolume_[channel] * volume_ / 256)));
+}
+
+void KemMidiPlayer::Send(const KemMidiEvent& e)
+{
+    if (!e.message) {
+        if ((ULONGLONG)e.sysexAt + e.sysexSize <= song_->sysex.size())
+            port_->SendLong(song_->sysex.data() + e.sysexAt, e.sysexSize);
+        return;
+    }
+    BYTE status = (BYTE)e.message, kind = status & 0xF0, channel = status & 0x0F;
+    BYTE a = (BYTE)(e.message >> 8), b = (BYTE)(e.message >> 16);
+    if (kind == kController && a == kChannelVolume) {
+        channelVolume_[channel] = b;
+        SendVolume(channel);
+        return;
+    }
+    if (kind == 0x90 || kind == 0x80)
+        sounding_[channel][a] = kind == 0x90 && b > 0;
+    port_->Send(e.message);
+}
+
+void KemMidiPlayer::Start(ULONGLONG us)
+{
+    if (running_)
+        Stop();
+    memset(channelVolume_, 100, sizeof(channelVolume_));
+    // The state of each channel at the start time: the last program, bend,
+    // pressure and value of each controller before it.
+    int program[16], bend[16], pressure[16], control[16][128];
+    for (int c = 0; c < 16; ++c) {
+        program[c] = bend[c] = pressure[c] = -1;
+        for (int k = 0; k < 128; ++k)
+            control[c][k] = -1;
+    }
+    const std::vector<KemMidiEvent>& ev = song_->events;
+    size_t i = 0;
+    for (; i < ev.size() && ev[i].us < us; ++i) {
+        const KemMidiEvent& e = ev[i];
+        if (!e.message) {
+            Send(e);
+            continue;
+        }
+        BYTE kind = e.message & 0xF0, c = e.message & 0x0F;
+        BYTE a = (BYTE)(e.message >> 8);
+        if (kind == 0xC0)
+            program[c] = (int)e.message;
+        else if (kind == 0xE0)
+            bend[c] = (int)e.message;
+        else if (kind == 0xD0)
+            pressure[c] = (int)e.message;
+        else if (kind == kController && a == kChannelVolume)
+            channelVolume_[c] = (BYTE)(e.message >> 16);
+        else if (kind == kController && a < 120)
+            control[c][a] = (int)e.message;     // not the channel mode messages
+    }
+    for (int c = 0; c < 16; ++c) {
+        if (program[c] >= 0)
+            port_->Send((DWORD)program[c]);
+        for (int k = 0; k < 128; ++k)
+            if (control[c][k] >= 0)
+                port_->Send((DWORD)control[c][k]);
+        if (bend[c] >= 0)
+            port_->Send((DWORD)bend[c]);
+        if (pressure[c] >= 0)
+            port_->Send((DWORD)pressure[c]);
+        SendVolume(c);
+    }
+    next_ = i;
+    running_ = true;
+}
+
+void KemMidiPlayer::Advance(ULONGLONG us)
+{
+    if (!running_)
+        return;
+    const std::vector<KemMidiEvent>& ev = song_->events;
+    while (next_ < ev.size() && ev[next_].us <= us)
+        Send(ev[next_++]);
+}
+
+void KemMidiPlayer::Stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    for (int c = 0; c < 16; ++c)
+        for (int k = 0; k < 128; ++k)
+            if (sounding_[c][k]) {
+                port_->Send(Message((BYTE)(0x80 | c), (BYTE)k, 0));
+                sounding_[c][k] = false;
+            }
+    for (int c = 0; c < 16; ++c) {
+        port_->Send(Message((BYTE)(kController | c), kSustain, 0));
+        port_->Send(Message((BYTE)(kController | c), kAllNotesOff, 0));
+    }
+}
+
+void KemMidiPlayer::SetVolume(int volume)
+{
+    volume_ = volume < 0 ? 0 : volume > 256 ? 256 : volume;
+    if (running_)
+        for (int c = 0; c < 16; ++c)
+            SendVolume(c);
+}
