@@ -5,55 +5,12 @@
 #include <gtest/gtest.h>
 #include "../movie_internal.h"
 #include <guardedblock.h>
+#include <mutate.h>
 #include <fstream>
 #include <random>
 #include <string.h>
 
 namespace {
-
-std::vector<BYTE> Mutate(std::vector<BYTE> d, std::mt19937& rng)
-{
-    auto pick = [&](size_t n) { return n ? (size_t)(rng() % n) : 0; };
-    // The structure lies in the first and the last few kilobytes.
-    auto spot = [&]() {
-        size_t n = d.size();
-        switch (rng() % 3) {
-        case 0: return pick(std::min<size_t>(n, 4096));
-        case 1: return n > 4096 ? n - 4096 + pick(4096) : pick(n);
-        default: return pick(n);
-        }
-    };
-    switch (rng() % 5) {
-    case 0:
-        for (int i = 0, n = 1 + (int)(rng() % 8); i < n && !d.empty(); i++)
-            d[spot()] ^= (BYTE)(1 + rng() % 255);
-        break;
-    case 1:
-        d.resize(pick(d.size()));
-        break;
-    case 2: {
-        static const WORD kWords[] = {0, 1, 2, 0x7FFF, 0xFFFF, 0xFFFE, 12};
-        size_t at = spot();
-        if (at + 2 <= d.size())
-            memcpy(&d[at], &kWords[rng() % 7], 2);
-        break;
-    }
-    case 3: {
-        static const DWORD kLongs[] = {0, 1, 8, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFF8, 0x10000, 0x01000000};
-        size_t at = spot();
-        if (at + 4 <= d.size())
-            memcpy(&d[at], &kLongs[rng() % 8], 4);
-        break;
-    }
-    default: {
-        size_t from = spot(), to = spot(), n = 1 + rng() % 16;
-        for (size_t i = 0; i < n && from + i < d.size() && to + i < d.size(); i++)
-            d[to + i] = d[from + i];
-        break;
-    }
-    }
-    return d;
-}
 
 // Everything a reader of the movie may ask.
 void ReadEverything(GuardedBlock& block, const std::vector<BYTE>& bytes, bool sound)
@@ -119,7 +76,7 @@ TEST(MovieRobustness, MutatedFilesNeitherCrashNorReadOutside)
         GuardedBlock block(original.size());
         ReadEverything(block, original, true);
         for (int i = 0; i < 300; ++i)
-            ReadEverything(block, Mutate(original, rng), i % 10 == 0);
+            ReadEverything(block, Mutate(original, rng, MUTATE_HEAD_AND_TAIL), i % 10 == 0);
     }
 }
 

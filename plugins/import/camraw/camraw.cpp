@@ -4,7 +4,7 @@
 #include "camrawfile.h"
 #include <kemgloss.h>
 #include <kemmovie.h>
-#include <mediasniffer.h>
+#include <importplugin.h>
 #include <string.h>
 
 namespace {
@@ -51,14 +51,7 @@ public:
 
     bool IsSupported(const char* lpszPath, const BYTE* pData, DWORD dwSize) override
     {
-        if (lpszPath && lpszPath[0]) {
-            const char* name = strrchr(lpszPath, '\\');
-            name = name ? name + 1 : lpszPath;
-            if (strlen(name) >= 64)
-                return false;
-        }
-        CMediaTypeSniffer sniffer;
-        return sniffer.Identify(lpszPath, pData, dwSize) == CMediaTypeSniffer::MEDIA_CAMERARAW;
+        return IdentifyOfferedFile(lpszPath, pData, dwSize) == CMediaTypeSniffer::MEDIA_CAMERARAW;
     }
 
     bool GetSupportFormatInfo(int& nCount, void** ppRecords) override

@@ -5,26 +5,14 @@
 #ifndef PICTUREFORMATS_H
 #define PICTUREFORMATS_H
 
-#include <windows.h>
-#include <classlib/core.h>
-#include <kemgloss.h>
-#include <plgrec.h>
-#include <string.h>
-
-struct PictureFormatText {
-    UINT glossary;
-    const char* english;
-    const char* name;
-    const char* patterns;
-    const char* mime;
-};
+#include "importplugin.h"
 
 enum {
     PICTURE_EXIFJPEG, PICTURE_JPEG, PICTURE_EXIFTIFF, PICTURE_TIFF, PICTURE_PNG, PICTURE_BMP,
     PICTURE_PSD, PICTURE_FORMATS
 };
 
-static const PictureFormatText PICTURE_FORMAT_TEXTS[PICTURE_FORMATS] = {
+static const MediaFormatText PICTURE_FORMAT_TEXTS[PICTURE_FORMATS] = {
     {30216, "Exif-JPEG", "JPG", "*.jpg;*.jpeg;*.jpe", "image/jpeg"},
     {30218, "JPEG", "JPG", "*.jpg;*.jpeg;*.jpe", "image/jpeg"},
     {30217, "Exif-TIFF", "TIF", "*.tif;*.tiff", "image/tiff"},
@@ -40,12 +28,7 @@ static const PictureFormatText PICTURE_FORMAT_TEXTS[PICTURE_FORMATS] = {
 inline void SetPictureFormat(PLGIP_FORMATINFO& record, DWORD id, int format, CString& description,
                              bool glossary)
 {
-    const PictureFormatText& t = PICTURE_FORMAT_TEXTS[format];
-    char text[256] = "";
-    if (!glossary || KemGetString(t.glossary, text, sizeof text) <= 0 || !text[0])
-        strcpy(text, t.english);
-    description = text;
-    record = {sizeof(PLGIP_FORMATINFO), id, description, t.name, t.patterns, t.name, t.mime};
+    SetFormatRecord(record, id, PICTURE_FORMAT_TEXTS[format], description, glossary);
 }
 
 #endif

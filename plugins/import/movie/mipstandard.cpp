@@ -3,25 +3,14 @@
 // thumbnails and frames from separate instances of the movie, and playing
 // in a child window of the caller.
 #include <plghub1.h>
-#include <kemgloss.h>
-#include <kemmovie.h>
-#include <mediasniffer.h>
-#include <string.h>
+#include <importplugin.h>
 #include "moviewnd.h"
 
 namespace {
 
 enum { FORMAT_COUNT = 2 };
 
-struct MovieFormatText {
-    UINT glossary;
-    const char* english;
-    const char* name;
-    const char* patterns;
-    const char* mime;
-};
-
-const MovieFormatText kFormats[FORMAT_COUNT] = {
+const MediaFormatText kFormats[FORMAT_COUNT] = {
     {30225, "QuickTime Movie", "MOV", "*.mov;*.qt", "video/quicktime"},
     {30213, "AVI", "AVI", "*.avi", "video/x-msvideo"},
 };
@@ -51,44 +40,12 @@ private:
     CMovieLock& m_lock;
 };
 
-class CStandardMovImpPlugin : public CPMovImpBase {
+class CStandardMovImpPlugin
+    : public CImportPluginT<CStandardMovImpPlugin, CPMovImpBase, PLGMIP_FORMATINFO, FORMAT_COUNT> {
 public:
-    bool Init(const PLG_CLIENTINFO*) override
-    {
-        if (KemMovieInitialize() != KEMMOVIE_OK)
-            return false;
-        if (KemMovieGetVersion() < 0x04000000) {
-            Exit();
-            return false;
-        }
-        InitPluginInfo();
-        return InitFormatInfo();
-    }
-    bool Exit() override
-    {
-        KemMovieTerminate();
-        m_nFormats = 0;
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {
         return CheckFileType(path, data, size, nullptr);
-    }
-    bool GetSupportFormatInfo(int& count, void** records) override
-    {
-        if (!records)
-            return false;
-        count = m_nFormats;
-        *records = m_records;
-        return true;
     }
     void* OpenMovie(const char* path, const BYTE* data, DWORD size) override
     {
@@ -199,13 +156,7 @@ public:
     // must find an AVI file or a QuickTime movie.
     virtual bool CheckFileType(const char* path, const BYTE* data, DWORD size, WORD* type)
     {
-        if (path && *path) {
-            const char* name = strrchr(path, '\\');
-            if (strlen(name ? name + 1 : path) >= 64)
-                return false;
-        }
-        CMediaTypeSniffer sniffer;
-        WORD kind = sniffer.Identify(path && *path ? path : nullptr, data, size);
+        WORD kind = IdentifyOfferedFile(path && *path ? path : nullptr, data, size);
         if (kind != CMediaTypeSniffer::MEDIA_AVI && kind != CMediaTypeSniffer::MEDIA_QUICKTIME)
             return false;
         if (type)
@@ -215,28 +166,18 @@ public:
     virtual bool InitFormatInfo()
     {
         for (int i = 0; i < FORMAT_COUNT; ++i) {
-            const MovieFormatText& t = kFormats[i];
-            char text[256] = "";
-            if (KemGetString(t.glossary, text, sizeof text) <= 0 || !text[0])
-                strcpy(text, t.english);
-            m_descriptions[i] = text;
-            m_records[i] = {sizeof(PLGMIP_FORMATINFO), (DWORD)i, m_descriptions[i], t.name, t.patterns, t.name,
-                            t.mime, {1, 0, 1}};
+            SetFormatRecord(m_records[i], i, kFormats[i], m_descriptions[i], true);
+            m_records[i].dwFlags[0] = 1;
+            m_records[i].dwFlags[1] = 0;
+            m_records[i].dwFlags[2] = 1;
         }
         m_nFormats = FORMAT_COUNT;
         return true;
     }
-    virtual void InitPluginInfo()
-    {
-        m_info = {{1, 1, 1}, "MovieFile Import Plug-in for QuickTime", "NORVANE ZEZARER CO,.LTD.", NULL};
-    }
+    virtual void InitPluginInfo() { SetPluginInfo("MovieFile Import Plug-in for QuickTime"); }
 
 private:
-    int m_nFormats = 0;
-    PLGMIP_FORMATINFO m_records[FORMAT_COUNT] = {};
-    PLG_PLGINFO m_info = {};
     CMovieLock m_lock;
-    CString m_descriptions[FORMAT_COUNT];
 };
 
 CStandardMovImpPlugin g_plugin;

@@ -3,25 +3,14 @@
 // and plays them through the movie toolbox: each open sound is a movie with
 // a controller on a hidden window of the opening thread.
 #include <plghub1.h>
-#include <kemgloss.h>
-#include <kemmovie.h>
-#include <mediasniffer.h>
+#include <importplugin.h>
 #include <soundtags.h>
-#include <string.h>
 
 namespace {
 
 enum { FORMAT_COUNT = 3, FORMAT_MP3 = 0, FORMAT_WAVE = 1, FORMAT_MIDI = 2 };
 
-struct SoundFormatText {
-    UINT glossary;
-    const char* english;
-    const char* name;
-    const char* patterns;
-    const char* mime;
-};
-
-const SoundFormatText kFormats[FORMAT_COUNT] = {
+const MediaFormatText kFormats[FORMAT_COUNT] = {
     {30220, "MP3", "MP3", "*.mp3", "audio/x-mpeg"},
     {30227, "Wave", "WAV", "*.wav", "audio/wav"},
     {30219, "MIDI", "MID", "*.mid", "audio/midi"},
@@ -284,44 +273,12 @@ private:
 
 CSoundCtrl* Sound(void* handle) { return static_cast<CSoundCtrl*>(handle); }
 
-class CStandardSndImpPlugin : public CPSndImpBase {
+class CStandardSndImpPlugin
+    : public CImportPluginT<CStandardSndImpPlugin, CPSndImpBase, PLGSIP_FORMATINFO, FORMAT_COUNT> {
 public:
-    bool Init(const PLG_CLIENTINFO*) override
-    {
-        if (KemMovieInitialize() != KEMMOVIE_OK)
-            return false;
-        if (KemMovieGetVersion() < 0x04000000) {
-            Exit();
-            return false;
-        }
-        InitPluginInfo();
-        return InitFormatInfo();
-    }
-    bool Exit() override
-    {
-        KemMovieTerminate();
-        m_nFormats = 0;
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {
         return CheckFileType(path, data, size);
-    }
-    bool GetSupportFormatInfo(int& count, void** records) override
-    {
-        if (!records)
-            return false;
-        count = m_nFormats;
-        *records = m_records;
-        return true;
     }
     void* OpenSound(const char* path, const BYTE* data, DWORD size) override
     {
@@ -367,13 +324,7 @@ public:
     virtual bool CheckFileType(const char* path, const BYTE* data, DWORD size)
     {
         bool havePath = path && *path;
-        if (havePath) {
-            const char* name = strrchr(path, '\\');
-            if (strlen(name ? name + 1 : path) >= 64)
-                return false;
-        }
-        CMediaTypeSniffer sniffer;
-        WORD kind = sniffer.Identify(havePath ? path : nullptr, data, size);
+        WORD kind = IdentifyOfferedFile(havePath ? path : nullptr, data, size);
         if (kind == CMediaTypeSniffer::MEDIA_WAVE || kind == CMediaTypeSniffer::MEDIA_MIDI)
             return true;
         if (kind == CMediaTypeSniffer::MEDIA_NOTHING ||
@@ -384,27 +335,13 @@ public:
     virtual bool InitFormatInfo()
     {
         for (int i = 0; i < FORMAT_COUNT; ++i) {
-            const SoundFormatText& t = kFormats[i];
-            char text[256] = "";
-            if (KemGetString(t.glossary, text, sizeof text) <= 0 || !text[0])
-                strcpy(text, t.english);
-            m_descriptions[i] = text;
-            m_records[i] = {sizeof(PLGSIP_FORMATINFO), (DWORD)i, m_descriptions[i], t.name, t.patterns, t.name,
-                            t.mime, 0};
+            SetFormatRecord(m_records[i], i, kFormats[i], m_descriptions[i], true);
+            m_records[i].dwFlags = 0;
         }
         m_nFormats = FORMAT_COUNT;
         return true;
     }
-    virtual void InitPluginInfo()
-    {
-        m_info = {{1, 1, 1}, "SoundFile Import Plug-in for QuickTime", "NORVANE ZEZARER CO,.LTD.", NULL};
-    }
-
-private:
-    int m_nFormats = 0;
-    PLGSIP_FORMATINFO m_records[FORMAT_COUNT] = {};
-    PLG_PLGINFO m_info = {};
-    CString m_descriptions[FORMAT_COUNT];
+    virtual void InitPluginInfo() { SetPluginInfo("SoundFile Import Plug-in for QuickTime"); }
 };
 
 CStandardSndImpPlugin g_plugin;

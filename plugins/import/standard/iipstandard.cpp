@@ -4,18 +4,14 @@
 // through the movie toolbox's graphics importer. It keeps the base
 // priority, so the tag library's plug-in is asked first.
 #include <plghub1.h>
-#include <kemgloss.h>
-#include <kemmovie.h>
-#include <mediasniffer.h>
+#include <importplugin.h>
 #include <pictureformats.h>
-#include <string.h>
 #include "jpeglib.h"
 #include "standardimage.h"
 
 namespace {
 
 enum { FORMAT_COUNT = 7 };
-
 
 CStandardImageFile* File(void* handle) { return static_cast<CStandardImageFile*>(handle); }
 
@@ -33,16 +29,13 @@ R Guarded(R failure, F operation)
     return failure;
 }
 
-class CStandardImgImpPlugin : public CPImgImpBase {
+class CStandardImgImpPlugin
+    : public CImportPluginT<CStandardImgImpPlugin, CPImgImpBase, PLGIP_FORMATINFO, FORMAT_COUNT> {
 public:
     bool Init(const PLG_CLIENTINFO*) override
     {
-        if (KemMovieInitialize() != KEMMOVIE_OK)
+        if (!StartMovieToolbox())
             return false;
-        if (KemMovieGetVersion() < 0x04000000) {
-            KemMovieTerminate();
-            return false;
-        }
         LoadJpegLibrary();
         InitPluginInfo();
         InitFormatInfo();
@@ -56,28 +49,9 @@ public:
         return true;
     }
 
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-
-    bool ShowPluginDialog(HWND) override { return false; }
-
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {
         return CheckFileType(path, data, size, NULL);
-    }
-
-    bool GetSupportFormatInfo(int& count, void** records) override
-    {
-        if (!records)
-            return false;
-        count = m_nFormats;
-        *records = m_records;
-        return true;
     }
 
     void* OpenImage(const char* path, const BYTE* data, DWORD size) override
@@ -138,13 +112,7 @@ public:
     // must find a bitmap, PNG, JPEG, TIFF or Photoshop picture.
     virtual bool CheckFileType(const char* path, const BYTE* data, DWORD size, WORD* type)
     {
-        if (path) {
-            const char* name = strrchr(path, '\\');
-            if (strlen(name ? name + 1 : path) >= 64)
-                return false;
-        }
-        CMediaTypeSniffer sniffer;
-        WORD kind = sniffer.Identify(path, data, size);
+        WORD kind = IdentifyOfferedFile(path, data, size);
         if (kind < CMediaTypeSniffer::MEDIA_BMP || kind > CMediaTypeSniffer::MEDIA_PHOTOSHOP)
             return false;
         if (type)
@@ -152,23 +120,15 @@ public:
         return true;
     }
 
-    virtual void InitFormatInfo()
+    virtual bool InitFormatInfo()
     {
         for (int i = 0; i < FORMAT_COUNT; ++i)
             SetPictureFormat(m_records[i], i, i, m_descriptions[i], true);
         m_nFormats = FORMAT_COUNT;
+        return true;
     }
 
-    virtual void InitPluginInfo()
-    {
-        m_info = {{1, 1, 1}, "ImageFile Import Plug-in for QuickTime", "NORVANE ZEZARER CO,.LTD.", NULL};
-    }
-
-private:
-    int m_nFormats = 0;
-    PLGIP_FORMATINFO m_records[FORMAT_COUNT] = {};
-    PLG_PLGINFO m_info = {};
-    CString m_descriptions[FORMAT_COUNT];
+    virtual void InitPluginInfo() { SetPluginInfo("ImageFile Import Plug-in for QuickTime"); }
 };
 
 CStandardImgImpPlugin g_plugin;

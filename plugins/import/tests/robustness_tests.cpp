@@ -6,50 +6,12 @@
 // Exif item hands out is read to its last byte.
 #include "testutil.h"
 #include "guardedblock.h"
+#include "mutate.h"
 #include <mediasniffer.h>
 #include <soundtags.h>
 #include <random>
 
 namespace {
-
-Bytes Mutate(Bytes d, std::mt19937& rng)
-{
-    if (d.empty())
-        return d;
-    auto pick = [&](size_t n) { return n ? (size_t)(rng() % n) : 0; };
-    // Most structure lies in the first few kilobytes.
-    auto spot = [&]() { return pick(std::min<size_t>(d.size(), rng() % 4 ? 4096 : d.size())); };
-    switch (rng() % 5) {
-    case 0:
-        for (int i = 0, n = 1 + rng() % 8; i < n; i++)
-            d[spot()] ^= (BYTE)(1 + rng() % 255);
-        break;
-    case 1:
-        d.resize(pick(d.size()));
-        break;
-    case 2: {
-        static const WORD kWords[] = {0, 1, 2, 0x7FFF, 0xFFFF, 0xFFFE, 12};
-        size_t at = spot();
-        if (at + 2 <= d.size())
-            memcpy(&d[at], &kWords[rng() % 7], 2);
-        break;
-    }
-    case 3: {
-        static const DWORD kLongs[] = {0, 8, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFF8, 0x10000, 0x01000000};
-        size_t at = spot();
-        if (at + 4 <= d.size())
-            memcpy(&d[at], &kLongs[rng() % 7], 4);
-        break;
-    }
-    default: {
-        size_t from = spot(), to = spot(), n = 1 + rng() % 16;
-        for (size_t i = 0; i < n && from + i < d.size() && to + i < d.size(); i++)
-            d[to + i] = d[from + i];
-        break;
-    }
-    }
-    return d;
-}
 
 const DWORD kItems[] = {270, 271, 272, 274, 512, 514, 517, 518, 519, 33434, 33437, 34855, 36864,
                         36867, 37380, 37383, 37385, 37386, 37510, 41985, 41988, 0xA002};

@@ -7,6 +7,7 @@
 #include "testutil.h"
 #include "getimage2param.h"
 #include <tagwrite.h>
+#include <mutate.h>
 #include <random>
 
 namespace {
@@ -34,43 +35,6 @@ private:
     BYTE* m_data;
     size_t m_size;
 };
-
-std::vector<BYTE> Mutate(std::vector<BYTE> d, std::mt19937& rng)
-{
-    auto pick = [&](size_t n) { return n ? (size_t)(rng() % n) : 0; };
-    // Most structure lies in the first few kilobytes.
-    auto spot = [&]() { return pick(std::min<size_t>(d.size(), rng() % 4 ? 4096 : d.size())); };
-    switch (rng() % 5) {
-    case 0:                                          // flip bytes
-        for (int i = 0, n = 1 + rng() % 8; i < n && !d.empty(); i++)
-            d[spot()] ^= (BYTE)(1 + rng() % 255);
-        break;
-    case 1:                                          // cut the file
-        d.resize(pick(d.size()));
-        break;
-    case 2: {                                        // an extreme 16-bit length or count
-        static const WORD kWords[] = { 0, 1, 2, 0x7FFF, 0xFFFF, 0xFFFE, 12 };
-        size_t at = spot();
-        if (at + 2 <= d.size())
-            memcpy(&d[at], &kWords[rng() % 7], 2);
-        break;
-    }
-    case 3: {                                        // an extreme 32-bit offset or count
-        static const DWORD kLongs[] = { 0, 8, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFF8, 0x10000, 0x01000000 };
-        size_t at = spot();
-        if (at + 4 <= d.size())
-            memcpy(&d[at], &kLongs[rng() % 7], 4);
-        break;
-    }
-    default: {                                       // copy one stretch over another
-        size_t from = spot(), to = spot(), n = 1 + rng() % 16;
-        for (size_t i = 0; i < n && from + i < d.size() && to + i < d.size(); i++)
-            d[to + i] = d[from + i];
-        break;
-    }
-    }
-    return d;
-}
 
 int ReadEverything(const CTiffFormat* t, IIF_EXIF::tagIFDE* e, const IIF_EXIF::KEYLIST& path, const void*)
 {
