@@ -37,12 +37,6 @@ void ReadEverything(GuardedBlock& block, const std::vector<BYTE>& bytes, bool so
         }
 }
 
-std::vector<BYTE> ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 TEST(MovieTimes, ScaleWithoutWrapping)
 {
     const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
@@ -71,7 +65,7 @@ TEST(MovieRobustness, MutatedFilesNeitherCrashNorReadOutside)
     std::mt19937 rng(20261217);
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        std::vector<BYTE> original = ReadFile(std::string("fixtures\\kemmovie_movies\\") + name);
+        std::vector<BYTE> original = ReadAll(std::string("fixtures\\kemmovie_movies\\") + name);
         ASSERT_FALSE(original.empty());
         GuardedBlock block(original.size());
         ReadEverything(block, original, true);

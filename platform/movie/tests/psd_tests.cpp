@@ -3,38 +3,12 @@
 // inaccessible page, so a read past the data faults.
 #include <gtest/gtest.h>
 #include "../grimport_internal.h"
+#include <guardedblock.h>
 #include <fstream>
 #include <random>
 #include <string.h>
 
 namespace {
-
-std::vector<BYTE> ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
-}
-
-class GuardedCopy {
-public:
-    explicit GuardedCopy(const std::vector<BYTE>& data)
-    {
-        SYSTEM_INFO si;
-        GetSystemInfo(&si);
-        size_t page = si.dwPageSize, body = (data.size() + page - 1) / page * page;
-        m_base = (BYTE*)VirtualAlloc(NULL, body + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        DWORD old;
-        VirtualProtect(m_base + body, page, PAGE_NOACCESS, &old);
-        m_data = m_base + body - data.size();
-        memcpy(m_data, data.data(), data.size());
-    }
-    ~GuardedCopy() { VirtualFree(m_base, 0, MEM_RELEASE); }
-    const BYTE* Data() const { return m_data; }
-
-private:
-    BYTE* m_base;
-    BYTE* m_data;
-};
 
 // Describe and decode; true when both succeed.
 bool ReadWhole(const std::vector<BYTE>& d)

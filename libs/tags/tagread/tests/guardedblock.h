@@ -25,17 +25,33 @@ public:
     GuardedBlock& operator=(const GuardedBlock&) = delete;
 
     // The first n bytes of data, placed to end at the guard page.
-    const BYTE* Place(const BYTE* data, size_t n)
+    BYTE* Place(const BYTE* data, size_t n)
     {
         BYTE* at = m_base + m_room - n;
         memcpy(at, data, n);
         return at;
     }
-    const BYTE* Place(const Bytes& data) { return Place(data.data(), data.size()); }
+    BYTE* Place(const Bytes& data) { return Place(data.data(), data.size()); }
 
 private:
     size_t m_page, m_room;
     BYTE* m_base;
+};
+
+// One piece of data in a block of its own size, ending at the guard page.
+class GuardedCopy {
+public:
+    explicit GuardedCopy(const Bytes& data)
+        : m_block(data.size()), m_data(m_block.Place(data)), m_size(data.size())
+    {
+    }
+    BYTE* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    GuardedBlock m_block;
+    BYTE* m_data;
+    size_t m_size;
 };
 
 #endif

@@ -7,34 +7,11 @@
 #include "testutil.h"
 #include "getimage2param.h"
 #include <tagwrite.h>
+#include <guardedblock.h>
 #include <mutate.h>
 #include <random>
 
 namespace {
-
-class GuardedCopy {
-public:
-    explicit GuardedCopy(const std::vector<BYTE>& data)
-    {
-        SYSTEM_INFO si;
-        GetSystemInfo(&si);
-        size_t page = si.dwPageSize, body = (data.size() + page - 1) / page * page;
-        m_base = (BYTE*)VirtualAlloc(NULL, body + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        DWORD old;
-        VirtualProtect(m_base + body, page, PAGE_NOACCESS, &old);
-        m_data = m_base + body - data.size();
-        memcpy(m_data, data.data(), data.size());
-        m_size = data.size();
-    }
-    ~GuardedCopy() { VirtualFree(m_base, 0, MEM_RELEASE); }
-    BYTE* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-
-private:
-    BYTE* m_base;
-    BYTE* m_data;
-    size_t m_size;
-};
 
 int ReadEverything(const CTiffFormat* t, IIF_EXIF::tagIFDE* e, const IIF_EXIF::KEYLIST& path, const void*)
 {
