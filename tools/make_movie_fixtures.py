@@ -170,6 +170,60 @@ def frames_at(name, times_ms):
             f.write(b'160 120\n' + r.stdout)
 
 
+def with_edits(src, dst, edits, duration_ms):
+    """A copy of a movie whose 'moov' follows its 'mdat' (so no chunk moves)
+    with the same edit list on every track: (length in ms, media time in
+    seconds or None for an empty edit, rate); the movie lasts duration_ms."""
+    data = open(src, 'rb').read()
+    top = list(atoms(data, 0, len(data)))
+    assert [k for k, *_ in top].index(b'moov') > [k for k, *_ in top].index(b'mdat')
+
+    def box(kind, body):
+        return struct.pack('>I4s', 8 + len(body), kind) + body
+
+    def put_duration(atom, v0_at, v1_at, value):
+        a = bytearray(atom)
+        if a[8] == 1:
+            struct.pack_into('>Q', a, 8 + v1_at, value)
+        else:
+            struct.pack_into('>I', a, 8 + v0_at, value)
+        return bytes(a)
+
+    out = b''
+    for kind, pos, head, size in top:
+        if kind != b'moov':
+            out += data[pos:pos + size]
+            continue
+        moov = b''
+        movie_scale = None
+        for k, p, h, n in atoms(data, pos + head, pos + size):
+            atom = data[p:p + n]
+            if k == b'mvhd':
+                movie_scale = struct.unpack('>I', atom[20:24] if atom[8] == 0 else atom[28:32])[0]
+                atom = put_duration(atom, 16, 24, duration_ms * movie_scale // 1000)
+            elif k == b'trak':
+                mdhd = data.find(b'mdhd', p, p + n) - 4
+                media_scale = struct.unpack('>I', data[mdhd + 20:mdhd + 24] if data[mdhd + 8] == 0
+                                            else data[mdhd + 28:mdhd + 32])[0]
+                elst = struct.pack('>II', 0, len(edits))
+                for ms, media, rate in edits:
+                    elst += struct.pack('>Iii', ms * movie_scale // 1000,
+                                        -1 if media is None else round(media * media_scale), round(rate * 65536))
+                body = b''
+                for k2, p2, h2, n2 in atoms(data, p + h, p + n):
+                    if k2 == b'edts':
+                        continue
+                    piece = data[p2:p2 + n2]
+                    if k2 == b'tkhd':
+                        piece = put_duration(piece, 20, 28, duration_ms * movie_scale // 1000) + \
+                            box(b'edts', box(b'elst', elst))
+                    body += piece
+                atom = box(b'trak', body)
+            moov += atom
+        out += box(b'moov', moov)
+    open(dst, 'wb').write(out)
+
+
 # Edit lists: a copy cut 0.55 s in (the video's edit starts half a frame into
 # its first sample, the sound's inside its first chunk), and a copy whose
 # video starts 0.5 s late (an empty edit first).
@@ -184,6 +238,39 @@ for name in ('edit_cut.mov', 'edit_late.mov'):
     frames(name, 160, 120)
 frames_at('edit_cut.mov', [270, 1280, 2380])
 frames_at('edit_late.mov', [200, 650, 3300])
+
+# Edit rates: a second as made, half a second held on the media at 1.55 s
+# (a dwell), then the media from 1 s at twice the speed for a second. ffmpeg
+# does not play edit rates, so the references are its decode of the unedited
+# movie: the frame of the media time each time shows ("<name>.t<ms>.rgb"),
+# and the sound laid out so (silence for the dwell, the fast part through
+# asetrate) in "<name>.s16".
+DWELL = [(1000, 0.0, 1), (500, 1.55, 0), (1000, 1.0, 2)]
+UNCUT = os.path.join(OUT, 'uncut.mov')
+with_edits(UNCUT, os.path.join(OUT, 'edit_dwell.mov'), DWELL, 2500)
+for ms in (450, 1200, 1525, 2175, 2480):
+    at = 0
+    for length, media, rate in DWELL:
+        if ms < at + length:
+            break
+        at += length
+    n = int((media + (ms - at) / 1000 * rate) * 10)   # 10 frames a second
+    r = subprocess.run(['ffmpeg', '-v', 'error', '-i', UNCUT, '-vf', f'select=eq(n\\,{n})', '-vframes', '1',
+                        '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], capture_output=True, check=True)
+    with open(os.path.join(OUT, f'edit_dwell.mov.t{ms}.rgb'), 'wb') as f:
+        f.write(b'160 120\n' + r.stdout)
+
+
+def decoded(src, chain):
+    return subprocess.run(['ffmpeg', '-v', 'error', '-i', src, '-map', '0:a:0', '-af', chain, '-f', 's16le',
+                           '-c:a', 'pcm_s16le', '-'], capture_output=True, check=True).stdout
+
+
+with open(os.path.join(OUT, 'edit_dwell.mov.s16'), 'wb') as f:
+    f.write(decoded(UNCUT, 'atrim=end_sample=22050'))
+    f.write(bytes(2 * 11025))
+    f.write(decoded(UNCUT, 'atrim=start_sample=22050:end_sample=66150,asetpts=N/SR/TB,asetrate=44100,'
+                           'aresample=22050'))
 
 
 def make_mjpa(path):

@@ -416,9 +416,10 @@ KemMovieErr DecodeAcm(const KemDescription& d, const std::vector<BYTE>& in, KemP
     return out->samples.empty() ? KEMMOVIE_BAD_DATA : KEMMOVIE_OK;
 }
 
-// Lays the decoded sound out along the track's edits: empty edits become
-// silence, the rest are copied from their place in the media. What the
-// edits ask for beyond four times the media plus a minute is not made.
+// Lays the decoded sound out along the track's edits: empty edits and
+// dwells become silence, the rest are copied from their place in the media
+// (read at their rate when it is not 1). What the edits ask for beyond four
+// times the media plus a minute is not made.
 void ApplyEdits(const KemTrack& t, KemPcm* pcm)
 {
     if (t.edits.empty() || !pcm->rate || !pcm->channels)
@@ -431,13 +432,23 @@ void ApplyEdits(const KemTrack& t, KemPcm* pcm)
         size_t left = cap - out.size() / ch;
         KemTimeValue n = KemScaleTime(e.duration, pcm->rate, t.timeScale);
         size_t count = n <= 0 ? 0 : (ULONGLONG)n < left ? (size_t)n : left;
-        if (e.mediaTime < 0) {
+        if (e.mediaTime < 0 || e.rate == 0) {
             out.insert(out.end(), count * ch, 0);
             continue;
         }
         KemTimeValue from = KemScaleTime(e.mediaTime, pcm->rate, t.timeScale);
         if (from < 0 || (ULONGLONG)from >= have)
             continue;
+        if (e.rate != KEM_FIXED_ONE) {
+            KemRateReader r;
+            r.pcm = pcm;
+            r.position = (double)from;
+            r.step = (double)e.rate / KEM_FIXED_ONE;
+            size_t at = out.size();
+            out.resize(at + count * ch);
+            out.resize(at + r.Read(out.data() + at, count) * ch);
+            continue;
+        }
         count = std::min(count, have - (size_t)from);
         out.insert(out.end(), pcm->samples.begin() + (ptrdiff_t)((size_t)from * ch),
                    pcm->samples.begin() + (ptrdiff_t)(((size_t)from + count) * ch));

@@ -45,13 +45,15 @@ struct KemDescription {
     bool bottomUp = false;      // video: uncompressed rows stored bottom row first
 };
 
-// One entry of a track's edit list, all in the media's time scale: the
-// stretch [mediaTime, mediaTime + duration) of the media shows from
-// presentation time start; mediaTime -1 shows nothing (an empty edit).
+// One entry of a track's edit list, all in the media's time scale: from
+// presentation time start, for duration, the media from mediaTime plays at
+// rate (duration x rate of it; rate 0 holds the media at mediaTime, a dwell);
+// mediaTime -1 shows nothing (an empty edit).
 struct KemEdit {
     KemTimeValue start;
     KemTimeValue mediaTime;
     KemTimeValue duration;
+    KemFixed rate = KEM_FIXED_ONE;
 };
 
 struct KemTrack {
@@ -129,10 +131,10 @@ const KemTrack* KemSoundTrack(const KemMovieRec* m);
 
 // Decoded sound read at a play rate, forwards or backwards, and resampled
 // back to its own sample rate, so that it keeps pace with a movie clock
-// running at that rate. Each frame out is a tent-weighted mean of the
-// frames around its place, as wide as the step (linear interpolation at
-// rates up to 1; wider than 16 frames it is not made). The volume (0-256)
-// is applied.
+// running at that rate. Each frame out is a windowed-sinc mean of the
+// frames around its place (eight zeros either way), cut off at the band the
+// rate leaves (no narrower than a sixteenth). The volume (0-256) is
+// applied.
 struct KemRateReader {
     const KemPcm* pcm = nullptr;
     double position = 0;        // in frames of the sound: where the clock stands

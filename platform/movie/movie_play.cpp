@@ -5,15 +5,57 @@
 #include <math.h>
 #include <string.h>
 
+namespace {
+
+// The resampling kernel: sin(pi u) / (pi u) under a Blackman window that
+// ends at the eighth zero, tabulated for u from 0 to 8.
+const int kZeros = 8;
+const int kSteps = 1024;       // table entries a unit
+
+struct Kernel {
+    float table[kZeros * kSteps + 2];
+    Kernel()
+    {
+        const double pi = 3.14159265358979323846;
+        for (int i = 0; i <= kZeros * kSteps + 1; ++i) {
+            double u = (double)i / kSteps;
+            double sinc = i == 0 ? 1 : (i % kSteps == 0) ? 0 : sin(pi * u) / (pi * u);
+            double w = u >= kZeros ? 0 : 0.42 + 0.5 * cos(pi * u / kZeros) + 0.08 * cos(2 * pi * u / kZeros);
+            table[i] = (float)(sinc * w);
+        }
+    }
+    double operator()(double u) const
+    {
+        u = fabs(u) * kSteps;
+        if (u >= kZeros * kSteps)
+            return 0;
+        int i = (int)u;
+        double f = u - i;
+        return table[i] + (table[i + 1] - table[i]) * f;
+    }
+};
+
+const Kernel& TheKernel()
+{
+    static const Kernel k;
+    return k;
+}
+
+} // namespace
+
 size_t KemRateReader::Read(short* out, size_t n)
 {
     if (!pcm || !pcm->channels || step == 0)
         return 0;
+    const Kernel& kernel = TheKernel();
     const size_t ch = pcm->channels;
     const size_t frames = pcm->samples.size() / ch;
     const short* s = pcm->samples.data();
-    // The tent's half width: one frame up to rate 1, the step above it.
-    const double width = fabs(step) < 1 ? 1 : fabs(step) > 16 ? 16 : fabs(step);
+    // The cutoff, as a part of the sound's own band: all of it up to rate
+    // 1, the band the rate leaves above it (at most 16 times narrower).
+    const double cutoff = fabs(step) <= 1 ? 1 : fabs(step) > 16 ? 1.0 / 16 : 1 / fabs(step);
+    const double reach = kZeros / cutoff;
+    std::vector<double> sum(ch);
     size_t done = 0;
     for (; done < n; ++done) {
         // Forwards a frame shows the sound where the clock stands; backwards
@@ -22,21 +64,24 @@ size_t KemRateReader::Read(short* out, size_t n)
         double x = step > 0 ? position : position - 1;
         if (x < 0 || x >= (double)frames)
             break;
-        LONGLONG lo = (LONGLONG)ceil(x - width), hi = (LONGLONG)floor(x + width);
+        LONGLONG lo = (LONGLONG)floor(x - reach) + 1, hi = (LONGLONG)ceil(x + reach) - 1;
         if (lo < 0)
             lo = 0;
         if (hi > (LONGLONG)frames - 1)
             hi = (LONGLONG)frames - 1;
+        double weights = 0;
+        sum.assign(ch, 0);
+        for (LONGLONG j = lo; j <= hi; ++j) {
+            double w = kernel(((double)j - x) * cutoff);
+            if (w == 0)
+                continue;
+            weights += w;
+            const short* f = s + (size_t)j * ch;
+            for (size_t c = 0; c < ch; ++c)
+                sum[c] += w * f[c];
+        }
         for (size_t c = 0; c < ch; ++c) {
-            double sum = 0, weights = 0;
-            for (LONGLONG j = lo; j <= hi; ++j) {
-                double w = 1 - fabs((double)j - x) / width;
-                if (w <= 0)
-                    continue;
-                sum += w * s[(size_t)j * ch + c];
-                weights += w;
-            }
-            long v = weights > 0 ? lrint(sum / weights) : 0;
+            long v = weights > 0 ? lrint(sum[c] / weights) : 0;
             v = v * volume / 256;
             out[done * ch + c] = (short)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
         }

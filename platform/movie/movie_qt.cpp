@@ -173,25 +173,40 @@ std::vector<KemEdit> ReadEdits(const KemBytes& b, const Atom& trak, LONG movieSc
         KemTimeValue length = wide ? (KemTimeValue)(KemBe64(e) & 0x7FFFFFFFFFFFFFFFull) : KemBe32(e);
         KemTimeValue media = wide ? (KemTimeValue)KemBe64(e + 8) : (LONG)KemBe32(e + 4);
         length = KemScaleTime(length, mediaScale, movieScale);
-        edits.push_back({at, media < 0 ? -1 : media, length});
+        // Rates below 0 (media played backwards) are taken as 1.
+        KemFixed rate = (KemFixed)KemBe32(e + w - 4);
+        edits.push_back({at, media < 0 ? -1 : media, length, rate < 0 ? KEM_FIXED_ONE : rate});
         at = length > kMax - at ? kMax : at + length;
     }
     return edits;
 }
 
 // Puts a video track's samples at their presentation times: each edit shows
-// the samples that overlap its stretch of the media, cut to it; samples in
-// no edit are dropped, samples in several are repeated (at most four times
-// the table in all).
+// the samples that overlap its stretch of the media, cut to it and scaled
+// by its rate (a dwell shows the sample at its media time throughout);
+// samples in no edit are dropped, samples in several are repeated (at most
+// four times the table in all), samples an edit's rate leaves no time are
+// dropped.
 void ApplyEdits(KemTrack* t)
 {
     const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
     std::vector<KemSample> out;
     size_t cap = t->samples.size() * 4 + 1024;
     for (const KemEdit& e : t->edits) {
-        if (e.mediaTime < 0 || e.duration <= 0 || t->samples.empty())
+        if (e.mediaTime < 0 || e.duration <= 0 || t->samples.empty() || out.size() >= cap)
             continue;
-        KemTimeValue end = e.duration > kMax - e.mediaTime ? kMax : e.mediaTime + e.duration;
+        if (e.rate == 0) {
+            const KemSample& s = t->samples[KemSampleAt(*t, e.mediaTime)];
+            out.push_back({s.offset, s.size, e.start, e.duration});
+            continue;
+        }
+        KemTimeValue span = KemScaleTime(e.duration, e.rate, KEM_FIXED_ONE);
+        KemTimeValue end = span > kMax - e.mediaTime ? kMax : e.mediaTime + span;
+        // Media time to presentation time.
+        auto shown = [&](KemTimeValue media) {
+            KemTimeValue d = KemScaleTime(media - e.mediaTime, KEM_FIXED_ONE, e.rate);
+            return d > e.duration ? e.start + e.duration : e.start + d;
+        };
         for (size_t i = KemSampleAt(*t, e.mediaTime); i < t->samples.size() && out.size() < cap; ++i) {
             const KemSample& s = t->samples[i];
             if (s.start >= end)
@@ -200,7 +215,9 @@ void ApplyEdits(KemTrack* t)
             KemTimeValue to = s.duration > end - s.start ? end : s.start + s.duration;
             if (to <= from)
                 continue;
-            out.push_back({s.offset, s.size, e.start + (from - e.mediaTime), to - from});
+            KemTimeValue a = shown(from), z = shown(to);
+            if (z > a)
+                out.push_back({s.offset, s.size, a, z - a});
         }
     }
     t->samples.swap(out);

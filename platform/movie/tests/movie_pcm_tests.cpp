@@ -62,13 +62,16 @@ Agreement Compare(const std::vector<short>& ours, const std::vector<short>& ref,
 }
 
 // Tolerances by codec. PCM, the companding laws, QuickTime IMA and
-// Microsoft ADPCM (in Wave, AVI and QuickTime) are exact. IMA ADPCM in Wave goes through the system's
-// decoder, which rounds its steps otherwise: 50 dB. MPEG audio goes through
-// the system's decoder as well: 60 dB; in .mp3 files the encoder's delay
-// and padding named in its header are left out, so the sound starts where
-// ffmpeg's does and has its length. The layer I file is silence: no sample
-// more than 2 from zero. Every row lines up at lag 0; the lag is searched
-// over a whole MPEG frame and more for the MPEG rows to show it.
+// Microsoft ADPCM (in Wave, AVI and QuickTime) are exact. IMA ADPCM in Wave
+// goes through the system's decoder, which rounds its steps otherwise:
+// 50 dB. MPEG audio goes through the system's decoder as well: 60 dB; in
+// .mp3 files the encoder's delay and padding named in its header are left
+// out, so the sound starts where ffmpeg's does and has its length. The
+// layer I file is silence: no sample more than 2 from zero. edit_dwell.mov,
+// whose edit list holds a dwell and an edit at twice the speed, is compared
+// with ffmpeg's decode of the unedited movie laid out so (the fast part
+// resampled by ffmpeg): 65 dB. Every row lines up at lag 0; the lag is
+// searched over a whole MPEG frame and more for the MPEG rows to show it.
 struct Case {
     const char* name;
     long lagSearch;     // frames either way
@@ -82,7 +85,7 @@ const Case kCases[] = {
     {"pcm16.wav", 0, 0, 0, 0},              {"pcm8.wav", 0, 0, 0, 0},            {"pcm96k.wav", 0, 0, 0, 0},
     {"edit_cut.mov", 0, 0, 0, 0},           {"mjpeg_ulaw_fast.mov", 0, 0, 0, 0}, {"mjpeg_ulaw.avi", 0, 0, 0, 0},
     {"ulaw.wav", 0, 0, 0, 0},               {"mjpeg_ima.mov", 0, 0, 0, 0},       {"mjpeg_adpcm.avi", 0, 0, 0, 0},
-    {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ms.mov", 0, 0, 0, 0},
+    {"msadpcm.wav", 0, 0, 0, 0},            {"mjpeg_ms.mov", 0, 0, 0, 0},        {"edit_dwell.mov", 0, 65, -1, 0},
     {"mjpeg_ima.avi", 0, 50, -1, 0},        {"ima.wav", 0, 50, -1, 0},
     {"mp3in.wav", 1500, 60, -1, 0},         {"mpeg1_l3.mp3", 1500, 60, -1, 0},   {"mpeg2_l3.mp3", 1500, 60, -1, 0},
     {"mpeg25_l3.mp3", 1500, 60, -1, 0},     {"mpeg1_l2.mp3", 1500, 60, -1, 0},   {"mpeg2_l2.mp3", 1500, 60, -1, 0},
@@ -136,8 +139,8 @@ TEST(MovieSound, DecodeAgreesWithFfmpeg)
 // (the pitch going with the rate), and backwards against its reversal. The
 // whole sound read from its start (its end, backwards) in the controller's
 // pieces has the length of the sound over the rate, lines up at lag 0, and
-// stays within 55 dB of ffmpeg's windowed-sinc filter; at rate 1, forwards
-// or backwards, it is the sound itself. The volume scales every sample.
+// stays within 70 dB of ffmpeg's resampler; at rate 1, forwards or
+// backwards, it is the sound itself. The volume scales every sample.
 TEST(MovieSound, ReadAtOtherRatesAgreesWithFfmpeg)
 {
     std::vector<BYTE> file = ReadAll(kDir + "pcm16.wav");
@@ -151,8 +154,8 @@ TEST(MovieSound, ReadAtOtherRatesAgreesWithFfmpeg)
         double minSnr;
         int volume;
     } cases[] = {
-        {".r2.s16", 2, 55, 256},   {".r1.5.s16", 1.5, 55, 256}, {".r0.5.s16", 0.5, 55, 256},
-        {".back.s16", -1, 99, 256}, {".back2.s16", -2, 55, 256}, {"", 1, 99, 256}, {"", 1, 99, 128},
+        {".r2.s16", 2, 70, 256},   {".r1.5.s16", 1.5, 70, 256}, {".r0.5.s16", 0.5, 70, 256},
+        {".back.s16", -1, 99, 256}, {".back2.s16", -2, 70, 256}, {"", 1, 99, 256}, {"", 1, 99, 128},
     };
     printf("%-12s %6s %8s %8s %6s %8s\n", "ffmpeg", "rate", "frames", "ffmpeg", "lag", "SNR dB");
     for (const auto& c : cases) {

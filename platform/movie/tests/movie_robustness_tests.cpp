@@ -61,7 +61,8 @@ TEST(MovieRobustness, MutatedFilesNeitherCrashNorReadOutside)
     const char* names[] = {"mjpeg_pcm.mov", "mjpeg_ulaw_fast.mov", "mjpeg_ima.mov", "wide_mdat.mov",
                            "mjpeg_adpcm.avi", "raw.avi", "nohuff.avi", "ima.wav", "msadpcm.wav",
                            "mp3in.wav", "mpeg1_l3.mp3", "mpeg1_l2.mp3", "tempo.mid", "edit_cut.mov",
-                           "edit_late.mov", "mjpa.mov", "odml.avi", "odml_ix.avi", "rec.avi", "mjpeg_ms.mov"};
+                           "edit_late.mov", "mjpa.mov", "odml.avi", "odml_ix.avi", "rec.avi", "mjpeg_ms.mov",
+                           "edit_dwell.mov"};
     std::mt19937 rng(20261217);
     for (const char* name : names) {
         SCOPED_TRACE(name);

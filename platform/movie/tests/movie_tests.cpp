@@ -223,8 +223,10 @@ TEST(MovieReading, EditListsPlaceFramesInTime)
     struct Case {
         const char* name;
         int ms;
-    } cases[] = {{"edit_cut.mov", 270}, {"edit_cut.mov", 1280}, {"edit_cut.mov", 2380},
-                 {"edit_late.mov", 200}, {"edit_late.mov", 650}, {"edit_late.mov", 3300}};
+    } cases[] = {{"edit_cut.mov", 270},    {"edit_cut.mov", 1280},   {"edit_cut.mov", 2380},
+                 {"edit_late.mov", 200},   {"edit_late.mov", 650},   {"edit_late.mov", 3300},
+                 {"edit_dwell.mov", 450},  {"edit_dwell.mov", 1200}, {"edit_dwell.mov", 1525},
+                 {"edit_dwell.mov", 2175}, {"edit_dwell.mov", 2480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.ms) + " ms");
         int w, h;
@@ -257,6 +259,21 @@ TEST(MovieReading, EditListsPlaceFramesInTime)
     KemTimeValue start, dur;
     ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, 1, 1, &start, &dur));
     EXPECT_EQ(500, start * 1000 / ti.timeScale);
+    KemDisposeMovie(m);
+
+    // With a dwell and an edit at twice the speed: 2.5 s of video, ten
+    // frames, one held for the dwell, then every other frame of two seconds.
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kDir + "edit_dwell.mov").c_str(), &m));
+    ASSERT_EQ(KEMMOVIE_OK, KemGetTrackInfo(m, 1, &ti));
+    ASSERT_EQ(KEM_MEDIA_VIDEO, ti.mediaType);
+    EXPECT_EQ(2500, ti.duration * 1000 / ti.timeScale);
+    EXPECT_EQ(10 + 1 + 20, ti.sampleCount);
+    ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, 1, 11, &start, &dur));
+    EXPECT_EQ(1000, start * 1000 / ti.timeScale);
+    EXPECT_EQ(500, dur * 1000 / ti.timeScale);
+    ASSERT_EQ(KEMMOVIE_OK, KemGetSampleTime(m, 1, 12, &start, &dur));
+    EXPECT_EQ(1500, start * 1000 / ti.timeScale);
+    EXPECT_EQ(50, dur * 1000 / ti.timeScale);
     KemDisposeMovie(m);
 }
 
