@@ -30,6 +30,7 @@ public:
     static int SwapPartLeft(const RECT& client);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual LPCSTR GetWndClassName() const;
 
 protected:
@@ -42,9 +43,7 @@ protected:
 
     void FreeCopies();
     void Draw(HDC dc, const RECT& update);
-    afx_msg void OnPaint();
-    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    void OnPress(CPoint point);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -58,15 +57,13 @@ public:
     // Brings the scroll bar's range and position up to the list's.
     void FollowList();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT ctlColor);
 
 protected:
     COLORREF m_crBack;   // background, also the frame's inner colour
     COLORREF m_crText;
     HBRUSH m_brBack;
-
-    // The list box's own handling of a message after the bars' filter.
-    LRESULT ListMessage(UINT message, WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

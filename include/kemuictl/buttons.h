@@ -33,13 +33,16 @@ public:
     int GetCheck() const { return m_check; }
     BOOL AddStyle(DWORD style);
     void DrawItem(LPDRAWITEMSTRUCT item) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     BYTE m_hot;
     int m_check;
     int m_pressed;
     DWORD m_kemStyle;
+
+private:
+    void Choose(bool radio);
 };
 
 class KEMUICTL_API CKemRadioButton : public CKemBaseRadioButton {
@@ -64,7 +67,7 @@ public:
     int GetCheck() const { return m_check; }
     BOOL AddStyle(DWORD style);
     void DrawItem(LPDRAWITEMSTRUCT item) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     BYTE m_hot;
@@ -84,7 +87,7 @@ public:
     BOOL CreateKem(const tagKemImageListIndex* icon, int x, int y, CWnd* parent, UINT id, DWORD style);
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     virtual void DrawBkGround(CDC* dc, const CRect& rect, const CPoint& origin);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     tagKemImageListIndex* m_icon;
@@ -101,7 +104,7 @@ public:
     BOOL SetImage(tagKemImageList* list);
     static int DrawButtonForRgn(HDC hdc, int cx, int cy, int style);
     void DrawItem(LPDRAWITEMSTRUCT item) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     BYTE m_hot;
@@ -124,7 +127,7 @@ public:
     // The width the caption and icon ask for.
     int MeasureWidth() const;
     void DrawItem(LPDRAWITEMSTRUCT item) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     DWORD m_kemStyle;
@@ -144,7 +147,7 @@ public:
     BOOL ResetRgn();
     int MeasureWidth() const;
     void DrawItem(LPDRAWITEMSTRUCT item) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     DWORD m_kemStyle;
@@ -156,7 +159,10 @@ private:
 class KEMUICTL_API CKemGroupBox : public CButton {
 public:
     BOOL CreateKem(LPCSTR caption, const RECT& rect, CWnd* parent, UINT id);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    void Paint(HDC dc);
 };
 
 class KEMUICTL_API CKemStatic : public CStatic {
@@ -165,7 +171,7 @@ public:
     COLORREF SetTextColor(COLORREF colour);
     int SetBkColor(int value);
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT ctlColor);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     COLORREF m_textColor;

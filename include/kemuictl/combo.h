@@ -22,7 +22,9 @@ class KEMUICTL_API CKemPopupListBox : public CWnd, public CKemDrawFrame {
 public:
     explicit CKemPopupListBox(CWnd* owner);
     ~CKemPopupListBox() override;
+    // The frame part's filter; the messages then go to OnWndMsg.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual LPCSTR GetWndClassName() const;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -129,7 +131,9 @@ public:
     virtual BOOL IsPopupVisible() const = 0;
     virtual LPCSTR GetWndClassName() const = 0;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The frame part's filter; the messages then go to OnWndMsg.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     COLORREF m_faceColor;

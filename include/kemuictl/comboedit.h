@@ -28,7 +28,7 @@ public:
 protected:
     BYTE m_pressed;
     BYTE m_hot;
-    LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     // Shows the text of the selected item, when it has one.

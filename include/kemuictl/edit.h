@@ -16,7 +16,9 @@ public:
     CKemEdit();
     ~CKemEdit() override;
     BOOL CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style);
+    // The frame part's filter; the messages then go to OnWndMsg.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual void _KemInitialize();
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT ctlColor);
 
@@ -30,8 +32,6 @@ protected:
 
     // Splits the spare height of the 22-pixel face around the text line.
     void CentreTextLine();
-    // The edit's own handling of a message after the frame part's filter.
-    virtual LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -41,9 +41,7 @@ public:
     void _KemInitialize() override;
     // Sets the bar's range and position from the text (done on each paint).
     void FollowText();
-
-protected:
-    LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class KEMUICTL_API CKemSpinEdit : public CKemEdit {
@@ -55,9 +53,7 @@ public:
     BOOL GetItemRect(int arrow, RECT* rect) const;
     int HitTest(CPoint pt) const;   // window coordinates
     void DrawButton(CDC* pDC, DWORD state, int arrow);
-
-protected:
-    LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     UINT_PTR m_timer;

@@ -29,7 +29,7 @@ public:
     BOOL GetItemRect(int part, RECT* rect) const override;
     int ItemHitTest(CPoint pt) const override;
     LPCSTR GetWndClassName() const override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     HBITMAP m_bkBitmap;    // background, groove and marks of the client size

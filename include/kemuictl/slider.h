@@ -36,7 +36,7 @@ public:
     virtual int ItemHitTest(CPoint pt) const;
     virtual LPCSTR GetWndClassName() const;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     int m_min, m_max, m_pos, m_page, m_line;
@@ -95,7 +95,7 @@ public:
     int BarFill() const;
     virtual LPCSTR GetWndClassName() const;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     int m_kind;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include "gdi_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 namespace {
 
@@ -41,10 +42,9 @@ char* CopyText(LPCSTR text)
 
 }  // namespace
 
+// The strip's own map stays empty, for classes made from it to extend; its
+// messages go through OnWndMsg.
 BEGIN_MESSAGE_MAP(CKemAlbumTabCtrl, CWnd)
-    ON_WM_PAINT()
-    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
-    ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CKemAlbumTabCtrl::CKemAlbumTabCtrl()
@@ -164,31 +164,31 @@ void CKemAlbumTabCtrl::Draw(HDC target, const RECT& update)
              update.left, update.top, SRCCOPY);
 }
 
-void CKemAlbumTabCtrl::OnPaint()
+BOOL CKemAlbumTabCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    Draw(dc, ps.rcPaint);
-    ::EndPaint(m_hWnd, &ps);
+    switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kem::PaintMessage(m_hWnd, message, wParam, pResult,
+                                 [this](HDC dc, const RECT& area) { Draw(dc, area); });
+    case WM_LBUTTONDOWN:
+        OnPress(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
+        break;   // then the default handling
+    default:
+        break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-LRESULT CKemAlbumTabCtrl::OnPrintClient(WPARAM wParam, LPARAM)
+// A press on the swap part asks the parent, which may refuse the swap.
+void CKemAlbumTabCtrl::OnPress(CPoint point)
 {
+    if (!m_pszTitle2)
+        return;
     RECT c;
     ::GetClientRect(m_hWnd, &c);
-    Draw((HDC)wParam, c);
-    return 0;
-}
-
-void CKemAlbumTabCtrl::OnLButtonDown(UINT flags, CPoint point)
-{
-    if (m_pszTitle2) {
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        RECT swap = {SwapPartLeft(c), 0, c.right - c.left, c.bottom - c.top};
-        if (::PtInRect(&swap, point) &&
-            ::SendMessageA(::GetParent(m_hWnd), WM_KEM_ALBUMTABCLICK, (WPARAM)m_bSwapped, 0) == 0)
-            Swap();
-    }
-    CWnd::OnLButtonDown(flags, point);
+    RECT swap = {SwapPartLeft(c), 0, c.right - c.left, c.bottom - c.top};
+    if (::PtInRect(&swap, point) &&
+        ::SendMessageA(::GetParent(m_hWnd), WM_KEM_ALBUMTABCLICK, (WPARAM)m_bSwapped, 0) == 0)
+        Swap();
 }

@@ -8,6 +8,7 @@
 #include <kemuidrw.h>
 #include "button_util.h"
 #include "gdi_util.h"
+#include "msg_util.h"
 
 IMPLEMENT_DYNAMIC(CKemBaseRadioButton, CButton)
 
@@ -37,12 +38,43 @@ void KemSelectInGroup(HWND button, BOOL invalidate)
 
 namespace {
 
-bool InClient(HWND hwnd, LPARAM lParam)
+// WM_ERASEBKGND of the check, radio and bumpy buttons: the button is asked
+// for its background (WM_KEM_DRAWBKGROUND) over its client area.
+LRESULT EraseThroughBkGround(HWND button, HDC dc)
 {
-    POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     RECT r;
-    ::GetClientRect(hwnd, &r);
-    return PtInRect(&r, pt) != 0;
+    ::GetClientRect(button, &r);
+    tagKemBkGroundInfo info = {dc, r, {0, 0}};
+    ::SendMessageA(button, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    return TRUE;
+}
+
+// What the check, radio and bumpy buttons answer alike: hover on moves; a
+// press ends the hover, is remembered and repaints at once; losing the
+// focus repaints; the background is erased through WM_KEM_DRAWBKGROUND.
+// True with *result set when the message is answered here; false when it
+// goes on to the default handling.
+bool PressedButtonMessage(HWND button, BYTE& hot, int& pressed, UINT message, WPARAM wParam, LPARAM lParam,
+                          LRESULT* result)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+        kem::TrackHover(button, hot, lParam);
+        return false;
+    case WM_LBUTTONDOWN:
+        kem::EndHover(button, hot);
+        pressed = 1;
+        ::InvalidateRect(button, nullptr, TRUE);
+        ::UpdateWindow(button);
+        return false;
+    case WM_KILLFOCUS:
+        ::InvalidateRect(button, nullptr, TRUE);
+        return false;
+    case WM_ERASEBKGND:
+        return kem::Answer(result, EraseThroughBkGround(button, (HDC)wParam));
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -92,66 +124,50 @@ void CKemBaseRadioButton::DrawItem(LPDRAWITEMSTRUCT item)
         DrawFocusRect(dc, &item->rcItem);
 }
 
-LRESULT CKemBaseRadioButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemBaseRadioButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     bool radio = (m_kemStyle & 0xF) == KEMBS_RADIO;
+    if (kem::CheckStateMessage(m_check, message, wParam, pResult, [this](int state) { SetCheck(state); }))
+        return TRUE;
     switch (message) {
-    case BM_SETCHECK:
-        SetCheck((int)wParam);
-        return 0;
-    case BM_GETCHECK:
-        return m_check;
-    case WM_MOUSEMOVE:
-        kem::TrackHover(m_hWnd, m_hot, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        kem::EndHover(m_hWnd, m_hot);
-        m_pressed = 1;
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        ::UpdateWindow(m_hWnd);
-        break;
+    case WM_PRINTCLIENT:
+        // The background first, as erasing gives it on the screen.
+        EraseThroughBkGround(m_hWnd, (HDC)wParam);
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONDBLCLK:
         kem::EndHover(m_hWnd, m_hot);
         if (!radio)
             SetCheck(!m_check);
         break;
     case WM_LBUTTONUP:
-        if (m_pressed) {
-            m_pressed = 0;
-            if (InClient(m_hWnd, lParam)) {
-                if (radio)
-                    KemSelectInGroup(m_hWnd, TRUE);
-                else
-                    SetCheck(!m_check);
-            }
-        }
+        if (kem::EndPress(m_hWnd, m_pressed, lParam))
+            Choose(radio);
         break;
     case WM_KEYUP:
         if (radio && m_pressed)
-            return 0;
-        if (wParam == VK_SPACE) {
-            if (radio)
-                KemSelectInGroup(m_hWnd, TRUE);
-            else
-                SetCheck(!m_check);
-        }
+            return kem::Answer(pResult, 0);
+        if (wParam == VK_SPACE)
+            Choose(radio);
         break;
-    case WM_KILLFOCUS:
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        break;
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(m_hWnd, &r);
-        tagKemBkGroundInfo info = {(HDC)wParam, r, {0, 0}};
-        ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
-        return TRUE;
-    }
     case WM_KEM_DRAWBKGROUND:
-        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+        return kem::Answer(pResult, KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1));
     default:
+        if (PressedButtonMessage(m_hWnd, m_hot, m_pressed, message, wParam, lParam, pResult))
+            return TRUE;
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// A click or the space bar: a radio button selects itself in its group, a
+// check box toggles.
+void CKemBaseRadioButton::Choose(bool radio)
+{
+    if (radio)
+        KemSelectInGroup(m_hWnd, TRUE);
+    else
+        SetCheck(!m_check);
 }
 
 // --- bumpy button --------------------------------------------------------------------------
@@ -219,80 +235,57 @@ BOOL CKemBumpyButton::AddStyle(DWORD style)
 
 void CKemBumpyButton::DrawItem(LPDRAWITEMSTRUCT item)
 {
-    int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
     CKemSkinEngine* e = KemGetSkinEngine();
-    if (w <= 0 || h <= 0 || !e)
+    if (!e)
         return;
-    kem::Offscreen off(w, h, item->hDC);
-    if (!off.ok())
-        return;
-    DWORD word = m_hot ? (kem::CursorOver(m_hWnd) ? KEMSKIN_HOT : 0)
-                       : ((item->itemState & ODS_SELECTED) ? KEMSKIN_PUSHED : 0);
-    if (m_check)
-        word |= KEMSKIN_CHECKED;
-    RECT all = {0, 0, w, h};
-    POINT origin = {0, 0};
-    ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &origin, 1);
-    kem::ParentBackground(m_hWnd, off.dc(), all, origin);
-    CDC* dc = CDC::FromHandle(off.dc());
-    e->DrawBumpyButton(dc, 0, 0, word);
-    int shift = m_check ? m_pushOffset : 0;
-    if (m_icon.list.lpszName) {
-        SIZE cell = KemGetImageListIconSize(&m_icon.list);
-        KemDrawToolButtonImage(dc, (w - cell.cx) / 2 + shift, (h - cell.cy) / 2 + shift, &m_icon.list, m_icon.nIndex, 0);
-    } else if (m_image && m_mask) {
-        BITMAP bm = {};
-        GetObjectA(m_image, sizeof bm, &bm);
-        KemBitBltMask(off.dc(), (w - bm.bmWidth) / 2 + shift, (h - bm.bmHeight) / 2 + shift, m_image, m_mask);
-    }
-    BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, w, h, off.dc(), 0, 0, SRCCOPY);
+    kem::ComposeItem(item, false, [&](HDC hdc, int w, int h) {
+        DWORD word = m_hot ? (kem::CursorOver(m_hWnd) ? KEMSKIN_HOT : 0)
+                           : ((item->itemState & ODS_SELECTED) ? KEMSKIN_PUSHED : 0);
+        if (m_check)
+            word |= KEMSKIN_CHECKED;
+        RECT all = {0, 0, w, h};
+        kem::ParentBackground(m_hWnd, hdc, all, kem::PositionInParent(m_hWnd));
+        CDC* dc = CDC::FromHandle(hdc);
+        e->DrawBumpyButton(dc, 0, 0, word);
+        int shift = m_check ? m_pushOffset : 0;
+        if (m_icon.list.lpszName) {
+            SIZE cell = KemGetImageListIconSize(&m_icon.list);
+            KemDrawToolButtonImage(dc, (w - cell.cx) / 2 + shift, (h - cell.cy) / 2 + shift, &m_icon.list,
+                                   m_icon.nIndex, 0);
+        } else if (m_image && m_mask) {
+            BITMAP bm = {};
+            GetObjectA(m_image, sizeof bm, &bm);
+            KemBitBltMask(hdc, (w - bm.bmWidth) / 2 + shift, (h - bm.bmHeight) / 2 + shift, m_image, m_mask);
+        }
+    });
 }
 
-LRESULT CKemBumpyButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemBumpyButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (kem::CheckStateMessage(m_check, message, wParam, pResult, [this](int state) { SetCheck(state); }))
+        return TRUE;
     switch (message) {
-    case BM_SETCHECK:
-        SetCheck((int)wParam);
-        return 0;
-    case BM_GETCHECK:
-        return m_check;
-    case WM_MOUSEMOVE:
-        kem::TrackHover(m_hWnd, m_hot, lParam);
-        break;
-    case WM_LBUTTONDOWN:
+    case WM_PRINTCLIENT:
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);   // the face covers the whole cell
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONDBLCLK:
-        kem::EndHover(m_hWnd, m_hot);
-        m_pressed = 1;
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        ::UpdateWindow(m_hWnd);
-        if (message == WM_LBUTTONDBLCLK)
-            return CButton::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
-        break;
+        // A double click is a second press.
+        PressedButtonMessage(m_hWnd, m_hot, m_pressed, WM_LBUTTONDOWN, wParam, lParam, pResult);
+        return kem::Answer(pResult, kem::BaseHandling<CButton>(this, WM_LBUTTONDOWN, wParam, lParam));
     case WM_LBUTTONUP:
-        if (m_pressed) {
-            m_pressed = 0;
-            if (InClient(m_hWnd, lParam))
-                KemSelectInGroup(m_hWnd, TRUE);
-        }
+        if (kem::EndPress(m_hWnd, m_pressed, lParam))
+            KemSelectInGroup(m_hWnd, TRUE);
         break;
     case WM_KEYUP:
         if (wParam == VK_SPACE)
             KemSelectInGroup(m_hWnd, TRUE);
         break;
-    case WM_KILLFOCUS:
-        ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        break;
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(m_hWnd, &r);
-        tagKemBkGroundInfo info = {(HDC)wParam, r, {0, 0}};
-        ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
-        return TRUE;
-    }
     case WM_KEM_DRAWBKGROUND:
-        return -1;   // the face covers the whole cell
+        return kem::Answer(pResult, -1);   // the face covers the whole cell
     default:
+        if (PressedButtonMessage(m_hWnd, m_hot, m_pressed, message, wParam, lParam, pResult))
+            return TRUE;
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -6,6 +6,7 @@
 #include <kemuictl/skin.h>
 #include "button_util.h"
 #include "gdi_util.h"
+#include "msg_util.h"
 
 namespace {
 
@@ -142,44 +143,28 @@ BOOL CKemPushButton::AddStyle(DWORD style)
 
 void CKemPushButton::DrawItem(LPDRAWITEMSTRUCT item)
 {
-    int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
-    if (w <= 0 || h <= 0)
-        return;
-    int saved = SaveDC(item->hDC);
-    kem::Offscreen off(w, h, item->hDC);
-    if (off.ok()) {
-        BitBlt(off.dc(), 0, 0, w, h, item->hDC, item->rcItem.left, item->rcItem.top, SRCCOPY);
+    kem::ComposeItem(item, true, [&](HDC dc, int w, int h) {
         DWORD word = kem::ItemState(item, m_hot) | ((item->itemState & ODS_FOCUS) ? 0x8000 : 0) | m_kemStyle;
         char caption[512];
         kem::WindowText(m_hWnd, caption, sizeof caption);
         RECT all = {0, 0, w, h};
-        KemDrawButton(off.dc(), &all, caption, word, m_icon, m_captionOffset);
-        BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, w, h, off.dc(), 0, 0, SRCCOPY);
-    }
-    RestoreDC(item->hDC, saved);
+        KemDrawButton(dc, &all, caption, word, m_icon, m_captionOffset);
+    });
 }
 
-LRESULT CKemPushButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemPushButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_MOUSEMOVE:
-        kem::TrackHover(m_hWnd, m_hot, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        ::SetFocus(m_hWnd);
-        kem::EndHover(m_hWnd, m_hot);
-        break;
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        kem::ButtonDialogKey(m_hWnd, wParam);
-        break;
+    case WM_PRINTCLIENT:
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);
+        return kem::Answer(pResult, 0);
     default:
+        if (kem::HoverButtonMessage(m_hWnd, m_hot, kem::kPressTakesFocus | kem::kDialogKeys, message, wParam, lParam,
+                                    pResult))
+            return TRUE;
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // --- custom button -------------------------------------------------------------------------
@@ -247,26 +232,18 @@ void CKemCustomButton::DrawItem(LPDRAWITEMSTRUCT item)
     RestoreDC(dc, saved);
 }
 
-LRESULT CKemCustomButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemCustomButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_MOUSEMOVE:
-        kem::TrackHover(m_hWnd, m_hot, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        kem::EndHover(m_hWnd, m_hot);
-        break;
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        kem::ButtonDialogKey(m_hWnd, wParam);
-        break;
+    case WM_PRINTCLIENT:
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);
+        return kem::Answer(pResult, 0);
     default:
+        if (kem::HoverButtonMessage(m_hWnd, m_hot, kem::kDialogKeys, message, wParam, lParam, pResult))
+            return TRUE;
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // --- tab button ----------------------------------------------------------------------------
@@ -331,77 +308,65 @@ BOOL CKemTabButton::ResetRgn()
 
 void CKemTabButton::DrawItem(LPDRAWITEMSTRUCT item)
 {
-    int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
     CKemSkinEngine* e = KemGetSkinEngine();
-    if (w <= 0 || h <= 0 || !e)
+    if (!e)
         return;
-    int saved = SaveDC(item->hDC);
-    kem::Offscreen off(w, h, item->hDC);
-    if (off.ok()) {
+    kem::ComposeItem(item, true, [&](HDC dc, int w, int h) {
         bool focused = (item->itemState & ODS_FOCUS) != 0;
         DWORD word = m_kemStyle | (focused ? 0x8000 : 0) | (m_check ? KEMSKIN_CHECKED : 0);
         RECT all = {0, 0, w, h};
-        BitBlt(off.dc(), 0, 0, w, h, item->hDC, item->rcItem.left, item->rcItem.top, SRCCOPY);
-        e->DrawTabButton(CDC::FromHandle(off.dc()), &all, word);
+        e->DrawTabButton(CDC::FromHandle(dc), &all, word);
         CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
         if (font && font->GetSafeHandle())
-            SelectObject(off.dc(), font->GetSafeHandle());
-        SetBkMode(off.dc(), TRANSPARENT);
+            SelectObject(dc, font->GetSafeHandle());
+        SetBkMode(dc, TRANSPARENT);
         // The skin's checked tab is light like the page it opens, so its caption
         // stays dark.
-        ::SetTextColor(off.dc(), RGB(0, 0, 0));
+        ::SetTextColor(dc, RGB(0, 0, 0));
         char caption[512];
         kem::WindowText(m_hWnd, caption, sizeof caption);
         RECT text = {0, 0, 0, 0};
-        DrawTextA(off.dc(), caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         OffsetRect(&text, (w - text.right) / 2, (h - text.bottom) / 2);
-        DrawTextA(off.dc(), caption, -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, caption, -1, &text, DT_SINGLELINE | DT_NOPREFIX);
         if (focused && caption[0]) {
-            ::SetTextColor(off.dc(), RGB(0, 0, 0));
+            ::SetTextColor(dc, RGB(0, 0, 0));
             InflateRect(&text, 1, 1);
-            DrawFocusRect(off.dc(), &text);
+            DrawFocusRect(dc, &text);
         }
-        BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, w, h, off.dc(), 0, 0, SRCCOPY);
-    }
-    RestoreDC(item->hDC, saved);
+    });
 }
 
-LRESULT CKemTabButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemTabButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (kem::CheckStateMessage(m_check, message, wParam, pResult, [this](int state) { SetCheck(state); }))
+        return TRUE;
     switch (message) {
-    case BM_SETCHECK:
-        SetCheck((int)wParam);
-        return 0;
-    case BM_GETCHECK:
-        return m_check;
+    case WM_PRINTCLIENT:
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONDOWN:
         m_pressed = 1;
         break;
     case WM_LBUTTONUP:
-        if (m_pressed) {
-            m_pressed = 0;
-            POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-            RECT r;
-            ::GetClientRect(m_hWnd, &r);
-            if (PtInRect(&r, pt))
-                KemSelectInGroup(m_hWnd, FALSE);
-        }
+        if (kem::EndPress(m_hWnd, m_pressed, lParam))
+            KemSelectInGroup(m_hWnd, FALSE);
         break;
     case WM_KEYUP:
         if (m_pressed)
-            return 0;
+            return kem::Answer(pResult, 0);
         if (wParam == VK_SPACE)
             KemSelectInGroup(m_hWnd, FALSE);
         break;
-    case WM_SETFOCUS: {
-        LRESULT r = CButton::WindowProc(message, wParam, lParam);
+    case WM_SETFOCUS:
+        // A tab reached by the keyboard becomes the checked one.
+        *pResult = kem::BaseHandling<CButton>(this, message, wParam, lParam);
         ::SendMessageA(m_hWnd, BM_CLICK, 0, 0);
-        return r;
-    }
+        return TRUE;
     default:
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // --- image button --------------------------------------------------------------------------
@@ -441,53 +406,42 @@ void CKemBitmapButton::DrawBkGround(CDC* dc, const CRect& rect, const CPoint& or
 
 void CKemBitmapButton::DrawItem(LPDRAWITEMSTRUCT item)
 {
-    int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
-    if (w <= 0 || h <= 0)
-        return;
-    kem::Offscreen off(w, h, item->hDC);
-    if (!off.ok())
-        return;
-    int state;
-    if (item->itemState & ODS_DISABLED)
-        state = 3;
-    else if (m_hot)
-        state = kem::CursorOver(m_hWnd) ? 1 : 0;
-    else
-        state = (item->itemState & ODS_SELECTED) ? 2 : 0;
-    CDC* dc = CDC::FromHandle(off.dc());
-    POINT origin = {0, 0};
-    ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &origin, 1);
-    DrawBkGround(dc, CRect(0, 0, w, h), CPoint(origin.x, origin.y));
-    if (m_icon) {
-        int o = state == 2 ? m_pushOffset : 0;
-        KemDrawToolButtonImage(dc, o, o, &m_icon->list, m_icon->nIndex, state);
-        if ((item->itemState & ODS_FOCUS) && m_focusFrame) {
-            SIZE s = KemGetImageListIconSize(&m_icon->list);
-            RECT f = {0, 0, s.cx, s.cy};
-            DrawFocusRect(off.dc(), &f);
+    kem::ComposeItem(item, false, [&](HDC hdc, int w, int h) {
+        int state;
+        if (item->itemState & ODS_DISABLED)
+            state = 3;
+        else if (m_hot)
+            state = kem::CursorOver(m_hWnd) ? 1 : 0;
+        else
+            state = (item->itemState & ODS_SELECTED) ? 2 : 0;
+        CDC* dc = CDC::FromHandle(hdc);
+        DrawBkGround(dc, CRect(0, 0, w, h), CPoint(kem::PositionInParent(m_hWnd)));
+        if (m_icon) {
+            int o = state == 2 ? m_pushOffset : 0;
+            KemDrawToolButtonImage(dc, o, o, &m_icon->list, m_icon->nIndex, state);
+            if ((item->itemState & ODS_FOCUS) && m_focusFrame) {
+                SIZE s = KemGetImageListIconSize(&m_icon->list);
+                RECT f = {0, 0, s.cx, s.cy};
+                DrawFocusRect(hdc, &f);
+            }
         }
-    }
-    BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, w, h, off.dc(), 0, 0, SRCCOPY);
+    });
 }
 
-LRESULT CKemBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemBitmapButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_MOUSEMOVE:
-        kem::TrackHover(m_hWnd, m_hot, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        ::SetFocus(m_hWnd);
-        kem::EndHover(m_hWnd, m_hot);
-        break;
-    case WM_ERASEBKGND:
-        return TRUE;
+    case WM_PRINTCLIENT:
+        kem::PrintOwnerDrawn(*this, (HDC)wParam);
+        return kem::Answer(pResult, 0);
     case WM_DESTROY:
         KemFreeIconCopy(m_icon);
         m_icon = nullptr;
         break;
     default:
+        if (kem::HoverButtonMessage(m_hWnd, m_hot, kem::kPressTakesFocus, message, wParam, lParam, pResult))
+            return TRUE;
         break;
     }
-    return CButton::WindowProc(message, wParam, lParam);
+    return CButton::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -30,6 +30,75 @@ void TrackHover(HWND button, BYTE& hot, LPARAM lParam)
     }
 }
 
+bool InClient(HWND hwnd, LPARAM lParam)
+{
+    POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    return PtInRect(&r, pt) != 0;
+}
+
+bool EndPress(HWND hwnd, int& pressed, LPARAM lParam)
+{
+    if (!pressed)
+        return false;
+    pressed = 0;
+    return InClient(hwnd, lParam);
+}
+
+bool HoverButtonMessage(HWND button, BYTE& hot, unsigned flags, UINT message, WPARAM wParam, LPARAM lParam,
+                        LRESULT* result)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+        TrackHover(button, hot, lParam);
+        return false;
+    case WM_LBUTTONDOWN:
+        if (flags & kPressTakesFocus)
+            ::SetFocus(button);
+        EndHover(button, hot);
+        return false;
+    case WM_ERASEBKGND:
+        *result = TRUE;
+        return true;
+    case WM_GETDLGCODE:
+        if (!(flags & kDialogKeys))
+            return false;
+        *result = DLGC_WANTALLKEYS;
+        return true;
+    case WM_KEYDOWN:
+        if (flags & kDialogKeys)
+            ButtonDialogKey(button, wParam);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void PrintOwnerDrawn(CButton& button, HDC dc)
+{
+    HWND hwnd = button.GetSafeHwnd();
+    if (!hwnd || !dc)
+        return;
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = (UINT)::GetDlgCtrlID(hwnd);
+    item.itemAction = ODA_DRAWENTIRE;
+    LRESULT state = ::SendMessageA(hwnd, BM_GETSTATE, 0, 0);
+    if (state & BST_PUSHED)
+        item.itemState |= ODS_SELECTED;
+    if (state & BST_FOCUS)
+        item.itemState |= ODS_FOCUS;
+    if (::GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_DISABLED)
+        item.itemState |= ODS_DISABLED;
+    item.hwndItem = hwnd;
+    item.hDC = dc;
+    ::GetClientRect(hwnd, &item.rcItem);
+    int saved = ::SaveDC(dc);
+    button.DrawItem(&item);
+    ::RestoreDC(dc, saved);
+}
+
 void EndHover(HWND button, BYTE& hot)
 {
     if (hot && ::GetCapture() == button)
@@ -113,6 +182,13 @@ void StoreCheck(HWND hwnd, int& slot, int state)
         ::InvalidateRect(hwnd, nullptr, TRUE);
         ::UpdateWindow(hwnd);
     }
+}
+
+POINT PositionInParent(HWND hwnd)
+{
+    POINT origin = {0, 0};
+    ::MapWindowPoints(hwnd, ::GetParent(hwnd), &origin, 1);
+    return origin;
 }
 
 void ParentBackground(HWND hwnd, HDC dc, const RECT& rect, POINT origin)

@@ -3,14 +3,74 @@
 #ifndef KEM_BUTTON_UTIL_H
 #define KEM_BUTTON_UTIL_H
 
-#include <windows.h>
+#include <classlib/window.h>
+#include <classlib/controls.h>
+#include "gdi_util.h"
 
 namespace kem {
+
+// Composes an item off-screen in a 32-bit picture of its size and copies
+// it to the item's DC in one transfer (the item DC's state is kept). With
+// `fromItem` the picture starts as what the item DC holds there. `draw`
+// gets the picture's DC, width and height.
+template <class Draw>
+void ComposeItem(const DRAWITEMSTRUCT* item, bool fromItem, Draw draw)
+{
+    int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
+    if (w <= 0 || h <= 0)
+        return;
+    int saved = ::SaveDC(item->hDC);
+    Offscreen off(w, h, item->hDC);
+    if (off.ok()) {
+        if (fromItem)
+            ::BitBlt(off.dc(), 0, 0, w, h, item->hDC, item->rcItem.left, item->rcItem.top, SRCCOPY);
+        draw(off.dc(), w, h);
+        ::BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, w, h, off.dc(), 0, 0, SRCCOPY);
+    }
+    ::RestoreDC(item->hDC, saved);
+}
+
+// How a hovering button answers the messages it shares with the others.
+enum HoverButtonFlags : unsigned {
+    kPressTakesFocus = 1,   // a press gives the button the focus first
+    kDialogKeys = 2,        // the button wants all keys and handles the dialog keys
+};
+// The messages the push, custom and image buttons answer alike: hover on
+// moves, the hover capture ended by a press, no background erased, the
+// dialog keys with kDialogKeys. True with *result set when the message is
+// answered here; false when it goes on to the button's default handling.
+bool HoverButtonMessage(HWND button, BYTE& hot, unsigned flags, UINT message, WPARAM wParam, LPARAM lParam,
+                        LRESULT* result);
+// WM_PRINTCLIENT of an owner-drawn button: its DrawItem over the whole
+// client area into `dc`, with the state the system gives the item when it
+// paints (pushed, focused, disabled).
+void PrintOwnerDrawn(CButton& button, HDC dc);
 
 // WM_MOUSEMOVE of a hovering button: captures and sets the hot flag on the
 // first move, ends it when the cursor has left the button. Repaints on
 // each change.
 void TrackHover(HWND button, BYTE& hot, LPARAM lParam);
+// Whether the point of a mouse message lies in the window's client area.
+bool InClient(HWND hwnd, LPARAM lParam);
+// A release of the left button: true when a press was remembered (which
+// it forgets) and the point lies in the client area.
+bool EndPress(HWND hwnd, int& pressed, LPARAM lParam);
+// BM_SETCHECK (through `setCheck`) and BM_GETCHECK of a button that keeps
+// its own check state; true with *result set when the message was one.
+template <class SetCheck>
+bool CheckStateMessage(int check, UINT message, WPARAM wParam, LRESULT* result, SetCheck setCheck)
+{
+    if (message == BM_SETCHECK) {
+        setCheck((int)wParam);
+        *result = 0;
+        return true;
+    }
+    if (message == BM_GETCHECK) {
+        *result = check;
+        return true;
+    }
+    return false;
+}
 // Ends a hover capture before a press, so the system's own takes over.
 void EndHover(HWND button, BYTE& hot);
 // Whether the window under the cursor is the button.
@@ -29,6 +89,8 @@ void ButtonDialogKey(HWND button, WPARAM key);
 BOOL OrWindowStyle(HWND hwnd, DWORD style);
 // Stores a check state and repaints the button at once.
 void StoreCheck(HWND hwnd, int& slot, int state);
+// Where a child's top-left corner lies in its parent's client area.
+POINT PositionInParent(HWND hwnd);
 // Paints the skin background of a child through its parent.
 void ParentBackground(HWND hwnd, HDC dc, const RECT& rect, POINT origin);
 

@@ -7,6 +7,7 @@
 #include "button_util.h"
 #include "dropdown_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 // --- the face ------------------------------------------------------------------------------
 
@@ -54,90 +55,83 @@ void CKemDropDownCtrlWnd::NotifySelChange()
     kem::NotifySelChange(m_hWnd);
 }
 
+// The frame part's filter around the dispatch: shown bars see each message
+// first.
 LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (BarsProcessMessage(message, wParam, lParam, &result))
-        return result;
+    return FilterMessage(message, wParam, lParam, [&] { return CWnd::WindowProc(message, wParam, lParam); });
+}
+
+BOOL CKemDropDownCtrlWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
     switch (message) {
     case WM_NCCALCSIZE:
         NcCalcSize((RECT*)lParam);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_NCPAINT:
         DrawNonClient();
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_NCHITTEST: {
         POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         if (ButtonHitTest(pt))
-            return HTCLIENT;
+            return kem::Answer(pResult, HTCLIENT);
         break;
     }
     case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        PaintFace(dc, c);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        PaintFace((HDC)wParam, c);
-        return 0;
-    }
+        return kem::Answer(pResult, 1);
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kem::PaintMessage(m_hWnd, message, wParam, pResult, [this](HDC dc, const RECT&) {
+            RECT c;   // the face is drawn whole
+            ::GetClientRect(m_hWnd, &c);
+            PaintFace(dc, c);
+        });
     case WM_LBUTTONDOWN:
         ::SetFocus(m_hWnd);
         if (IsPopupVisible())
-            return 0;
+            return kem::Answer(pResult, 0);
         ShowDropDown();
         if (ButtonHitTest(kem::ScreenPoint(m_hWnd, lParam)))
             kem::PressDropButton(m_hWnd, m_hot, m_pressed, m_innerColor);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_MOUSEMOVE:
         kem::TrackDropButton(m_hWnd, m_hot, m_pressed, lParam, m_innerColor);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONUP:
         kem::ReleaseDropButton(m_hWnd, m_hot, m_pressed, m_innerColor);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_CAPTURECHANGED:
         m_pressed = 0;
         break;
     case WM_SYSKEYDOWN:
         if (wParam == VK_DOWN && (lParam & (1 << 29))) {
             ShowDropDown();
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         break;
     case WM_KEYDOWN:
         FaceKey((UINT)wParam);
         break;
     case WM_GETDLGCODE:
-        return CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTARROWS;
+        return kem::Answer(pResult, kem::BaseHandling<CWnd>(this, message, wParam, lParam) | DLGC_WANTARROWS);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         break;
     case WM_ENABLE:
         // The date field and colour chooser faces change with the state.
-        result = CWnd::WindowProc(message, wParam, lParam);
+        *pResult = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         DrawNonClient();
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
-        return result;
+        return TRUE;
     case WM_KEM_CREATECLIPRGN:
-        return CreateClipRgn((HRGN*)lParam);
+        return kem::Answer(pResult, CreateClipRgn((HRGN*)lParam));
     case WM_KEM_DRAWBKGROUND:
-        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+        return kem::Answer(pResult, KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor));
     default:
         break;
     }
-    result = CWnd::WindowProc(message, wParam, lParam);
-    if (m_hWnd)
-        BarsAfterMessage(message);
-    return result;
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // --- combo box -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the combo boxes' item list; a chosen item's text goes into the edit.
 #include <kemuictl/comboedit.h>
 #include "dropdown_util.h"
+#include "msg_util.h"
 
 CKemComboEdit::CKemComboEdit() : CKemBaseComboBox(this), m_pressed(0), m_hot(0)
 {
@@ -80,20 +81,20 @@ BOOL CKemComboEdit::OnCommand(WPARAM wParam, LPARAM lParam)
     return CKemEdit::OnCommand(wParam, lParam);
 }
 
-LRESULT CKemComboEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemComboEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
     case WM_NCHITTEST: {
         POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         if (ButtonHitTest(pt))
-            return HTCLIENT;
+            return kem::Answer(pResult, HTCLIENT);
         break;
     }
     case WM_SETCURSOR: {
         POINT pt;
         if ((HWND)wParam == m_hWnd && LOWORD(lParam) == HTCLIENT && ::GetCursorPos(&pt) && ButtonHitTest(pt)) {
             ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-            return TRUE;
+            return kem::Answer(pResult, TRUE);
         }
         break;
     }
@@ -107,18 +108,18 @@ LRESULT CKemComboEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ShowDropDown();
             kem::PressDropButton(m_hWnd, m_hot, m_pressed, m_innerColor);
         }
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_MOUSEMOVE:
         // A drag that began in the text belongs to the edit.
         if ((wParam & MK_LBUTTON) && !m_pressed && !m_hot)
             break;
         kem::TrackDropButton(m_hWnd, m_hot, m_pressed, lParam, m_innerColor);
         if (m_hot || m_pressed)
-            return 0;
+            return kem::Answer(pResult, 0);
         break;
     case WM_LBUTTONUP:
         if (kem::ReleaseDropButton(m_hWnd, m_hot, m_pressed, m_innerColor))
-            return 0;
+            return kem::Answer(pResult, 0);
         break;
     case WM_CAPTURECHANGED:
         m_pressed = 0;
@@ -126,11 +127,11 @@ LRESULT CKemComboEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == VK_DOWN && (lParam & (1 << 29))) {
             ShowDropDown();
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         break;
     default:
         break;
     }
-    return CKemEdit::EditMessage(message, wParam, lParam);
+    return CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -5,6 +5,7 @@
 #include <kemuictl/draw.h>
 #include "ctl_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 IMPLEMENT_DYNAMIC(CKemEdit, CEdit)
 
@@ -59,47 +60,43 @@ HBRUSH CKemEdit::CtlColor(CDC* pDC, UINT)
     return m_enabled ? m_faceBrush : m_inactiveBrush;
 }
 
-LRESULT CKemEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CEdit>(this, message, wParam, lParam);
         CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
         if (font)
             ::SendMessageA(m_hWnd, WM_SETFONT, (WPARAM)font->GetSafeHandle(), TRUE);
-        return r;
+        return kem::Answer(pResult, r);
     }
     case WM_ENABLE: {
         m_enabled = (BOOL)wParam;
         SetInternalColor(m_enabled ? (int)m_faceColor : (int)m_inactiveColor);
-        LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CEdit>(this, message, wParam, lParam);
         DrawNonClient();
-        return r;
+        return kem::Answer(pResult, r);
     }
     case WM_NCCALCSIZE:
         NcCalcSize((RECT*)lParam);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_NCPAINT:
         DrawNonClient();
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_KEM_CREATECLIPRGN:
-        return CreateClipRgn((HRGN*)lParam);
+        return kem::Answer(pResult, CreateClipRgn((HRGN*)lParam));
     case WM_KEM_DRAWBKGROUND:
-        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+        return kem::Answer(pResult, KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor));
     default:
-        return CEdit::WindowProc(message, wParam, lParam);
+        return CEdit::OnWndMsg(message, wParam, lParam, pResult);
     }
 }
 
+// The frame part's filter around the dispatch: the shown bars see each
+// message first.
 LRESULT CKemEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (BarsProcessMessage(message, wParam, lParam, &result))
-        return result;
-    result = EditMessage(message, wParam, lParam);
-    if (m_hWnd)
-        BarsAfterMessage(message);
-    return result;
+    return FilterMessage(message, wParam, lParam, [&] { return CEdit::WindowProc(message, wParam, lParam); });
 }
 
 // --- multi-line ----------------------------------------------------------------------------
@@ -133,33 +130,33 @@ void CKemScrlEdit::FollowText()
     KemScrollBarSetPos(SB_VERT, std::min(first, maximum), TRUE);
 }
 
-LRESULT CKemScrlEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemScrlEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message == g_kemIsCustomCtrl)
-        return KemAnswerCustomCtrl(lParam);
+        return kem::Answer(pResult, KemAnswerCustomCtrl(lParam));
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = CKemEdit::EditMessage(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CKemEdit>(this, message, wParam, lParam);
         SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1, 0, 0, 0};
         KemScrollBarSetInfo(SB_VERT, &si, FALSE);
         KemScrollBarEnable(SB_VERT, ESB_DISABLE_BOTH);
         KemScrollBarShow(SB_VERT, TRUE);
-        return r;
+        return kem::Answer(pResult, r);
     }
     case WM_MOUSEWHEEL:
         // Three lines a notch; the system edit's own wheel handling would
         // scroll as much again.
         KemWheelAsLines(m_hWnd, wParam);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_PAINT: {
         // The system's edit asks its parent for colours while painting; the
         // bar follows the text then too.
-        LRESULT r = CKemEdit::EditMessage(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CKemEdit>(this, message, wParam, lParam);
         FollowText();
-        return r;
+        return kem::Answer(pResult, r);
     }
     default:
-        return CKemEdit::EditMessage(message, wParam, lParam);
+        return CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <kemuictl/skin.h>
 #include <cstdio>
 #include <cstdlib>
+#include "msg_util.h"
 
 CKemSpinEdit::CKemSpinEdit() : m_timer(0), m_pressed(0), m_hot(0), m_min(0), m_max(100), m_pressedArrow(-1)
 {
@@ -110,12 +111,12 @@ void CKemSpinEdit::Press(int arrow)
     FluctuateText(arrow == 0 ? 1 : -1);
 }
 
-LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
     case WM_NCHITTEST: {
         if (HitTest(WindowPoint(lParam, false)) >= 0)
-            return HTBORDER;
+            return kem::Answer(pResult, HTBORDER);
         break;
     }
     case WM_NCMOUSEMOVE:
@@ -124,7 +125,7 @@ LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
         int arrow = HitTest(pt);
         if (m_pressed && message == WM_MOUSEMOVE) {
             DrawArrows(arrow == m_pressedArrow ? arrow : -1, KEMSKIN_PUSHED);
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         DrawArrows(arrow, m_pressed ? KEMSKIN_PUSHED : KEMSKIN_HOT);
         if (arrow >= 0 && !m_hot) {
@@ -140,7 +141,7 @@ LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDBLCLK: {
         ::SetFocus(m_hWnd);
         if (::GetCapture())
-            return 0;
+            return kem::Answer(pResult, 0);
         int arrow = HitTest(WindowPoint(lParam, false));
         if (arrow < 0)
             break;
@@ -155,12 +156,12 @@ LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (arrow < 0)
             break;
         Press(arrow);
-        return 0;
+        return kem::Answer(pResult, 0);
     }
     case WM_LBUTTONDBLCLK:
         if (HitTest(WindowPoint(lParam, true)) >= 0) {
             ::PostMessageA(m_hWnd, WM_LBUTTONDOWN, wParam, lParam);
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         break;
     case WM_TIMER:
@@ -169,7 +170,7 @@ LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetTimer(m_hWnd, KEMSPIN_TIMER, 50, nullptr);
         if (m_pressed && HitTest(CursorPoint()) == m_pressedArrow)
             FluctuateText(m_pressedArrow == 0 ? 1 : -1);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONUP:
         if (!m_pressed)
             break;
@@ -184,11 +185,11 @@ LRESULT CKemSpinEdit::EditMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_DOWN) {
             FluctuateText(wParam == VK_UP ? 1 : -1);
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         break;
     default:
         break;
     }
-    return CKemEdit::EditMessage(message, wParam, lParam);
+    return CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
 }

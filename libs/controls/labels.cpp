@@ -2,6 +2,7 @@
 #include <kemuictl/buttons.h>
 #include <kemuictl/draw.h>
 #include "button_util.h"
+#include "msg_util.h"
 
 // --- group box -----------------------------------------------------------------------------
 
@@ -13,14 +14,24 @@ BOOL CKemGroupBox::CreateKem(LPCSTR caption, const RECT& rect, CWnd* parent, UIN
     return TRUE;
 }
 
-LRESULT CKemGroupBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemGroupBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_ERASEBKGND)
+    switch (message) {
+    case WM_ERASEBKGND:
+        *pResult = TRUE;
         return TRUE;
-    if (message != WM_PAINT)
-        return CButton::WindowProc(message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kem::PaintMessage(m_hWnd, message, wParam, pResult,
+                                 [this](HDC dc, const RECT&) { Paint(dc); });
+    default:
+        return CButton::OnWndMsg(message, wParam, lParam, pResult);
+    }
+}
+
+// The caption and the frame around the inside, which is left as it is.
+void CKemGroupBox::Paint(HDC dc)
+{
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     HGDIOBJ oldFont = SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
@@ -52,8 +63,6 @@ LRESULT CKemGroupBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     SelectObject(dc, oldPen);
     DeleteObject(pen);
     SelectObject(dc, oldFont);
-    ::EndPaint(m_hWnd, &ps);
-    return 0;
 }
 
 // --- label ---------------------------------------------------------------------------------
@@ -91,9 +100,7 @@ HBRUSH CKemStatic::CtlColor(CDC* pDC, UINT)
             POINT o = {0, 0};
             KemDrawBkGround(pDC, m_bkValue, &client, &o);
         } else {
-            POINT o = {0, 0};
-            ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &o, 1);
-            kem::ParentBackground(m_hWnd, dc, client, o);
+            kem::ParentBackground(m_hWnd, dc, client, kem::PositionInParent(m_hWnd));
         }
         if (!m_painting)
             ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -106,12 +113,18 @@ HBRUSH CKemStatic::CtlColor(CDC* pDC, UINT)
     return (HBRUSH)GetStockObject(NULL_BRUSH);
 }
 
-LRESULT CKemStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemStatic::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message != WM_PAINT)
-        return CStatic::WindowProc(message, wParam, lParam);
-    m_painting = 1;
-    LRESULT r = CStatic::WindowProc(message, wParam, lParam);
-    m_painting = 0;
-    return r;
+    switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        // The system's painting asks for the colours (CtlColor), which then
+        // need not ask for another paint.
+        m_painting = 1;
+        *pResult = kem::BaseHandling<CStatic>(this, message, wParam, lParam);
+        m_painting = 0;
+        return TRUE;
+    default:
+        return CStatic::OnWndMsg(message, wParam, lParam, pResult);
+    }
 }

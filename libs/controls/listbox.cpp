@@ -5,9 +5,12 @@
 #include <kemuictl/draw.h>
 #include "ctl_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 IMPLEMENT_DYNAMIC(CKemListBox, CListBox)
 
+// The class library offers a child's colour query back to the child only
+// through its map; everything else goes through OnWndMsg.
 BEGIN_MESSAGE_MAP(CKemListBox, CListBox)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
@@ -52,15 +55,15 @@ HBRUSH CKemListBox::CtlColor(CDC* pDC, UINT)
     return m_brBack;
 }
 
-LRESULT CKemListBox::ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message == g_kemIsCustomCtrl)
-        return KemAnswerCustomCtrl(lParam);   // the list box takes the wheel itself
+        return kem::Answer(pResult, KemAnswerCustomCtrl(lParam));   // the list box takes the wheel itself
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = CListBox::WindowProc(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CListBox>(this, message, wParam, lParam);
         if (r == -1)
-            return -1;
+            return kem::Answer(pResult, -1);
         SetFrameStyle(KEMFS_INNERBARS | KEMFS_FLATBORDER);
         SetInternalColor((int)m_crBack);
         if (CFont* font = KemGetFont(nullptr, 12, 0, FALSE))
@@ -69,14 +72,14 @@ LRESULT CKemListBox::ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
         KemScrollBarSetInfo(SB_VERT, &si, FALSE);
         KemScrollBarEnable(SB_VERT, ESB_ENABLE_BOTH);
         KemScrollBarShow(SB_VERT, TRUE);
-        return r;
+        return kem::Answer(pResult, r);
     }
     case WM_NCCALCSIZE:
         NcCalcSize((RECT*)lParam);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_NCPAINT:
         DrawNonClient();
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_VSCROLL:
         // The system's list box reads a tracked thumb's position from its
         // own scroll bar, which the skinned bar does not feed: the list
@@ -87,18 +90,20 @@ LRESULT CKemListBox::ListMessage(UINT message, WPARAM wParam, LPARAM lParam)
             KemScrollBarGetInfo(SB_VERT, &si);
             int pos = (WORD)si.nTrackPos == HIWORD(wParam) ? si.nTrackPos : (int)HIWORD(wParam);
             ::SendMessageA(m_hWnd, LB_SETTOPINDEX, (WPARAM)std::max(0, pos), 0);
-            return 0;
+            return kem::Answer(pResult, 0);
         }
-        return CListBox::WindowProc(message, wParam, lParam);
+        return CListBox::OnWndMsg(message, wParam, lParam, pResult);
     case WM_MOUSEWHEEL:
         KemWheelAsLines(m_hWnd, wParam);
-        return CListBox::WindowProc(message, wParam, lParam);
+        return CListBox::OnWndMsg(message, wParam, lParam, pResult);
     default:
-        return CListBox::WindowProc(message, wParam, lParam);
+        return CListBox::OnWndMsg(message, wParam, lParam, pResult);
     }
 }
 
+// The frame part's filter around the dispatch: the shown bar sees each
+// message first.
 LRESULT CKemListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return FilterMessage(message, wParam, lParam, [&] { return ListMessage(message, wParam, lParam); });
+    return FilterMessage(message, wParam, lParam, [&] { return CListBox::WindowProc(message, wParam, lParam); });
 }

@@ -6,6 +6,7 @@
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
 #include "gdi_util.h"
+#include "msg_util.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ void CKemMovieSliderCtrl::OnMarkDrag(CPoint pt)
     Rebuild();
 }
 
-LRESULT CKemMovieSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemMovieSliderCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
     case WM_CREATE: {
@@ -339,21 +340,21 @@ LRESULT CKemMovieSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
             ::BitBlt((HDC)wParam, 0, 0, m_bkSize.cx, m_bkSize.cy, bk.dc(), 0, 0, SRCCOPY);
         }
         SetRectEmpty(&m_prevThumb);
-        return 1;
+        return kem::Answer(pResult, 1);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(m_hWnd, &ps);
         Draw(dc, false);
         ::EndPaint(m_hWnd, &ps);
-        return 0;
+        return kem::Answer(pResult, 0);
     }
     case WM_PRINTCLIENT:
         Draw((HDC)wParam, true);
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (OnMarkPress(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam))))
-            return 0;
+            return kem::Answer(pResult, 0);
         break;
     case WM_MOUSEMOVE: {
         CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
@@ -365,15 +366,15 @@ LRESULT CKemMovieSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         // the focus rectangle lives in the background picture
-        LRESULT r = CKemSliderCtrl::WindowProc(message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CKemSliderCtrl>(this, message, wParam, lParam);
         if (m_hWnd) {
             CreateBkBitmap(nullptr);
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
         }
-        return r;
+        return kem::Answer(pResult, r);
     }
     default:
         break;
     }
-    return CKemSliderCtrl::WindowProc(message, wParam, lParam);
+    return CKemSliderCtrl::OnWndMsg(message, wParam, lParam, pResult);
 }

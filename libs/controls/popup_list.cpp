@@ -7,6 +7,7 @@
 #include "library_internal.h"
 #include "ctl_util.h"
 #include <cstring>
+#include "msg_util.h"
 
 namespace {
 
@@ -231,14 +232,19 @@ void CKemPopupListBox::Paint(HDC target)
     BitBlt(target, 0, 0, c.right, c.bottom, off.dc(), 0, 0, SRCCOPY);
 }
 
+// The frame part's filter around the dispatch: the shown bar sees each
+// message first.
 LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return FilterMessage(message, wParam, lParam, [&] { return CWnd::WindowProc(message, wParam, lParam); });
+}
+
+BOOL CKemPopupListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
     LRESULT result = 0;
-    if (BarsProcessMessage(message, wParam, lParam, &result))
-        return result;
     switch (message) {
     case WM_CREATE: {
-        result = CWnd::WindowProc(message, wParam, lParam);
+        result = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         m_hot = m_openSelection = m_selected;
         SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
         KemScrollBarSetInfo(SB_VERT, &si, FALSE);
@@ -247,7 +253,7 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_SIZE:
-        result = CWnd::WindowProc(message, wParam, lParam);
+        result = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         UpdateScrollRange();
         break;
     case WM_NCCALCSIZE:
@@ -259,15 +265,10 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         result = 1;
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        Paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        break;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint((HDC)wParam);
+        kem::PaintMessage(m_hWnd, message, wParam, pResult,
+                          [this](HDC dc, const RECT&) { Paint(dc); });
         break;
     case WM_MOUSEMOVE: {
         int y = (short)HIWORD(lParam);
@@ -322,7 +323,7 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == VK_UP)
             ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
         else
-            result = CWnd::WindowProc(message, wParam, lParam);
+            return CWnd::OnWndMsg(message, wParam, lParam, pResult);
         break;
     case WM_VSCROLL: {
         int pos = KemScrollBarGetPos(SB_VERT);
@@ -332,7 +333,7 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case SB_PAGEUP: pos -= 7 * m_itemHeight; break;
         case SB_PAGEDOWN: pos += 7 * m_itemHeight; break;
         case SB_THUMBTRACK: pos = GetBar(SB_VERT)->GetInfo().nTrackPos; break;
-        default: return 0;
+        default: return kem::Answer(pResult, 0);
         }
         ScrollTo(pos);
         break;
@@ -344,16 +345,13 @@ LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCACTIVATE:
         if (!wParam)
             ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
-        result = CWnd::WindowProc(message, wParam, -1);
+        result = kem::BaseHandling<CWnd>(this, message, wParam, -1);
         break;
     case WM_CLOSE:
         DestroyWindow();
-        return 0;
-    default:
-        result = CWnd::WindowProc(message, wParam, lParam);
         break;
+    default:
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
     }
-    if (m_hWnd)
-        BarsAfterMessage(message);
-    return result;
+    return kem::Answer(pResult, result);
 }

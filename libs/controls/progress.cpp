@@ -5,6 +5,7 @@
 #include <kemlwapi.h>
 #include "gdi_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 CKemProgressCtrl::CKemProgressCtrl(int kind)
     : m_kind(kind), m_lower(0), m_upper(0), m_pos(0), m_step(0), m_barLength(0), m_troughLeft(2), m_barLeft(6)
@@ -122,24 +123,18 @@ void CKemProgressCtrl::Paint(HDC dc)
     }
 }
 
-LRESULT CKemProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemProgressCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        Paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint((HDC)wParam);
-        return 0;
+        return kem::PaintMessage(m_hWnd, message, wParam, pResult,
+                                 [this](HDC dc, const RECT&) { Paint(dc); });
     case WM_ERASEBKGND:
-        return 1;
+        return kem::Answer(pResult, 1);
     case WM_KEM_DRAWBKGROUND:
-        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+        return kem::Answer(pResult, KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1));
     default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
     }
 }

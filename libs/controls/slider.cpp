@@ -9,6 +9,7 @@
 #include <kemlwapi.h>
 #include "gdi_util.h"
 #include "library_internal.h"
+#include "msg_util.h"
 
 CKemSliderCtrl::CKemSliderCtrl()
     : m_min(0), m_max(10), m_pos(5), m_page(2), m_line(1), m_leftSize(), m_rightSize(),
@@ -421,26 +422,17 @@ BOOL CKemSliderCtrl::OnKeyDown(WPARAM key)
     return TRUE;
 }
 
-LRESULT CKemSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemSliderCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        Paint(dc, ps.rcPaint);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: {
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        Paint((HDC)wParam, c);
-        return 0;
-    }
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kem::PaintMessage(m_hWnd, message, wParam, pResult,
+                                 [this](HDC dc, const RECT& area) { Paint(dc, area); });
     case WM_ERASEBKGND:
-        return 1;
+        return kem::Answer(pResult, 1);
     case WM_KEM_DRAWBKGROUND:
-        return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+        return kem::Answer(pResult, KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         OnButtonDown(lParam);
@@ -457,21 +449,21 @@ LRESULT CKemSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
         ::SetTimer(m_hWnd, KEMSLIDER_TIMER, 200, nullptr);
         AutoRepeat();
-        return 0;
+        return kem::Answer(pResult, 0);
     case WM_KEYDOWN:
         if (Vertical() && wParam == VK_ESCAPE)
             ::PostMessageA(::GetParent(m_hWnd), WM_CLOSE, 0, 0);
         if (OnKeyDown(wParam))
-            return 0;
+            return kem::Answer(pResult, 0);
         break;
     case WM_KEYUP:
         if (wParam >= VK_PRIOR && wParam <= VK_DOWN) {
             Notify(8, m_pos);
-            return 0;
+            return kem::Answer(pResult, 0);
         }
         break;
     case WM_GETDLGCODE:
-        return CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTARROWS;
+        return kem::Answer(pResult, kem::BaseHandling<CWnd>(this, message, wParam, lParam) | DLGC_WANTARROWS);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -479,5 +471,5 @@ LRESULT CKemSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -91,6 +91,23 @@ Image Grab(HWND hwnd, bool whole)
     return img;
 }
 
+Image GrabClient(HWND hwnd, DWORD fill)
+{
+    Pump();
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    Image img;
+    img.w = r.right;
+    img.h = r.bottom;
+    Canvas c(img.w, img.h, fill);
+    ::SendMessageA(hwnd, WM_PRINTCLIENT, (WPARAM)c.hdc(), PRF_CLIENT);
+    img.px.resize((size_t)img.w * img.h);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            img.px[(size_t)y * img.w + x] = c.at(x, y);
+    return img;
+}
+
 bool SaveScreen(const Image& image, const char* name)
 {
     _mkdir("screens");

@@ -37,6 +37,9 @@ RecordingParent& Parent();
 void Pump(int ms = 0);
 // What the screen shows of a window (client area or whole window).
 Image Grab(HWND hwnd, bool whole = false);
+// What the window draws into its client area through WM_PRINTCLIENT, on a
+// picture first filled with `fill`.
+Image GrabClient(HWND hwnd, DWORD fill = 0);
 // Saves an image under screens\ of the test folder.
 bool SaveScreen(const Image& image, const char* name);
 LPARAM Pt(int x, int y);

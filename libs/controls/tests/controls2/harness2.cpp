@@ -64,23 +64,6 @@ LRESULT NoteParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-Image GrabClient(HWND hwnd)
-{
-    Pump();
-    RECT r;
-    ::GetClientRect(hwnd, &r);
-    Image img;
-    img.w = r.right;
-    img.h = r.bottom;
-    Canvas c(img.w, img.h, 0);
-    ::SendMessageA(hwnd, WM_PRINTCLIENT, (WPARAM)c.hdc(), PRF_CLIENT);
-    img.px.resize((size_t)img.w * img.h);
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x)
-            img.px[(size_t)y * img.w + x] = c.at(x, y);
-    return img;
-}
-
 double Ms(LARGE_INTEGER a, LARGE_INTEGER b)
 {
     LARGE_INTEGER f;

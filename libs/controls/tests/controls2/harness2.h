@@ -35,9 +35,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// What the window draws into its client area, through WM_PRINTCLIENT.
-Image GrabClient(HWND hwnd);
-
 // An image catalogue whose cells all show one 160 x 120 picture, captioned
 // IMG_nnnnn.JPG after the item's value: what the timing programs fill.
 class SampleCatalog : public CKemImgCatalogCtrl {
