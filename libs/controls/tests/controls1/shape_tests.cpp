@@ -2,6 +2,7 @@
 // client area (WM_PRINTCLIENT) is what the screen shows of it, so that
 // tests and callers can read a control's pixels without the screen.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include "harness.h"
@@ -12,6 +13,7 @@ struct Comparison {
     int painted = 0;     // pixels the control's own drawing sets
     int differing = 0;   // of those, pixels the screen shows otherwise
     int total = 0;       // client pixels inside the window's region
+    Image screen, own;   // what the screen shows, the own drawing over white
 };
 
 // Compares the control's own drawing with the screen. A pixel counts as
@@ -42,6 +44,8 @@ Comparison Compare(HWND hwnd)
                 ++c.differing;
         }
     ::DeleteObject(region);
+    c.screen = screen;
+    c.own = white;
     return c;
 }
 
@@ -66,6 +70,7 @@ std::vector<Case> Cases()
 {
     static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON24", 24, 24}, 3};
     static tagKemImageList list = {nullptr, "KEMUIB_ICON24", 24, 24};
+    static tagKemImageListIndex tool = {{nullptr, "KEMUIB_TOOLBTN", 24, 24}, 2};
     return {
         {"push button", [](CWnd* p) { auto b = new CKemPushButton;
              return Made(b, b->CreateKem("Import", CPoint(20, 20), 90, p, 501, KEMBS_PUSH, KEM_BUTTON_STYLE)); }, 1},
@@ -85,7 +90,7 @@ std::vector<Case> Cases()
         {"radio button", [](CWnd* p) { auto b = new CKemRadioButton;
              return Made(b, b->CreateKem("By date", CRect(20, 20, 130, 36), p, 501, 0, KEM_BUTTON_STYLE)); }, 1},
         {"bumpy button", [](CWnd* p) { auto b = new CKemBumpyButton;
-             return Made(b, b->CreateKem(&icon, "", CPoint(20, 20), p, 501, KEM_BUTTON_STYLE)); }, 1},
+             return Made(b, b->CreateKem(&tool, "", CPoint(20, 20), p, 501, KEM_BUTTON_STYLE)); }, 1},
         {"image button", [](CWnd* p) { auto b = new CKemBitmapButton;
              return Made(b, b->CreateKem(2u, 20, 20, p, 501, KEM_BUTTON_STYLE)); }, 1},
         {"custom button", [](CWnd* p) { auto b = new CKemCustomButton;
@@ -151,11 +156,35 @@ std::vector<Case> Cases()
     };
 }
 
+// Rows of the screenshot: what the screen shows at the left, the control's
+// own drawing over white at the right.
+void AddRow(Image& sheet, const Comparison& r)
+{
+    const int gap = 8, half = 270;
+    int top = sheet.h;
+    Image grown;
+    grown.w = 2 * half + gap;
+    grown.h = top + std::max(r.screen.h, r.own.h) + gap;
+    grown.px.assign((size_t)grown.w * grown.h, 0xE0E0E0);
+    for (int y = 0; y < sheet.h; ++y)
+        for (int x = 0; x < sheet.w; ++x)
+            grown.px[(size_t)y * grown.w + x] = sheet.at(x, y);
+    auto put = [&](const Image& img, int left) {
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < std::min(img.w, half); ++x)
+                grown.px[(size_t)(top + y) * grown.w + left + x] = img.at(x, y);
+    };
+    put(r.screen, 0);
+    put(r.own, half + gap);
+    sheet = grown;
+}
+
 }  // namespace
 
 TEST(OneShape, OwnDrawingOfTheClientAreaIsWhatTheScreenShows)
 {
     RecordingParent& p = Parent();
+    Image sheet;
     for (const Case& c : Cases()) {
         std::unique_ptr<CWnd> w = c.make(&p);
         ASSERT_TRUE(w) << c.name;
@@ -165,6 +194,8 @@ TEST(OneShape, OwnDrawingOfTheClientAreaIsWhatTheScreenShows)
         EXPECT_GE(r.painted, (int)(c.covers * r.total)) << c.name << ": leaves pixels undrawn";
         EXPECT_EQ(r.differing, 0) << c.name << ": " << r.differing << " of " << r.painted
                                   << " pixels differ from the screen";
+        AddRow(sheet, r);
         w->DestroyWindow();
     }
+    SaveScreen(sheet, "controls1-shape.png");
 }
