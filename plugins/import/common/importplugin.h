@@ -1,6 +1,6 @@
 // What the media import plug-ins share around their own work: the check of
-// a file offered to them, the start of the movie toolbox, their format
-// records and a base class that keeps the information record and the format
+// a file offered to them, the start of the movie toolbox, the class of their
+// windows, their format records and a base class that keeps the information record and the format
 // records and hands them to the plug-in manager.
 //
 // Header only; it comes with the static library "mediasniff". A plug-in
@@ -46,6 +46,19 @@ inline bool StartMovieToolbox()
         return false;
     }
     return true;
+}
+
+// Registers a window class of the process's module whose messages go to
+// DefWindowProcA, with no cursor, brush or icon: the hidden and the playing
+// windows of the plug-ins. The atom, 0 when the registration fails (as it
+// does for a class that exists already); register once per class.
+inline ATOM RegisterPlainWindowClass(const char* name)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc);
 }
 
 // One format a plug-in describes: glossary id of the description, the

@@ -1,5 +1,6 @@
 // The movie handle: information, thumbnails, and playing in a child window.
 #include "moviewnd.h"
+#include <importplugin.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -52,13 +53,7 @@ void FitSize(KemMovie m, int cx, int cy, LONG* tw, LONG* th)
 
 ATOM RegisterClassOnce()
 {
-    static ATOM atom = [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassA(&wc);
-    }();
+    static ATOM atom = RegisterPlainWindowClass(kWindowClass);
     return atom;
 }
 

@@ -50,13 +50,7 @@ public:
             m_tags.ReadFile(path);
         else if (data)
             m_tags.ReadMemory(data, size);
-        static ATOM atom = [] {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = kWindowClass;
-            return RegisterClassA(&wc);
-        }();
+        static ATOM atom = RegisterPlainWindowClass(kWindowClass);
         (void)atom;
         m_hWnd = CreateWindowExA(0, kWindowClass, kWindowClass, WS_POPUP, 0, 0, 320, 0, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
