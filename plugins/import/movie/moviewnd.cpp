@@ -1,6 +1,7 @@
 // The movie handle: information, thumbnails, and playing in a child window.
 #include "moviewnd.h"
 #include <importplugin.h>
+#include <playcontrol.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -365,9 +366,7 @@ bool CMovieWnd::ApplyViewMode(DWORD mode)
 
 DWORD CMovieWnd::PositionMs() const
 {
-    LONG scale = 0;
-    KemTimeValue t = KemMCGetCurrentTime(m_mc, &scale);
-    return scale > 0 ? (DWORD)(t * 1000 / scale) : 0;
+    return ControllerPositionMs(m_mc);
 }
 
 DWORD CMovieWnd::LengthMs() const
@@ -480,35 +479,22 @@ bool CMovieWnd::SetPlayPosition(DWORD unit, DWORD value)
 
 bool CMovieWnd::GetVolume(int* volume)
 {
-    short v = 0;
-    if (!volume || !m_mc || KemMCDoAction(m_mc, KEM_MC_ACTION_GET_VOLUME, &v) != KEMMOVIE_OK)
-        return false;
-    *volume = v * 100 / 255;
-    return true;
+    return GetControllerVolume(m_mc, volume);
 }
 
 bool CMovieWnd::SetVolume(int volume)
 {
-    return m_mc && KemMCDoAction(m_mc, KEM_MC_ACTION_SET_VOLUME, (void*)(LONG_PTR)(short)(volume * 255 / 100)) ==
-                       KEMMOVIE_OK;
+    return SetControllerVolume(m_mc, volume);
 }
 
 bool CMovieWnd::GetSpeedRate(float* rate)
 {
-    if (!rate || !m_mc)
-        return false;
-    *rate = (float)m_rate / KEM_FIXED_ONE;
-    return true;
+    return GetControllerRate(m_mc, m_rate, rate);
 }
 
 bool CMovieWnd::SetSpeedRate(float rate)
 {
-    if (!m_mc || !(rate > 0.0f) || rate > 32767.0f)
-        return false;
-    m_rate = (KemFixed)(rate * KEM_FIXED_ONE + 0.5f);
-    if (m_bPlaying)
-        KemMCDoAction(m_mc, KEM_MC_ACTION_SET_RATE, (void*)(LONG_PTR)m_rate);
-    return true;
+    return SetControllerRate(m_mc, &m_rate, m_bPlaying != FALSE, rate);
 }
 
 bool CMovieWnd::GetSnapshotImage(DWORD unit, DWORD value, BITMAPINFO* header, void** bits)

@@ -4,6 +4,7 @@
 // a controller on a hidden window of the opening thread.
 #include <plghub1.h>
 #include <importplugin.h>
+#include <playcontrol.h>
 #include <soundtags.h>
 
 namespace {
@@ -169,48 +170,15 @@ public:
         return t <= mi.duration && KemMCDoAction(m_mc, KEM_MC_ACTION_GOTO_TIME, &t) == KEMMOVIE_OK;
     }
 
-    bool GetVolume(int* volume)
-    {
-        short v = 0;
-        if (!volume || !m_mc || KemMCDoAction(m_mc, KEM_MC_ACTION_GET_VOLUME, &v) != KEMMOVIE_OK)
-            return false;
-        *volume = v * 100 / 255;
-        return true;
-    }
-
-    bool SetVolume(int volume)
-    {
-        return m_mc && KemMCDoAction(m_mc, KEM_MC_ACTION_SET_VOLUME, (void*)(LONG_PTR)(short)(volume * 255 / 100)) ==
-                           KEMMOVIE_OK;
-    }
-
-    bool GetSpeedRate(float* rate)
-    {
-        if (!rate || !m_mc)
-            return false;
-        *rate = (float)m_rate / KEM_FIXED_ONE;
-        return true;
-    }
-
-    bool SetSpeedRate(float rate)
-    {
-        if (!m_mc || !(rate > 0.0f) || rate > 32767.0f)
-            return false;
-        m_rate = (KemFixed)(rate * KEM_FIXED_ONE + 0.5f);
-        if (m_bPlaying)
-            KemMCDoAction(m_mc, KEM_MC_ACTION_SET_RATE, (void*)(LONG_PTR)m_rate);
-        return true;
-    }
+    bool GetVolume(int* volume) { return GetControllerVolume(m_mc, volume); }
+    bool SetVolume(int volume) { return SetControllerVolume(m_mc, volume); }
+    bool GetSpeedRate(float* rate) { return GetControllerRate(m_mc, m_rate, rate); }
+    bool SetSpeedRate(float rate) { return SetControllerRate(m_mc, &m_rate, m_bPlaying, rate); }
 
     bool IsPlaying() const { return m_bPlaying; }
 
 private:
-    DWORD PositionMs() const
-    {
-        LONG scale = 0;
-        KemTimeValue t = KemMCGetCurrentTime(m_mc, &scale);
-        return scale > 0 ? (DWORD)(t * 1000 / scale) : 0;
-    }
+    DWORD PositionMs() const { return ControllerPositionMs(m_mc); }
     DWORD LengthMs() const
     {
         KemMovieInfo mi;
