@@ -94,31 +94,13 @@ void SetFormatRecord(TRecord& record, DWORD id, const MediaFormatText& t, CStrin
 }
 
 // The part of an import plug-in object that is the same for every kind:
-// TPlugin is the plug-in class itself, TBase its base (CPImgImpBase,
-// CPMovImpBase or CPSndImpBase), TRecord the format record and FORMATS the
-// number of records. The plug-in fills m_info (with SetPluginInfo), the
-// records, their descriptions and m_nFormats, the number of records ready
-// (0 until then), in its InitPluginInfo and InitFormatInfo.
-//
-// Init starts the movie toolbox, then calls the plug-in's InitPluginInfo and
-// InitFormatInfo and answers the latter's result; Exit stops the toolbox and
-// forgets the records. A plug-in with more to start overrides both.
-template <class TPlugin, class TBase, class TRecord, int FORMATS>
+// TBase is its base (CPImgImpBase, CPMovImpBase or CPSndImpBase), TRecord
+// the format record and FORMATS the number of records. The plug-in fills
+// m_info (with SetPluginInfo, or leaves it empty), the records, their
+// descriptions and m_nFormats, the number of records ready (0 until then).
+template <class TBase, class TRecord, int FORMATS>
 class CImportPluginT : public TBase {
 public:
-    bool Init(const PLG_CLIENTINFO*) override
-    {
-        if (!StartMovieToolbox())
-            return false;
-        static_cast<TPlugin*>(this)->InitPluginInfo();
-        return static_cast<TPlugin*>(this)->InitFormatInfo();
-    }
-    bool Exit() override
-    {
-        KemMovieTerminate();
-        m_nFormats = 0;
-        return true;
-    }
     bool GetPluginInfo(PLG_PLGINFO* info) override
     {
         if (!info)
@@ -144,6 +126,28 @@ protected:
     TRecord m_records[FORMATS] = {};
     PLG_PLGINFO m_info = {};
     CString m_descriptions[FORMATS];
+};
+
+// An import plug-in on the movie toolbox; TPlugin is the plug-in class
+// itself. Init starts the toolbox, then calls the plug-in's InitPluginInfo
+// and InitFormatInfo and answers the latter's result; Exit stops the toolbox
+// and forgets the records. A plug-in with more to start overrides both.
+template <class TPlugin, class TBase, class TRecord, int FORMATS>
+class CToolboxImportPluginT : public CImportPluginT<TBase, TRecord, FORMATS> {
+public:
+    bool Init(const PLG_CLIENTINFO*) override
+    {
+        if (!StartMovieToolbox())
+            return false;
+        static_cast<TPlugin*>(this)->InitPluginInfo();
+        return static_cast<TPlugin*>(this)->InitFormatInfo();
+    }
+    bool Exit() override
+    {
+        KemMovieTerminate();
+        this->m_nFormats = 0;
+        return true;
+    }
 };
 
 #endif

@@ -41,7 +41,7 @@ private:
 };
 
 class CStandardMovImpPlugin
-    : public CImportPluginT<CStandardMovImpPlugin, CPMovImpBase, PLGMIP_FORMATINFO, FORMAT_COUNT> {
+    : public CToolboxImportPluginT<CStandardMovImpPlugin, CPMovImpBase, PLGMIP_FORMATINFO, FORMAT_COUNT> {
 public:
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {

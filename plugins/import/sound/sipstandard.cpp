@@ -236,7 +236,7 @@ private:
 CSoundCtrl* Sound(void* handle) { return static_cast<CSoundCtrl*>(handle); }
 
 class CStandardSndImpPlugin
-    : public CImportPluginT<CStandardSndImpPlugin, CPSndImpBase, PLGSIP_FORMATINFO, FORMAT_COUNT> {
+    : public CToolboxImportPluginT<CStandardSndImpPlugin, CPSndImpBase, PLGSIP_FORMATINFO, FORMAT_COUNT> {
 public:
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {

@@ -30,7 +30,7 @@ R Guarded(R failure, F operation)
 }
 
 class CStandardImgImpPlugin
-    : public CImportPluginT<CStandardImgImpPlugin, CPImgImpBase, PLGIP_FORMATINFO, FORMAT_COUNT> {
+    : public CToolboxImportPluginT<CStandardImgImpPlugin, CPImgImpBase, PLGIP_FORMATINFO, FORMAT_COUNT> {
 public:
     bool Init(const PLG_CLIENTINFO*) override
     {

@@ -261,13 +261,15 @@ bool JfifItem(CStandard2ImageFile* file, PLG_EXIFTAGID tag, PLGIIP_EXIFINFO* ite
     }
 }
 
-class CStandard2ImgImpPlugin : public CPImgImpBase {
+// The information record stays empty: this plug-in names nothing.
+class CStandard2ImgImpPlugin : public CImportPluginT<CPImgImpBase, PLGIP_FORMATINFO, FORMAT_COUNT> {
 public:
     CStandard2ImgImpPlugin()
     {
         // English descriptions until Init puts the glossary's in.
         for (int i = 0; i < FORMAT_COUNT; ++i)
             SetPictureFormat(m_records[i], i, FORMATS[i], m_descriptions[i], false);
+        m_nFormats = FORMAT_COUNT;
     }
 
     bool Init(const PLG_CLIENTINFO*) override
@@ -283,16 +285,6 @@ public:
         return true;
     }
 
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-
-    bool ShowPluginDialog(HWND) override { return false; }
-
     bool IsSupported(const char* path, const BYTE* data, DWORD size) override
     {
         if (path) {
@@ -307,15 +299,6 @@ public:
             return false;
         CImgFormat format(const_cast<BYTE*>(data), size);
         return Accepts(format);
-    }
-
-    bool GetSupportFormatInfo(int& count, void** records) override
-    {
-        if (!records)
-            return false;
-        count = FORMAT_COUNT;
-        *records = m_records;
-        return true;
     }
 
     int GetPluginPriority() override { return 0x8400; }
@@ -434,12 +417,6 @@ public:
         file->GetPrimaryImage(&bitmap, NULL, param);
         return bitmap;
     }
-
-    PLGIP_FORMATINFO m_records[FORMAT_COUNT];
-
-private:
-    PLG_PLGINFO m_info = {};            // left empty: this plug-in names nothing
-    CString m_descriptions[FORMAT_COUNT];
 };
 
 CStandard2ImgImpPlugin g_plugin;
