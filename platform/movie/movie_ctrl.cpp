@@ -3,7 +3,6 @@
 // to the wave output device when there is one.
 #include "movie_internal.h"
 #include <commctrl.h>
-#include <mmsystem.h>
 #include <string.h>
 
 namespace {
@@ -44,14 +43,11 @@ struct KemMovieControllerRec {
     size_t frameIndex = (size_t)-1;
     KemPicture frame;
     // sound: decoded once, read at the play rate and fed to the device a
-    // few buffers ahead on each tick
+    // second ahead on each tick
     bool pcmTried = false;
     KemPcm pcm;
-    HWAVEOUT wave = nullptr;
-    std::vector<WAVEHDR*> buffers;
-    size_t bufferFrames = 0;
-    KemRateReader reader;
-    bool readerDone = false;
+    KemWavePort* wave = nullptr;
+    KemSoundFeeder* feeder = nullptr;
     // music: the song sent to the MIDI output as the clock runs
     bool songTried = false;
     KemMidiSong song;
@@ -72,48 +68,18 @@ KemTimeValue Current(const KemMovieControllerRec* mc)
     return t > mc->movie->duration ? mc->movie->duration : t;
 }
 
-// Sound buffers: an eighth of a second each, a second ahead at most.
-const size_t kBuffers = 8;
-
 void StopWave(KemMovieControllerRec* mc)
 {
-    if (!mc->wave)
-        return;
-    waveOutReset(mc->wave);
-    for (WAVEHDR* h : mc->buffers) {
-        if (h->dwFlags & WHDR_PREPARED)
-            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
-        delete[] (short*)h->lpData;
-        delete h;
-    }
-    mc->buffers.clear();
-    waveOutClose(mc->wave);
+    delete mc->wave;        // first: the device lets go of the feeder's buffers
     mc->wave = nullptr;
+    delete mc->feeder;
+    mc->feeder = nullptr;
 }
 
-// Refills the buffers the device has played with what comes next.
 void FeedSound(KemMovieControllerRec* mc)
 {
-    if (!mc->wave)
-        return;
-    for (WAVEHDR* h : mc->buffers) {
-        if (mc->readerDone)
-            return;
-        if ((h->dwFlags & WHDR_PREPARED) && !(h->dwFlags & WHDR_DONE))
-            continue;       // still queued
-        if (h->dwFlags & WHDR_PREPARED)
-            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
-        size_t n = mc->reader.Read((short*)h->lpData, mc->bufferFrames);
-        if (n < mc->bufferFrames)
-            mc->readerDone = true;
-        if (!n)
-            return;
-        h->dwBufferLength = (DWORD)(n * 2 * mc->pcm.channels);
-        h->dwFlags = 0;
-        if (waveOutPrepareHeader(mc->wave, h, sizeof(WAVEHDR)) == MMSYSERR_NOERROR &&
-            waveOutWrite(mc->wave, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
-            waveOutUnprepareHeader(mc->wave, h, sizeof(WAVEHDR));
-    }
+    if (mc->wave && mc->feeder)
+        mc->feeder->Feed(mc->wave);
 }
 
 LONGLONG Microseconds(const KemMovieControllerRec* mc, KemTimeValue t)
@@ -159,30 +125,13 @@ void StartWave(KemMovieControllerRec* mc)
     }
     if (mc->pcm.samples.empty() || !mc->pcm.rate || !mc->pcm.channels)
         return;
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = mc->pcm.channels;
-    f.nSamplesPerSec = mc->pcm.rate;
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = (WORD)(f.nChannels * 2);
-    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-    if (waveOutOpen(&mc->wave, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-        mc->wave = nullptr;     // no device: the clock runs on in silence
-        return;
-    }
-    // The reader's frame k is the sound at the clock's place after k frames
+    mc->wave = KemOpenWaveOut(mc->pcm.rate, mc->pcm.channels);
+    if (!mc->wave)
+        return;     // no device: the clock runs on in silence
+    // The feeder's frame k is the sound at the clock's place after k frames
     // of the sound's own rate: position + k * rate.
-    mc->reader.pcm = &mc->pcm;
-    mc->reader.position = (double)KemScaleTime(Current(mc), mc->pcm.rate, mc->movie->timeScale);
-    mc->reader.step = (double)mc->rate / KEM_FIXED_ONE;
-    mc->reader.volume = mc->volume;
-    mc->readerDone = false;
-    mc->bufferFrames = mc->pcm.rate / 8 + 1;
-    for (size_t i = 0; i < kBuffers; ++i) {
-        WAVEHDR* h = new WAVEHDR{};
-        h->lpData = (LPSTR) new short[mc->bufferFrames * mc->pcm.channels];
-        mc->buffers.push_back(h);
-    }
+    mc->feeder = new KemSoundFeeder(&mc->pcm, (double)KemScaleTime(Current(mc), mc->pcm.rate, mc->movie->timeScale),
+                                    (double)mc->rate / KEM_FIXED_ONE, mc->volume);
     FeedSound(mc);
 }
 

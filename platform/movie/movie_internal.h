@@ -145,6 +145,38 @@ struct KemRateReader {
     size_t Read(short* out, size_t n);
 };
 
+// Where sound buffers go: the system's wave output, or a stand-in in tests.
+// A buffer is named by its index; its data stays in place until the port
+// says it is done with it (or the port is gone).
+struct KemWavePort {
+    virtual ~KemWavePort() {}
+    // Queues bytes of 16-bit samples after what is queued; false when refused.
+    virtual bool Queue(size_t buffer, const short* data, size_t bytes) = 0;
+    virtual bool Done(size_t buffer) = 0;
+};
+// The wave mapper for 16-bit sound of that rate and channel count; null
+// when there is no device.
+KemWavePort* KemOpenWaveOut(DWORD rate, WORD channels);
+
+// Feeds a port the sound read at a rate, a second ahead: eight buffers of
+// an eighth of a second, each refilled with what comes next once the port
+// is done with it.
+class KemSoundFeeder {
+public:
+    static constexpr size_t kBuffers = 8;
+    KemSoundFeeder(const KemPcm* pcm, double position, double step, int volume);
+    void Feed(KemWavePort* port);
+    bool Finished() const { return finished_; }     // all of the sound queued
+    size_t BufferFrames() const { return frames_; }
+
+private:
+    KemRateReader reader_;
+    size_t frames_;
+    std::vector<std::vector<short>> buffers_;
+    std::vector<bool> queued_;
+    bool finished_ = false;
+};
+
 // A standard MIDI file (formats 0 and 1) as a timed list of what to send.
 struct KemMidiEvent {
     ULONGLONG us;               // from the start, through the tempo map

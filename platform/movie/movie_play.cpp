@@ -91,6 +91,91 @@ size_t KemRateReader::Read(short* out, size_t n)
 }
 
 // ---------------------------------------------------------------------------
+// Wave output
+
+namespace {
+
+class WaveOut : public KemWavePort {
+public:
+    explicit WaveOut(HWAVEOUT h) : h_(h), headers_(KemSoundFeeder::kBuffers) {}
+    ~WaveOut() override
+    {
+        waveOutReset(h_);
+        for (WAVEHDR& w : headers_)
+            if (w.dwFlags & WHDR_PREPARED)
+                waveOutUnprepareHeader(h_, &w, sizeof(w));
+        waveOutClose(h_);
+    }
+    bool Queue(size_t buffer, const short* data, size_t bytes) override
+    {
+        if (buffer >= headers_.size())
+            return false;       // the headers never move while the device holds them
+        WAVEHDR& w = headers_[buffer];
+        if (w.dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(h_, &w, sizeof(w));
+        w = WAVEHDR{};
+        w.lpData = (LPSTR)data;
+        w.dwBufferLength = (DWORD)bytes;
+        if (waveOutPrepareHeader(h_, &w, sizeof(w)) != MMSYSERR_NOERROR)
+            return false;
+        if (waveOutWrite(h_, &w, sizeof(w)) == MMSYSERR_NOERROR)
+            return true;
+        waveOutUnprepareHeader(h_, &w, sizeof(w));
+        return false;
+    }
+    bool Done(size_t buffer) override
+    {
+        return buffer >= headers_.size() || !(headers_[buffer].dwFlags & WHDR_PREPARED) ||
+               (headers_[buffer].dwFlags & WHDR_DONE);
+    }
+
+private:
+    HWAVEOUT h_;
+    std::vector<WAVEHDR> headers_;
+};
+
+} // namespace
+
+KemWavePort* KemOpenWaveOut(DWORD rate, WORD channels)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = (WORD)(f.nChannels * 2);
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    HWAVEOUT h = nullptr;
+    if (!channels || !rate || waveOutOpen(&h, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+        return nullptr;
+    return new WaveOut(h);
+}
+
+KemSoundFeeder::KemSoundFeeder(const KemPcm* pcm, double position, double step, int volume)
+    : frames_(pcm->rate / 8 + 1), buffers_(kBuffers), queued_(kBuffers, false)
+{
+    reader_.pcm = pcm;
+    reader_.position = position;
+    reader_.step = step;
+    reader_.volume = volume;
+    for (std::vector<short>& b : buffers_)
+        b.resize(frames_ * (pcm->channels ? pcm->channels : 1));
+}
+
+void KemSoundFeeder::Feed(KemWavePort* port)
+{
+    const size_t ch = reader_.pcm->channels;
+    for (size_t i = 0; i < kBuffers && !finished_; ++i) {
+        if (queued_[i] && !port->Done(i))
+            continue;
+        size_t n = reader_.Read(buffers_[i].data(), frames_);
+        if (n < frames_)
+            finished_ = true;
+        queued_[i] = n && port->Queue(i, buffers_[i].data(), n * ch * 2);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // MIDI
 
 namespace {

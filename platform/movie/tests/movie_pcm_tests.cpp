@@ -190,4 +190,74 @@ TEST(MovieSound, ReadAtOtherRatesAgreesWithFfmpeg)
     }
 }
 
+// A stand-in wave device: keeps what is queued in order, and plays (is done
+// with) buffers when the test says so.
+struct Device : KemWavePort {
+    std::vector<size_t> queue;          // buffers queued and not yet played, in order
+    std::vector<short> heard;           // what the played buffers held
+    std::vector<std::vector<short>> held;
+    size_t queued = 0;
+    bool Queue(size_t buffer, const short* data, size_t bytes) override
+    {
+        EXPECT_TRUE(Done(buffer));      // never a buffer the device still holds
+        if (held.size() <= buffer)
+            held.resize(buffer + 1);
+        held[buffer].assign(data, data + bytes / 2);
+        queue.push_back(buffer);
+        ++queued;
+        return true;
+    }
+    bool Done(size_t buffer) override
+    {
+        for (size_t b : queue)
+            if (b == buffer)
+                return false;
+        return true;
+    }
+    void Play(size_t n)
+    {
+        for (; n && !queue.empty(); --n) {
+            heard.insert(heard.end(), held[queue.front()].begin(), held[queue.front()].end());
+            queue.erase(queue.begin());
+        }
+    }
+};
+
+// The controller's feeding: a second ahead at most, each played buffer
+// refilled with what comes next, and in all exactly the sound at the rate.
+TEST(MovieSound, FeederKeepsTheDeviceASecondAhead)
+{
+    std::vector<BYTE> file = ReadAll(kDir + "pcm16.wav");
+    KemPcm pcm;
+    ASSERT_EQ(KEMMOVIE_OK, Decode(file, &pcm));
+    for (double rate : {2.0, -0.5}) {
+        SCOPED_TRACE(rate);
+        const double from = 22050;     // half a second in
+        KemRateReader r;
+        r.pcm = &pcm;
+        r.position = from;
+        r.step = rate;
+        std::vector<short> whole(pcm.samples.size() * 4);
+        whole.resize(r.Read(whole.data(), whole.size() / pcm.channels) * pcm.channels);
+
+        KemSoundFeeder feeder(&pcm, from, rate, 256);
+        Device device;
+        feeder.Feed(&device);
+        EXPECT_EQ(KemSoundFeeder::kBuffers, device.queue.size());
+        EXPECT_EQ(pcm.rate / 8 + 1, feeder.BufferFrames());
+        feeder.Feed(&device);           // nothing played: nothing more
+        EXPECT_EQ(KemSoundFeeder::kBuffers, device.queued);
+        while (!feeder.Finished()) {
+            device.Play(3);
+            feeder.Feed(&device);
+            ASSERT_LE(device.queue.size(), KemSoundFeeder::kBuffers);
+        }
+        size_t queued = device.queued;
+        device.Play(KemSoundFeeder::kBuffers);
+        feeder.Feed(&device);           // all of it queued: nothing more
+        EXPECT_EQ(queued, device.queued);
+        EXPECT_TRUE(device.heard == whole) << device.heard.size() << " samples heard, " << whole.size() << " read";
+    }
+}
+
 } // namespace
