@@ -504,6 +504,44 @@ TEST(Sounds, PlayOnDoubleClickInTheSoundPlayerAndHideTheViews)
     EXPECT_EQ(nullptr, player->m_hSound);
     DoubleClickItem(catalog, 0);
     EXPECT_EQ(nullptr, player->GetSafeHwnd());
+
+    // Closed by the user, with its own close button (a real click) or with
+    // Esc, the player comes back on the next double click and plays again.
+    f.frame->SwitchMode(true);
+    f.frame->RecalcLayout();
+    Pump(50);
+    for (const char* way : {"close button", "Esc", "again"}) {
+        SCOPED_TRACE(way);
+        DoubleClickItem(catalog, 1);
+        ASSERT_NE(nullptr, player->GetSafeHwnd());
+        HWND shown = player->m_hWnd;
+        EXPECT_TRUE(player->IsWindowVisible());
+        ASSERT_NE(nullptr, player->m_hSound);
+        EXPECT_TRUE(PumpUntil([&] { return player->m_wndTime.m_dwPosition > 0; }));
+        if (way[0] == 'c') {
+            CRect window;
+            player->GetWindowRect(&window);
+            CRect button = player->GetCloseButtonRect();
+            POINT at = {window.left + (button.left + button.right) / 2, window.top + (button.top + button.bottom) / 2};
+            ::SetForegroundWindow(shown);
+            ASSERT_TRUE(PumpUntil([&] { return ::GetAncestor(::WindowFromPoint(at), GA_ROOT) == shown; }, 5000));
+            ::SetCursorPos(at.x, at.y);
+            INPUT click[2] = {};
+            click[0].type = click[1].type = INPUT_MOUSE;
+            click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            ::SendInput(2, click, sizeof(INPUT));
+        } else if (way[0] == 'E') {
+            // As the program's message loop hands keys to a modeless dialog.
+            MSG esc = {::GetFocus() ? ::GetFocus() : shown, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
+            EXPECT_TRUE(player->PreTranslateMessage(&esc));
+        } else {
+            player->SendMessage(WM_CLOSE);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(shown); }, 10000));
+        EXPECT_EQ(nullptr, player->GetSafeHwnd());
+        EXPECT_EQ(nullptr, player->m_hSound);
+    }
 }
 
 TEST(ImageView, ZoomTableAndFitting)
