@@ -263,7 +263,9 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     ASSERT_TRUE(WaitForItems(catalog, 3));
     catalog->SetSortMode(1);
     f.frame->SwitchMode(false);
+    // Laid out here: a frame that opens at this size gets no WM_SIZE.
     f.frame->MoveWindow(0, 0, 1000, 700);
+    f.frame->RecalcLayout();
     CViewerPaneWnd* viewer = f.frame->GetViewerPane();
     CMovieViewCtrl& movie = viewer->GetMovieView();
     CImageViewCtrl& image = viewer->GetImageView();
@@ -272,8 +274,7 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
 
     // Picture to movie: the picture goes, the transport comes, zoom goes.
     viewer->Next();
-    Pump(50);
-    ASSERT_NE(nullptr, movie.GetMovie());
+    ASSERT_TRUE(PumpUntil([&] { return movie.GetMovie() != nullptr; }));
     EXPECT_TRUE(movie.IsWindowVisible());
     EXPECT_FALSE(image.IsWindowVisible());
     EXPECT_EQ(nullptr, image.GetBitmap());
@@ -306,7 +307,7 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
 
     // Playing moves the position, its text and the slider together.
     viewer->OnCmdMsg(106, CN_COMMAND, nullptr, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return movie.GetPosition() >= 500; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return movie.GetPosition() >= 500; }));
     viewer->OnCmdMsg(108, CN_COMMAND, nullptr, nullptr);
     Pump(100);
     DWORD paused = movie.GetPosition();
@@ -324,7 +325,9 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     DWORD stepped = movie.GetPosition();
     Pump(300);
     EXPECT_EQ(stepped, movie.GetPosition());
-    // Stop goes back to the start; the slider moves the movie.
+    // Stop goes back to the start; the slider moves the movie. (Stop acts
+    // only on the movie the view holds: it must still be the one opened.)
+    ASSERT_EQ(handle, movie.GetMovie());
     viewer->OnCmdMsg(107, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(0u, movie.GetPosition());
     EXPECT_EQ(0, viewer->GetMovieSlider().GetPos());
@@ -349,9 +352,13 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
     KemSetRegValue(HKEY_CURRENT_USER, key, "Volume", (DWORD)70);
     CKemVolumeCtrlWnd& popup = viewer->GetVolumePopup();
+    // The popup closes when it loses the activation: the frame's own
+    // activation is settled first.
+    HWND top = ::GetAncestor(f.hwnd, GA_ROOT);
+    ::SetForegroundWindow(top);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == top && ::GetActiveWindow() == top; }));
     viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
-    Pump(50);
-    ASSERT_NE(nullptr, popup.GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return popup.GetSafeHwnd() && ::GetActiveWindow() == popup.m_hWnd; }, 5000));
     HWND popupWnd = popup.m_hWnd;
     char cls[64] = "";
     ::GetClassNameA(popupWnd, cls, sizeof cls);
@@ -369,12 +376,12 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     popup.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), (LPARAM)popup.m_wndSlider.m_hWnd);
     EXPECT_EQ(40, movieVolume());
     popup.PostMessage(WM_CLOSE);
-    Pump(50);
-    EXPECT_EQ(nullptr, popup.GetSafeHwnd());
+    EXPECT_TRUE(PumpUntil([&] { return popup.GetSafeHwnd() == nullptr; }));
     EXPECT_EQ(40, KemGetSoundVolumeLevel());
+    ::SetForegroundWindow(top);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == top && ::GetActiveWindow() == top; }));
     viewer->OnCmdMsg(112, CN_COMMAND, nullptr, nullptr);
-    Pump(50);
-    ASSERT_NE(nullptr, popup.GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return popup.GetSafeHwnd() && ::GetActiveWindow() == popup.m_hWnd; }, 5000));
     EXPECT_EQ(40, popup.GetPos());
     popup.SendMessage(WM_CLOSE);
 

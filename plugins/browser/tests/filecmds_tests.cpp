@@ -13,6 +13,7 @@
 #include <plghub1.h>
 #include <shlobj.h>
 #include "browser_harness.h"
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,29 @@
 #include <vector>
 
 namespace {
+
+// Opens the clipboard for this thread, waiting while another window holds
+// it open (the display's clipboard bridge reads it after every change).
+bool OpenClipboardWithin(int ms)
+{
+    return PumpUntil([] { return ::OpenClipboard(nullptr) != FALSE; }, ms);
+}
+
+// The file names of the clipboard's file list (the clipboard open).
+std::vector<std::string> ClipboardFileNames()
+{
+    std::vector<std::string> names;
+    HDROP drop = (HDROP)::GetClipboardData(CF_HDROP);
+    UINT n = drop ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    for (UINT i = 0; i < n; ++i) {
+        char path[MAX_PATH] = "";
+        ::DragQueryFileA(drop, i, path, MAX_PATH);
+        const char* slash = strrchr(path, '\\');
+        names.push_back(slash ? slash + 1 : path);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string Bytes(const std::string& path)
 {
@@ -430,8 +454,8 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     // Copy puts the selected files on the clipboard; Paste is offered
     // while browsing only.
     f.Command(300);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+    ASSERT_TRUE(OpenClipboardWithin(10000));
+    EXPECT_EQ((std::vector<std::string>{"plain.bmp", "plain.jpg"}), ClipboardFileNames());
     CloseClipboard();
     // A file list alone on the clipboard (the copy's own block may be
     // followed by formats the display adds).
@@ -442,13 +466,13 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
         drop->pFiles = sizeof(DROPFILES);
         memcpy(drop + 1, file.c_str(), file.size());
         GlobalUnlock(block);
-        ASSERT_TRUE(OpenClipboard(nullptr));
+        ASSERT_TRUE(OpenClipboardWithin(10000));
         EmptyClipboard();
         SetClipboardData(CF_HDROP, block);
         CloseClipboard();
     }
     ASSERT_TRUE(f.frame->IsBrowseMode());
-    EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return f.Enabled(320) == TRUE; }))
         << "active pane " << f.frame->GetActivePane() << ", files " << BrowserClipboardHasFiles(f.hwnd);
     f.frame->SwitchMode(false);
     f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)f.frame->GetViewerPane()->m_hWnd);
