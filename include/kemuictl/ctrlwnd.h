@@ -159,17 +159,20 @@ public:
     BOOL AddStyle(DWORD style, DWORD exStyle);
     BOOL IsActive() const;
 
+    // The shown scroll bars see every message first.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The frame part's messages, the focus notice and the background and
+    // clip-region protocol; the rest goes to CWnd.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     virtual LPCSTR GetWndClassName() const;
 
 protected:
-    afx_msg void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-    afx_msg void OnNcPaint();
-    afx_msg void OnSetFocus(CWnd* oldWnd);
-    afx_msg LRESULT OnCreateClipRgn(WPARAM, LPARAM);
-    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
+    void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
+    void OnNcPaint();
+    void OnSetFocus(CWnd* oldWnd);
+    LRESULT OnCreateClipRgn(WPARAM, LPARAM);
+    LRESULT OnDrawBkGround(WPARAM, LPARAM);
 };
 
 // Registers a control's window class under its name: the library's

@@ -36,6 +36,9 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // Tab and F6 anywhere in the pane go to the splitter, not the control.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The background, the focus handed to the first child, the click that
+    // takes the focus and the tip texts; the rest goes to CWnd.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual LPCSTR GetWndClassName() const;
 
 protected:
@@ -46,12 +49,10 @@ protected:
     HINSTANCE m_toolTipInstance;
     tagKemToolTipID* m_toolTipTable;   // not owned
 
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnSetFocus(CWnd* pOldWnd);
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
-    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
-    DECLARE_MESSAGE_MAP()
+private:
+    // The skin background over the client area less m_rgnClip.
+    void EraseBackground(HDC dc);
+    void HandFocusToChild();
 };
 
 // A translucent band of the skin's panel height with separator lines; its
@@ -72,6 +73,9 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Painting (also WM_PRINTCLIENT), the shape, the children's background
+    // and the tip texts; the rest goes to CWnd.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual LPCSTR GetWndClassName() const;
 
 protected:
@@ -86,12 +90,10 @@ protected:
     // Copies the picture of `area` (clipped to the band) into dc at `to`.
     void Draw(HDC dc, const RECT& area, POINT to);
 
-    afx_msg void OnPaint();
-    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM);
-    afx_msg LRESULT OnCreateClipRgn(WPARAM, LPARAM lParam);
-    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
-    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
-    DECLARE_MESSAGE_MAP()
+    // The band's shape in the parent's client coordinates; 0 without parent.
+    LRESULT CreateClipRgn(HRGN* region);
+    // A child's background: the band under the child's area.
+    void DrawChildBackground(const tagKemBkGroundInfo* info);
 };
 
 // The splitter of skinned frames: no borders around the panes, bars on the
@@ -111,18 +113,22 @@ public:
     CWnd* GetActivePane(int* pRow = nullptr, int* pCol = nullptr) override;
     void ActivateNext(BOOL bPrev = FALSE) override;
     BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) override;
+    // The end of the panes, the focus kept across a bar drag, pane cycling,
+    // the background; the rest goes to the class library's splitter.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     virtual LPCSTR GetWndClassName() const;
 
 protected:
     HWND m_hWndFocusBeforeDrag;   // the focus when a bar drag began
     std::vector<std::pair<HWND, CWnd*>> m_made;   // panes made by CreateView
 
-    afx_msg void OnDestroy();
-    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-    afx_msg LRESULT OnActiveNext(WPARAM wParam, LPARAM);
-    afx_msg LRESULT OnDrawBkGround(WPARAM, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+    // Every pane destroyed, those made by CreateView deleted; then the
+    // class library's end.
+    void OnDestroy();
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    // The skin background where neither a pane nor a bar lies.
+    void EraseBackground(HDC dc);
 };
 
 #endif

@@ -10,14 +10,6 @@
 
 IMPLEMENT_DYNAMIC(CKemCtrlWnd, CWnd)
 
-BEGIN_MESSAGE_MAP(CKemCtrlWnd, CWnd)
-    ON_WM_NCCALCSIZE()
-    ON_WM_NCPAINT()
-    ON_WM_SETFOCUS()
-    ON_MESSAGE(WM_KEM_CREATECLIPRGN, OnCreateClipRgn)
-    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
-END_MESSAGE_MAP()
-
 BOOL KemRegisterCtrlClass(LPCSTR name, UINT extraStyle, HCURSOR cursor)
 {
     return KemRegisterClass(name, KemControlsInstance(), AfxGetAfxWndProc(), CS_DBLCLKS | extraStyle,
@@ -120,4 +112,32 @@ LRESULT CKemCtrlWnd::OnCreateClipRgn(WPARAM, LPARAM lParam)
 LRESULT CKemCtrlWnd::OnDrawBkGround(WPARAM, LPARAM lParam)
 {
     return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, m_innerColor);
+}
+
+// ---- the dispatch ----
+
+BOOL CKemCtrlWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_NCCALCSIZE:
+        OnNcCalcSize((BOOL)wParam, (NCCALCSIZE_PARAMS*)lParam);
+        *pResult = 0;
+        return TRUE;
+    case WM_NCPAINT:
+        OnNcPaint();
+        *pResult = 0;
+        return TRUE;
+    case WM_SETFOCUS:
+        OnSetFocus(CWnd::FromHandle((HWND)wParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_KEM_CREATECLIPRGN:
+        *pResult = OnCreateClipRgn(wParam, lParam);
+        return TRUE;
+    case WM_KEM_DRAWBKGROUND:
+        *pResult = OnDrawBkGround(wParam, lParam);
+        return TRUE;
+    default:
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
 }

@@ -14,14 +14,6 @@
 
 IMPLEMENT_DYNAMIC(CKemPanel, CWnd)
 
-BEGIN_MESSAGE_MAP(CKemPanel, CWnd)
-    ON_WM_PAINT()
-    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
-    ON_MESSAGE(WM_KEM_CREATECLIPRGN, OnCreateClipRgn)
-    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
-END_MESSAGE_MAP()
-
 namespace {
 
 const int kPanelPercent = 70;
@@ -167,26 +159,50 @@ void CKemPanel::Draw(HDC dc, const RECT& requested, POINT to)
     ::BitBlt(dc, to.x, to.y, cx, cy, picture.dc(), 0, 0, SRCCOPY);
 }
 
-void CKemPanel::OnPaint()
+// ---- the dispatch ----
+
+BOOL CKemPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (dc)
-        Draw(dc, ps.rcPaint, POINT{ps.rcPaint.left, ps.rcPaint.top});
-    ::EndPaint(m_hWnd, &ps);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        if (dc)
+            Draw(dc, ps.rcPaint, POINT{ps.rcPaint.left, ps.rcPaint.top});
+        ::EndPaint(m_hWnd, &ps);
+        *pResult = 0;
+        return TRUE;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        Draw((HDC)wParam, client, POINT{0, 0});
+        *pResult = 0;
+        return TRUE;
+    }
+    case WM_KEM_CREATECLIPRGN:
+        *pResult = CreateClipRgn((HRGN*)lParam);
+        return TRUE;
+    case WM_KEM_DRAWBKGROUND:
+        DrawChildBackground((tagKemBkGroundInfo*)lParam);
+        *pResult = 1;
+        return TRUE;
+    case WM_NOTIFY:
+        // The panel's own tips first, then the usual way (its commands
+        // and notifications go on to the parent).
+        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable)) {
+            *pResult = TRUE;
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-LRESULT CKemPanel::OnPrintClient(WPARAM wParam, LPARAM)
+LRESULT CKemPanel::CreateClipRgn(HRGN* region)
 {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    Draw((HDC)wParam, client, POINT{0, 0});
-    return 0;
-}
-
-LRESULT CKemPanel::OnCreateClipRgn(WPARAM, LPARAM lParam)
-{
-    HRGN* region = (HRGN*)lParam;
     if (!region)
         return 0;
     *region = nullptr;
@@ -214,21 +230,11 @@ LRESULT CKemPanel::OnCreateClipRgn(WPARAM, LPARAM lParam)
     return 1;
 }
 
-LRESULT CKemPanel::OnDrawBkGround(WPARAM, LPARAM lParam)
+void CKemPanel::DrawChildBackground(const tagKemBkGroundInfo* info)
 {
-    auto* info = (tagKemBkGroundInfo*)lParam;
     if (!info)
-        return 1;
+        return;
     RECT area = info->rect;
     ::OffsetRect(&area, info->origin.x, info->origin.y);
     Draw(info->hDC, area, POINT{info->rect.left, info->rect.top});
-    return 1;
-}
-
-BOOL CKemPanel::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
-{
-    BOOL found = KemToolTipText(pNMHDR, m_toolTipInstance, m_toolTipTable);
-    if (pResult)
-        *pResult = found;
-    return found;
 }

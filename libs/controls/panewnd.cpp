@@ -9,14 +9,6 @@
 
 IMPLEMENT_DYNCREATE(CKemPaneWnd, CWnd)
 
-BEGIN_MESSAGE_MAP(CKemPaneWnd, CWnd)
-    ON_WM_ERASEBKGND()
-    ON_WM_SETFOCUS()
-    ON_WM_LBUTTONDOWN()
-    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
-    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
-END_MESSAGE_MAP()
-
 CKemPaneWnd::CKemPaneWnd() : m_toolTipInstance(nullptr), m_toolTipTable(nullptr)
 {
 }
@@ -121,9 +113,8 @@ HRGN CKemPaneWnd::UnitedChildShapes(CWnd* owner, CWnd* const* parts, int count)
     return united;
 }
 
-BOOL CKemPaneWnd::OnEraseBkgnd(CDC* pDC)
+void CKemPaneWnd::EraseBackground(HDC dc)
 {
-    HDC dc = pDC->GetSafeHdc();
     tagKemBkGroundInfo info = {dc, {0, 0, 0, 0}, {0, 0}};
     ::GetClientRect(m_hWnd, &info.rect);
     HRGN children = (HRGN)m_rgnClip.GetSafeHandle();
@@ -143,32 +134,43 @@ BOOL CKemPaneWnd::OnEraseBkgnd(CDC* pDC)
     ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
     if (clipped)
         ::SelectClipRgn(dc, nullptr);
-    return TRUE;
 }
 
-void CKemPaneWnd::OnSetFocus(CWnd* pOldWnd)
+void CKemPaneWnd::HandFocusToChild()
 {
-    CWnd::OnSetFocus(pOldWnd);
     HWND child = ::GetWindow(m_hWnd, GW_CHILD);
     if (child)
         ::SetFocus(child);
 }
 
-void CKemPaneWnd::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    SetFocus();
-    CWnd::OnLButtonDown(nFlags, point);
-}
+// ---- the dispatch ----
 
-LRESULT CKemPaneWnd::OnDrawBkGround(WPARAM, LPARAM lParam)
+BOOL CKemPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
-}
-
-BOOL CKemPaneWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
-{
-    BOOL found = KemToolTipText(pNMHDR, m_toolTipInstance, m_toolTipTable);
-    if (pResult)
-        *pResult = found;
-    return found;
+    switch (message) {
+    case WM_ERASEBKGND:
+        EraseBackground((HDC)wParam);
+        *pResult = TRUE;
+        return TRUE;
+    case WM_SETFOCUS:
+        *pResult = DefWindowProc(message, wParam, lParam);
+        HandFocusToChild();
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        SetFocus();
+        *pResult = DefWindowProc(message, wParam, lParam);
+        return TRUE;
+    case WM_KEM_DRAWBKGROUND:
+        *pResult = KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+        return TRUE;
+    case WM_NOTIFY:
+        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable)) {
+            *pResult = TRUE;
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

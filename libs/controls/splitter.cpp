@@ -1,19 +1,12 @@
 // CKemSplitterWnd: the class library's static splitter with the skin's
 // look. Panes sit edge to edge (no borders), bars show the skin background
-// with grey grips, a bar drag gives the focus back to where it was, and
-// panes ask for the next or previous pane with WM_KEM_ACTIVENEXT.
+// with grey grips, what no pane or bar covers (an empty cell) is erased
+// with the skin background, a bar drag gives the focus back to where it
+// was, and panes ask for the next or previous pane with WM_KEM_ACTIVENEXT.
 #include <kemuictl/panes.h>
 #include <kemuictl/ctrlwnd.h>
 
 IMPLEMENT_DYNAMIC(CKemSplitterWnd, CSplitterWnd)
-
-BEGIN_MESSAGE_MAP(CKemSplitterWnd, CSplitterWnd)
-    ON_WM_DESTROY()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_MESSAGE(WM_KEM_ACTIVENEXT, OnActiveNext)
-    ON_MESSAGE(WM_KEM_DRAWBKGROUND, OnDrawBkGround)
-END_MESSAGE_MAP()
 
 namespace {
 
@@ -174,13 +167,63 @@ void CKemSplitterWnd::OnLButtonUp(UINT nFlags, CPoint point)
         ::SetFocus(focus);
 }
 
-LRESULT CKemSplitterWnd::OnActiveNext(WPARAM wParam, LPARAM)
+void CKemSplitterWnd::EraseBackground(HDC dc)
 {
-    ActivateNext(wParam ? TRUE : FALSE);
-    return 0;
+    // The panes paint themselves and the bars are painted whole; only
+    // what lies between gets the background here.
+    tagKemBkGroundInfo info = {dc, {0, 0, 0, 0}, {0, 0}};
+    ::GetClientRect(m_hWnd, &info.rect);
+    int saved = ::SaveDC(dc);
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c))
+            continue;
+        RECT r;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&r, 2);
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    for (int col = 0; col + 1 < m_nCols; ++col) {
+        CRect bar = GetBarRect(col);
+        ::ExcludeClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
+    }
+    for (int row = 0; row + 1 < m_nRows; ++row) {
+        CRect bar = GetBarRect(-row - 1);
+        ::ExcludeClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
+    }
+    ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    ::RestoreDC(dc, saved);
 }
 
-LRESULT CKemSplitterWnd::OnDrawBkGround(WPARAM, LPARAM lParam)
+// ---- the dispatch ----
+
+BOOL CKemSplitterWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    return KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+    CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
+    switch (message) {
+    case WM_ERASEBKGND:
+        EraseBackground((HDC)wParam);
+        *pResult = 1;
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy();
+        *pResult = 0;
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown((UINT)wParam, pt);
+        *pResult = 0;
+        return TRUE;
+    case WM_LBUTTONUP:
+        OnLButtonUp((UINT)wParam, pt);
+        *pResult = 0;
+        return TRUE;
+    case WM_KEM_ACTIVENEXT:
+        ActivateNext(wParam ? TRUE : FALSE);
+        *pResult = 0;
+        return TRUE;
+    case WM_KEM_DRAWBKGROUND:
+        *pResult = KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
+        return TRUE;
+    default:
+        return CSplitterWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
 }

@@ -194,21 +194,46 @@ TEST(Panes, SkinnedClassesNoBordersAndTabOrF6MoveBetweenPanes)
 
 TEST(Panes, DestroyedSplitterDestroysAndDeletesItsPanes)
 {
-    CKemSplitterWnd* sp = ThreePaneSplitter(CRect(10, 10, 300, 200));
-    HWND panes[3] = {sp->GetPane(0, 0)->m_hWnd, sp->GetPane(0, 1)->m_hWnd, sp->GetPane(1, 0)->m_hWnd};
-    // A pane that the splitter did not make is destroyed but left to its owner.
-    TestPane own;
-    ASSERT_TRUE(own.CreateKem(CRect(0, 0, 50, 50), sp, sp->IdFromRowCol(1, 1), WS_CHILD | WS_VISIBLE));
-    g_panesDestroyed = g_panesDeleted = 0;
+    // However the splitter ends, the panes it made from their run-time
+    // class are destroyed and deleted once; a pane its caller made in a
+    // cell is destroyed and left to the caller, and a made pane that the
+    // caller deleted before is not deleted again.
+    enum End { DestroyThenDelete, DeleteOnly };
+    struct Case {
+        const char* name;
+        End end;
+        bool callerDeletesOneFirst;
+        int destroyed, deletedBySplitter;
+    } cases[] = {
+        {"destroyed, then deleted", DestroyThenDelete, false, 4, 3},
+        {"deleted with its window", DeleteOnly, false, 4, 3},
+        {"one made pane deleted by the caller before", DestroyThenDelete, true, 3, 2},
+    };
+    for (const Case& k : cases) {
+        CKemSplitterWnd* sp = ThreePaneSplitter(CRect(10, 10, 300, 200));
+        HWND panes[3] = {sp->GetPane(0, 0)->m_hWnd, sp->GetPane(0, 1)->m_hWnd, sp->GetPane(1, 0)->m_hWnd};
+        auto* own = new TestPane;   // made by the caller, on the heap
+        ASSERT_TRUE(own->CreateKem(CRect(0, 0, 50, 50), sp, sp->IdFromRowCol(1, 1), WS_CHILD | WS_VISIBLE));
+        g_panesDestroyed = g_panesDeleted = 0;
+        if (k.callerDeletesOneFirst)
+            delete PaneAt(sp, 0, 1);
+        int before = g_panesDeleted;
 
-    sp->DestroyWindow();
-    EXPECT_EQ(g_panesDestroyed, 4) << "each pane saw its own WM_DESTROY";
-    EXPECT_EQ(g_panesDeleted, 3);
-    for (HWND h : panes)
-        EXPECT_FALSE(IsWindow(h));
-    EXPECT_EQ(own.m_hWnd, nullptr);
-    delete sp;
-    EXPECT_EQ(g_panesDeleted, 3) << "nothing deleted twice";
+        if (k.end == DestroyThenDelete) {
+            sp->DestroyWindow();
+            EXPECT_EQ(g_panesDeleted - before, k.deletedBySplitter) << k.name;
+            delete sp;
+        } else {
+            delete sp;
+        }
+        EXPECT_EQ(g_panesDestroyed, k.destroyed) << k.name << ": each pane saw its own WM_DESTROY";
+        EXPECT_EQ(g_panesDeleted - before, k.deletedBySplitter) << k.name << ": nothing deleted twice";
+        for (HWND h : panes)
+            EXPECT_FALSE(IsWindow(h)) << k.name;
+        EXPECT_EQ(own->m_hWnd, nullptr) << k.name;
+        delete own;   // still the caller's
+        EXPECT_EQ(g_panesDeleted - before, k.deletedBySplitter + 1) << k.name;
+    }
 }
 
 TEST(Panes, BarDragMovesTheBarAndGivesTheFocusBack)
@@ -262,6 +287,43 @@ TEST(Panes, BarsShowTheBackgroundWithGreyGrips)
     }
     EXPECT_EQ(shown.at(152, H / 2), grey);
     EXPECT_NE(shown.at(150, 4), grey) << "the bar's ends show the background";
+    sp->DestroyWindow();
+    delete sp;
+}
+
+TEST(Panes, SplitterErasesWhatNoPaneOrBarCovers)
+{
+    const int W = 390, H = 250;
+    CKemSplitterWnd* sp = ThreePaneSplitter(CRect(10, 10, 10 + W, 10 + H));
+    Canvas tiles(W, H);
+    Background(tiles, POINT{10, 10});
+    const RECT empty = {157, 107, W, H};   // the lower right cell has no pane
+
+    // The erase paints the empty cell with the background as the parent
+    // shows it and leaves the panes and the bars (painted whole) alone.
+    Canvas drawn(W, H, 0xFF00FF);
+    EXPECT_EQ(sp->SendMessage(WM_ERASEBKGND, (WPARAM)drawn.hdc(), 0), 1);
+    EXPECT_EQ(drawn.Mismatches(empty.left, empty.top, empty.right - empty.left, empty.bottom - empty.top,
+                               [&](int x, int y) { return tiles.at(x, y); }),
+              0);
+    EXPECT_EQ(drawn.ChangedOutside(empty.left, empty.top, empty.right - empty.left, empty.bottom - empty.top,
+                                   0xFF00FF),
+              0)
+        << "panes and bars untouched";
+
+    // On the screen: an empty cell that showed black (as at a first show)
+    // shows the background once the splitter is repainted.
+    HDC dc = ::GetDC(sp->m_hWnd);
+    RECT black = empty;
+    ::FillRect(dc, &black, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ::ReleaseDC(sp->m_hWnd, dc);
+    sp->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Image shown = Grab(sp->m_hWnd);
+    int bad = 0;
+    for (int y = empty.top; y < empty.bottom; ++y)
+        for (int x = empty.left; x < empty.right; ++x)
+            bad += shown.at(x, y) != tiles.at(x, y);
+    EXPECT_EQ(bad, 0);
     sp->DestroyWindow();
     delete sp;
 }
