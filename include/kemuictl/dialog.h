@@ -22,7 +22,10 @@ public:
     BOOL ResetWindowRgn(BOOL redraw);
 
     BOOL OnInitDialog() override;
+    // Derived dialogs override and call it; it runs the class library's
+    // window procedure, whose OnWndMsg below holds the dialog's dispatch.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     // Where the parts lie, in window coordinates.
     RECT GetCaptionRect() const;
@@ -60,6 +63,10 @@ private:
     LRESULT OnFindForeground();
     void PaintClient();
     void PaintNonClient();
+    // The close button's hot tracking and press while the mouse is
+    // captured; FALSE when the message goes on.
+    BOOL OnMouseWhileCaptured(UINT message, LPARAM lParam);
+    void CalcClient(RECT* r) const;
 };
 
 // Tool tip texts shared by the dialog, the pane and the panel: a string

@@ -51,7 +51,9 @@ public:
     virtual LPCSTR GetWndClassName() const;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The frame's own non-client area, caption buttons, layout, sizing and
+    // closing; the rest goes to the class library's frame.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     // the system-command button

@@ -1,4 +1,4 @@
-// CKemDialog: the skinned dialog. One dispatch in WindowProc hands each
+// CKemDialog: the skinned dialog. One dispatch in OnWndMsg hands each
 // message to a small handler; everything it does not take goes to the
 // class library's dialog.
 #include <kemuictl/dialog.h>
@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <kemuictl/ctrlwnd.h>
 #include "gdi_util.h"
+#include "ctl_util.h"
 #include "library_internal.h"
 
 IMPLEMENT_DYNAMIC(CKemDialog, CDialog)
@@ -360,104 +361,130 @@ BOOL KemToolTipText(NMHDR* hdr, HINSTANCE instance, const tagKemToolTipID* table
 
 LRESULT CKemDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The class's entry for derived dialogs; the dispatch is OnWndMsg's.
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CKemDialog::OnMouseWhileCaptured(UINT message, LPARAM lParam)
+{
+    POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    ::ClientToScreen(m_hWnd, &pt);
+    pt = WindowPoint(pt);
+    RECT close = GetCloseButtonRect();
+    bool over = HasCloseButton() && PtInRect(&close, pt);
+    if (message == WM_MOUSEMOVE) {
+        int hot = over ? HTCLOSE : 0;
+        if (hot != m_hot) {
+            m_hot = hot;
+            DrawCloseButtonNow();
+        }
+        if (!over && !m_pressed) {
+            m_captured = FALSE;
+            ::ReleaseCapture();
+        }
+        return TRUE;
+    }
+    if (message == WM_LBUTTONDOWN) {
+        if (!over)
+            return FALSE;
+        if (::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
+            ::SetFocus(m_hWnd);
+        m_pressed = HTCLOSE;
+        m_hot = HTCLOSE;
+        DrawCloseButtonNow();
+        return TRUE;
+    }
+    if (!m_pressed)
+        return FALSE;
+    m_captured = FALSE;
+    m_pressed = 0;
+    m_hot = 0;
+    ::ReleaseCapture();
+    DrawCloseButtonNow();
+    if (over)
+        ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void CKemDialog::CalcClient(RECT* r) const
+{
+    // The first rectangle of NCCALCSIZE_PARAMS too.
+    if (!r || IsRectEmpty(r))
+        return;
+    r->left += m_left;
+    r->top += m_top + kCaptionHeight;
+    r->right -= m_right;
+    r->bottom -= m_bottom;
+    if (r->right < r->left)
+        r->right = r->left;
+    if (r->bottom < r->top)
+        r->bottom = r->top;
+}
+
+BOOL CKemDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
     bool top = !IsChildDialog();
-    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL)
-        return OnWheel(wParam, lParam);
-    if (message == WM_KEM_FIND_FOREGROUND_WINDOW)
-        return OnFindForeground();
+    if (WM_KEM_MOUSEWHEEL && message == WM_KEM_MOUSEWHEEL) {
+        *pResult = OnWheel(wParam, lParam);
+        return TRUE;
+    }
+    if (message == WM_KEM_FIND_FOREGROUND_WINDOW) {
+        *pResult = OnFindForeground();
+        return TRUE;
+    }
     switch (message) {
     case WM_ERASEBKGND:
-        return 1;
+        *pResult = 1;
+        return TRUE;
     case WM_PAINT:
         PaintClient();
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_NCPAINT:
         if (!top)
             break;
         PaintNonClient();
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_NCACTIVATE:
         if (!top)
             break;
         // The system's caption is never drawn; -1 keeps it from painting.
-        CDialog::WindowProc(message, wParam, -1);
+        KemBaseHandling<CDialog>(this, message, wParam, -1);
         PaintNonClient();
-        return 1;
-    case WM_SETTEXT: {
-        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        *pResult = 1;
+        return TRUE;
+    case WM_SETTEXT:
+        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
         if (top)
             PaintNonClient();
-        return r;
-    }
+        return TRUE;
     case WM_NCCALCSIZE:
         if (!top)
             break;
-        {
-            RECT* r = (RECT*)lParam;   // the first rectangle of NCCALCSIZE_PARAMS too
-            if (r && !IsRectEmpty(r)) {
-                r->left += m_left;
-                r->top += m_top + kCaptionHeight;
-                r->right -= m_right;
-                r->bottom -= m_bottom;
-                if (r->right < r->left)
-                    r->right = r->left;
-                if (r->bottom < r->top)
-                    r->bottom = r->top;
-            }
-        }
-        return 0;
+        CalcClient((RECT*)lParam);
+        *pResult = 0;
+        return TRUE;
     case WM_NCHITTEST:
-        return OnNcHitTestAt({(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        *pResult = OnNcHitTestAt({(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        return TRUE;
     case WM_NCMOUSEMOVE:
         if (top)
             OnNcMouseMoveAt((UINT)wParam);
         break;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        if (top && OnNcLButtonDownAt((UINT)wParam, lParam))
-            return 0;
+        if (top && OnNcLButtonDownAt((UINT)wParam, lParam)) {
+            *pResult = 0;
+            return TRUE;
+        }
         break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        if (m_captured) {
-            POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-            ::ClientToScreen(m_hWnd, &pt);
-            pt = WindowPoint(pt);
-            RECT close = GetCloseButtonRect();
-            bool over = HasCloseButton() && PtInRect(&close, pt);
-            if (message == WM_MOUSEMOVE) {
-                int hot = over ? HTCLOSE : 0;
-                if (hot != m_hot) {
-                    m_hot = hot;
-                    DrawCloseButtonNow();
-                }
-                if (!over && !m_pressed) {
-                    m_captured = FALSE;
-                    ::ReleaseCapture();
-                }
-                return 0;
-            }
-            if (message == WM_LBUTTONDOWN) {
-                if (!over)
-                    break;
-                if (::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
-                    ::SetFocus(m_hWnd);
-                m_pressed = HTCLOSE;
-                m_hot = HTCLOSE;
-                DrawCloseButtonNow();
-                return 0;
-            }
-            if (m_pressed) {
-                m_captured = FALSE;
-                m_pressed = 0;
-                m_hot = 0;
-                ::ReleaseCapture();
-                DrawCloseButtonNow();
-                if (over)
-                    ::PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
-                return 0;
-            }
+        if (m_captured && OnMouseWhileCaptured(message, lParam)) {
+            *pResult = 0;
+            return TRUE;
         }
         break;
     case WM_CAPTURECHANGED:
@@ -469,38 +496,39 @@ LRESULT CKemDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 DrawCloseButtonNow();
         }
         break;
-    case WM_ACTIVATE: {
-        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+    case WM_ACTIVATE:
+        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
         if (top)
             OnActivateChange(LOWORD(wParam), (HWND)lParam);
-        return r;
-    }
+        return TRUE;
     case WM_WINDOWPOSCHANGED: {
-        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
         auto* pos = (WINDOWPOS*)lParam;
         if (top && pos && !(pos->flags & SWP_NOSIZE) && ::IsWindowVisible(m_hWnd))
             ResetWindowRgn(FALSE);
-        return r;
+        return TRUE;
     }
-    case WM_SHOWWINDOW: {
-        LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+    case WM_SHOWWINDOW:
+        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
         if (top && wParam)
             ResetWindowRgn(FALSE);
-        return r;
-    }
+        return TRUE;
     case WM_DESTROY:
         FreeIcon();
         break;
     case WM_NOTIFY: {
         NMHDR* hdr = (NMHDR*)lParam;
-        if (hdr && hdr->code == TTN_NEEDTEXTA)
-            return KemToolTipText(hdr, m_toolTipInstance, m_toolTipTable);
+        if (hdr && hdr->code == TTN_NEEDTEXTA) {
+            *pResult = KemToolTipText(hdr, m_toolTipInstance, m_toolTipTable);
+            return TRUE;
+        }
         break;
     }
     case WM_KEM_DRAWBKGROUND:
-        return OnDrawBkGround((tagKemBkGroundInfo*)lParam);
+        *pResult = OnDrawBkGround((tagKemBkGroundInfo*)lParam);
+        return TRUE;
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CDialog::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -8,6 +8,7 @@
 #include <kemlwapi.h>
 #include <algorithm>
 #include <cstdlib>
+#include "ctl_util.h"
 #include "library_internal.h"
 
 IMPLEMENT_DYNCREATE(CKemFrameWnd, CFrameWnd)
@@ -403,20 +404,21 @@ void CKemFrameWnd::OnClose()
     QueryClose q = {0};
     ::EnumChildWindows(m_hWnd, AskChild, (LPARAM)&q);
     if (!q.refused)
-        CFrameWnd::WindowProc(WM_CLOSE, 0, 0);
+        KemBaseHandling<CFrameWnd>(this, WM_CLOSE, 0, 0);
 }
 
 // --- dispatch ------------------------------------------------------------------------------
 
-LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = CFrameWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
         if (r != -1)
             OnCreated();
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_NCCALCSIZE: {
         RECT* r = (RECT*)lParam;   // the first rectangle of NCCALCSIZE_PARAMS too
@@ -430,12 +432,14 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (r->bottom < r->top)
                 r->bottom = r->top;
         }
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_NCPAINT:
         DrawFrame();
         DrawCaption(m_bActive);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = ::BeginPaint(m_hWnd, &ps);
@@ -457,28 +461,34 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         ::EndPaint(m_hWnd, &ps);
         DrawFrame();
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_ERASEBKGND:
-        return 1;
+        *pResult = 1;
+        return TRUE;
     case WM_NCACTIVATE:
         // -1 keeps the system from painting its own caption.
-        CFrameWnd::WindowProc(message, wParam, -1);
-        return 1;
+        KemBaseHandling<CFrameWnd>(this, message, wParam, -1);
+        *pResult = 1;
+        return TRUE;
     case WM_SETTEXT: {
-        LRESULT r = CFrameWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
         DrawCaption(m_bActive);
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_ACTIVATE: {
-        LRESULT r = CFrameWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
         OnActivateChange(LOWORD(wParam), (HWND)lParam);
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_NCHITTEST: {
         RECT w;
         GetWindowRect(&w);
-        return HitTest({pt.x - w.left, pt.y - w.top});
+        *pResult = HitTest({pt.x - w.left, pt.y - w.top});
+        return TRUE;
     }
     case WM_NCMOUSEMOVE:
         OnNcMouseMove((UINT)wParam);
@@ -491,7 +501,8 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             RECT w;
             GetWindowRect(&w);
             OnMouse(WM_LBUTTONDOWN, {pt.x - w.left, pt.y - w.top});
-            return 0;
+            *pResult = 0;
+            return TRUE;
         }
         break;
     case WM_MOUSEMOVE:
@@ -502,7 +513,8 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RECT w;
         GetWindowRect(&w);
         OnMouse(message, {screen.x - w.left, screen.y - w.top});
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_CAPTURECHANGED:
         if ((HWND)lParam != m_hWnd && (m_nPressed || m_nHot)) {
@@ -513,36 +525,42 @@ LRESULT CKemFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_RBUTTONUP:
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_SIZE: {
         LRESULT r = Default();
         OnSizeChanged(pt.x, pt.y);
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_SIZING:
         OnSizing((UINT)wParam, (RECT*)lParam);
+        *pResult = TRUE;
         return TRUE;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU && m_wndToolBar.m_hWnd) {
             // The Alt key works the menu bar.
             m_wndToolBar.SetFocus();
             m_wndToolBar.PostMessage(WM_SYSKEYUP, VK_MENU, 0);
-            return 0;
+            *pResult = 0;
+            return TRUE;
         }
         break;
     case WM_CLOSE:
         OnClose();
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_KEM_DRAWBKGROUND: {
         auto* info = (tagKemBkGroundInfo*)lParam;
         if (info) {
             POINT origin = {info->origin.x, info->origin.y + 2};
             KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &origin);
         }
-        return 1;
+        *pResult = 1;
+        return TRUE;
     }
     default:
         break;
     }
-    return CFrameWnd::WindowProc(message, wParam, lParam);
+    return CFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

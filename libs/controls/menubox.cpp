@@ -1,5 +1,5 @@
 // CKemPopupMenuBox: the drop-down list of the menu bar. Rows, geometry,
-// creation, painting and input; one dispatch in WindowProc.
+// creation, painting and input; one dispatch in OnWndMsg.
 #include <kemuictl/menubar.h>
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
@@ -535,14 +535,15 @@ void CKemPopupMenuBox::OnKeyDown(UINT key)
 
 // --- dispatch ------------------------------------------------------------------------------
 
-LRESULT CKemPopupMenuBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemPopupMenuBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
         OnCreated();
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -550,45 +551,53 @@ LRESULT CKemPopupMenuBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (hdc)
             Paint(hdc, ps.rcPaint, ps.fErase != 0);
         ::EndPaint(m_hWnd, &ps);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_PRINTCLIENT: {
         RECT client;
         GetClientRect(&client);
         Paint((HDC)wParam, client, true);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_MOUSEMOVE:
         OnMouseMove(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_LBUTTONDOWN:
         OnLButtonDown(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_LBUTTONUP:
         OnLButtonUp(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_KEYDOWN:
         OnKeyDown((UINT)wParam);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_SYSKEYDOWN:
         PostMessage(WM_CLOSE);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_NCACTIVATE:
         if (!wParam)
             PostMessage(WM_CLOSE);
         break;
     case WM_DESTROY: {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
         m_nID = -1;
         m_bButtonDown = FALSE;
         HWND owner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
         if (owner && ::IsWindow(owner))
             ::SendMessageA(owner, WM_PARENTNOTIFY, WM_DESTROY, (LPARAM)m_hWnd);
         FreeUnder();
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

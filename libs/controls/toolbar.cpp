@@ -8,6 +8,7 @@
 #include <kemuictl/ctrlwnd.h>
 #include <cstdlib>
 #include <cstring>
+#include "ctl_util.h"
 #include "gdi_util.h"
 
 namespace {
@@ -320,7 +321,7 @@ void CKemToolBar::PostCommand(UINT id)
 
 // --- dispatch ------------------------------------------------------------------------------
 
-LRESULT CKemToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL CKemToolBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     switch (message) {
@@ -330,20 +331,24 @@ LRESULT CKemToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (hdc && !IsRectEmpty(&ps.rcPaint))
             Paint(hdc, ps.rcPaint);
         ::EndPaint(m_hWnd, &ps);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_PRINTCLIENT: {
         RECT client;
         GetClientRect(&client);
         Paint((HDC)wParam, client);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     }
     case WM_ERASEBKGND:
-        return 1;
+        *pResult = 1;
+        return TRUE;
     case WM_SIZE: {
-        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
         Invalidate(FALSE);
-        return r;
+        *pResult = r;
+        return TRUE;
     }
     case WM_SETFOCUS:
         if ((HWND)wParam != m_box.m_hWnd && (HWND)wParam != m_hWnd)
@@ -357,31 +362,37 @@ LRESULT CKemToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PARENTNOTIFY:
         if (LOWORD(wParam) == WM_DESTROY && (HWND)lParam == m_box.m_hWnd) {
             OnListDestroyed();
-            return 0;
+            *pResult = 0;
+            return TRUE;
         }
         break;
     case WM_MOUSEMOVE:
         OnMouseMove(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_LBUTTONDOWN:
         OnLButtonDown(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_LBUTTONUP:
         OnLButtonUp(pt);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_KEYDOWN:
         OnKeyDown((UINT)wParam);
-        return 0;
+        *pResult = 0;
+        return TRUE;
     case WM_SYSKEYUP:
         // Alt alone works the bar; the system must not turn it into
         // SC_KEYMENU again.
         if (wParam == VK_MENU) {
             OnSysKeyUp((UINT)wParam);
-            return 0;
+            *pResult = 0;
+            return TRUE;
         }
         break;
     default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
