@@ -37,16 +37,4 @@ bool KemResendOldWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE when the window does not exist.
 BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle);
 
-// For a dispatch (OnWndMsg) that acts after the default handling: the
-// message through Base's own OnWndMsg (its message map and command
-// routing) and, when that does not take it, the default procedure.
-template <class Base, class Wnd>
-LRESULT KemBaseHandling(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT result = 0;
-    if (!wnd->Base::OnWndMsg(message, wParam, lParam, &result))
-        result = wnd->DefWindowProc(message, wParam, lParam);
-    return result;
-}
-
 #endif

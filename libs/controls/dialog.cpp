@@ -9,6 +9,7 @@
 #include <kemuictl/ctrlwnd.h>
 #include "gdi_util.h"
 #include "ctl_util.h"
+#include "msg_util.h"
 #include "library_internal.h"
 
 IMPLEMENT_DYNAMIC(CKemDialog, CDialog)
@@ -450,12 +451,12 @@ BOOL CKemDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         if (!top)
             break;
         // The system's caption is never drawn; -1 keeps it from painting.
-        KemBaseHandling<CDialog>(this, message, wParam, -1);
+        kem::BaseHandling<CDialog>(this, message, wParam, -1);
         PaintNonClient();
         *pResult = 1;
         return TRUE;
     case WM_SETTEXT:
-        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
+        *pResult = kem::BaseHandling<CDialog>(this, message, wParam, lParam);
         if (top)
             PaintNonClient();
         return TRUE;
@@ -497,19 +498,19 @@ BOOL CKemDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         }
         break;
     case WM_ACTIVATE:
-        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
+        *pResult = kem::BaseHandling<CDialog>(this, message, wParam, lParam);
         if (top)
             OnActivateChange(LOWORD(wParam), (HWND)lParam);
         return TRUE;
     case WM_WINDOWPOSCHANGED: {
-        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
+        *pResult = kem::BaseHandling<CDialog>(this, message, wParam, lParam);
         auto* pos = (WINDOWPOS*)lParam;
         if (top && pos && !(pos->flags & SWP_NOSIZE) && ::IsWindowVisible(m_hWnd))
             ResetWindowRgn(FALSE);
         return TRUE;
     }
     case WM_SHOWWINDOW:
-        *pResult = KemBaseHandling<CDialog>(this, message, wParam, lParam);
+        *pResult = kem::BaseHandling<CDialog>(this, message, wParam, lParam);
         if (top && wParam)
             ResetWindowRgn(FALSE);
         return TRUE;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include "ctl_util.h"
+#include "msg_util.h"
 #include "library_internal.h"
 
 IMPLEMENT_DYNCREATE(CKemFrameWnd, CFrameWnd)
@@ -404,7 +405,7 @@ void CKemFrameWnd::OnClose()
     QueryClose q = {0};
     ::EnumChildWindows(m_hWnd, AskChild, (LPARAM)&q);
     if (!q.refused)
-        KemBaseHandling<CFrameWnd>(this, WM_CLOSE, 0, 0);
+        kem::BaseHandling<CFrameWnd>(this, WM_CLOSE, 0, 0);
 }
 
 // --- dispatch ------------------------------------------------------------------------------
@@ -414,7 +415,7 @@ BOOL CKemFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CFrameWnd>(this, message, wParam, lParam);
         if (r != -1)
             OnCreated();
         *pResult = r;
@@ -469,17 +470,17 @@ BOOL CKemFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         return TRUE;
     case WM_NCACTIVATE:
         // -1 keeps the system from painting its own caption.
-        KemBaseHandling<CFrameWnd>(this, message, wParam, -1);
+        kem::BaseHandling<CFrameWnd>(this, message, wParam, -1);
         *pResult = 1;
         return TRUE;
     case WM_SETTEXT: {
-        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CFrameWnd>(this, message, wParam, lParam);
         DrawCaption(m_bActive);
         *pResult = r;
         return TRUE;
     }
     case WM_ACTIVATE: {
-        LRESULT r = KemBaseHandling<CFrameWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CFrameWnd>(this, message, wParam, lParam);
         OnActivateChange(LOWORD(wParam), (HWND)lParam);
         *pResult = r;
         return TRUE;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "ctl_util.h"
+#include "msg_util.h"
 #include "gdi_util.h"
 #include "library_internal.h"
 
@@ -540,7 +541,7 @@ BOOL CKemPopupMenuBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
     POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     switch (message) {
     case WM_CREATE: {
-        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         OnCreated();
         *pResult = r;
         return TRUE;
@@ -586,7 +587,7 @@ BOOL CKemPopupMenuBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
             PostMessage(WM_CLOSE);
         break;
     case WM_DESTROY: {
-        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         m_nID = -1;
         m_bButtonDown = FALSE;
         HWND owner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;

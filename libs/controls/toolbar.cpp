@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "ctl_util.h"
+#include "msg_util.h"
 #include "gdi_util.h"
 
 namespace {
@@ -345,7 +346,7 @@ BOOL CKemToolBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         *pResult = 1;
         return TRUE;
     case WM_SIZE: {
-        LRESULT r = KemBaseHandling<CWnd>(this, message, wParam, lParam);
+        LRESULT r = kem::BaseHandling<CWnd>(this, message, wParam, lParam);
         Invalidate(FALSE);
         *pResult = r;
         return TRUE;
