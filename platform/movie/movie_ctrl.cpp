@@ -52,7 +52,8 @@ struct KemMovieControllerRec {
     bool songTried = false;
     KemMidiSong song;
     KemMidiPort* midiPort = nullptr;
-    KemMidiPlayer* midi = nullptr;
+    KemMidiPlayer* midiPlayer = nullptr;
+    KemMidiRunner* midi = nullptr;
 };
 
 namespace {
@@ -97,16 +98,15 @@ void StartMusic(KemMovieControllerRec* mc)
         for (const KemTrack& t : mc->movie->tracks)
             music = music || t.mediaType == KEM_MEDIA_MUSIC;
         if (music && KemReadMidiSong(mc->movie->bytes, &mc->song) == KEMMOVIE_OK &&
-            (mc->midiPort = KemOpenMidiOut()) != nullptr)
-            mc->midi = new KemMidiPlayer(&mc->song, mc->midiPort);
-        if (mc->midi)
+            (mc->midiPort = KemOpenMidiOut()) != nullptr) {
+            mc->midiPlayer = new KemMidiPlayer(&mc->song, mc->midiPort);
+            mc->midi = new KemMidiRunner(mc->midiPlayer);
             mc->midi->SetVolume(mc->volume);
+        }
     }
     if (!mc->midi || mc->rate <= 0)
         return;     // no output (the clock runs on in silence), or backwards
-    KemTimeValue t = Current(mc);
-    mc->midi->Start((ULONGLONG)Microseconds(mc, t));
-    mc->midi->Advance((ULONGLONG)Microseconds(mc, t));
+    mc->midi->Start((ULONGLONG)Microseconds(mc, Current(mc)), (double)mc->rate / KEM_FIXED_ONE);
 }
 
 // Plays the sound from the current time at the rate and volume set.
@@ -189,8 +189,6 @@ KemMovieErr Perform(KemMovieControllerRec* mc, short action, void* param)
         if (mc->playing) {
             KemTimeValue t = Current(mc);
             FeedSound(mc);
-            if (mc->midi)
-                mc->midi->Advance((ULONGLONG)Microseconds(mc, t));
             Redraw(mc);
             if ((mc->rate > 0 && t >= m->duration) || (mc->rate < 0 && t <= 0)) {
                 // The end: the movie stops itself and says so with a play action of rate 0.
@@ -383,6 +381,8 @@ void Detach(KemMovieControllerRec* mc)
     StopSound(mc);
     delete mc->midi;
     mc->midi = nullptr;
+    delete mc->midiPlayer;
+    mc->midiPlayer = nullptr;
     delete mc->midiPort;
     mc->midiPort = nullptr;
     if (mc->wnd) {

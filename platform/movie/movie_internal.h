@@ -229,4 +229,32 @@ private:
     bool sounding_[16][128] = {};
 };
 
+// Runs a player on a thread of its own and a clock of its own (the
+// performance counter), so that notes keep their time while the window's
+// thread is busy: every 2 ms it sends what has fallen due. Start, Stop and
+// SetVolume may come from any one thread; the player (and through it the
+// port) is used only under the runner's lock, which is held for nothing else.
+class KemMidiRunner {
+public:
+    explicit KemMidiRunner(KemMidiPlayer* player);
+    ~KemMidiRunner();
+    // Plays from a time of the song, the clock running at rate (above 0).
+    void Start(ULONGLONG us, double rate);
+    void Stop();
+    void SetVolume(int volume);
+
+private:
+    static DWORD WINAPI Run(void* self);
+
+    KemMidiPlayer* player_;
+    CRITICAL_SECTION lock_;
+    HANDLE wake_ = nullptr;
+    HANDLE thread_ = nullptr;
+    bool quit_ = false;
+    bool running_ = false;
+    LONGLONG count0_ = 0;
+    ULONGLONG us0_ = 0;
+    double rate_ = 1;
+};
+
 #endif

@@ -339,3 +339,80 @@ void KemMidiPlayer::SetVolume(int volume)
         for (int c = 0; c < 16; ++c)
             SendVolume(c);
 }
+
+// ---------------------------------------------------------------------------
+// The player's own thread
+
+KemMidiRunner::KemMidiRunner(KemMidiPlayer* player) : player_(player)
+{
+    InitializeCriticalSection(&lock_);
+    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    thread_ = wake_ ? CreateThread(nullptr, 0, Run, this, 0, nullptr) : nullptr;
+}
+
+KemMidiRunner::~KemMidiRunner()
+{
+    Stop();
+    EnterCriticalSection(&lock_);
+    quit_ = true;
+    LeaveCriticalSection(&lock_);
+    if (thread_) {
+        SetEvent(wake_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    if (wake_)
+        CloseHandle(wake_);
+    DeleteCriticalSection(&lock_);
+}
+
+void KemMidiRunner::Start(ULONGLONG us, double rate)
+{
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    EnterCriticalSection(&lock_);
+    player_->Start(us);
+    player_->Advance(us);
+    us0_ = us;
+    count0_ = c.QuadPart;
+    rate_ = rate;
+    running_ = thread_ != nullptr;
+    LeaveCriticalSection(&lock_);
+    SetEvent(wake_);
+}
+
+void KemMidiRunner::Stop()
+{
+    EnterCriticalSection(&lock_);
+    running_ = false;
+    player_->Stop();
+    LeaveCriticalSection(&lock_);
+}
+
+void KemMidiRunner::SetVolume(int volume)
+{
+    EnterCriticalSection(&lock_);
+    player_->SetVolume(volume);
+    LeaveCriticalSection(&lock_);
+}
+
+DWORD WINAPI KemMidiRunner::Run(void* self)
+{
+    KemMidiRunner* r = (KemMidiRunner*)self;
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    for (;;) {
+        EnterCriticalSection(&r->lock_);
+        bool quit = r->quit_, running = r->running_;
+        if (running && !quit) {
+            LARGE_INTEGER c;
+            QueryPerformanceCounter(&c);
+            double us = (double)(c.QuadPart - r->count0_) * 1e6 / (double)f.QuadPart * r->rate_;
+            r->player_->Advance(r->us0_ + (ULONGLONG)us);
+        }
+        LeaveCriticalSection(&r->lock_);
+        if (quit)
+            return 0;
+        WaitForSingleObject(r->wake_, running ? 2 : INFINITE);
+    }
+}

@@ -3,6 +3,8 @@
 // time, changes its volume and stops.
 #include <gtest/gtest.h>
 #include "../movie_internal.h"
+#include <stdio.h>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -196,6 +198,57 @@ TEST(MovieMidi, PlayerSendsWhatIsDueAndSilencesOnStop)
     EXPECT_EQ(Msg(0x80 | 1, 64, 0), port.sent[0]);
     p.Advance(1200000);
     p.Stop();
+}
+
+// The runner plays the song on a thread of its own while this thread only
+// sleeps: at twice the speed, every event goes out no sooner than its time
+// over the rate and soon after it; after Stop nothing more comes.
+TEST(MovieMidi, RunnerKeepsTimeWithoutTheWindowsThread)
+{
+    struct Timed : KemMidiPort {
+        LARGE_INTEGER start;
+        std::vector<std::pair<DWORD, double>> sent;     // message, ms after the start
+        void Send(DWORD message) override
+        {
+            LARGE_INTEGER c, f;
+            QueryPerformanceCounter(&c);
+            QueryPerformanceFrequency(&f);
+            sent.push_back({message, (double)(c.QuadPart - start.QuadPart) * 1000 / (double)f.QuadPart});
+        }
+        void SendLong(const BYTE*, DWORD) override { Send(0); }
+    };
+    Bytes song = Song();
+    KemMidiSong s;
+    ASSERT_EQ(KEMMOVIE_OK, KemReadMidiSong(View(song), &s));
+    Timed port;
+    KemMidiPlayer player(&s, &port);
+    {
+        KemMidiRunner runner(&player);
+        QueryPerformanceCounter(&port.start);
+        runner.Start(0, 2.0);
+        Sleep(900);
+        runner.Stop();
+        size_t n = port.sent.size();
+        Sleep(50);
+        EXPECT_EQ(n, port.sent.size());
+    }
+    // The song's events in order, each at its time at twice the speed.
+    size_t at = 16;     // after the volumes a start sends
+    ASSERT_GE(port.sent.size(), at + s.events.size());
+    double late = 0;
+    for (const KemMidiEvent& e : s.events) {
+        SCOPED_TRACE(e.us);
+        if (e.message && (e.message & 0xF0) == 0xB0 && ((e.message >> 8) & 0x7F) == 7)
+            ++at;       // the song's volume goes out scaled
+        else
+            EXPECT_EQ(e.message, port.sent[at++].first);
+        double due = e.us / 2000.0, when = port.sent[at - 1].second;
+        EXPECT_GE(when, due - 1);
+        EXPECT_LE(when, due + 100);
+        late = std::max(late, when - due);
+    }
+    printf("MIDI events at most %.1f ms after their time\n", late);
+    EXPECT_FALSE(player.Running());
 }
 
 } // namespace
