@@ -213,6 +213,9 @@ protected:
     void StatesToStore();
     void StatesFromStore();
     void ResetScrollRange();
+    // Publishes the records whose cells may be on the screen (window thread,
+    // before it paints); the fill-up reports only these.
+    void PublishShownRange();
 
     static void __cdecl SearchFolder(void* pParam);
     static void __cdecl FillUpStoreData(void* pParam);
@@ -277,6 +280,7 @@ protected:
     IShellFolder* m_pDesktop;
     BOOL m_bDragSource;
     HGLOBAL m_hDrawCopy;
+    volatile LONGLONG m_llShownRange;    // first shown record << 32 | last; see PublishShownRange
     DWORD m_dwSearchGeneration;          // bumped by every search start
     BOOL m_bSearchUnshown;               // a search was started and its result not yet shown                // the thumbnail of the cell being drawn (window thread)
     CPlgSupervisor* m_pSupervisor;   // one reference for the catalogue's life

@@ -20,7 +20,7 @@ typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
 CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     : m_hFolderSearchThread(nullptr), m_hMonitorThread(nullptr), m_hFillUpThread(nullptr), m_nManualMode(1),
       m_nChangeCount(0), m_nSortMode(0), m_pidlFolder(nullptr), m_pDropTarget(nullptr), m_dwSupport(7),
-      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE), m_hDrawCopy(nullptr), m_dwSearchGeneration(0), m_bSearchUnshown(FALSE),
+      m_pSoundPlayer(nullptr), m_hLinkSound(nullptr), m_pDesktop(nullptr), m_bDragSource(FALSE), m_hDrawCopy(nullptr), m_llShownRange(0), m_dwSearchGeneration(0), m_bSearchUnshown(FALSE),
       m_bLogEnabled(FALSE), m_pLogFile(nullptr), m_dwLogStart(0), m_dwLogLast(0)
 {
     memset(&m_search, 0, sizeof m_search);
@@ -121,6 +121,22 @@ void CKemThumbnailCatalogCtrl::StatesFromStore()
 void CKemThumbnailCatalogCtrl::ResetScrollRange()
 {
     ResetRange(TRUE);
+}
+
+// The rows from one above the top to two below the page, first and last in
+// one word so that the fill-up never reads half of an old range. It is
+// published before the cells are painted from the store, and the fill-up
+// reads it after it stored a thumbnail: a cell is either painted with its
+// thumbnail or reported.
+void CKemThumbnailCatalogCtrl::PublishShownRange()
+{
+    int perLine = GetCountPerLine();
+    if (perLine < 1)
+        perLine = 1;
+    int top = GetTopIndex();
+    LONG first = top > perLine ? top - perLine : 0;
+    LONG last = first + (GetCountPerPage() + 3) * perLine;
+    InterlockedExchange64(&m_llShownRange, ((LONGLONG)first << 32) | (ULONG)last);
 }
 
 BOOL CKemThumbnailCatalogCtrl::GetItemStore(int nIndex, tagStore& store)

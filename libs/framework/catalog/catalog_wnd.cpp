@@ -38,6 +38,9 @@ BOOL CKemThumbnailCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
         LogFinish();
         break;
+    case WM_PAINT:
+        PublishShownRange();
+        break;
     case WM_KEM_CLOSETHREADFOLDERSEARCH:
         OnSearchEnded(wParam, lParam);
         return TRUE;

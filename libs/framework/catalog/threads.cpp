@@ -89,6 +89,8 @@ void CKemThumbnailCatalogCtrl::CreateThreadFillUpStoreData()
     CloseThreadFillUpStoreData();
     ResetEvent(m_fillUp.hDone);
     int top = m_hWnd ? GetTopIndex() : 0;
+    if (m_hWnd)
+        PublishShownRange();
     m_fillUp.hWnd = m_hWnd;
     m_fillUp.nStart = top > 0 ? top : 0;
     m_fillUp.cx = m_sizeImage.cx;
@@ -563,7 +565,13 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
         r.hDib = thumb;
         kemcat::CopyDate(r.szDate, date);
         store->Unlock();
-        ::PostMessageA(hwnd, WM_KEM_THUMBNAILCATALOGUPDATE, 0, i);
+        // Only a cell that may be on the screen is reported: posting every
+        // record kept the window thread (and the server it asks for its
+        // messages) busy for cells out of sight. A cell scrolled into sight
+        // is painted from the store.
+        LONGLONG shown = InterlockedCompareExchange64(&cat->m_llShownRange, 0, 0);
+        if (i >= (LONG)(shown >> 32) && i <= (LONG)(ULONG)shown)
+            ::PostMessageA(hwnd, WM_KEM_THUMBNAILCATALOGUPDATE, 0, i);
     }
     if (sv)
         sv->Release();

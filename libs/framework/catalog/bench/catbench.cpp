@@ -275,12 +275,22 @@ int main(int argc, char** argv)
                 continue;
             CString path = folder + "\\" + fd.cFileName;
             QueryPerformanceCounter(&a);
-            mgr->IsSupported(7, path, nullptr, 0);
+            static std::vector<BYTE> head(8 << 20);
+            DWORD got = 0;
+            if (calls[0] == '2') {
+                HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                ReadFile(file, head.data(), (DWORD)head.size(), &got, nullptr);
+                CloseHandle(file);
+            } else {
+                mgr->IsSupported(7, path, nullptr, 0);
+            }
             lap(0);
-            void* h = mgr->OpenImage(path, nullptr, 0);
+            void* h = got ? mgr->OpenImage(nullptr, head.data(), got) : mgr->OpenImage(path, nullptr, 0);
             lap(1);
             if (!h)
                 continue;
+            if (n < 3)
+                printf("plug-in %d\n", mgr->GetUsingImagePluginIndex(h));
             PLGIIP_EXIFINFO e = {};
             mgr->GetExifInfo(h, 0x200, &e);
             mgr->GetExifInfo(h, 274, &e);
@@ -298,6 +308,33 @@ int main(int argc, char** argv)
             ++n;
         } while (FindNextFileA(find, &fd));
         FindClose(find);
+        {
+            HANDLE sem = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+            double s0 = Now();
+            for (int i = 0; i < 10000; ++i) {
+                WaitForSingleObject(sem, INFINITE);
+                ReleaseSemaphore(sem, 1, nullptr);
+            }
+            double semMs = (Now() - s0) / 10000;
+            CloseHandle(sem);
+            CString one = folder + "\\" + fd.cFileName;
+            s0 = Now();
+            for (int i = 0; i < 1000; ++i) {
+                HANDLE f = CreateFileA(one, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                HANDLE m = CreateFileMappingA(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+                CloseHandle(f);
+                void* v = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+                CloseHandle(m);
+                UnmapViewOfFile(v);
+            }
+            double mapMs = (Now() - s0) / 1000;
+            s0 = Now();
+            for (int i = 0; i < 10000; ++i)
+                PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+            double postMs = (Now() - s0) / 10000;
+            Pump();
+            printf("semaphore wait+release %.4f ms, file open+map+close %.4f ms, post %.4f ms\n", semMs, mapMs, postMs);
+        }
         printf("per file ms: IsSupported %.2f Open %.2f Exif %.2f FastThumb %.2f Close %.2f LinkSound %.2f Free %.2f; "
                "fill-up steps (Open to Close) %.2f (%d files, %.0f ms)\n",
                t[0] / n, t[1] / n, t[2] / n, t[3] / n, t[4] / n, t[5] / n, t[6] / n,
