@@ -12,6 +12,12 @@
 
 namespace {
 
+// A MIDI output that only checks what it is given.
+struct Sink : KemMidiPort {
+    void Send(DWORD message) override { EXPECT_NE(0u, message & 0x80); }
+    void SendLong(const BYTE* data, DWORD size) override { EXPECT_TRUE(size && data[0] == 0xF0); }
+};
+
 // Everything a reader of the movie may ask.
 void ReadEverything(GuardedBlock& block, const std::vector<BYTE>& bytes, bool sound)
 {
@@ -35,6 +41,18 @@ void ReadEverything(GuardedBlock& block, const std::vector<BYTE>& bytes, bool so
             KemPcm pcm;
             KemDecodeSound(&m, *s, &pcm);
         }
+    // A song: played through, from its middle, and stopped.
+    KemMidiSong song;
+    if (m.container == KEM_MOVIE_MIDI && KemReadMidiSong(m.bytes, &song) == KEMMOVIE_OK) {
+        Sink sink;
+        KemMidiPlayer player(&song, &sink);
+        player.Start(0);
+        player.Advance(song.lengthUs);
+        player.Start(song.lengthUs / 2);
+        player.SetVolume(100);
+        player.Advance(~0ull);
+        player.Stop();
+    }
 }
 
 TEST(MovieTimes, ScaleWithoutWrapping)
