@@ -55,6 +55,10 @@ protected:
     void ScrollTo(int pos);
     void UpdateScrollRange();
     int ScrollMax() const;
+    void OnMove(int y);
+    void OnRelease(POINT pt);
+    void OnKey(UINT key);
+    void OnScroll(UINT code);
 };
 
 class KEMUICTL_API CKemPopupColorListBox : public CKemPopupListBox {

@@ -67,6 +67,9 @@ private:
     CPoint CursorPoint() const;
     void DrawArrows(int arrow, DWORD state);
     void Press(int arrow);
+    bool OnHover(CPoint pt, bool client);
+    void OnRepeat();
+    void OnRelease(CPoint pt);
 };
 
 #endif

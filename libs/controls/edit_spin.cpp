@@ -111,44 +111,70 @@ void CKemSpinEdit::Press(int arrow)
     FluctuateText(arrow == 0 ? 1 : -1);
 }
 
+// A mouse move over the edit or its arrows: hover look and capture; while
+// an arrow is held, only its pushed look (true: nothing more to do).
+bool CKemSpinEdit::OnHover(CPoint pt, bool client)
+{
+    int arrow = HitTest(pt);
+    if (m_pressed && client) {
+        DrawArrows(arrow == m_pressedArrow ? arrow : -1, KEMSKIN_PUSHED);
+        return true;
+    }
+    DrawArrows(arrow, m_pressed ? KEMSKIN_PUSHED : KEMSKIN_HOT);
+    if (arrow >= 0 && !m_hot) {
+        ::SetCapture(m_hWnd);
+        m_hot = 1;
+    } else if (arrow < 0 && m_hot && !m_pressed) {
+        ::ReleaseCapture();
+        m_hot = 0;
+    }
+    return false;
+}
+
+// The repeat timer: steps while the cursor stays on the held arrow.
+void CKemSpinEdit::OnRepeat()
+{
+    ::SetTimer(m_hWnd, KEMSPIN_TIMER, 50, nullptr);
+    if (m_pressed && HitTest(CursorPoint()) == m_pressedArrow)
+        FluctuateText(m_pressedArrow == 0 ? 1 : -1);
+}
+
+// The end of a press on an arrow.
+void CKemSpinEdit::OnRelease(CPoint pt)
+{
+    ::KillTimer(m_hWnd, KEMSPIN_TIMER);
+    m_timer = 0;
+    ::ReleaseCapture();
+    m_pressedArrow = -1;
+    m_pressed = 0;
+    m_hot = 0;
+    DrawArrows(HitTest(pt), KEMSKIN_HOT);
+}
+
 BOOL CKemSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_NCHITTEST: {
+    case WM_NCHITTEST:
         if (HitTest(WindowPoint(lParam, false)) >= 0)
-            return kem::Answer(pResult, HTBORDER);
+            return kem::Answer(pResult, HTBORDER);   // mouse input over the arrows comes as non-client
         break;
-    }
     case WM_NCMOUSEMOVE:
-    case WM_MOUSEMOVE: {
-        CPoint pt = WindowPoint(lParam, message == WM_MOUSEMOVE);
-        int arrow = HitTest(pt);
-        if (m_pressed && message == WM_MOUSEMOVE) {
-            DrawArrows(arrow == m_pressedArrow ? arrow : -1, KEMSKIN_PUSHED);
+    case WM_MOUSEMOVE:
+        if (OnHover(WindowPoint(lParam, message == WM_MOUSEMOVE), message == WM_MOUSEMOVE))
             return kem::Answer(pResult, 0);
-        }
-        DrawArrows(arrow, m_pressed ? KEMSKIN_PUSHED : KEMSKIN_HOT);
-        if (arrow >= 0 && !m_hot) {
-            ::SetCapture(m_hWnd);
-            m_hot = 1;
-        } else if (arrow < 0 && m_hot && !m_pressed) {
-            ::ReleaseCapture();
-            m_hot = 0;
-        }
         break;
-    }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
         ::SetFocus(m_hWnd);
         if (::GetCapture())
             return kem::Answer(pResult, 0);
         int arrow = HitTest(WindowPoint(lParam, false));
-        if (arrow < 0)
-            break;
-        Press(arrow);
+        if (arrow >= 0)
+            Press(arrow);
         break;
     }
     case WM_LBUTTONDOWN: {
+        // How a press over a hot arrow arrives, the control holding the capture.
         if (::GetCapture() != m_hWnd)
             break;
         ::SetFocus(m_hWnd);
@@ -160,27 +186,18 @@ BOOL CKemSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     }
     case WM_LBUTTONDBLCLK:
         if (HitTest(WindowPoint(lParam, true)) >= 0) {
-            ::PostMessageA(m_hWnd, WM_LBUTTONDOWN, wParam, lParam);
+            ::PostMessageA(m_hWnd, WM_LBUTTONDOWN, wParam, lParam);   // a second press
             return kem::Answer(pResult, 0);
         }
         break;
     case WM_TIMER:
         if (wParam != KEMSPIN_TIMER)
             break;
-        ::SetTimer(m_hWnd, KEMSPIN_TIMER, 50, nullptr);
-        if (m_pressed && HitTest(CursorPoint()) == m_pressedArrow)
-            FluctuateText(m_pressedArrow == 0 ? 1 : -1);
+        OnRepeat();
         return kem::Answer(pResult, 0);
     case WM_LBUTTONUP:
-        if (!m_pressed)
-            break;
-        ::KillTimer(m_hWnd, KEMSPIN_TIMER);
-        m_timer = 0;
-        ::ReleaseCapture();
-        m_pressedArrow = -1;
-        m_pressed = 0;
-        m_hot = 0;
-        DrawArrows(HitTest(WindowPoint(lParam, true)), KEMSKIN_HOT);
+        if (m_pressed)
+            OnRelease(WindowPoint(lParam, true));
         break;
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_DOWN) {

@@ -232,6 +232,73 @@ void CKemPopupListBox::Paint(HDC target)
     BitBlt(target, 0, 0, c.right, c.bottom, off.dc(), 0, 0, SRCCOPY);
 }
 
+// The hot item follows the mouse.
+void CKemPopupListBox::OnMove(int y)
+{
+    int row = (y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
+    if (y >= 0 && row >= 0 && row < GetCount() && row != m_hot) {
+        m_hot = row;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+}
+
+// The end of a press: over an item it is chosen, elsewhere the list is
+// dismissed.
+void CKemPopupListBox::OnRelease(POINT pt)
+{
+    ::ReleaseCapture();
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    int row = (pt.y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
+    if (PtInRect(&c, pt) && pt.y >= 0 && row < GetCount()) {
+        m_hot = row;
+        Choose(1);
+    } else {
+        Choose(3);
+    }
+}
+
+// Enter chooses the hot item, Escape dismisses the list, the navigation
+// keys move the hot item and keep it in view.
+void CKemPopupListBox::OnKey(UINT key)
+{
+    if (key == VK_RETURN) {
+        Choose(1);
+        return;
+    }
+    if (key == VK_ESCAPE) {
+        Choose(3);
+        return;
+    }
+    int next = NavigateKey(m_hot, key);
+    if (next == m_hot)
+        return;
+    m_hot = next;
+    int top = m_hot * m_itemHeight, pos = KemScrollBarGetPos(SB_VERT);
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    if (top < pos)
+        ScrollTo(top);
+    else if (top + m_itemHeight > pos + c.bottom)
+        ScrollTo(top + m_itemHeight - c.bottom);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// A line is an item, a page seven items; other codes change nothing.
+void CKemPopupListBox::OnScroll(UINT code)
+{
+    int pos = KemScrollBarGetPos(SB_VERT);
+    switch (code) {
+    case SB_LINEUP: pos -= m_itemHeight; break;
+    case SB_LINEDOWN: pos += m_itemHeight; break;
+    case SB_PAGEUP: pos -= 7 * m_itemHeight; break;
+    case SB_PAGEDOWN: pos += 7 * m_itemHeight; break;
+    case SB_THUMBTRACK: pos = GetBar(SB_VERT)->GetInfo().nTrackPos; break;
+    default: return;
+    }
+    ScrollTo(pos);
+}
+
 // The frame part's filter around the dispatch: the shown bar sees each
 // message first.
 LRESULT CKemPopupListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -270,54 +337,19 @@ BOOL CKemPopupListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         kem::PaintMessage(m_hWnd, message, wParam, pResult,
                           [this](HDC dc, const RECT&) { Paint(dc); });
         break;
-    case WM_MOUSEMOVE: {
-        int y = (short)HIWORD(lParam);
-        int row = (y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
-        if (y >= 0 && row >= 0 && row < GetCount() && row != m_hot) {
-            m_hot = row;
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
-        }
+    case WM_MOUSEMOVE:
+        OnMove((short)HIWORD(lParam));
         break;
-    }
     case WM_LBUTTONDOWN:
         ::SetFocus(m_hWnd);
         ::SetCapture(m_hWnd);
         break;
-    case WM_LBUTTONUP: {
-        if (::GetCapture() != m_hWnd)
-            break;
-        ::ReleaseCapture();
-        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
-        RECT c;
-        ::GetClientRect(m_hWnd, &c);
-        int row = (pt.y + KemScrollBarGetPos(SB_VERT)) / m_itemHeight;
-        if (PtInRect(&c, pt) && pt.y >= 0 && row < GetCount()) {
-            m_hot = row;
-            Choose(1);
-        } else {
-            Choose(3);
-        }
+    case WM_LBUTTONUP:
+        if (::GetCapture() == m_hWnd)
+            OnRelease({(short)LOWORD(lParam), (short)HIWORD(lParam)});
         break;
-    }
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN) {
-            Choose(1);
-        } else if (wParam == VK_ESCAPE) {
-            Choose(3);
-        } else {
-            int next = NavigateKey(m_hot, (UINT)wParam);
-            if (next != m_hot) {
-                m_hot = next;
-                int top = m_hot * m_itemHeight, pos = KemScrollBarGetPos(SB_VERT);
-                RECT c;
-                ::GetClientRect(m_hWnd, &c);
-                if (top < pos)
-                    ScrollTo(top);
-                else if (top + m_itemHeight > pos + c.bottom)
-                    ScrollTo(top + m_itemHeight - c.bottom);
-                ::InvalidateRect(m_hWnd, nullptr, FALSE);
-            }
-        }
+        OnKey((UINT)wParam);
         break;
     case WM_SYSKEYDOWN:
         if (wParam == VK_UP)
@@ -325,22 +357,11 @@ BOOL CKemPopupListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         else
             return CWnd::OnWndMsg(message, wParam, lParam, pResult);
         break;
-    case WM_VSCROLL: {
-        int pos = KemScrollBarGetPos(SB_VERT);
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: pos -= m_itemHeight; break;
-        case SB_LINEDOWN: pos += m_itemHeight; break;
-        case SB_PAGEUP: pos -= 7 * m_itemHeight; break;
-        case SB_PAGEDOWN: pos += 7 * m_itemHeight; break;
-        case SB_THUMBTRACK: pos = GetBar(SB_VERT)->GetInfo().nTrackPos; break;
-        default: return kem::Answer(pResult, 0);
-        }
-        ScrollTo(pos);
+    case WM_VSCROLL:
+        OnScroll(LOWORD(wParam));
         break;
-    }
     case WM_MOUSEWHEEL:
-        for (int i = 0; i < 3; ++i)
-            ::SendMessageA(m_hWnd, WM_VSCROLL, (short)HIWORD(wParam) < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        KemWheelAsLines(m_hWnd, wParam, false);   // three lines a notch, up for a delta of 0
         break;
     case WM_NCACTIVATE:
         if (!wParam)

@@ -151,6 +151,15 @@ TEST(Combo, ListDropsAndChoiceReachesParent)
     EXPECT_TRUE(list->GetBar(SB_VERT)->IsShown());
     Image dropped = Grab(p.m_hWnd, true);
     SaveScreen(dropped, "controls1-combo.png");
+    // the wheel: three items a notch, up for a delta of 0
+    const struct {
+        short delta;
+        int pos;
+    } notches[] = {{-120, 54}, {-120, 108}, {120, 54}, {0, 0}};
+    for (const auto& n : notches) {
+        list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)n.delta), 0);
+        EXPECT_EQ(list->GetBar(SB_VERT)->GetInfo().nPos, n.pos) << n.delta;
+    }
     // keys in the list: down twice, Enter
     list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
     list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
