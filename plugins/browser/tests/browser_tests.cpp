@@ -470,7 +470,7 @@ TEST(Sounds, PlayOnDoubleClickInTheSoundPlayerAndHideTheViews)
     EXPECT_EQ(3000u, player->m_wndTime.m_dwLength);
     EXPECT_TRUE(f.frame->IsBrowseMode());
     // Let it play on: the film strip plays the sound again in that window.
-    Pump(300);
+    ASSERT_TRUE(PumpUntil([&] { return player->m_wndTime.m_dwPosition >= 300; }));
     HWND playerWnd = player->m_hWnd;
 
     // Viewing: a sound hides both views; a double click on it in the film
@@ -493,11 +493,14 @@ TEST(Sounds, PlayOnDoubleClickInTheSoundPlayerAndHideTheViews)
     // sound to its pane.
     catalog->SetHotItem(1);
     NMHDR dbl = {catalog->m_hWnd, 0, (UINT)NM_DBLCLK};
+    DWORD replayed = ::GetTickCount();
     ::SendMessageA(::GetParent(catalog->m_hWnd), WM_NOTIFY, 0, (LPARAM)&dbl);
     Pump(50);
     EXPECT_EQ(player, catalog->GetSoundPlayer());
     ASSERT_EQ(playerWnd, player->GetSafeHwnd());
-    EXPECT_LT(player->m_wndTime.m_dwPosition, 300u);   // from the start again
+    // From the start again: no further on than the time since the double
+    // click (it stood at 300 ms or more before).
+    EXPECT_LE(player->m_wndTime.m_dwPosition, ::GetTickCount() - replayed + 20);
     EXPECT_TRUE(player->IsWindowVisible());
     EXPECT_NE(nullptr, player->m_hSound);
     EXPECT_FALSE(f.frame->IsBrowseMode());
