@@ -132,7 +132,15 @@ struct Frame {
         catalog = frame->GetCatalog();
         catalog->SetFolder(folder.c_str());
         EXPECT_TRUE(PumpUntil([&] { return catalog->GetItemCount() == items; })) << catalog->GetItemCount();
-        // The browse pane has the focus, as after a click into it.
+        // The browse pane has the focus, as after a click into it. The
+        // frame's activation settles first: a control that gets the focus
+        // late names its own pane the active one, and the commands then act
+        // on that pane.
+        HWND top = ::GetAncestor(hwnd, GA_ROOT);
+        ::SetForegroundWindow(top);
+        EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == top && ::GetFocus() != nullptr; }));
+        catalog->SetFocus();
+        Pump(20);
         frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)frame->GetBrowsePane()->m_hWnd);
     }
     ~Frame()
@@ -151,22 +159,54 @@ struct Frame {
         }
         return -1;
     }
+    // Whether exactly these pictures are selected, the first one focused.
+    bool Selected(std::initializer_list<const char*> names)
+    {
+        CStringArray paths;
+        catalog->GetSelectedFilesArray(paths, FALSE);
+        if ((size_t)paths.GetSize() != names.size() || catalog->GetHotItem() != Find(*names.begin()))
+            return false;
+        for (const char* name : names) {
+            bool found = false;
+            for (INT_PTR i = 0; i < paths.GetSize() && !found; ++i) {
+                const char* slash = strrchr(paths[i], '\\');
+                found = !_stricmp(slash ? slash + 1 : (const char*)paths[i], name);
+            }
+            if (!found)
+                return false;
+        }
+        return true;
+    }
     void Select(std::initializer_list<const char*> names)
     {
-        catalog->SelectAll(FALSE);
-        bool first = true;
-        for (const char* name : names) {
-            int i = Find(name);
-            EXPECT_GE(i, 0) << name;
-            if (first) {
-                catalog->SetItemSingleSelect(i);
-                catalog->SetHotItem(i);
+        // A command that changed a picture makes the catalogue list the
+        // folder again, which drops the selection: the selection is made
+        // until it holds through a short quiet spell.
+        DWORD end = GetTickCount() + 15000;
+        do {
+            catalog->SelectAll(FALSE);
+            bool first = true;
+            for (const char* name : names) {
+                int i = Find(name);
+                EXPECT_GE(i, 0) << name;
+                if (first) {
+                    catalog->SetItemSingleSelect(i);
+                    catalog->SetHotItem(i);
+                }
+                else
+                    catalog->SetItemSelectInvert(i);
+                first = false;
             }
-            else
-                catalog->SetItemSelectInvert(i);
-            first = false;
-        }
-        Pump(10);
+            DWORD quiet = GetTickCount() + 150;
+            do
+                Pump(10);
+            while (Selected(names) && (int)(quiet - GetTickCount()) > 0);
+        } while (!Selected(names) && (int)(end - GetTickCount()) > 0);
+        EXPECT_TRUE(Selected(names)) << *names.begin();
+        // As after a click into the catalogue, its pane is the active one: a
+        // message box gives the focus back as it closes, and the control
+        // that gets it may have named its own pane meanwhile.
+        frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)frame->GetBrowsePane()->m_hWnd);
     }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
     BOOL Enabled(UINT id)
@@ -328,7 +368,8 @@ TEST(Rotate, EveryCaseThroughTheMenuCommands)
             EXPECT_TRUE(boxes.Said(i, 10192)) << c.file << ": " << boxes.texts[i];
         std::string after = Bytes(path);
         // A full circle of turns gives the same bytes again.
-        EXPECT_EQ(c.expect == "same" || c.turns % 4 == 0, before == after) << c.file;
+        EXPECT_EQ(c.expect == "same" || c.turns % 4 == 0, before == after)
+            << c.file << ", active pane " << f.frame->GetActivePane();
         if (pixels) {
             EXPECT_NE(identity, FileIndex(path)) << c.file << " written over in place";
             SIZE s = PictureSize(path);
