@@ -62,6 +62,7 @@ private:
     LRESULT OnWheel(WPARAM wParam, LPARAM lParam);
     LRESULT OnFindForeground();
     void PaintClient();
+    void PrintClient(HDC dc);
     void PaintNonClient();
     // The close button's hot tracking and press while the mouse is
     // captured; FALSE when the message goes on.

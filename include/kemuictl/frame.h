@@ -89,6 +89,12 @@ private:
     void OnSizeChanged(int cx, int cy);
     void OnSizing(UINT edge, RECT* rect);
     void OnClose();
+    // The skin background of `area` where no child and not the top-left
+    // block lies (WM_PAINT and WM_PRINTCLIENT).
+    void PaintClientArea(HDC hdc, const RECT& area);
+    // The top-left block, the background strips and the border lines on a
+    // DC whose (0, 0) is the window's top-left corner.
+    void DrawFrameOn(HDC window);
     void Layout(int cx, int cy);
     void ResetRegion();
 };

@@ -129,6 +129,8 @@ protected:
     void OnLButtonUp(UINT nFlags, CPoint point);
     // The skin background where neither a pane nor a bar lies.
     void EraseBackground(HDC dc);
+    // WM_PRINTCLIENT: that background and the bars.
+    void PrintClient(HDC dc);
 };
 
 #endif

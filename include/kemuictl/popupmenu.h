@@ -92,6 +92,8 @@ protected:
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Empty, for classes made from the menu; its messages go through OnWndMsg.
+    DECLARE_MESSAGE_MAP()
 
     HDC m_hFaceDC;
     HBITMAP m_hFaceBitmap;
@@ -107,6 +109,9 @@ private:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    // WM_PRINTCLIENT: the face as the screen shows it (before the first
+    // paint, the frame and the rows drawn over what the DC holds).
+    void PrintClient(HDC dc);
     void FreeFace();
     void InvalidateItem(int nItem);
     CKemPopupMenuBoxEx* TopMenu();

@@ -8,7 +8,6 @@
 #include <commctrl.h>
 #include <kemuictl/ctrlwnd.h>
 #include "gdi_util.h"
-#include "ctl_util.h"
 #include "msg_util.h"
 #include "library_internal.h"
 
@@ -230,6 +229,25 @@ void CKemDialog::PaintClient()
     }
 }
 
+void CKemDialog::PrintClient(HDC dc)
+{
+    // As WM_PAINT: the background of the whole client area, then the frame
+    // where it reaches into the client's edges.
+    tagKemBkGroundInfo info = {dc, {0, 0, 0, 0}, {0, 0}};
+    ::GetClientRect(m_hWnd, &info.rect);
+    ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+    if (IsChildDialog())
+        return;
+    POINT origin = {0, 0};
+    ::ClientToScreen(m_hWnd, &origin);
+    RECT w;
+    GetWindowRect(&w);
+    int saved = ::SaveDC(dc);
+    ::OffsetViewportOrgEx(dc, w.left - origin.x, w.top - origin.y, nullptr);
+    DrawFrame(CDC::FromHandle(dc));
+    ::RestoreDC(dc, saved);
+}
+
 LRESULT CKemDialog::OnDrawBkGround(tagKemBkGroundInfo* info)
 {
     // A child dialog asks its parent first; a top-level one paints itself.
@@ -439,6 +457,10 @@ BOOL CKemDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         return TRUE;
     case WM_PAINT:
         PaintClient();
+        *pResult = 0;
+        return TRUE;
+    case WM_PRINTCLIENT:
+        PrintClient((HDC)wParam);
         *pResult = 0;
         return TRUE;
     case WM_NCPAINT:

@@ -8,7 +8,6 @@
 #include <kemlwapi.h>
 #include <algorithm>
 #include <cstdlib>
-#include "ctl_util.h"
 #include "msg_util.h"
 #include "library_internal.h"
 
@@ -408,6 +407,24 @@ void CKemFrameWnd::OnClose()
         kem::BaseHandling<CFrameWnd>(this, WM_CLOSE, 0, 0);
 }
 
+void CKemFrameWnd::PaintClientArea(HDC hdc, const RECT& area)
+{
+    // What neither a child nor the top-left block covers gets the skin
+    // background; the block, which reaches into the client area, is drawn
+    // over its part with the non-client area.
+    ::ExcludeClipRect(hdc, 0, 0, Metric(0x7FFFFFFE), Metric(0x7FFFFFFC));
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        if (!::IsWindowVisible(c))
+            continue;
+        ::GetWindowRect(c, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&r, 2);
+        ::ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
+    }
+    tagKemBkGroundInfo info = {hdc, area, {0, 0}};
+    ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
+}
+
 // --- dispatch ------------------------------------------------------------------------------
 
 BOOL CKemFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -444,24 +461,29 @@ BOOL CKemFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = ::BeginPaint(m_hWnd, &ps);
-        if (hdc) {
-            // What neither a child nor the top-left block covers gets the
-            // skin background; the block, which reaches into the client
-            // area, is drawn over its part afterwards.
-            ::ExcludeClipRect(hdc, 0, 0, Metric(0x7FFFFFFE), Metric(0x7FFFFFFC));
-            for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                RECT r;
-                if (!::IsWindowVisible(c))
-                    continue;
-                ::GetWindowRect(c, &r);
-                ::MapWindowPoints(nullptr, m_hWnd, (POINT*)&r, 2);
-                ::ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
-            }
-            tagKemBkGroundInfo info = {hdc, ps.rcPaint, {0, 0}};
-            ::SendMessageA(m_hWnd, WM_KEM_DRAWBKGROUND, 0, (LPARAM)&info);
-        }
+        if (hdc)
+            PaintClientArea(hdc, ps.rcPaint);
         ::EndPaint(m_hWnd, &ps);
         DrawFrame();
+        *pResult = 0;
+        return TRUE;
+    }
+    case WM_PRINTCLIENT: {
+        // The client painting, then what the border drawing lays over the
+        // client's edges and the top-left block, as the screen shows it.
+        HDC dc = (HDC)wParam;
+        RECT client, w;
+        ::GetClientRect(m_hWnd, &client);
+        int saved = ::SaveDC(dc);
+        PaintClientArea(dc, client);
+        ::RestoreDC(dc, saved);
+        POINT origin = {0, 0};
+        ::ClientToScreen(m_hWnd, &origin);
+        GetWindowRect(&w);
+        saved = ::SaveDC(dc);
+        ::OffsetViewportOrgEx(dc, w.left - origin.x, w.top - origin.y, nullptr);
+        DrawFrameOn(dc);
+        ::RestoreDC(dc, saved);
         *pResult = 0;
         return TRUE;
     }

@@ -126,12 +126,18 @@ void CKemFrameWnd::DrawFrame()
 {
     if (!m_hWnd)
         return;
-    RECT w;
-    GetWindowRect(&w);
-    int W = w.right - w.left, H = w.bottom - w.top;
     HDC window = ::GetWindowDC(m_hWnd);
     if (!window)
         return;
+    DrawFrameOn(window);
+    ::ReleaseDC(m_hWnd, window);
+}
+
+void CKemFrameWnd::DrawFrameOn(HDC window)
+{
+    RECT w;
+    GetWindowRect(&w);
+    int W = w.right - w.left, H = w.bottom - w.top;
     CKemSkinEngine* skin = KemGetSkinEngine();
     kem::Offscreen block(kBlockWidth, kBlockHeight, window);
     if (block.ok() && skin) {
@@ -176,7 +182,6 @@ void CKemFrameWnd::DrawFrame()
     Lines(window, {{2, H - 4}, {2, H - 3}, {3, H - 3}});
     ::SelectObject(window, old);
     ::DeleteObject(light);
-    ::ReleaseDC(m_hWnd, window);
 }
 
 void CKemFrameWnd::DrawCaption(BOOL active)

@@ -152,6 +152,11 @@ BOOL CKemPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         EraseBackground((HDC)wParam);
         *pResult = TRUE;
         return TRUE;
+    case WM_PRINTCLIENT:
+        // All the pane draws of its own is the erased background.
+        EraseBackground((HDC)wParam);
+        *pResult = 0;
+        return TRUE;
     case WM_SETFOCUS:
         *pResult = DefWindowProc(message, wParam, lParam);
         HandFocusToChild();

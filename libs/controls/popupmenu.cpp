@@ -17,6 +17,9 @@ UINT IsPopupCtrlMessage()
 }
 } // namespace
 
+BEGIN_MESSAGE_MAP(CKemPopupMenuBoxEx, CWnd)
+END_MESSAGE_MAP()
+
 void CKemPopupMenuExCmdUI::Enable(BOOL bOn)
 {
     DWORD f = m_pMenuEx->GetMenuState(m_nItem);
@@ -340,6 +343,10 @@ BOOL CKemPopupMenuBoxEx::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     case WM_PAINT:
         OnPaint();
+        *pResult = 0;
+        return TRUE;
+    case WM_PRINTCLIENT:
+        PrintClient((HDC)wParam);
         *pResult = 0;
         return TRUE;
     case WM_ERASEBKGND:

@@ -111,6 +111,22 @@ void CKemPopupMenuBoxEx::OnPaint()
     ::EndPaint(m_hWnd, &ps);
 }
 
+void CKemPopupMenuBoxEx::PrintClient(HDC dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    if (m_hFaceDC) {
+        DrawItems(CDC::FromHandle(m_hFaceDC), client, client);
+        ::BitBlt(dc, 0, 0, client.Width(), client.Height(), m_hFaceDC, 0, 0, SRCCOPY);
+        return;
+    }
+    if (CKemSkinEngine* skin = KemGetSkinEngine())
+        skin->DrawPopupFrame(CDC::FromHandle(dc), &client);
+    DrawItems(CDC::FromHandle(dc), client, client);
+}
+
 // Moves the highlight, repaints both rows at once and starts the sub-menu
 // timers.
 void CKemPopupMenuBoxEx::SetHot(int nItem)

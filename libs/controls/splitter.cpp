@@ -194,6 +194,18 @@ void CKemSplitterWnd::EraseBackground(HDC dc)
     ::RestoreDC(dc, saved);
 }
 
+void CKemSplitterWnd::PrintClient(HDC dc)
+{
+    // What the erase and the class library's painting give the screen: the
+    // background between the panes, then every bar.
+    EraseBackground(dc);
+    CDC* pDC = CDC::FromHandle(dc);
+    for (int col = 0; col + 1 < m_nCols; ++col)
+        OnDrawSplitter(pDC, splitBar, GetBarRect(col));
+    for (int row = 0; row + 1 < m_nRows; ++row)
+        OnDrawSplitter(pDC, splitBar, GetBarRect(-row - 1));
+}
+
 // ---- the dispatch ----
 
 BOOL CKemSplitterWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -203,6 +215,10 @@ BOOL CKemSplitterWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     case WM_ERASEBKGND:
         EraseBackground((HDC)wParam);
         *pResult = 1;
+        return TRUE;
+    case WM_PRINTCLIENT:
+        PrintClient((HDC)wParam);
+        *pResult = 0;
         return TRUE;
     case WM_DESTROY:
         OnDestroy();

@@ -99,6 +99,17 @@ TEST(Dialog, PartsClientAndRegion)
     DeleteObject(rgn);
 }
 
+TEST(Dialog, OwnDrawingOfTheClientIsWhatTheScreenShows)
+{
+    TestDialog& d = Shared();
+    d.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    int drawn = 0;
+    EXPECT_EQ(OwnDrawingDiffers(d.m_hWnd, &drawn), 0);
+    RECT client;
+    d.GetClientRect(&client);
+    EXPECT_GE(drawn, client.right * client.bottom - 4 * 16 * 16) << "the background over the client area";
+}
+
 TEST(Dialog, CloseButtonClosesOnlyWhenReleasedOverIt)
 {
     TestDialog& d = Shared();

@@ -666,6 +666,22 @@ TEST(Frame, CreatedDynamicallyAndClosedUnlessAChildRefuses)
     EXPECT_EQ(second.asked, 1);
 }
 
+TEST(Frame, OwnDrawingOfFrameSplitterAndPaneIsWhatTheScreenShows)
+{
+    TestFrame& f = Shared();
+    f.SetForegroundWindow();
+    f.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    CWnd* split = f.GetDlgItem(kViewId);
+    ASSERT_TRUE(split);
+    CWnd* pane = ((CKemSplitterWnd*)split)->GetPane(0, 0);
+    ASSERT_TRUE(pane);
+    for (CWnd* w : {(CWnd*)&f, split, pane}) {
+        int drawn = 0;
+        EXPECT_EQ(OwnDrawingDiffers(w->m_hWnd, &drawn), 0) << w->GetRuntimeClass()->m_lpszClassName;
+        EXPECT_GT(drawn, 0) << w->GetRuntimeClass()->m_lpszClassName;
+    }
+}
+
 TEST(Frame, Screenshot)
 {
     TestFrame& f = Shared();

@@ -108,6 +108,35 @@ Image GrabClient(HWND hwnd, DWORD fill)
     return img;
 }
 
+int OwnDrawingDiffers(HWND hwnd, int* drawn)
+{
+    Image own = GrabClient(hwnd, 0xFF00FF), shown = Grab(hwnd);
+    // The screen shows nothing of the window outside its region.
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    bool hasRegion = ::GetWindowRgn(hwnd, region) != ERROR;
+    POINT client = {0, 0};
+    ::ClientToScreen(hwnd, &client);
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    int differ = 0;
+    *drawn = 0;
+    for (int y = 0; y < own.h; ++y)
+        for (int x = 0; x < own.w; ++x) {
+            if (hasRegion && !::PtInRegion(region, x + client.x - w.left, y + client.y - w.top))
+                continue;
+            POINT pt = {x, y};
+            HWND child = ::ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE);
+            if (child && child != hwnd)
+                continue;
+            if (own.at(x, y) == 0xFF00FF)
+                continue;
+            ++*drawn;
+            differ += own.at(x, y) != shown.at(x, y);
+        }
+    ::DeleteObject(region);
+    return differ;
+}
+
 bool SaveScreen(const Image& image, const char* name)
 {
     _mkdir("screens");

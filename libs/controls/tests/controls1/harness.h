@@ -40,6 +40,10 @@ Image Grab(HWND hwnd, bool whole = false);
 // What the window draws into its client area through WM_PRINTCLIENT, on a
 // picture first filled with `fill`.
 Image GrabClient(HWND hwnd, DWORD fill = 0);
+// Pixels of a window's own drawing (WM_PRINTCLIENT) that the screen shows
+// otherwise, leaving out the areas of its children; `drawn` counts the
+// pixels the own drawing sets at all.
+int OwnDrawingDiffers(HWND hwnd, int* drawn);
 // Saves an image under screens\ of the test folder.
 bool SaveScreen(const Image& image, const char* name);
 LPARAM Pt(int x, int y);

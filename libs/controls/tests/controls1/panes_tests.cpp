@@ -328,6 +328,27 @@ TEST(Panes, SplitterErasesWhatNoPaneOrBarCovers)
     delete sp;
 }
 
+TEST(Panes, OwnDrawingOfSplitterAndPaneIsWhatTheScreenShows)
+{
+    CKemSplitterWnd* sp = ThreePaneSplitter(CRect(10, 10, 400, 260));
+    sp->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    struct Case {
+        const char* name;
+        HWND hwnd;
+        int atLeast;   // pixels the own drawing must set
+    } cases[] = {
+        {"splitter: bars and the empty cell", sp->m_hWnd, 7 * 250 + 7 * 390 + 233 * 143 - 7 * 7},
+        {"pane: its background", PaneAt(sp, 0, 1)->m_hWnd, 150 * 100 - 30 * 20},
+    };
+    for (const Case& c : cases) {
+        int drawn = 0;
+        EXPECT_EQ(OwnDrawingDiffers(c.hwnd, &drawn), 0) << c.name;
+        EXPECT_GE(drawn, c.atLeast) << c.name;
+    }
+    sp->DestroyWindow();
+    delete sp;
+}
+
 TEST(Panes, PaneErasesTheBackgroundAroundItsChildrenArea)
 {
     RecordingParent& p = Parent();

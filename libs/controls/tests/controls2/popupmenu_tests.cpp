@@ -213,10 +213,25 @@ TEST_F(MenuTest, ItemIndexOutsideTheMenu)
 TEST_F(MenuTest, Screenshot)
 {
     Image shot;
+    int ownDiffers = -1, ownPixels = 0;
     Track(menu, 0, &owner,
           {
               [&] { Key(menu, VK_DOWN); },
               [&] { Key(menu, VK_DOWN); },
+              [&] {
+                  // The menu's own drawing (WM_PRINTCLIENT) is what the
+                  // screen shows of it, before the sub-menu covers part.
+                  RECT w;
+                  menu.GetWindowRect(&w);
+                  int cx = w.right - w.left, cy = w.bottom - w.top;
+                  Canvas own(cx, cy, 0xFF00FF), screen(cx, cy, 0);
+                  menu.SendMessage(WM_PRINTCLIENT, (WPARAM)own.hdc(), PRF_CLIENT);
+                  HDC sdc = ::GetDC(nullptr);
+                  ::BitBlt(screen.hdc(), 0, 0, cx, cy, sdc, w.left, w.top, SRCCOPY);
+                  ::ReleaseDC(nullptr, sdc);
+                  ownPixels = cx * cy;
+                  ownDiffers = own.Mismatches(0, 0, cx, cy, [&](int x, int y) { return screen.at(x, y); });
+              },
               [&] { Key(menu, VK_RIGHT); },
               [&] { Key(sub, VK_DOWN); },
               [&] {
@@ -235,6 +250,8 @@ TEST_F(MenuTest, Screenshot)
               [&] { Key(sub, VK_ESCAPE); },
               [&] { Key(menu, VK_ESCAPE); },
           });
+    EXPECT_GT(ownPixels, 0);
+    EXPECT_EQ(ownDiffers, 0) << "of " << ownPixels;
     ASSERT_EQ(shot.px.size(), 360u * 300u);
     SaveScreen(shot, "controls2-popupmenu.png");
     // The skin's menu face is not the owner's background under the menu.
