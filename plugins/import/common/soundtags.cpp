@@ -461,9 +461,14 @@ bool DetectMpegAudio(const char* path)
     UINT64 start = 0;
     bool ok = length > 2 && ReadExactly(file, 0, head, 3);
     if (ok && memcmp(head, "ID3", 3) == 0) {
+        // Only the tag's length matters here, so a version 2.4 tag (which the
+        // tag reader leaves unread) is stepped over like the older ones;
+        // refusing it would take most of today's MP3 files for non-sound.
         ok = length > CId3v2Tag::HEADER_SIZE - 1 && ReadExactly(file, 0, head, CId3v2Tag::HEADER_SIZE) &&
-             ((head[3] << 8) | head[4]) <= 0x0300;
+             head[3] >= 2 && head[3] <= 4;
         start = CId3v2Tag::HEADER_SIZE + (UINT64)Synchsafe(head + 6);
+        if (ok && head[3] == 4 && (head[5] & 0x10))
+            start += CId3v2Tag::HEADER_SIZE;   // the 2.4 footer repeats the header
     } else if (ok) {
         ok = length > 3;
     }

@@ -8,7 +8,8 @@
 // the version 2 frames.
 //
 // DetectMpegAudio tells MPEG audio by two consecutive frame headers at the
-// start of the audio (after an ID3 version 2 tag, when there is one).
+// start of the audio (after an ID3 version 2 tag of version 2.2 to 2.4, and
+// its footer, when there is one).
 #ifndef SOUNDTAGS_H
 #define SOUNDTAGS_H
 

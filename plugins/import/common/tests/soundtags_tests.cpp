@@ -216,6 +216,17 @@ TEST(SoundTags, MpegAudioDetection)
     tagged.insert(tagged.end(), plain.begin(), plain.end());
     Bytes tagged24 = tagged;
     tagged24[3] = 4;
+    // A 2.4 tag with a footer: ten more bytes ("3DI" and the header's copy)
+    // before the audio.
+    Bytes footed24 = Tag(3, {Frame(3, "TIT2", Latin("T"))});
+    footed24[3] = 4;
+    footed24[5] |= 0x10;
+    Bytes footer(footed24.begin(), footed24.begin() + 10);
+    footer[0] = '3', footer[1] = 'D', footer[2] = 'I';
+    footed24.insert(footed24.end(), footer.begin(), footer.end());
+    footed24.insert(footed24.end(), plain.begin(), plain.end());
+    Bytes tagged5 = tagged;
+    tagged5[3] = 5;
     Bytes late = Bytes(10, 0);
     late.insert(late.end(), plain.begin(), plain.end());
     Bytes mpeg25Second = Frames(0xFB, 0x90, 417, 1);
@@ -230,7 +241,9 @@ TEST(SoundTags, MpegAudioDetection)
         {"plain.mp3", plain, true},
         {"tagged.mp3", tagged, true},
         {"mpeg2.mp2", Frames(0xF5, 0x80, 417, 3), true},
-        {"tagged24.mp3", tagged24, false},
+        {"tagged24.mp3", tagged24, true},
+        {"footed24.mp3", footed24, true},
+        {"tagged25.mp3", tagged5, false},
         {"late.mp3", late, false},
         {"mpeg25_second.mp3", mpeg25Second, false},
         {"cut.mp3", cut, false},
