@@ -49,7 +49,14 @@ TEST_F(SoundPlugin, InformationOfEveryKind)
     }
     EXPECT_EQ(0u, m_mgr->IsSupported(PLGMEDIA_SOUND, Media("mjpeg_pcm.avi").c_str(), nullptr, 0));
     EXPECT_EQ(0u, m_mgr->IsSupported(PLGMEDIA_SOUND, Media("system.mpg").c_str(), nullptr, 0));
-    EXPECT_EQ(0u, m_mgr->IsSupported(PLGMEDIA_SOUND, Media("id3v24.mp3").c_str(), nullptr, 0));
+    // An MP3 behind a version 2.4 tag is a sound (its tag texts are not read).
+    EXPECT_EQ(DWORD(PLGMEDIA_SOUND), m_mgr->IsSupported(PLGMEDIA_SOUND, Media("id3v24.mp3").c_str(), nullptr, 0));
+    void* h = Open("id3v24.mp3");
+    ASSERT_NE(nullptr, h);
+    PLGSIP_SOUNDINFO si = {};
+    ASSERT_TRUE(m_mgr->GetSoundInfo(h, &si));
+    EXPECT_EQ(22050u, si.dwSampleRate);
+    EXPECT_GT(si.dwLength, 900u);
 }
 
 TEST_F(SoundPlugin, TagTextsAndMemoryBlocks)
