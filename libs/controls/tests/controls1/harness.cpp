@@ -108,21 +108,36 @@ Image GrabClient(HWND hwnd, DWORD fill)
     return img;
 }
 
+std::vector<bool> ClientInRegion(HWND hwnd)
+{
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    std::vector<bool> inside((size_t)r.right * r.bottom, true);
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (::GetWindowRgn(hwnd, region) != ERROR) {
+        POINT client = {0, 0};
+        ::ClientToScreen(hwnd, &client);
+        RECT w;
+        ::GetWindowRect(hwnd, &w);
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+                inside[(size_t)y * r.right + x] =
+                    ::PtInRegion(region, x + client.x - w.left, y + client.y - w.top) != 0;
+    }
+    ::DeleteObject(region);
+    return inside;
+}
+
 int OwnDrawingDiffers(HWND hwnd, int* drawn)
 {
     Image own = GrabClient(hwnd, 0xFF00FF), shown = Grab(hwnd);
     // The screen shows nothing of the window outside its region.
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    bool hasRegion = ::GetWindowRgn(hwnd, region) != ERROR;
-    POINT client = {0, 0};
-    ::ClientToScreen(hwnd, &client);
-    RECT w;
-    ::GetWindowRect(hwnd, &w);
+    std::vector<bool> inside = ClientInRegion(hwnd);
     int differ = 0;
     *drawn = 0;
     for (int y = 0; y < own.h; ++y)
         for (int x = 0; x < own.w; ++x) {
-            if (hasRegion && !::PtInRegion(region, x + client.x - w.left, y + client.y - w.top))
+            if (!inside[(size_t)y * own.w + x])
                 continue;
             POINT pt = {x, y};
             HWND child = ::ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE);
@@ -133,7 +148,6 @@ int OwnDrawingDiffers(HWND hwnd, int* drawn)
             ++*drawn;
             differ += own.at(x, y) != shown.at(x, y);
         }
-    ::DeleteObject(region);
     return differ;
 }
 

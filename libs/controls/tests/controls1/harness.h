@@ -40,6 +40,9 @@ Image Grab(HWND hwnd, bool whole = false);
 // What the window draws into its client area through WM_PRINTCLIENT, on a
 // picture first filled with `fill`.
 Image GrabClient(HWND hwnd, DWORD fill = 0);
+// Which client pixels (row by row) lie inside the window's region, that is,
+// which ones the screen can show at all; all of them without a region.
+std::vector<bool> ClientInRegion(HWND hwnd);
 // Pixels of a window's own drawing (WM_PRINTCLIENT) that the screen shows
 // otherwise, leaving out the areas of its children; `drawn` counts the
 // pixels the own drawing sets at all.

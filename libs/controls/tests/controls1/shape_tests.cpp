@@ -25,16 +25,11 @@ Comparison Compare(HWND hwnd)
     Pump(50);
     Image screen = Grab(hwnd);
     Image black = GrabClient(hwnd, 0x000000), white = GrabClient(hwnd, 0xFFFFFF);
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    bool hasRegion = ::GetWindowRgn(hwnd, region) != ERROR;
-    POINT client = {0, 0};
-    ::ClientToScreen(hwnd, &client);
-    RECT w;
-    ::GetWindowRect(hwnd, &w);
+    std::vector<bool> inside = ClientInRegion(hwnd);
     Comparison c;
     for (int y = 0; y < screen.h; ++y)
         for (int x = 0; x < screen.w; ++x) {
-            if (hasRegion && !::PtInRegion(region, x + client.x - w.left, y + client.y - w.top))
+            if (!inside[(size_t)y * screen.w + x])
                 continue;
             ++c.total;
             if (black.at(x, y) != white.at(x, y))
@@ -43,7 +38,6 @@ Comparison Compare(HWND hwnd)
             if (black.at(x, y) != screen.at(x, y))
                 ++c.differing;
         }
-    ::DeleteObject(region);
     c.screen = screen;
     c.own = white;
     return c;
