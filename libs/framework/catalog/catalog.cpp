@@ -30,6 +30,7 @@ CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     m_fillUp.hDone = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     m_monitor.hDone = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     m_monitor.hWake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_monitor.hArmed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SHGetDesktopFolder(&m_pDesktop);
     m_pSupervisor = CPlgSupervisor::GetInstance();
 }
@@ -49,6 +50,7 @@ CKemThumbnailCatalogCtrl::~CKemThumbnailCatalogCtrl()
     CloseHandle(m_fillUp.hDone);
     CloseHandle(m_monitor.hDone);
     CloseHandle(m_monitor.hWake);
+    CloseHandle(m_monitor.hArmed);
     if (m_pidlFolder)
         CoTaskMemFree(m_pidlFolder);
     if (m_pDesktop)

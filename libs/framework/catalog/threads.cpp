@@ -124,10 +124,19 @@ void CKemThumbnailCatalogCtrl::CreateThreadFolderMonitor()
         return;
     ResetEvent(m_monitor.hDone);
     ResetEvent(m_monitor.hWake);
+    ResetEvent(m_monitor.hArmed);
     m_monitor.hWnd = m_hWnd;
     lstrcpynA(m_monitor.szPath, path, sizeof(m_monitor.szPath));
     m_monitor.bRun = TRUE;
     m_hMonitorThread = StartThread(FolderMonitorThreadProc, &m_monitor, m_monitor.hDone);
+    // The search that follows lists the folder; a file that arrives after
+    // that listing is seen only if the monitor already watches. So wait
+    // until it does (or has given up), briefly: it never waits for this
+    // thread.
+    if (m_hMonitorThread) {
+        HANDLE ready[2] = {m_monitor.hArmed, m_monitor.hDone};
+        WaitForMultipleObjects(2, ready, FALSE, 2000);
+    }
 }
 
 void CKemThumbnailCatalogCtrl::CloseThreadFolderMonitor()
@@ -602,6 +611,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FolderMonitorThreadProc(void* pParam)
                 parent = FindFirstChangeNotificationA(parentPath, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
         }
     }
+    SetEvent(p->hArmed);
     if (change != INVALID_HANDLE_VALUE) {
         HANDLE waits[3] = {p->hWake, change, parent};
         DWORD n = parent != INVALID_HANDLE_VALUE ? 3 : 2;
