@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <fnputil.h>
+#include <kemdefs.h>
+#include <kemlwapi.h>
+
+TEST(Paths, PartsOfAPath)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* extension;
+        const char* folder;
+        const char* drive;
+    } cases[] = {
+        {"C:\\Photos\\trip.2004\\img_01.JPG", "img_01.JPG", "JPG", "C:\\Photos\\trip.2004\\", "C:"},
+        {"d:\\a.b.c", "a.b.c", "c", "d:\\", "D:"},
+        {"c:\\folder.x\\noext", "noext", "", "c:\\folder.x\\", "C:"},
+        {"\\\\server\\share\\x.bmp", "x.bmp", "bmp", "\\\\server\\share\\", ""},
+        {"plain.txt", "plain.txt", "txt", "", ""},
+        {"C:\\folder\\", "", "", "C:\\folder\\", "C:"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(GetFileNamePart(c.path), c.name) << c.path;
+        EXPECT_STREQ(GetExtension(c.path), c.extension) << c.path;
+        EXPECT_STREQ(GetFolderPart(c.path), c.folder) << c.path;
+        EXPECT_STREQ(GetDrivePart(c.path, FALSE), c.drive) << c.path;
+        CString withBackslash = c.drive[0] ? CString(c.drive) + "\\" : CString();
+        EXPECT_STREQ(GetDrivePart(c.path, TRUE), withBackslash) << c.path;
+    }
+}
+
+TEST(Paths, TrailingBackslash)
+{
+    struct Case {
+        const char* path;
+        bool ends;
+        const char* stripped;
+        const char* added;
+    } cases[] = {
+        {"C:\\a\\", true, "C:\\a", "C:\\a\\"},
+        {"C:\\a", false, "C:\\a", "C:\\a\\"},
+        {"", false, "", "\\"},
+        {"\\", true, "", "\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!!EndsWithBackslash(c.path), c.ends) << c.path;
+        CString s(c.path), a(c.path);
+        StripTrailingBackslash(s);
+        AddTrailingBackslash(a);
+        EXPECT_STREQ(s, c.stripped) << c.path;
+        EXPECT_STREQ(a, c.added) << c.path;
+    }
+    EXPECT_FALSE(EndsWithBackslash(nullptr));
+}
+
+// In a double-byte code page the trail byte 0x5C of a character is no
+// folder separator.
+TEST(Paths, DoubleByteTrailByteIsNoBackslash)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the Japanese code page";
+    const char* path = "C:\\\x95\x5c";  // a kanji whose trail byte is 0x5C
+    EXPECT_FALSE(EndsWithBackslash(path));
+    CString added(path);
+    AddTrailingBackslash(added);
+    EXPECT_STREQ(added, "C:\\\x95\x5c\\");
+    EXPECT_STREQ(GetFileNamePart("C:\\\x95\x5c"), "\x95\x5c");
+    EXPECT_STREQ(GetFolderPart("C:\\\x95\x5c\\x.jpg"), "C:\\\x95\x5c\\");
+}
+
+TEST(Paths, RootOfUncAndDrivePaths)
+{
+    char root[MAX_PATH];
+    ASSERT_TRUE(GetRootPath("\\\\server\\share", root));
+    EXPECT_STREQ(root, "\\\\server\\share\\");
+    ASSERT_TRUE(GetRootPath("c:\\x\\y", root));
+    EXPECT_STREQ(root, "c:\\");
+    EXPECT_FALSE(GetRootPath("relative\\x", root));
+}
+
+class Folders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        base_.Format("%sfnpcommon_%lu", temp, GetCurrentProcessId());
+    }
+    void TearDown() override
+    {
+        for (const char* sub : {"\\one\\two\\three", "\\one\\two", "\\one"})
+            RemoveDirectoryA(base_ + sub);
+        RemoveDirectoryA(base_);
+    }
+    CString base_;
+};
+
+TEST_F(Folders, TreeIsMadeLevelByLevel)
+{
+    CString deep = base_ + "\\one\\two\\three\\";
+    EXPECT_FALSE(FolderExists(deep));
+    ASSERT_TRUE(CreateFolderTree(deep));
+    EXPECT_TRUE(FolderExists(deep));
+    EXPECT_TRUE(FolderExists(base_ + "\\one"));
+    // Existing folders are no error.
+    EXPECT_TRUE(CreateFolderTree(base_ + "\\one"));
+    // A file of that name is no folder.
+    EXPECT_FALSE(FolderExists("C:\\windows\\win.ini"));
+}
+
+TEST_F(Folders, MissingDriveMakesNothing)
+{
+    DWORD drives = GetLogicalDrives();
+    char letter = 0;
+    for (char l = 'Q'; l <= 'W' && !letter; ++l)
+        if (!(drives & (1u << (l - 'A'))))
+            letter = l;
+    ASSERT_NE(letter, 0);
+    CString path;
+    path.Format("%c:\\a\\b\\c", letter);
+    DWORD error = 0;
+    EXPECT_FALSE(IsVolumeReady(path, &error));
+    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(CreateFolderTree(path));
+    EXPECT_FALSE(FolderExists(path.Left(3)));
+    ULONGLONG bytes = 0;
+    EXPECT_FALSE(GetFreeSpace(path, &bytes));
+}
+
+TEST_F(Folders, TempFileFreeSpaceAndSize)
+{
+    CString work = GetWorkFolder();
+    ASSERT_TRUE(EndsWithBackslash(work));
+    CString temp = MakeTempFile("PRN");
+    ASSERT_FALSE(temp.IsEmpty());
+    EXPECT_STREQ(GetFolderPart(temp), work);
+    EXPECT_EQ(GetFileNamePart(temp).Left(3), "PRN");
+    EXPECT_EQ(GetFileSizeOf(temp), 0u);
+    ULONGLONG bytes = 0;
+    EXPECT_TRUE(GetFreeSpace(temp, &bytes));
+    EXPECT_GT(bytes, 0u);
+    EXPECT_TRUE(DeleteFileIfAny(temp));
+    EXPECT_FALSE(DeleteFileIfAny(temp));
+    EXPECT_EQ(GetFileSizeOf(temp), ~0ull);
+}
+
+TEST(Lists, SortIgnoresCaseAndGivesItems)
+{
+    CStringList list;
+    EXPECT_FALSE(SortPaths(list));
+    for (const char* p : {"C:\\b.jpg", "c:\\A.jpg", "C:\\a2.jpg", "C:\\B0.jpg"})
+        list.AddTail(p);
+    ASSERT_TRUE(SortPaths(list));
+    const char* sorted[] = {"c:\\A.jpg", "C:\\a2.jpg", "C:\\b.jpg", "C:\\B0.jpg"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(GetListItem(list, i), sorted[i]) << i;
+    EXPECT_STREQ(GetListItem(list, 4), "");
+    EXPECT_STREQ(GetListItem(list, -1), "");
+}
