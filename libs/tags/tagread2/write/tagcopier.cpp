@@ -47,6 +47,63 @@ const BYTE* Find(const BYTE* from, const BYTE* end, const char* key)
     return NULL;
 }
 
+// The furthest byte that the values of an IFD at offset at reach, when the
+// bytes there read as an IFD lying inside [lo, hi): a sane entry count,
+// known types, ascending tags. Values that lie at or behind lo (offsets
+// counted from the TIFF header) count, and so do the sub-IFDs they name,
+// down to depth levels; 0 when there is no such IFD.
+UINT64 IfdReach(const CTiffReader& src, UINT64 at, UINT64 lo, UINT64 hi, int depth)
+{
+    const BYTE* p = src.At(at, 2);
+    WORD n = p ? src.U16(p) : 0;
+    if (n == 0 || n > 512 || at + 6 + 12 * n > hi || !src.At(at + 2, 12 * n))
+        return 0;
+    UINT64 reach = at + 6 + 12 * n;
+    WORD last = 0;
+    for (WORD i = 0; i < n; ++i) {
+        const BYTE* e = p + 2 + 12 * i;
+        WORD tag = src.Tag(e), type = src.Type(e);
+        unsigned size = type == 13 ? 4 : CTiffReader::ElementSize(type);
+        if (size == 0 || (i > 0 && tag <= last))
+            return 0;
+        last = tag;
+        UINT64 bytes = static_cast<UINT64>(src.Count(e)) * size;
+        DWORD off = src.U32(e + 8);
+        if (bytes > 4 && off >= lo && src.InData(off, bytes))
+            reach = std::max(reach, off + bytes);
+        if (depth > 0 && bytes == 4 && (type == 13 || type == IFDE_TYPE_LONG) && off >= lo)
+            reach = std::max(reach, IfdReach(src, off, lo, src.Size(), depth - 1));
+    }
+    return reach;
+}
+
+}
+
+NoteArea ForeignNoteArea(const CTiffReader& src)
+{
+    NoteArea area;
+    const BYTE* ifd0 = src.FirstIfd();
+    const BYTE* exif = ifd0 ? src.SubIfd(src.FindEntry(ifd0, TAG_EXIF_IFD)) : NULL;
+    const BYTE* note = exif ? src.FindEntry(exif, TAG_MAKER_NOTE) : NULL;
+    UINT64 bytes = 0;
+    if (!note || !src.Value(note, &bytes) || bytes <= 4)
+        return area;
+    DWORD at = src.U32(note + 8);
+    if (at < 8 || CTiffReader::IsOwnMakerNote(src.At(at, bytes), bytes))
+        return area;
+    // The note's IFD lies at its start or behind a header of the maker's;
+    // its values may reach past the note's count.
+    UINT64 end = at + bytes;
+    for (UINT64 h = 0; h + 6 <= bytes && h <= 32; h += 2) {
+        UINT64 reach = IfdReach(src, at + h, at, at + bytes, 1);
+        if (reach) {
+            end = std::max(end, reach);
+            break;
+        }
+    }
+    area.at = at;
+    area.end = static_cast<DWORD>(end);
+    return area;
 }
 
 std::vector<DWORD> EntryIntegers(const CSourceTiff& source, const BYTE* entry, size_t max)
@@ -101,9 +158,38 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
     if (!header)
         return 0;
     memcpy(header, src.Head(), 4);     // byte order and the second word as they are
-    Put32(header + 4, 8, src.IsIntel());
+    m_note = ForeignNoteArea(src);
+    DWORD first = out->dwUsed;
     CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
+    if (m_note.end > m_note.at && !out->bOverflow) {
+        // Another maker's note stays where it was: the structure goes in
+        // front of it when it fits there, else it is laid out again behind.
+        if (out->dwUsed > m_note.at) {
+            memset(OutAt(out, first), 0, out->dwUsed - first);
+            out->dwUsed = first;
+            if (!PlaceNote(out, src))
+                return 0;
+            first = out->dwUsed;
+            CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
+        } else if (!PlaceNote(out, src)) {
+            return 0;
+        }
+    }
+    Put32(OutAt(out, 4), first, src.IsIntel());
     return out->bOverflow ? 0 : out->dwUsed;
+}
+
+bool CTagCopier::PlaceNote(tagOUTBUF* out, const CSourceTiff& src)
+{
+    DWORD size = m_note.end - m_note.at;
+    const BYTE* note = src.At(m_note.at, size);
+    if (!note || !OutAppend(out, m_note.at - out->dwUsed))
+        return false;
+    BYTE* dst = OutAppend(out, size, true);
+    if (!dst)
+        return false;
+    memcpy(dst, note, size);
+    return true;
 }
 
 void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSourceTiff& src,
@@ -165,6 +251,11 @@ void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
         Put32(OutAt(out, entry + 4), 1, intel);
         Put32(OutAt(out, entry + 8), out->dwUsed, intel);
         CopyIFDChain(out, tiff, src, sub, tag, Child(patch, tag));
+        return;
+    }
+    if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD && m_note.end > m_note.at &&
+        src.U32(srcEntry + 8) == m_note.at) {
+        memcpy(OutAt(out, entry + 4), srcEntry + 4, 8);     // count and offset: it stays put
         return;
     }
     if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD) {
@@ -253,10 +344,13 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
         const BYTE* p = data + pos;
         WORD marker = BE16(p);
         if (marker == 0xFFD9) {
-            BYTE* eoi = OutAppend(out, 2);
-            if (!eoi)
+            // The end of the picture and whatever the file holds behind it
+            // (a camera's larger preview, for one).
+            UINT64 rest = size - pos;
+            BYTE* tail = rest <= 0xFFFFFFFFu ? OutAppend(out, static_cast<DWORD>(rest)) : NULL;
+            if (!tail)
                 return 0;
-            memcpy(eoi, p, 2);
+            memcpy(tail, p, static_cast<size_t>(rest));
             return out->dwUsed;
         }
         if (p[0] != 0xFF || (marker >= 0xFFD0 && marker <= 0xFFD7) || marker == 0xFF00 ||

@@ -10,6 +10,15 @@
 // The 128 MB region of a copy.
 const DWORD COPY_RESERVE = 0x8000000;
 
+// Where another maker's note lies in a TIFF structure, from its first byte
+// to the furthest byte its own values reach (at == end when there is none,
+// or when it is the suite's own note, which a copy rebuilds). Such notes
+// often count their offsets from the TIFF header, so they cannot move.
+struct NoteArea {
+    DWORD at = 0, end = 0;
+};
+NoteArea ForeignNoteArea(const CTiffReader& source);
+
 class CTagCopier {
 public:
     virtual ~CTagCopier() {}
@@ -22,7 +31,8 @@ public:
     DWORD CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagTAGNODE* patch,
                    TAGENTRYHOOK hook, void* context);
     // A whole JPEG stream with its Exif and camera text segments rebuilt;
-    // the bytes written, 0 when the walk did not reach the end of image.
+    // the bytes written (whatever follows the end of image included), 0
+    // when the walk did not reach the end of image.
     DWORD CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const tagTAGNODE* patch,
                    TAGENTRYHOOK hook, void* context);
 
@@ -32,12 +42,18 @@ protected:
     void CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
                    const CSourceTiff& source, const BYTE* sourceEntry, DWORD parentTag,
                    const tagTAGNODE* patch);
+    // Zeros up to the kept note's offset, then the note's bytes.
+    bool PlaceNote(tagOUTBUF* out, const CSourceTiff& source);
     // The body of a camera text segment with the patch's date and comment.
     bool CopyJfifText(tagOUTBUF* out, const BYTE* body, DWORD size, const tagTAGNODE* patch);
 
     TAGENTRYHOOK m_hook = NULL;
     void* m_context = NULL;
     const tagTAGNODE* m_rootPatch = NULL;
+    // Another maker's note, kept at its offset from the TIFF header: the
+    // source's bytes [at, end) are written at the same place, and nothing
+    // else is laid over them.
+    NoteArea m_note;
 };
 
 class CTiffCopier : public CTagCopier {

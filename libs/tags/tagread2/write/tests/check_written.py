@@ -11,6 +11,7 @@ usage: check_written.py TESTDIR
   with the sizes expected.
 """
 import json
+import struct
 import os
 import subprocess
 import sys
@@ -107,8 +108,64 @@ def exiv2(path):
     return values
 
 
+def tiff_block(data):
+    """The TIFF structure of a TIFF file or of a JPEG's Exif segment."""
+    if data[:2] in (b"II", b"MM"):
+        return data
+    p = 2
+    while p + 4 <= len(data) and data[p] == 0xFF and data[p + 1] != 0xDA:
+        size = struct.unpack(">H", data[p + 2:p + 4])[0]
+        if data[p + 1] == 0xE1 and data[p + 4:p + 10] == b"Exif\0\0":
+            return data[p + 10:p + 2 + size]
+        p += 2 + size
+    return b""
+
+
+# What a rewrite may change, besides the tags written: where things lie.
+MOVABLE = ("System:", "ExifTool:", "IFD1:ThumbnailOffset", "IFD0:StripOffsets")
+
+
+def check_notes():
+    """Other makers' notes after a date and comment rewrite (_dated) and an
+    added Orientation (_copied): every byte a note reaches is where it was,
+    exiftool reads every other tag as before and finds no new warning, and
+    what followed the end of the picture follows it still."""
+    with open("fixtures/tagwrite/notes.json") as f:
+        reaches = json.load(f)
+    written_tags = {"_dated": {"ExifIFD:DateTimeOriginal", "ExifIFD:UserComment"},
+                    "_copied": {"IFD0:Orientation"}}
+    for name, reach in sorted(reaches.items()):
+        source = "fixtures/tagwrite/" + name
+        with open(source, "rb") as f:
+            before = f.read()
+        for suffix, tags in written_tags.items():
+            saved = "tagwrite_out/" + name.replace(".", suffix + ".")
+            with open(saved, "rb") as f:
+                after = f.read()
+            a, b = tiff_block(before), tiff_block(after)
+            for at, size in reach:
+                if a[at:at + size] != b[at:at + size]:
+                    fail(f"{saved}: the maker note's bytes at {at} ({size}) moved or changed")
+            ta, tb = exiftool(source, "-u"), exiftool(saved, "-u")
+            for key in sorted(set(ta) | set(tb)):
+                if key.startswith(MOVABLE) or key in tags or key == "SourceFile":
+                    continue
+                if ta.get(key) != tb.get(key):
+                    fail(f"{saved}: exiftool {key} {tb.get(key)!r}, source {ta.get(key)!r}")
+            for key in tags:
+                if key not in tb:
+                    fail(f"{saved}: {key} not written")
+            new = warnings(saved) - warnings(source)
+            if new:
+                fail(f"{saved}: new exiftool warnings {sorted(new)}")
+            if name == "note_plain_ii.jpg" and after[-10244:] != before[-10244:]:
+                fail(f"{saved}: the data behind the end of the picture was lost")
+    return 2 * len(reaches)
+
+
 def main():
     os.chdir(sys.argv[1])
+    checked_notes = check_notes()
     for path in DECODED:
         r = subprocess.run([CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True)
         if r.returncode != 0 or not r.stdout.strip():
@@ -146,7 +203,7 @@ def main():
         if r.returncode != 0 or f"Image Width: {w} Image Length: {h}" not in text or \
                 f"Bits/Sample: {bits}" not in text:
             fail(f"tiffinfo on {path}: {text.strip()[:400]}")
-    checked = len(DECODED) + len(PAIRS) + len(OVERWRITTEN) + len(TIFFS)
+    checked = len(DECODED) + len(PAIRS) + len(OVERWRITTEN) + len(TIFFS) + checked_notes
     print(f"{checked - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

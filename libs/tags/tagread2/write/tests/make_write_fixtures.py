@@ -8,7 +8,12 @@ odd_values.tif  a TIFF whose tags hold FLOAT and DOUBLE values and a 4-byte
 packed.krf      a 12-bit camera raw file, two fields in four strips
 big_maker.jpg   an Exif JPEG whose maker note carries a 63,000-byte thumbnail
 big_maker.tif   a TIFF whose maker note carries a 100,000-byte thumbnail
+note_*.jpg      Exif JPEGs with another maker's note, one per layout (see
+                NOTE_LAYOUTS); notes.json names, for each, the byte ranges of
+                its TIFF block that the note reaches and that must stay put
+note_*.tif      the same as TIFF files
 """
+import json
 import os
 import struct
 import subprocess
@@ -190,6 +195,150 @@ def big_maker(out):
         f.write(big_maker_tiff(Tiff("MM"), 100000, (8, 6, pixels)))
 
 
+# --- other makers' notes ------------------------------------------------
+#
+# A note is an IFD of the maker's, alone or behind a header, whose values lie
+# behind it. Where its offsets count from varies: the TIFF header (the note
+# cannot move), the note's first byte, or a TIFF header of its own inside
+# the note. Some values lie past the note's count, and a note may hold a
+# sub-IFD. A copy must keep every byte such a note reaches where it was.
+NOTE_LAYOUTS = {
+    # name: (byte order, header, offsets from, values past the count, sub-IFD, far away)
+    "note_plain_ii": ("II", b"", "tiff", False, False, False),
+    "note_plain_mm": ("MM", b"", "tiff", False, False, False),
+    "note_header": ("II", b"TESTCAM\0", "tiff", False, False, True),
+    "note_relative": ("MM", b"TESTCAM\0\1\0", "note", False, False, False),
+    "note_own_tiff": ("II", b"TESTCAM\0\2\0\0\0", "inner", False, False, False),
+    "note_past_count": ("II", b"", "tiff", True, False, False),
+    "note_subifd": ("MM", b"TESTCAM\0", "tiff", False, True, False),
+}
+
+
+def note_bytes(e, header, base, note_at, past, sub):
+    """The note placed at note_at; base is where its offsets count from.
+    Returns (note, the note's count, [(offset, size)] it reaches)."""
+    inner = b""
+    if base == "inner":
+        inner = (b"II" if e == "<" else b"MM") + struct.pack(e + "HI", 42, 8)
+    origin = {"tiff": 0, "note": note_at, "inner": note_at + len(header)}[base]
+    ifd_at = note_at + len(header) + len(inner)
+    values = [(0x0001, 2, b"Serial 0042-XY\0\0"), (0x0002, 5, struct.pack(e + "4I", 12, 10, 7, 3)),
+              (0x0003, 3, struct.pack(e + "6H", 1, 2, 3, 4, 5, 6)), (0x0004, 7, bytes(range(40, 90)))]
+    n = len(values) + 1 + (1 if sub else 0)
+    tail = ifd_at + 2 + 12 * n + 4
+    entries, blob = [(0x0000, 7, 4, b"0100")], b""
+    for tag, typ, v in values:
+        entries.append((tag, typ, len(v) // CTiffType.size[typ], struct.pack(e + "I", tail + len(blob) - origin)))
+        blob += v
+    sub_ifd = b""
+    if sub:
+        sub_at = tail + len(blob)
+        sub_val_at = sub_at + 2 + 12 + 4
+        entries.append((0x0010, 4, 1, struct.pack(e + "I", sub_at - origin)))
+        sub_ifd = struct.pack(e + "HHHII", 1, 0x0001, 2, 12, sub_val_at - origin) + b"\0" * 4 + b"Inner value\0"
+    entries.sort()
+    body = struct.pack(e + "H", n) + b"".join(struct.pack(e + "HHI", t, ty, c) + f for t, ty, c, f in entries)
+    body += b"\0" * 4 + blob + sub_ifd
+    note = header + inner + body
+    count = len(note)
+    if past:
+        # The count covers the IFD only; the values lie behind it.
+        count = len(header) + len(inner) + 2 + 12 * n + 4
+    return note, count, [(note_at, len(note))]
+
+
+class CTiffType:
+    size = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1}
+
+
+def note_tiff(order, layout, thumb, strip=None):
+    """IFD0, the Exif IFD, the note, IFD1 with a thumbnail (JPEG) or a
+    strip (TIFF); a far note lies behind everything else."""
+    _, header, base, past, sub, far = layout
+    t = Tiff(order)
+    e = t.e
+    ifd0 = [(0x10F, 2, 10, b"Testmaker\0"), (0x110, 2, 8, b"TM-1000\0"),
+            (0x11A, 5, 1, t.pack("2I", 72, 1)), (0x11B, 5, 1, t.pack("2I", 72, 1)),
+            (0x128, 3, 1, t.pack("H", 2)), (0x8769, 4, 1, 0)]
+    if strip:
+        w, h, pixels = strip
+        ifd0 += [(0x100, 3, 1, t.pack("H", w)), (0x101, 3, 1, t.pack("H", h)),
+                 (0x102, 3, 3, t.pack("3H", 8, 8, 8)), (0x103, 3, 1, t.pack("H", 1)),
+                 (0x106, 3, 1, t.pack("H", 2)), (0x115, 3, 1, t.pack("H", 3)),
+                 (0x116, 3, 1, t.pack("H", h)), (0x117, 4, 1, len(pixels)), (0x111, 4, 1, 0)]
+    exif = [(0x9000, 7, 4, b"0230"), (0x9003, 2, 20, b"2024:05:06 07:08:09\0"),
+            (0x9004, 2, 20, b"2024:05:06 07:08:10\0"), (0x829A, 5, 1, t.pack("2I", 1, 250)),
+            (0xA002, 4, 1, t.pack("I", 64)), (0xA003, 4, 1, t.pack("I", 48)), (0x927C, 7, 0, 0)]
+    exif_at = 8 + ifd_size(ifd0)
+    after_exif = exif_at + ifd_size(exif)
+    ifd1 = [(0x103, 3, 1, t.pack("H", 6)), (0x201, 4, 1, 0), (0x202, 4, 1, len(thumb or b""))] if thumb else []
+    if far:
+        ifd1_at = after_exif
+        thumb_at = ifd1_at + ifd_size(ifd1) if ifd1 else after_exif
+        note_at = thumb_at + len(thumb or b"") + 0x200
+        note_at += note_at % 2
+    else:
+        note_at = after_exif
+    note, count, reach = note_bytes(e, header, base, note_at, past, sub)
+    if not far:
+        ifd1_at = note_at + len(note) + len(note) % 2
+        thumb_at = ifd1_at + (ifd_size(ifd1) if ifd1 else 0)
+    strip_at = thumb_at + len(thumb or b"") if not far else note_at + len(note) + len(note) % 2
+    ifd0 = [(tag, typ, n, exif_at if tag == 0x8769 else strip_at if tag == 0x111 else v) for tag, typ, n, v in ifd0]
+    exif = [(tag, typ, count, note_at) if tag == 0x927C else (tag, typ, n, v) for tag, typ, n, v in exif]
+    ifd1 = [(tag, typ, n, thumb_at) if tag == 0x201 else (tag, typ, n, v) for tag, typ, n, v in ifd1]
+    t.ifd(ifd0)
+    # IFD0's next link names IFD1.
+    if ifd1:
+        struct.pack_into(e + "I", t.data, 8 + 2 + 12 * len(ifd0), ifd1_at)
+    assert len(t.data) == exif_at
+    t.ifd(exif)
+    assert len(t.data) == after_exif
+    def put_note():
+        t.data.extend(b"\0" * (note_at - len(t.data)))
+        t.data.extend(note + b"\0" * (len(note) % 2))
+    if not far:
+        put_note()
+    if ifd1:
+        assert len(t.data) == ifd1_at, (len(t.data), ifd1_at)
+        t.ifd(ifd1)
+        t.data.extend(thumb)
+    if far:
+        put_note()
+    if strip:
+        assert len(t.data) == strip_at
+        t.data.extend(strip[2])
+    return bytes(t.data), reach
+
+
+def foreign_notes(out):
+    base = subprocess.run(["convert", "-size", "64x48", "gradient:red-blue", "-quality", "80", "jpg:-"],
+                          check=True, capture_output=True).stdout
+    thumb = subprocess.run(["convert", "-size", "16x12", "gradient:red-blue", "-quality", "60", "jpg:-"],
+                           check=True, capture_output=True).stdout
+    p = 2
+    while base[p] == 0xFF and 0xE0 <= base[p + 1] <= 0xEF:
+        p += 2 + struct.unpack(">H", base[p + 2:p + 4])[0]
+    reaches = {}
+    for name, layout in NOTE_LAYOUTS.items():
+        tiff, reach = note_tiff(layout[0], layout, thumb)
+        app1 = b"\xFF\xE1" + struct.pack(">H", len(tiff) + 8) + b"Exif\0\0" + tiff
+        data = b"\xFF\xD8" + app1 + base[p:]
+        if name == "note_plain_ii":
+            # A camera's larger preview behind the end of the picture.
+            data += b"\xFF\xD8" + bytes((i * 13) & 0xFF for i in range(10240)) + b"\xFF\xD9"
+        with open(os.path.join(out, name + ".jpg"), "wb") as f:
+            f.write(data)
+        reaches[name + ".jpg"] = reach
+        pixels = bytes((x * 5) & 0xFF for x in range(8 * 6 * 3))
+        tiff, reach = note_tiff(layout[0], layout, None, (8, 6, pixels))
+        with open(os.path.join(out, name + ".tif"), "wb") as f:
+            f.write(tiff)
+        reaches[name + ".tif"] = reach
+    with open(os.path.join(out, "notes.json"), "w") as f:
+        json.dump(reaches, f, indent=1)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -197,6 +346,7 @@ def main():
     packed_raw(os.path.join(out, "packed.krf"), "II")
     packed_raw(os.path.join(out, "packed_mm.krf"), "MM")
     big_maker(out)
+    foreign_notes(out)
 
 
 if __name__ == "__main__":

@@ -396,6 +396,47 @@ TEST(Overwrite, FailureLeavesTheOriginal)
     EXPECT_EQ(ReadAll(raw), rawBefore);
 }
 
+// Another maker's note may count its offsets from the TIFF header: every
+// rewrite keeps it, and every byte its values reach, where it was. The date
+// and comment go through Overwrite, an added Orientation through the copy
+// alone; check_written.py compares the bytes ("note_") and exiftool's
+// reading.
+TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
+{
+    for (const char* layout : {"note_plain_ii", "note_plain_mm", "note_header", "note_relative",
+                               "note_own_tiff", "note_past_count", "note_subifd"})
+        for (const char* ext : {".jpg", ".tif"}) {
+            std::string name = std::string(layout) + ext;
+            SCOPED_TRACE(name);
+            std::string dated = DEST + layout + "_dated" + ext;
+            ASSERT_TRUE(CopyTo(WFIX + name, dated));
+            {
+                CImgFile file;
+                ASSERT_EQ(file.MapToMemory(dated.c_str(), 0), S_OK);
+                file.m_dwWriteFlags = 3;
+                memcpy(file.m_DateTimeOriginal.szDateTime, "2020:01:02 03:04:05", 20);
+                file.m_strUserComment = "abc";
+                ASSERT_EQ(file.Overwrite(), S_OK);
+            }
+            EXIFDATETIME date = {};
+            ASSERT_TRUE(Info(dated).GetDateTime(date));
+            EXPECT_STREQ(date.szDateTime, "2020:01:02 03:04:05");
+
+            Source src(WFIX + name);
+            IIF_EXIF::tagTAGNODE patch[2] = {{0x0112, IFDE_TYPE_SHORT, "6", 0, 0},
+                                             {IIF_EXIF::TAGNODE_END, 0, NULL, 0, 0}};
+            // The fixtures have no Orientation: the patch adds one.
+            IIF_EXIF::tagOUTBUF out = {};
+            bool jpeg = std::string(ext) == ".jpg";
+            ASSERT_EQ(jpeg ? InheritCopyJpegFile(&out, &src.file, patch, NULL, NULL)
+                           : InheritCopyTiffFile(&out, &src.file, patch, NULL, NULL),
+                      S_OK);
+            std::ofstream(DEST + layout + "_copied" + ext, std::ios::binary)
+                .write(reinterpret_cast<const char*>(out.pBase), out.dwUsed);
+            VirtualFree(out.pBase, 0, MEM_RELEASE);
+        }
+}
+
 TEST(Raw, ExpandsIntoSixteenBitRows)
 {
     for (const char* name : {"packed.krf", "packed_mm.krf"}) {
