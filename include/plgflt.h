@@ -130,6 +130,18 @@ struct _tagFltPaneWndInfo {
     CWnd* pViewWnd;             // host
 };
 
+// The text object of the insert-text filter. A host hands an empty one to
+// ApplyFilter in place of the picture and the filter fills it: the text,
+// its font and colour, and where it lies in picture pixels (left and top
+// place the text; a left edge of -1 means not placed yet).
+struct _tagFltTextInfo {
+    CString strText;
+    LOGFONTA lfFont;
+    COLORREF crText;
+    RECT rcText;
+};
+typedef _tagFltTextInfo _tagFltTextObject;
+
 #ifndef _WIN64
 static_assert(sizeof(PLGFLT_FILTERINFO) == 36, "PLGFLT_FILTERINFO");
 static_assert(sizeof(_tagFltImageInfo) == 12, "_tagFltImageInfo");

@@ -1,0 +1,430 @@
+#include "editframe.h"
+#include <kemgloss.h>
+#include <kemuictl/draw.h>
+#include <kemuictl/menubar.h>
+#include <string.h>
+
+namespace {
+
+const int kRightWidth = 213;
+const int kGap = 2;
+
+// The base class's handling of a message, then the default procedure when
+// the base has none.
+template <class Base, class Self>
+LRESULT BaseHandling(Self* self, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!self->Base::OnWndMsg(message, wParam, lParam, &result))
+        result = self->DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+BOOL RouteTo(CWnd* target, UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    return target && target->GetSafeHwnd() && target->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+}  // namespace
+
+// --- CEditFrameWnd ---------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CEditFrameWnd, CKemFnpFrameWnd)
+
+CEditFrameWnd::CEditFrameWnd(HINSTANCE hResource)
+    : m_hResource(hResource), m_pFilterMgr(nullptr), m_dwHostFlags(0), m_pClientPane(nullptr)
+{
+    memset(&m_cs, 0, sizeof m_cs);
+}
+
+CEditFrameWnd::~CEditFrameWnd() {}
+
+HWND CEditFrameWnd::CreateEditWnd(CREATESTRUCT* cs)
+{
+    m_cs.hwndParent = cs ? cs->hwndParent : nullptr;
+    if (!CreateFnpWnd("", m_cs.hwndParent))
+        return nullptr;
+    return m_hWnd;
+}
+
+BOOL CEditFrameWnd::OpenWithBitmap(const char* path, HBITMAP)
+{
+    SetWindowText(path ? path : "");
+    return FALSE;
+}
+
+BOOL CEditFrameWnd::OpenFile(const char* path)
+{
+    SetWindowText(path ? path : "");
+    return FALSE;
+}
+
+BOOL CEditFrameWnd::DestroyEditWnd() { return FALSE; }
+int CEditFrameWnd::ReservedOperation2(WPARAM, LPARAM) { return 0; }
+int CEditFrameWnd::ReservedOperation1(WPARAM) { return -1; }
+void CEditFrameWnd::SetFilterManager(CImageFilterPlgMgr* pManager) { m_pFilterMgr = pManager; }
+void CEditFrameWnd::SetHostFlags(DWORD dwFlags) { m_dwHostFlags = dwFlags; }
+
+void CEditFrameWnd::AddFilterMenuItem(UINT kind, UINT position, const tagKemImageList* images, UINT image)
+{
+    if (!m_pFilterMgr)
+        return;
+    PLGFLT_FILTERINFO info = {};
+    if (!m_pFilterMgr->EnumFilter(&info, kind, 1))
+        return;
+    CString text;
+    KemGetString(info.nNameID, text);
+    GetToolBar()->AppendMenuItem(position, 0, PLGFLT_MENU_COMMAND_BASE + info.dwKind, text, images, image);
+}
+
+void CEditFrameWnd::AddMenuSeparator(UINT position)
+{
+    GetToolBar()->AppendMenuItem(position, 0, 0, nullptr, nullptr, 0);
+}
+
+CString CEditFrameWnd::CaptionFromPath(const char* path, float zoom)
+{
+    char name[_MAX_FNAME] = "", ext[_MAX_EXT] = "";
+    _splitpath(path ? path : "", nullptr, nullptr, name, ext);
+    CString caption;
+    if (zoom != 0.0f)
+        caption.Format("%s%s - %d%%", name, ext, (int)(zoom * 100.0f + 0.5f));
+    else
+        caption.Format("%s%s", name, ext);
+    return caption;
+}
+
+void CEditFrameWnd::SetCaptionFromPath(const char* path, float zoom)
+{
+    SetWindowText(CaptionFromPath(path, zoom));
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// --- CClientFrameWnd -------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CClientFrameWnd, CKemFnpPaneWnd)
+
+CClientFrameWnd::CClientFrameWnd() : m_pToolWnd(nullptr), m_pCommandTarget(nullptr), m_nBottomStrip(35)
+{
+    m_nRightWidth = kRightWidth;
+    m_nGap = kGap;
+}
+
+CClientFrameWnd::~CClientFrameWnd() {}
+
+BOOL CClientFrameWnd::GetChildren(CWnd** left, CWnd** right)
+{
+    *left = *right = nullptr;
+    return TRUE;
+}
+
+void CClientFrameWnd::SetPanes(CWnd* pView, CWnd* pRightPane, CWnd* pToolWnd)
+{
+    m_pLeft = pView;
+    m_pRight = pRightPane;
+    m_pToolWnd = pToolWnd;
+    if (m_hWnd) {
+        CRect rc;
+        GetClientRect(&rc);
+        Layout(rc.Width(), rc.Height());
+    }
+}
+
+void CClientFrameWnd::ClearPanes()
+{
+    m_pLeft = m_pRight = m_pToolWnd = nullptr;
+}
+
+void CClientFrameWnd::LayoutRects(int cx, int cy, RECT* tool, RECT* view, RECT* right)
+{
+    int toolWidth = cx - kGap - kRightWidth;
+    SetRect(tool, 0, 0, toolWidth, cy);
+    SetRect(view, 8, 12, 8 + toolWidth - 16, 12 + cy - 35 - 12);
+    SetRect(right, cx - kRightWidth, 0, cx, cy);
+}
+
+void CClientFrameWnd::Layout(int cx, int cy)
+{
+    if (!m_pToolWnd || !m_pLeft || !m_pRight)
+        return;
+    RECT rects[3];
+    LayoutRects(cx, cy, &rects[0], &rects[1], &rects[2]);
+    CWnd* windows[3] = {m_pToolWnd, m_pLeft, m_pRight};
+    for (int i = 0; i < 3; ++i) {
+        if (!windows[i]->GetSafeHwnd())
+            continue;
+        const RECT& r = rects[i];
+        windows[i]->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        windows[i]->InvalidateRect(nullptr, TRUE);
+        windows[i]->UpdateWindow();
+    }
+}
+
+BOOL CClientFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CKemFnpPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return RouteTo(m_pCommandTarget, nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CClientFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        m_pCommandTarget = CWnd::FromHandle(::GetParent(m_hWnd));
+        ClearPanes();
+        return CKemFnpPaneWnd::WindowProc(message, wParam, lParam);
+    }
+    case WM_DESTROY: {
+        LRESULT r = CKemFnpPaneWnd::WindowProc(message, wParam, lParam);
+        ClearPanes();
+        m_pCommandTarget = nullptr;
+        return r;
+    }
+    case WM_SIZE:
+        DefWindowProc(message, wParam, lParam);
+        Layout((short)LOWORD(lParam), (short)HIWORD(lParam));
+        return 0;
+    }
+    return CKemFnpPaneWnd::WindowProc(message, wParam, lParam);
+}
+
+// --- CToolPanel ------------------------------------------------------------------------
+
+BOOL CToolPanel::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CKemPanel::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return RouteTo(m_pOwner, nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CToolPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_CREATE)
+        m_pOwner = CWnd::FromHandle(::GetParent(m_hWnd));
+    return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// --- CToolBarPane ----------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CToolBarPane, CKemPaneWnd)
+
+CToolBarPane::CToolBarPane(HINSTANCE hResource)
+    : m_hResource(hResource), m_pOwner(nullptr), m_pFilterMgr(nullptr), m_dwHostFlags(0), m_nNextX(10), m_nPushY(1)
+{
+}
+
+CToolBarPane::~CToolBarPane()
+{
+    for (CKemBitmapButton* b : m_pushButtons)
+        delete b;
+    for (CKemBumpyButton* b : m_toggleButtons)
+        delete b;
+}
+
+BOOL CToolBarPane::SetOwner(CWnd* pOwner, CImageFilterPlgMgr* pManager, DWORD dwHostFlags)
+{
+    m_pOwner = pOwner;
+    m_pFilterMgr = pManager;
+    m_dwHostFlags = dwHostFlags;
+    return TRUE;
+}
+
+BOOL CToolBarPane::AddPushButton(UINT image, UINT command)
+{
+    CKemBitmapButton* button = new CKemBitmapButton;
+    if (!button->CreateKem(image, m_nNextX, m_nPushY, &m_wndPanel, command, 0x5603000B)) {
+        delete button;
+        return FALSE;
+    }
+    m_pushButtons.push_back(button);
+    m_nNextX += 30;
+    return TRUE;
+}
+
+BOOL CToolBarPane::AddToggleButton(UINT image, UINT command)
+{
+    CKemBumpyButton* button = new CKemBumpyButton;
+    tagKemImageListIndex icon = {{nullptr, "KEMUIB_TOOLBTN", 0, 0}, (int)image};
+    BOOL ok = button->CreateKem(&icon, nullptr, CPoint(m_nNextX, 3), &m_wndPanel, command, 0x5601000B);
+    m_toggleButtons.push_back(button);
+    m_nNextX += 30;
+    return ok;
+}
+
+BOOL CToolBarPane::AddSeparator()
+{
+    m_separators.push_back((UINT)(m_nNextX + 4));
+    m_nNextX += 16;
+    return TRUE;
+}
+
+BOOL CToolBarPane::ApplySeparators()
+{
+    if (m_separators.empty())
+        return FALSE;
+    return m_wndPanel.SetSeparatorPos(m_separators.data(), (UINT)m_separators.size());
+}
+
+RECT CToolBarPane::GetPanelRect(int cx, int cy)
+{
+    int height = 0;
+    if (m_wndPanel.GetSafeHwnd()) {
+        CRect rc;
+        m_wndPanel.GetWindowRect(&rc);
+        height = rc.Height();
+    }
+    RECT r = {4, cy - height - 4, cx - 4, cy - 4};
+    return r;
+}
+
+CKemBitmapButton* CToolBarPane::GetPushButton(UINT command) const
+{
+    for (CKemBitmapButton* b : m_pushButtons)
+        if (b->GetSafeHwnd() && (UINT)b->GetDlgCtrlID() == command)
+            return b;
+    return nullptr;
+}
+
+CKemBumpyButton* CToolBarPane::GetToggleButton(UINT command) const
+{
+    for (CKemBumpyButton* b : m_toggleButtons)
+        if (b->GetSafeHwnd() && (UINT)b->GetDlgCtrlID() == command)
+            return b;
+    return nullptr;
+}
+
+void CToolBarPane::DestroyButtons()
+{
+    for (CKemBitmapButton* b : m_pushButtons) {
+        b->DestroyWindow();
+        delete b;
+    }
+    for (CKemBumpyButton* b : m_toggleButtons) {
+        b->DestroyWindow();
+        delete b;
+    }
+    m_pushButtons.clear();
+    m_toggleButtons.clear();
+}
+
+BOOL CToolBarPane::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CKemPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return RouteTo(m_pOwner, nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CToolBarPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_CREATE:
+        *pResult = BaseHandling<CKemPaneWnd>(this, message, wParam, lParam);
+        if (*pResult != -1)
+            m_wndPanel.CreateKem(0, 0, 0, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        return TRUE;
+    case WM_SIZE: {
+        *pResult = BaseHandling<CKemPaneWnd>(this, message, wParam, lParam);
+        if (m_wndPanel.GetSafeHwnd()) {
+            RECT r = GetPanelRect((short)LOWORD(lParam), (short)HIWORD(lParam));
+            m_wndPanel.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+            m_wndPanel.InvalidateRect(nullptr, TRUE);
+            m_wndPanel.UpdateWindow();
+        }
+        return TRUE;
+    }
+    case WM_DESTROY:
+        DestroyButtons();
+        *pResult = BaseHandling<CKemPaneWnd>(this, message, wParam, lParam);
+        return TRUE;
+    }
+    return CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// --- CRoundCtrlWnd ---------------------------------------------------------------------
+
+CRoundCtrlWnd::CRoundCtrlWnd() : m_pFilterPane(nullptr), m_dwPaneFlags(0) {}
+
+CRoundCtrlWnd::~CRoundCtrlWnd() {}
+
+RECT CRoundCtrlWnd::InsideRect(int w, int h)
+{
+    RECT r = {0, 0, w, h};
+    r.right = r.right - w % 4 + 1;
+    r.bottom = r.bottom - h % 4 + 1;
+    InflateRect(&r, -4, -4);
+    return r;
+}
+
+void CRoundCtrlWnd::BuildRegions()
+{
+    m_rgnInside.DeleteObject();
+    m_rgnOutside.DeleteObject();
+    m_rgnCorner.DeleteObject();
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    RECT r = InsideRect(client.Width(), client.Height());
+    m_rgnInside.CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, 20, 20);
+    m_rgnOutside.CreateRectRgnIndirect(&client);
+    m_rgnOutside.CombineRgn(&m_rgnOutside, &m_rgnInside, RGN_DIFF);
+    m_rgnCorner.CreateRectRgnIndirect(&r);
+    m_rgnCorner.CombineRgn(&m_rgnCorner, &m_rgnInside, RGN_DIFF);
+}
+
+void CRoundCtrlWnd::SetFilterPane(CWnd* pPane, DWORD dwFlags)
+{
+    m_pFilterPane = pPane;
+    m_dwPaneFlags = dwFlags;
+}
+
+BOOL CRoundCtrlWnd::EraseBorder(HDC hdc)
+{
+    RECT clip;
+    ::GetClipBox(hdc, &clip);
+    if (m_rgnOutside.GetSafeHandle())
+        ::SelectClipRgn(hdc, (HRGN)m_rgnOutside.GetSafeHandle());
+    CRect client;
+    GetClientRect(&client);
+    POINT origin = {0, 0};
+    KemDrawBkGround(CDC::FromHandle(hdc), -1, &client, &origin);
+    if (m_rgnInside.GetSafeHandle()) {
+        RECT box;
+        m_rgnInside.GetRgnBox(&box);
+        HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(113, 208, 179));
+        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+        HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+        ::RoundRect(hdc, box.left - 1, box.top - 1, box.right + 2, box.bottom + 2, 20, 20);
+        ::SelectObject(hdc, oldBrush);
+        ::SelectObject(hdc, oldPen);
+        ::DeleteObject(pen);
+    }
+    HRGN restore = ::CreateRectRgnIndirect(&clip);
+    ::SelectClipRgn(hdc, restore);
+    ::DeleteObject(restore);
+    return TRUE;
+}
+
+BOOL CRoundCtrlWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_SIZE:
+        *pResult = BaseHandling<CKemCtrlWnd>(this, message, wParam, lParam);
+        BuildRegions();
+        return TRUE;
+    case WM_DESTROY:
+        *pResult = BaseHandling<CKemCtrlWnd>(this, message, wParam, lParam);
+        m_rgnInside.DeleteObject();
+        m_rgnOutside.DeleteObject();
+        m_rgnCorner.DeleteObject();
+        ClearFilterPane();
+        return TRUE;
+    case WM_ERASEBKGND:
+        *pResult = EraseBorder((HDC)wParam);
+        return TRUE;
+    }
+    return CKemCtrlWnd::OnWndMsg(message, wParam, lParam, pResult);
+}

@@ -1,0 +1,162 @@
+// The window classes both editors build their main window from:
+//
+//   frame (CEditFrameWnd)
+//     client pane (CClientFrameWnd), the whole client area
+//       tool window (from CToolBarPane): (0, 0, W - 2 - 213, H)
+//         edit view (from CRoundCtrlWnd): (8, 12, tool width - 16, H - 47)
+//         button panel (CToolPanel) along the bottom edge
+//       filter pane or placeholder: (W - 213, 0, 213, H)
+//
+// Commands that a child does not handle travel up to the frame: button
+// panel -> tool window -> frame, filter pane -> client pane -> frame.
+#ifndef EDITORS_EDITFRAME_H
+#define EDITORS_EDITFRAME_H
+
+#include <kemuictl.h>
+#include <kemuictl/buttons.h>
+#include <kemuictl/panes.h>
+#include <kemuifrw/frame.h>
+#include <plghub2.h>
+#include <vector>
+
+// Host kinds of CEditFrameWnd::SetHostFlags (the pane flags of the filter
+// pane record).
+#define EDITHOST_PHOTO 0x100
+#define EDITHOST_CLIP  0x200
+
+class CEditFrameWnd : public CKemFnpFrameWnd {
+    DECLARE_DYNCREATE(CEditFrameWnd)
+public:
+    explicit CEditFrameWnd(HINSTANCE hResource = nullptr);
+    ~CEditFrameWnd() override;
+
+    // Creates the frame over cs->hwndParent; the frame's window or NULL.
+    virtual HWND CreateEditWnd(CREATESTRUCT* cs);
+    virtual BOOL OpenWithBitmap(const char* path, HBITMAP hImage);
+    virtual BOOL OpenFile(const char* path);
+    virtual BOOL DestroyEditWnd();
+    virtual int ReservedOperation2(WPARAM, LPARAM);
+    virtual int ReservedOperation1(WPARAM);
+    virtual void SetFilterManager(CImageFilterPlgMgr* pManager);
+    virtual void SetHostFlags(DWORD dwFlags);
+
+    // Appends the filter of `kind` to top-level menu `position` when a
+    // filter plug-in offers one (command 57000 + kind).
+    void AddFilterMenuItem(UINT kind, UINT position, const tagKemImageList* images, UINT image);
+    void AddMenuSeparator(UINT position);
+    // "name.ext - 50%"; without the zoom part when zoom is 0.
+    void SetCaptionFromPath(const char* path, float zoom);
+    static CString CaptionFromPath(const char* path, float zoom);
+
+    HINSTANCE GetResourceInstance() const { return m_hResource; }
+    CImageFilterPlgMgr* GetFilterManager() const { return m_pFilterMgr; }
+
+protected:
+    HINSTANCE m_hResource;
+    CImageFilterPlgMgr* m_pFilterMgr;
+    DWORD m_dwHostFlags;
+    class CClientFrameWnd* m_pClientPane;
+    CREATESTRUCT m_cs;
+};
+
+// Fills the frame's client area: the tool window (holding the view) at the
+// left, the filter pane or its placeholder 213 pixels wide at the right.
+class CClientFrameWnd : public CKemFnpPaneWnd {
+    DECLARE_DYNCREATE(CClientFrameWnd)
+public:
+    CClientFrameWnd();
+    ~CClientFrameWnd() override;
+
+    virtual void SetPanes(CWnd* pView, CWnd* pRightPane, CWnd* pToolWnd);
+    virtual void ClearPanes();
+
+    // Where each window goes for a client size (the layout above).
+    static void LayoutRects(int cx, int cy, RECT* tool, RECT* view, RECT* right);
+
+    BOOL GetChildren(CWnd** left, CWnd** right) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CWnd* m_pToolWnd;
+    CWnd* m_pCommandTarget;
+    int m_nBottomStrip;
+
+protected:
+    void Layout(int cx, int cy);
+};
+
+// The skinned button band along the bottom of a tool window.
+class CToolPanel : public CKemPanel {
+public:
+    CToolPanel() : m_pOwner(nullptr) {}
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    CWnd* m_pOwner;
+};
+
+// The tool window: the edit view and a row of buttons in the panel.
+class CToolBarPane : public CKemPaneWnd {
+    DECLARE_DYNCREATE(CToolBarPane)
+public:
+    explicit CToolBarPane(HINSTANCE hResource = nullptr);
+    ~CToolBarPane() override;
+
+    BOOL SetOwner(CWnd* pOwner, CImageFilterPlgMgr* pManager, DWORD dwHostFlags);
+    // Push buttons use a cell of the bitmap button's built-in list, toggle
+    // buttons a cell of "KEMUIB_TOOLBTN". Each button is 30 pixels on.
+    BOOL AddPushButton(UINT image, UINT command);
+    BOOL AddToggleButton(UINT image, UINT command);
+    BOOL AddSeparator();
+    BOOL ApplySeparators();
+    RECT GetPanelRect(int cx, int cy);
+
+    CKemBitmapButton* GetPushButton(UINT command) const;
+    CKemBumpyButton* GetToggleButton(UINT command) const;
+    const std::vector<UINT>& GetSeparators() const { return m_separators; }
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    HINSTANCE m_hResource;
+    CWnd* m_pOwner;
+    CImageFilterPlgMgr* m_pFilterMgr;
+    DWORD m_dwHostFlags;
+    int m_nNextX;
+    int m_nPushY;
+    CToolPanel m_wndPanel;
+    std::vector<CKemBitmapButton*> m_pushButtons;
+    std::vector<CKemBumpyButton*> m_toggleButtons;
+    std::vector<UINT> m_separators;
+
+    void DestroyButtons();
+};
+
+// A control window whose content lies in a rounded rectangle: the derived
+// view draws inside `m_rgnInside`, this class the border and what lies
+// outside it.
+class CRoundCtrlWnd : public CKemCtrlWnd {
+public:
+    CRoundCtrlWnd();
+    ~CRoundCtrlWnd() override;
+
+    virtual void BuildRegions();
+    virtual void SetFilterPane(CWnd* pPane, DWORD dwFlags);
+    virtual void ClearFilterPane() { SetFilterPane(nullptr, 0); }
+
+    // The inside rectangle for a client size (before rounding the corners).
+    static RECT InsideRect(int cx, int cy);
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    CRgn m_rgnInside;
+    CRgn m_rgnOutside;
+    CRgn m_rgnCorner;
+    CWnd* m_pFilterPane;
+    DWORD m_dwPaneFlags;
+
+protected:
+    BOOL EraseBorder(HDC hdc);
+};
+
+#endif
