@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include <stitchcore.h>
+TEST(SthImage, Creates) { CSthImage* i = CreateSthImage(); ASSERT_TRUE(i); i->Release(); }
