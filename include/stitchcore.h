@@ -108,10 +108,11 @@ public:
     // Grey = trunc(0.1 blue + 0.6 green + 0.3 red) into all three bytes.
     virtual int ToGray() = 0;
     virtual int Fill(COLORREF color) = 0;
-    // Shears rows by `factor` per column; the picture grows by |trunc(w x
-    // factor)| rows. For a positive factor every source row is kept and the
-    // picture's content lies that many rows lower than its top edge would
-    // put it, so the caller moves the picture down by the rows added.
+    // Shears rows by `factor` per column; the picture grows by k = |trunc(w x
+    // factor)| rows and keeps every source row for either sign. Column 0
+    // starts k rows below the top for a factor of 0 or less and at the top
+    // for a positive one, so the caller moves a positively sheared picture
+    // down by k to keep it where the shear puts it.
     virtual int Shear(double factor) = 0;
     virtual BOOL TrimEmpty(RECT* rect) = 0;
     virtual int Scale(double factor) = 0;
