@@ -89,6 +89,31 @@ prepare_prefix() {
   rm -f "$dd/z:"
   ln -sfn "$SRC" "$dd/x:"
   ln -sfn "$BUILD" "$dd/y:"
+  map_cards
+}
+
+# Two memory-card letters for the tests, removable as a card reader's:
+# R: is the folder cards/r of the build, S: cards/s, a 5 GB memory volume
+# where this user may mount one. Wine takes the drive types when its server
+# starts, so they are written before the run's server is up. A test pulls a
+# card by moving its folder away and sends WM_DEVICECHANGE itself.
+CARD_MOUNT=
+map_cards() {
+  local dd="$WINEPREFIX/dosdevices" cards="$BUILD/cards"
+  mkdir -p "$cards/r" "$cards/s"
+  if [ "$(id -u)" -eq 0 ] && ! mountpoint -q "$cards/s" &&
+     mount -t tmpfs -o size=5g tmpfs "$cards/s" 2>/dev/null; then
+    CARD_MOUNT="$cards/s"
+  fi
+  ln -sfn "$cards/r" "$dd/r:"
+  ln -sfn "$cards/s" "$dd/s:"
+  if ! grep -q '^"s:"="floppy"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    local l
+    for l in r: s:; do
+      "$KEM_WINE" reg add 'HKLM\Software\Wine\Drives' /v $l /t REG_SZ /d floppy /f </dev/null >/dev/null 2>&1 || true
+    done
+    "$KEM_WINESERVER" -w
+  fi
 }
 
 XVFB_PID=
@@ -161,6 +186,7 @@ map_pictures() {
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
 }
 
 cmd=${1:-test}
