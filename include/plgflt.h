@@ -142,6 +142,14 @@ struct _tagFltTextInfo {
 };
 typedef _tagFltTextInfo _tagFltTextObject;
 
+// The rotate filter's parameter block, also filled by hosts without a
+// pane: the header word (not read) and the clockwise angle 90, 180 or 270.
+struct _tagFltRotateParam {
+    DWORD dwHeader;
+    DWORD dwAngle;
+};
+static_assert(sizeof(_tagFltRotateParam) == 8, "_tagFltRotateParam");
+
 #ifndef _WIN64
 static_assert(sizeof(PLGFLT_FILTERINFO) == 36, "PLGFLT_FILTERINFO");
 static_assert(sizeof(_tagFltImageInfo) == 12, "_tagFltImageInfo");

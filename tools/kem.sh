@@ -183,10 +183,31 @@ map_pictures() {
   log "the pictures folder $PICTURES_MAPPED is drive P:"
 }
 
+# The print tests print through a PDF queue: the spooler (cupsd) is started
+# when none runs, and the queue "PDF" (A4) is added and made the default
+# before the first Wine process, since Wine reads the printers when its
+# spooler starts. A job lands in ~/PDF as "<document>-job_<n>.pdf".
+CUPSD_PID=
+start_print_queue() {
+  command -v cupsd >/dev/null || return 0
+  if ! lpstat -r >/dev/null 2>&1 || ! lpstat -r 2>/dev/null | grep -q 'is running'; then
+    cupsd -f </dev/null >/dev/null 2>&1 &
+    CUPSD_PID=$!
+    local i
+    for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
+  fi
+  if ! lpstat -p PDF >/dev/null 2>&1; then
+    lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 ||
+      log "the PDF print queue could not be added"
+  fi
+  lpadmin -d PDF 2>/dev/null && export KEM_PRINT_QUEUE=PDF || true
+}
+
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
+  [ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null || true
 }
 
 cmd=${1:-test}
@@ -195,9 +216,11 @@ case "$cmd" in
     install_missing; generate_locales; configure_and_build ;;
   test)
     # djpeg: the JPEG library's tests compare with its decode.
-    PACKAGES+=(libjpeg-turbo-progs)
-    install_missing; generate_locales; configure_and_build; prepare_prefix
+    # The print tests: the spooler, a PDF printer and the PDF readers.
+    PACKAGES+=(libjpeg-turbo-progs cups printer-driver-cups-pdf ghostscript poppler-utils)
+    install_missing; generate_locales; configure_and_build
     trap stop_all EXIT
+    start_print_queue; prepare_prefix
     start_display; start_wineserver
     kem_window_manager_mode
     install_program

@@ -1,0 +1,1007 @@
+#include "imgutil.h"
+#include "pixelops.h"
+#include <plghub1.h>
+#include <plghub2.h>
+#include <plgflt.h>
+#include <kemgloss.h>
+#include <kemuifrw/global.h>
+#include <fnputil.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+enum { kTagOrientation = 274, kTagMaker = 271, kTagModel = 272, kTagExposure = 33434, kTagFNumber = 33437,
+       kTagISO = 34855, kTagDateOriginal = 36867, kTagFocalLength = 37386, kTagComment = 37510,
+       kTagGainControl = 41991, kTagExifVersion = 0x9000, kItemSensorDiagonal = 517 };
+
+// The supervisor's media import manager for one scope.
+class ImportManager {
+public:
+    ImportManager() : m_supervisor(CPlgSupervisor::GetInstance()), m_manager(NULL)
+    {
+        if (m_supervisor) {
+            m_supervisor->InitPluginManager();
+            m_manager = m_supervisor->GetMediaImportPlgMgrPtr(INFINITE);
+        }
+    }
+    ~ImportManager()
+    {
+        if (m_supervisor)
+            m_supervisor->Release();
+    }
+    bool HasSupervisor() const { return m_supervisor != NULL; }
+    CMediaImportPlgMgr* operator->() const { return m_manager; }
+    CMediaImportPlgMgr* Get() const { return m_manager; }
+
+private:
+    CPlgSupervisor* m_supervisor;
+    CMediaImportPlgMgr* m_manager;
+};
+
+bool ReadTag(CMediaImportPlgMgr* manager, void* image, DWORD tag, PLGIIP_EXIFINFO* item)
+{
+    memset(item, 0, sizeof *item);
+    return manager->GetExifInfo(image, (PLG_EXIFTAGID)tag, item);
+}
+
+CString TagText(const PLGIIP_EXIFINFO& item)
+{
+    if (!item.value.psz)
+        return CString();
+    // The text stays the plug-in's; its count bounds it.
+    return CString(item.value.psz, (int)strnlen(item.value.psz, item.dwCount ? item.dwCount : 0xFFFF));
+}
+
+CString Glossary(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return text;
+}
+
+HMODULE OwnModule()
+{
+    HMODULE module = NULL;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       (LPCSTR)&OwnModule, &module);
+    return module;
+}
+
+// A library mapped as data for the length of a call: its resources can be
+// read, its code never runs.
+class DataLibrary {
+public:
+    explicit DataLibrary(const char* path)
+        : m_module(path ? LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)
+                        : OwnModule()),
+          m_owned(path != NULL)
+    {
+    }
+    ~DataLibrary()
+    {
+        if (m_owned && m_module)
+            FreeLibrary(m_module);
+    }
+    HMODULE Get() const { return m_module; }
+
+private:
+    HMODULE m_module;
+    bool m_owned;
+};
+
+bool DibOf(HBITMAP bitmap, DIBSECTION* dib)
+{
+    return bitmap && GetObjectA(bitmap, sizeof *dib, dib) == sizeof *dib && dib->dsBm.bmBits;
+}
+
+BITMAPINFO HeaderOf(int width, int height, int bitCount)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = (WORD)bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = DibStride(width, bitCount) * (DWORD)height;
+    return info;
+}
+
+// The pixel block size of a header, 0 when it is not a plain bottom-up DIB.
+size_t BlockSize(const BITMAPINFOHEADER& h)
+{
+    if (h.biWidth <= 0 || h.biHeight <= 0 || h.biCompression != BI_RGB || h.biBitCount == 0 || h.biBitCount > 32)
+        return 0;
+    return (size_t)DibStride(h.biWidth, h.biBitCount) * (size_t)h.biHeight;
+}
+
+BYTE* CopyBlock(const void* pixels, size_t size)
+{
+    BYTE* copy = (BYTE*)malloc(size ? size : 1);
+    if (copy && size)
+        memcpy(copy, pixels, size);
+    return copy;
+}
+
+// What a drawing that failed reports.
+const int kDrawError = -1;
+
+int ColourCount(int bitCount)
+{
+    return bitCount <= 8 ? 1 << bitCount : 0;
+}
+
+}  // namespace
+
+// ---- Tags -------------------------------------------------------------------
+
+CImageTagReader::CImageTagReader() : m_pSupervisor(NULL), m_pManager(NULL), m_hImage(NULL) {}
+
+CImageTagReader::~CImageTagReader()
+{
+    Close();
+}
+
+BOOL CImageTagReader::Open(const char* path)
+{
+    if (IsOpen() || !path)
+        return FALSE;
+    m_pSupervisor = CPlgSupervisor::GetInstance();
+    if (m_pSupervisor) {
+        m_pSupervisor->InitPluginManager();
+        m_pManager = m_pSupervisor->GetMediaImportPlgMgrPtr(INFINITE);
+        if (m_pManager && m_pManager->IsSupported(7, path, NULL, 0) == 1)
+            m_hImage = m_pManager->OpenImage(path, NULL, 0);
+    }
+    if (!m_hImage) {
+        Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CImageTagReader::Close()
+{
+    BOOL closed = m_hImage && m_pManager && m_pManager->CloseImage(m_hImage);
+    m_hImage = NULL;
+    m_pManager = NULL;
+    if (m_pSupervisor)
+        m_pSupervisor->Release();
+    m_pSupervisor = NULL;
+    return closed;
+}
+
+CString CImageTagReader::GetFormatName()
+{
+    PLGIP_FORMATINFO format = {};
+    format.dwSize = sizeof format;
+    if (!IsOpen() || !m_pManager->GetImageFormatInfo(m_hImage, &format) || !format.lpszFormatName)
+        return CString();
+    return format.lpszFormatName;
+}
+
+BOOL CImageTagReader::GetExposureInfo(EXPOSUREINFO* info)
+{
+    if (!IsOpen() || !info)
+        return FALSE;
+    *info = EXPOSUREINFO();
+    info->dwISO = info->dwGainControl = 0;
+    info->dAperture = info->dExposureTime = 0;
+    PLGIIP_EXIFINFO item;
+    if (ReadTag(m_pManager, m_hImage, kTagExifVersion, &item))
+        info->strExifVersion = item.dwType == 2 ? TagText(item) : CString((const char*)item.value.b, 4);
+    if (ReadTag(m_pManager, m_hImage, kTagMaker, &item))
+        info->strMaker = TagText(item);
+    if (ReadTag(m_pManager, m_hImage, kTagISO, &item))
+        info->dwISO = item.value.dw[0];
+    if (ReadTag(m_pManager, m_hImage, kTagGainControl, &item))
+        info->dwGainControl = item.value.dw[0];
+    if (ReadTag(m_pManager, m_hImage, kTagFNumber, &item) && item.value.dw[1])
+        info->dAperture = (double)item.value.dw[0] / item.value.dw[1];
+    if (ReadTag(m_pManager, m_hImage, kTagExposure, &item) && item.value.dw[0] && item.value.dw[1])
+        info->dExposureTime = (double)item.value.dw[0] / item.value.dw[1];
+    return TRUE;
+}
+
+BOOL CImageTagReader::GetOrientationDegrees(int* degrees)
+{
+    PLGIIP_EXIFINFO item;
+    if (!IsOpen() || !degrees || !ReadTag(m_pManager, m_hImage, kTagOrientation, &item))
+        return FALSE;
+    DWORD o = item.value.dw[0];
+    *degrees = o == 3 ? 180 : o == 6 ? 90 : o == 8 ? 270 : 0;
+    return TRUE;
+}
+
+CString FormatExposureTime(DWORD numerator, DWORD denominator)
+{
+    if (!numerator || !denominator)
+        return CString();
+    CString text;
+    if (numerator / denominator >= 1 || denominator % numerator != 0)
+        text.Format("%.1f ", (double)numerator / denominator);
+    else
+        text.Format("1/%lu ", (unsigned long)(denominator / numerator));
+    return text + Glossary(20577);
+}
+
+CString Format35mmFocalLength(DWORD focalNumerator, DWORD focalDenominator, DWORD diagonalNumerator,
+                              DWORD diagonalDenominator)
+{
+    if (!focalNumerator || !focalDenominator || !diagonalNumerator || !diagonalDenominator)
+        return CString();
+    // 43.2 mm is the diagonal of a 35 mm frame.
+    double mm = (double)focalNumerator * diagonalDenominator * 43.2 / ((double)focalDenominator * diagonalNumerator);
+    CString number;
+    number.Format("%ld ", (long)(mm + 0.5));
+    return number + Glossary(20573);
+}
+
+BOOL FillImageDetails(CMediaImportPlgMgr* manager, void* image, IMAGEDETAILS* details)
+{
+    if (!manager || !image || !details)
+        return FALSE;
+    *details = IMAGEDETAILS();
+    details->nOrientation = 0;
+    PLGIIP_EXIFINFO item;
+    if (ReadTag(manager, image, kTagOrientation, &item))
+        details->nOrientation = (int)item.value.dw[0];
+    if (ReadTag(manager, image, kTagDateOriginal, &item))
+        details->strDate = TagText(item);
+    if (ReadTag(manager, image, kTagExposure, &item))
+        details->strExposure = FormatExposureTime(item.value.dw[0], item.value.dw[1]);
+    if (ReadTag(manager, image, kTagFNumber, &item) && item.value.dw[1]) {
+        CString number;
+        number.Format("%.1f", (double)item.value.dw[0] / item.value.dw[1]);
+        details->strAperture = Glossary(20223) + number;
+    }
+    if (ReadTag(manager, image, kTagISO, &item)) {
+        CString number;
+        number.Format(" %ld", (long)item.value.dw[0]);
+        details->strISO = Glossary(20282) + number;
+    }
+    PLGIIP_EXIFINFO sensor;
+    if (ReadTag(manager, image, kTagFocalLength, &item) && ReadTag(manager, image, kItemSensorDiagonal, &sensor))
+        details->strFocal35 =
+            Format35mmFocalLength(item.value.dw[0], item.value.dw[1], sensor.value.dw[0], sensor.value.dw[1]);
+    if (ReadTag(manager, image, kTagMaker, &item))
+        details->strMaker = TagText(item);
+    if (ReadTag(manager, image, kTagModel, &item))
+        details->strModel = TagText(item);
+    if (ReadTag(manager, image, kTagComment, &item)) {
+        details->strComment = TagText(item);
+        details->strComment.TrimRight(' ');
+    }
+    return TRUE;
+}
+
+BOOL ReadImageDetails(const char* path, IMAGEDETAILS* details)
+{
+    CImageTagReader reader;
+    if (!details || !reader.Open(path))
+        return FALSE;
+    return FillImageDetails(reader.GetManager(), reader.GetHandle(), details);
+}
+
+BOOL IsSupportedPicture(const char* path)
+{
+    ImportManager manager;
+    if (!manager.Get())
+        return TRUE;
+    return manager->IsSupported(7, path, NULL, 0) == 1;
+}
+
+BOOL IsCameraRawFile(CMediaImportPlgMgr* manager, void* image)
+{
+    PLGIP_FORMATINFO format = {};
+    format.dwSize = sizeof format;
+    return manager && image && manager->GetImageFormatInfo(image, &format) && format.lpszFormatName &&
+           _stricmp(format.lpszFormatName, "KRF") == 0;
+}
+
+BOOL IsCameraRawFile(const char* path)
+{
+    CImageTagReader reader;
+    return reader.Open(path) && IsCameraRawFile(reader.GetManager(), reader.GetHandle());
+}
+
+// ---- Loading and saving ----------------------------------------------------
+
+HBITMAP LoadModuleBitmap(const char* name, BOOL fromFile)
+{
+    if (fromFile)
+        return (HBITMAP)LoadImageA(NULL, name, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    return (HBITMAP)LoadImageA(OwnModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+}
+
+HBITMAP LoadLibraryBitmap(const char* library, const char* name, int* width, int* height)
+{
+    DataLibrary module(library);
+    if (!module.Get() || !name)
+        return NULL;
+    HBITMAP bitmap = (HBITMAP)LoadImageA(module.Get(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    BITMAP bm;
+    if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) {
+        if (width)
+            *width = bm.bmWidth;
+        if (height)
+            *height = bm.bmHeight;
+    }
+    return bitmap;
+}
+
+BOOL LoadLibraryBitmapBits(const char* library, const char* name, BITMAPINFOHEADER** header, RGBQUAD** colours,
+                           BYTE** pixels)
+{
+    if (!header || !pixels)
+        return FALSE;
+    *header = NULL;
+    *pixels = NULL;
+    if (colours)
+        *colours = NULL;
+    HBITMAP bitmap = LoadLibraryBitmap(library, name, NULL, NULL);
+    DIBSECTION dib;
+    BOOL ok = FALSE;
+    if (DibOf(bitmap, &dib)) {
+        int bits = dib.dsBmih.biBitCount;
+        int count = ColourCount(bits);
+        size_t size = BlockSize(dib.dsBmih);
+        if ((bits == 1 || bits == 4 || bits == 8 || bits >= 24) && size) {
+            BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)malloc(sizeof(BITMAPINFOHEADER));
+            RGBQUAD* table = count ? (RGBQUAD*)calloc(count, sizeof(RGBQUAD)) : NULL;
+            BYTE* copy = CopyBlock(dib.dsBm.bmBits, size);
+            if (h && copy && (!count || table)) {
+                *h = dib.dsBmih;
+                h->biSizeImage = (DWORD)size;
+                if (count) {
+                    HDC dc = CreateCompatibleDC(NULL);
+                    HGDIOBJ old = SelectObject(dc, bitmap);
+                    GetDIBColorTable(dc, 0, count, table);
+                    SelectObject(dc, old);
+                    DeleteDC(dc);
+                }
+                *header = h;
+                *pixels = copy;
+                if (colours)
+                    *colours = table;
+                else
+                    free(table);
+                ok = TRUE;
+            } else {
+                free(h);
+                free(table);
+                free(copy);
+            }
+        }
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    return ok;
+}
+
+HBITMAP LoadLibraryPicture(const char* library, const char* name, const char* type, int* width, int* height)
+{
+    DataLibrary module(library);
+    if (!module.Get() || !name || !type)
+        return NULL;
+    HRSRC resource = FindResourceA(module.Get(), name, type);
+    HGLOBAL loaded = resource ? LoadResource(module.Get(), resource) : NULL;
+    const BYTE* data = loaded ? (const BYTE*)LockResource(loaded) : NULL;
+    DWORD size = resource ? SizeofResource(module.Get(), resource) : 0;
+    BITMAPINFO header = {};
+    BYTE* pixels = NULL;
+    if (!data || !size || !DecodePictureMemory(data, size, &header, &pixels, NULL, NULL))
+        return NULL;
+    HBITMAP bitmap = CreateDibFromBlock(&header, pixels);
+    free(pixels);
+    if (bitmap) {
+        if (width)
+            *width = header.bmiHeader.biWidth;
+        if (height)
+            *height = header.bmiHeader.biHeight;
+    }
+    return bitmap;
+}
+
+HBITMAP LoadPictureFile(const char* path, int* width, int* height)
+{
+    HBITMAP bitmap = KemGetImage(path, TRUE, TRUE, NULL, FALSE);
+    BITMAP bm;
+    if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) {
+        if (width)
+            *width = bm.bmWidth;
+        if (height)
+            *height = bm.bmHeight;
+    }
+    return bitmap;
+}
+
+BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE** pixels, IMAGEDETAILS* details,
+                         int* orientation)
+{
+    if (!data || !size || !header || !pixels)
+        return FALSE;
+    *pixels = NULL;
+    ImportManager manager;
+    if (!manager.Get() || manager->IsSupported(7, NULL, data, size) != 1)
+        return FALSE;
+    void* image = manager->OpenImage(NULL, data, size);
+    if (!image)
+        return FALSE;
+    BITMAPINFO decoded[2] = {};
+    void* bits = NULL;
+    BOOL ok = FALSE;
+    if (manager->DodOruru(image, [](int, int, LONG_PTR) -> int { return 0; }, 0, decoded, &bits) && bits) {
+        size_t block = BlockSize(decoded[0].bmiHeader);
+        if (block && (decoded[0].bmiHeader.biBitCount == 24 || decoded[0].bmiHeader.biBitCount == 32)) {
+            BITMAPINFOHEADER h = decoded[0].bmiHeader;
+            h.biSizeImage = (DWORD)block;
+            BYTE* copy = CopyBlock(bits, block);
+            if (copy && Widen24To32(&h, &copy)) {
+                memset(header, 0, sizeof *header);
+                header->bmiHeader = h;
+                *pixels = copy;
+                ok = TRUE;
+            } else {
+                free(copy);
+            }
+        }
+    }
+    if (ok && details)
+        FillImageDetails(manager.Get(), image, details);
+    int code = 0;
+    if (ok && orientation) {
+        PLGIIP_EXIFINFO item;
+        if (ReadTag(manager.Get(), image, kTagOrientation, &item))
+            code = (int)item.value.dw[0];
+        *orientation = code;
+    }
+    manager->CloseImage(image);
+    int degrees = code == 3 ? 180 : code == 6 ? 90 : code == 8 ? 270 : 0;
+    if (ok && degrees) {
+        CKemWaitCursor wait;
+        BITMAPINFO turned;
+        BYTE* turnedPixels = NULL;
+        if (RotatePixels(header, *pixels, degrees, &turned, &turnedPixels)) {
+            free(*pixels);
+            *pixels = turnedPixels;
+            *header = turned;
+        }
+    }
+    return ok;
+}
+
+BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pixels)
+{
+    if (!path || !header || !pixels)
+        return FALSE;
+    CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
+    if (!supervisor)
+        return FALSE;
+    supervisor->InitPluginManager();
+    CMediaExportPlgMgr* exporter = supervisor->GetMediaExportPlgMgrPtr(INFINITE);
+    int format = -1;
+    for (int i = 0, n = exporter ? exporter->GetSupportImageFormatCount() : 0; i < n && format < 0; ++i) {
+        PLGIXP_FORMATINFO info = {};
+        info.dwSize = sizeof info;
+        if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszFormatName &&
+            _stricmp(info.lpszFormatName, "BMP") == 0)
+            format = i;
+    }
+    BOOL saved = FALSE;
+    if (format >= 0) {
+        // Written beside the target first, so a failed write keeps the old file.
+        CString folder = GetFolderPart(path);
+        char temp[MAX_PATH];
+        if (GetTempFileNameA(folder.IsEmpty() ? "." : (const char*)folder, "PRN", 0, temp)) {
+            void* bits = (void*)pixels;
+            saved = exporter->SaveImage(format, temp, header, &bits, 598, 0, NULL, 0, NULL, 0) &&
+                    MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
+            if (!saved)
+                DeleteFileA(temp);
+        }
+    }
+    supervisor->Release();
+    return saved;
+}
+
+// ---- DIBs ------------------------------------------------------------------
+
+HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels)
+{
+    if (width <= 0 || height <= 0)
+        return NULL;
+    BITMAPINFO info = HeaderOf(width, height, bitCount);
+    info.bmiHeader.biSizeImage = 0;
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (pixels)
+        *pixels = bitmap ? bits : NULL;
+    return bitmap;
+}
+
+HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels)
+{
+    size_t size = header ? BlockSize(header->bmiHeader) : 0;
+    if (!size || !pixels)
+        return NULL;
+    void* bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(NULL, header, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (bitmap && bits)
+        memcpy(bits, pixels, size);
+    return bitmap;
+}
+
+HBITMAP RotateBitmap(HBITMAP bitmap, int degrees)
+{
+    if (!bitmap)
+        return NULL;
+    CImageFilterPlgMgr* manager = new CImageFilterPlgMgr;
+    HBITMAP turned = NULL;
+    DWORD error = ERROR_NOT_FOUND;
+    if (manager->InitManager()) {
+        PLGFLT_FILTERINFO info = {};
+        HPLGFILTER filter = manager->EnumFilter(&info, PLGFLT_KIND_ROTATE, 1);
+        if (filter) {
+            _tagFltRotateParam param = {0, (DWORD)degrees};
+            turned = manager->ApplyFilter(filter, bitmap, &param, NULL, 0);
+            error = GetLastError();
+            if (turned == bitmap)  // a filter that answered in place: the caller's picture is kept
+                turned = (HBITMAP)CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        }
+    }
+    delete manager;
+    if (!turned)
+        SetLastError(error);
+    return turned;
+}
+
+BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader, BYTE** outPixels)
+{
+    if (!outHeader || !outPixels)
+        return FALSE;
+    *outPixels = NULL;
+    HBITMAP source = CreateDibFromBlock(header, pixels);
+    HBITMAP turned = source ? RotateBitmap(source, degrees) : NULL;
+    DIBSECTION dib;
+    BOOL ok = FALSE;
+    if (DibOf(turned, &dib)) {
+        size_t size = BlockSize(dib.dsBmih);
+        BYTE* copy = size ? CopyBlock(dib.dsBm.bmBits, size) : NULL;
+        if (copy) {
+            memset(outHeader, 0, sizeof *outHeader);
+            outHeader->bmiHeader = dib.dsBmih;
+            outHeader->bmiHeader.biSizeImage = (DWORD)size;
+            *outPixels = copy;
+            ok = TRUE;
+        }
+    }
+    if (turned)
+        DeleteObject(turned);
+    if (source)
+        DeleteObject(source);
+    return ok;
+}
+
+int RotateAndSaveFile(const char* path, int degrees)
+{
+    HBITMAP picture = KemGetImage(path, FALSE, TRUE, NULL, FALSE);
+    if (!picture)
+        return 1;
+    HBITMAP turned = degrees ? RotateBitmap(picture, degrees) : NULL;
+    int code = 0;
+    DIBSECTION dib;
+    if (degrees && !turned)
+        code = 3;
+    else if (!DibOf(turned ? turned : picture, &dib))
+        code = 1;
+    else {
+        BITMAPINFO header = {};
+        header.bmiHeader = dib.dsBmih;
+        code = SavePictureAsBmp(path, &header, (const BYTE*)dib.dsBm.bmBits) ? 0 : 2;
+    }
+    if (turned)
+        DeleteObject(turned);
+    DeleteObject(picture);
+    return code;
+}
+
+HBITMAP QuarterTurnBitmap(HBITMAP bitmap)
+{
+    DIBSECTION dib;
+    if (!DibOf(bitmap, &dib))
+        return NULL;
+    int w = dib.dsBmih.biWidth, h = abs(dib.dsBmih.biHeight), bits = dib.dsBmih.biBitCount;
+    if (bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return NULL;
+    if (bits == 4 && (w % 2 || h % 2))
+        return NULL;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info = {};
+    info.header = HeaderOf(h, w, bits).bmiHeader;
+    int count = ColourCount(bits);
+    if (count) {
+        HDC dc = CreateCompatibleDC(NULL);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        GetDIBColorTable(dc, 0, count, info.colours);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        info.header.biClrUsed = count;
+    }
+    void* out = NULL;
+    HBITMAP turned = CreateDIBSection(NULL, (BITMAPINFO*)&info, DIB_RGB_COLORS, &out, NULL, 0);
+    if (!turned || !out)
+        return turned;
+    const BYTE* in = (const BYTE*)dib.dsBm.bmBits;
+    DWORD inStride = DibStride(w, bits), outStride = DibStride(h, bits);
+    bool topDown = dib.dsBmih.biHeight < 0;
+    for (int r = 0; r < h; ++r) {
+        const BYTE* row = in + (size_t)(topDown ? h - 1 - r : r) * inStride;  // stored bottom first
+        for (int x = 0; x < w; ++x) {
+            BYTE* line = (BYTE*)out + (size_t)(w - 1 - x) * outStride;
+            if (bits >= 8) {
+                int n = bits / 8;
+                memcpy(line + (size_t)r * n, row + (size_t)x * n, n);
+            } else {
+                BYTE value = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+                BYTE& target = line[r / 2];
+                target = r % 2 ? (BYTE)((target & 0xF0) | value) : (BYTE)((target & 0x0F) | (value << 4));
+            }
+        }
+    }
+    return turned;
+}
+
+BOOL Widen24To32(BITMAPINFOHEADER* header, BYTE** pixels)
+{
+    if (!header || !pixels || !*pixels)
+        return FALSE;
+    if (header->biBitCount != 24)
+        return TRUE;
+    int w = header->biWidth, h = abs(header->biHeight);
+    BYTE* wide = (BYTE*)malloc((size_t)w * h * 4 + 1);
+    if (!wide)
+        return FALSE;
+    DWORD stride = DibStride(w, 24);
+    for (int r = 0; r < h; ++r) {
+        const BYTE* in = *pixels + (size_t)r * stride;
+        BYTE* out = wide + (size_t)r * w * 4;
+        for (int x = 0; x < w; ++x, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 0;
+        }
+    }
+    free(*pixels);
+    *pixels = wide;
+    header->biBitCount = 32;
+    header->biSizeImage = (DWORD)w * h * 4;
+    return TRUE;
+}
+
+BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFOHEADER* outHeader, BYTE** outPixels)
+{
+    if (!header || !pixels || !outHeader || !outPixels || header->biBitCount != 32 || !BlockSize(*header))
+        return FALSE;
+    int w = header->biWidth, h = header->biHeight;
+    DWORD stride = DibStride(w, 24);
+    BYTE* narrow = (BYTE*)calloc((size_t)stride * h, 1);
+    if (!narrow)
+        return FALSE;
+    for (int r = 0; r < h; ++r) {
+        const BYTE* in = pixels + (size_t)r * w * 4;
+        BYTE* out = narrow + (size_t)r * stride;
+        for (int x = 0; x < w; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    *outHeader = *header;
+    outHeader->biBitCount = 24;
+    outHeader->biSizeImage = stride * h;
+    *outPixels = narrow;
+    return TRUE;
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void* pixels, const BITMAPINFO* header,
+                 UINT usage, DWORD rop, BOOL narrow, BOOL prescale)
+{
+    int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
+    int sw = source.right - source.left, sh = source.bottom - source.top;
+    const void* bits = pixels;
+    BITMAPINFO info = *header;
+    RECT from = source;
+    HBITMAP small = NULL;
+    if (prescale && dw > 0 && dh > 0 && (dw < sw || dh < sh) && header->bmiHeader.biBitCount == 32) {
+        HDC memory = CreateCompatibleDC(dc);
+        void* smallBits = NULL;
+        small = memory ? CreateDib(memory, dw, dh, 32, &smallBits) : NULL;
+        if (small) {
+            HGDIOBJ old = SelectObject(memory, small);
+            SetStretchBltMode(memory, COLORONCOLOR);
+            if (StretchDIBits(memory, 0, 0, dw, dh, source.left, source.top, sw, sh, pixels, header, usage,
+                              SRCCOPY) > 0) {
+                GdiFlush();
+                bits = smallBits;
+                info = HeaderOf(dw, dh, 32);
+                from = {0, 0, dw, dh};
+            }
+            SelectObject(memory, old);
+        }
+        if (memory)
+            DeleteDC(memory);
+    }
+    BITMAPINFOHEADER narrowHeader;
+    BYTE* narrowBits = NULL;
+    if (narrow && Narrow32To24(&info.bmiHeader, (const BYTE*)bits, &narrowHeader, &narrowBits)) {
+        info.bmiHeader = narrowHeader;
+        bits = narrowBits;
+    }
+    int result = StretchDIBits(dc, destination.left, destination.top, dw, dh, from.left, from.top,
+                               from.right - from.left, from.bottom - from.top, bits, &info, usage, rop);
+    free(narrowBits);
+    if (small)
+        DeleteObject(small);
+    return result;
+}
+
+int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const void* pixels,
+                     const BITMAPINFO* header, UINT usage, DWORD rop, BOOL banded, BOOL narrow, BOOL prescale)
+{
+    const BITMAPINFOHEADER& h = header->bmiHeader;
+    ULONGLONG size = (ULONGLONG)DibStride(h.biWidth, h.biBitCount) * (ULONGLONG)abs(h.biHeight);
+    if (!banded || size <= PRINT_BAND_BYTES || h.biHeight <= 0)
+        return StretchDibEx(dc, destination, source, pixels, header, usage, rop, narrow, prescale);
+    int bands = (int)((size + PRINT_BAND_BYTES - 1) / PRINT_BAND_BYTES);
+    int sh = source.bottom - source.top, dh = destination.bottom - destination.top;
+    DWORD stride = DibStride(h.biWidth, h.biBitCount);
+    int result = 0;
+    for (int band = 0; band < bands; ++band) {
+        // Source rows counted from the picture's top; each band is a
+        // picture of its own made of those rows (stored bottom first).
+        int top = source.top + (int)((LONGLONG)sh * band / bands);
+        int bottom = source.top + (int)((LONGLONG)sh * (band + 1) / bands);
+        int dTop = destination.top + (int)((LONGLONG)dh * band / bands);
+        int dBottom = destination.top + (int)((LONGLONG)dh * (band + 1) / bands);
+        if (bottom <= top || dBottom <= dTop)
+            continue;
+        BITMAPINFO part = *header;
+        part.bmiHeader.biHeight = bottom - top;
+        part.bmiHeader.biSizeImage = stride * (bottom - top);
+        const BYTE* bits = (const BYTE*)pixels + (size_t)(h.biHeight - bottom) * stride;
+        RECT from = {source.left, 0, source.right, bottom - top};
+        RECT to = {destination.left, dTop, destination.right, dBottom};
+        result = StretchDibEx(dc, to, from, bits, &part, usage, rop, narrow, prescale);
+        if (result <= 0) {
+            result = kDrawError;
+            break;
+        }
+    }
+    return result;
+}
+
+BOOL DrawDibShrunk(HDC dc, const RECT& destination, const RECT& source, const void* pixels,
+                   const BITMAPINFO* header, UINT usage, DWORD rop, DWORD maskPixel)
+{
+    int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
+    int sw = source.right - source.left, sh = source.bottom - source.top;
+    const BITMAPINFOHEADER& h = header->bmiHeader;
+    if (dw >= sw || dw <= 0 || dh <= 0 || sh <= 0)
+        return StretchDIBits(dc, destination.left, destination.top, dw, dh, source.left, source.top, sw, sh, pixels,
+                             header, usage, rop) > 0;
+    // The source part 1:1 as 32-bit pixels, top row first; 32-bit sources
+    // are copied as they are, so their fourth bytes (the mask) stay.
+    std::vector<DWORD> area((size_t)sw * sh);
+    if (h.biBitCount == 32 && h.biCompression == BI_RGB && h.biHeight > 0 && source.left >= 0 && source.top >= 0 &&
+        source.right <= h.biWidth && source.bottom <= h.biHeight) {
+        for (int y = 0; y < sh; ++y)
+            memcpy(&area[(size_t)y * sw],
+                   (const DWORD*)pixels + (size_t)(h.biHeight - 1 - (source.top + y)) * h.biWidth + source.left,
+                   (size_t)sw * 4);
+    } else {
+        HDC memory = CreateCompatibleDC(dc);
+        void* full = NULL;
+        HBITMAP fullBitmap = CreateDib(memory, sw, sh, 32, &full);
+        if (!fullBitmap) {
+            DeleteDC(memory);
+            return FALSE;
+        }
+        HGDIOBJ old = SelectObject(memory, fullBitmap);
+        StretchDIBits(memory, 0, 0, sw, sh, source.left, source.top, sw, sh, pixels, header, usage, SRCCOPY);
+        GdiFlush();
+        for (int y = 0; y < sh; ++y)
+            memcpy(&area[(size_t)y * sw], (const DWORD*)full + (size_t)(sh - 1 - y) * sw, (size_t)sw * 4);
+        SelectObject(memory, old);
+        DeleteObject(fullBitmap);
+        DeleteDC(memory);
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    void* shrunk = NULL;
+    HBITMAP shrunkBitmap = CreateDib(memory, dw, dh, 32, &shrunk);
+    if (!shrunkBitmap) {
+        DeleteDC(memory);
+        return FALSE;
+    }
+    DWORD* out = (DWORD*)shrunk;
+    for (int y = 0; y < dh; ++y) {
+        int y0 = y * sh / dh, y1 = std::max(y0 + 1, (y + 1) * sh / dh);
+        for (int x = 0; x < dw; ++x) {
+            int x0 = x * sw / dw, x1 = std::max(x0 + 1, (x + 1) * sw / dw);
+            ULONGLONG b = 0, g = 0, r = 0, n = 0;
+            DWORD last = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    DWORD p = area[(size_t)sy * sw + sx];
+                    last = p;
+                    if ((p >> 24) == 255)
+                        continue;
+                    b += p & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    r += (p >> 16) & 0xFF;
+                    ++n;
+                }
+            out[(size_t)(dh - 1 - y) * dw + x] = n ? (DWORD)((b / n) | ((g / n) << 8) | ((r / n) << 16))
+                                                   : (last & 0xFFFFFF) | (maskPixel & 0xFF000000);
+        }
+    }
+    HGDIOBJ old = SelectObject(memory, shrunkBitmap);
+    BOOL ok = BitBlt(dc, destination.left, destination.top, dw, dh, memory, 0, 0, rop);
+    SelectObject(memory, old);
+    DeleteObject(shrunkBitmap);
+    DeleteDC(memory);
+    return ok;
+}
+
+HBITMAP ScaleBitmapToFit(HBITMAP bitmap, int boxWidth, int boxHeight, int bitCount, int* width, int* height)
+{
+    BITMAP bm;
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || boxWidth <= 0 || boxHeight <= 0)
+        return NULL;
+    int w = bm.bmWidth, h = bm.bmHeight;
+    if (w > boxWidth || h > boxHeight) {
+        double scale = std::min((double)boxWidth / w, (double)boxHeight / h);
+        w = std::max(1, (int)(w * scale));
+        h = std::max(1, (int)(h * scale));
+    }
+    HDC source = CreateCompatibleDC(NULL), target = CreateCompatibleDC(NULL);
+    HBITMAP copy = CreateDib(target, w, h, bitCount ? bitCount : bm.bmBitsPixel, NULL);
+    BOOL ok = FALSE;
+    if (copy) {
+        HGDIOBJ oldSource = SelectObject(source, bitmap), oldTarget = SelectObject(target, copy);
+        SetStretchBltMode(target, COLORONCOLOR);
+        ok = StretchBlt(target, 0, 0, w, h, source, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        SelectObject(source, oldSource);
+        SelectObject(target, oldTarget);
+    }
+    DeleteDC(source);
+    DeleteDC(target);
+    if (!ok) {
+        if (copy)
+            DeleteObject(copy);
+        return NULL;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return copy;
+}
+
+HBITMAP TransformBitmap32(HBITMAP bitmap, const TRANSFORMPARAM* param)
+{
+    DIBSECTION dib;
+    if (!param || !DibOf(bitmap, &dib) || (param->nBitCount != 32 && param->nBitCount != 24) || param->nCode < 0 ||
+        param->nCode > 3) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    int w = dib.dsBmih.biWidth, h = abs(dib.dsBmih.biHeight);
+    // The section must hold the widened pixels when they are widened in place.
+    if ((size_t)dib.dsBm.bmWidthBytes * h < (size_t)w * h * (param->nBitCount / 8)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    BYTE* bits = (BYTE*)dib.dsBm.bmBits;
+    bool wide = param->nBitCount == 32;
+    HBITMAP result = bitmap;
+    if (param->nCode == 1 || param->nCode == 3) {
+        void* out = NULL;
+        result = CreateDib(NULL, h, w, param->nBitCount, &out);
+        if (!result) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return NULL;
+        }
+        QuarterTurnCopy((BYTE*)out, param->nBitCount / 8, w, h, bits, 3, param->nCode);
+        bits = (BYTE*)out;
+        std::swap(w, h);
+    } else {
+        if (param->nCode == 2 && !HalfTurnInPlace(bits, 3, w, h)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return NULL;
+        }
+        if (wide)
+            WidenInPlace(bits, w, h);
+    }
+    if (wide && (param->dwFlags & 1))
+        ClearFourthByte(bits, w, h);
+    GdiFlush();
+    return result;
+}
+
+// ---- Geometry --------------------------------------------------------------
+
+namespace {
+// Widths and heights of a frame and a picture; false when one is empty.
+struct Sizes {
+    double fw, fh, pw, ph;
+    Sizes(const RECT& frame, const RECT& picture)
+        : fw(frame.right - frame.left), fh(frame.bottom - frame.top), pw(picture.right - picture.left),
+          ph(picture.bottom - picture.top)
+    {
+    }
+    bool Empty() const { return fw <= 0 || fh <= 0 || pw <= 0 || ph <= 0; }
+};
+
+// A w x h rectangle centred in `outer` (offsets rounded to whole pixels).
+RECT Centred(const RECT& outer, double outerW, double outerH, double w, double h)
+{
+    RECT r;
+    r.left = outer.left + (LONG)floor((outerW - w) / 2 + 0.5);
+    r.top = outer.top + (LONG)floor((outerH - h) / 2 + 0.5);
+    r.right = r.left + (LONG)floor(w + 0.5);
+    r.bottom = r.top + (LONG)floor(h + 0.5);
+    return r;
+}
+}  // namespace
+
+double FitImageRect(const RECT& frame, const RECT& picture, RECT* destination, RECT* source)
+{
+    Sizes z(frame, picture);
+    if (z.Empty())
+        return 0;
+    double scale = std::min(z.fw / z.pw, z.fh / z.ph);
+    bool widthBound = z.fw / z.pw <= z.fh / z.ph;
+    if (destination)
+        *destination = Centred(frame, z.fw, z.fh, widthBound ? z.fw : z.pw * scale, widthBound ? z.ph * scale : z.fh);
+    if (source)
+        *source = picture;
+    return scale;
+}
+
+double FillImageRect(const RECT& frame, const RECT& picture, RECT* destination, RECT* source)
+{
+    Sizes z(frame, picture);
+    if (z.Empty())
+        return 0;
+    double scale = std::max(z.fw / z.pw, z.fh / z.ph);
+    if (destination)
+        *destination = frame;
+    if (source)
+        *source = Centred(picture, z.pw, z.ph, std::min(z.pw, z.fw / scale), std::min(z.ph, z.fh / scale));
+    return scale;
+}
+
+int MmToPixels(double millimetres, int pixelsPerInch)
+{
+    return (int)(pixelsPerInch * millimetres * 0.03937007874015748);
+}
+
+int ScaleToPixels(double factor, int value)
+{
+    return (int)(value * factor);
+}
+
+double PixelsToMm(int pixels, int pixelsPerInch)
+{
+    return pixelsPerInch ? (double)pixels / pixelsPerInch * 25.4 : 0;
+}

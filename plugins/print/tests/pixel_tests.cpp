@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <imgutil.h>
+#include <pixelops.h>
+#include <string.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A 32-bit picture whose pixel at (x, y from the top) is x + 16 * y, in a
+// DIB section; rows stored bottom first.
+HBITMAP NumberedDib(int w, int h, int bits = 32)
+{
+    void* p = nullptr;
+    HBITMAP bitmap = CreateDib(nullptr, w, h, bits, &p);
+    DWORD stride = DibStride(w, bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* px = (BYTE*)p + (size_t)(h - 1 - y) * stride + (size_t)x * (bits / 8);
+            px[0] = (BYTE)(x + 16 * y);
+            px[1] = (BYTE)(100 + y);
+            px[2] = (BYTE)(200 + x);
+            if (bits == 32)
+                px[3] = 7;
+        }
+    return bitmap;
+}
+
+// The first colour byte of the pixel at (x, y from the top).
+int NumberAt(HBITMAP bitmap, int x, int y)
+{
+    DIBSECTION dib;
+    GetObjectA(bitmap, sizeof dib, &dib);
+    int h = dib.dsBmih.biHeight;
+    const BYTE* p = (const BYTE*)dib.dsBm.bmBits + (size_t)(h - 1 - y) * dib.dsBm.bmWidthBytes +
+                    (size_t)x * (dib.dsBmih.biBitCount / 8);
+    return p[0];
+}
+
+SIZE SizeOf(HBITMAP bitmap)
+{
+    BITMAP bm = {};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    return {bm.bmWidth, bm.bmHeight};
+}
+
+}  // namespace
+
+TEST(Pixels, QuarterAndHalfTurns)
+{
+    // 3 x 2 picture, 24 bits; after a clockwise quarter turn the top row of
+    // the 2 x 3 result reads the left column from the bottom up.
+    const int w = 3, h = 2;
+    std::vector<BYTE> src(DibStride(w, 24) * h), dst(DibStride(h, 24) * w);
+    auto at = [](std::vector<BYTE>& v, int stride, int rows, int x, int y) {
+        return &v[(size_t)(rows - 1 - y) * stride + x * 3];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            at(src, DibStride(w, 24), h, x, y)[0] = (BYTE)(10 * y + x);
+    struct Case {
+        int direction;
+        int expected[3][2];  // [y][x] of the result, x + 10 * y of the source
+    } cases[] = {
+        {3, {{10, 0}, {11, 1}, {12, 2}}},
+        {1, {{2, 12}, {1, 11}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(QuarterTurnCopy(dst.data(), 3, w, h, src.data(), 3, c.direction), 1);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(at(dst, DibStride(h, 24), w, x, y)[0], c.expected[y][x]) << c.direction << x << y;
+    }
+    EXPECT_EQ(QuarterTurnCopy(dst.data(), 3, w, h, src.data(), 3, 2), 0);
+
+    ASSERT_EQ(HalfTurnInPlace(src.data(), 3, w, h), 1);
+    const int half[2][3] = {{12, 11, 10}, {2, 1, 0}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(at(src, DibStride(w, 24), h, x, y)[0], half[y][x]);
+}
+
+TEST(Pixels, WidenNarrowAndFourthByte)
+{
+    const int w = 3, h = 2;
+    std::vector<BYTE> block((size_t)w * h * 4, 0xEE);
+    DWORD packed = DibStride(w, 24);
+    for (int r = 0; r < h; ++r)
+        for (int i = 0; i < w * 3; ++i)
+            block[r * packed + i] = (BYTE)(r * 40 + i);
+    WidenInPlace(block.data(), w, h);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = &block[(size_t)(r * w + x) * 4];
+            EXPECT_EQ(p[0], r * 40 + x * 3);
+            EXPECT_EQ(p[2], r * 40 + x * 3 + 2);
+            EXPECT_EQ(p[3], 0);
+        }
+    block[3] = 9;
+    ClearFourthByte(block.data(), w, h);
+    EXPECT_EQ(block[3], 0);
+
+    // 24 -> 32 -> 24 gives the rows back.
+    BITMAPINFOHEADER header = {sizeof header, w, h, 1, 24, BI_RGB};
+    BYTE* pixels = (BYTE*)malloc(packed * h);
+    for (DWORD i = 0; i < packed * h; ++i)
+        pixels[i] = (BYTE)(i % 4 == 3 && i % packed >= (DWORD)w * 3 ? 0 : i);
+    std::vector<BYTE> original(pixels, pixels + packed * h);
+    ASSERT_TRUE(Widen24To32(&header, &pixels));
+    EXPECT_EQ(header.biBitCount, 32);
+    EXPECT_EQ(header.biSizeImage, (DWORD)w * h * 4);
+    BITMAPINFOHEADER narrow;
+    BYTE* back = nullptr;
+    ASSERT_TRUE(Narrow32To24(&header, pixels, &narrow, &back));
+    EXPECT_EQ(narrow.biBitCount, 24);
+    for (int r = 0; r < h; ++r)
+        EXPECT_EQ(memcmp(back + r * packed, &original[r * packed], w * 3), 0) << r;
+    EXPECT_FALSE(Narrow32To24(&narrow, back, &header, &pixels));  // 24 bits in
+    free(pixels);
+    free(back);
+}
+
+TEST(Pixels, QuarterTurnBitmapByDepth)
+{
+    for (int bits : {8, 24, 32}) {
+        HBITMAP source = NumberedDib(5, 3, bits == 8 ? 24 : bits);
+        if (bits == 8) {  // an 8-bit copy with a grey colour table
+            struct {
+                BITMAPINFOHEADER h;
+                RGBQUAD c[256];
+            } info = {{sizeof(BITMAPINFOHEADER), 5, 3, 1, 8, BI_RGB}};
+            for (int i = 0; i < 256; ++i)
+                info.c[i] = {(BYTE)i, (BYTE)i, (BYTE)i, 0};
+            void* p = nullptr;
+            HBITMAP eight = CreateDIBSection(nullptr, (BITMAPINFO*)&info, DIB_RGB_COLORS, &p, nullptr, 0);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    ((BYTE*)p)[(2 - y) * DibStride(5, 8) + x] = (BYTE)(x + 16 * y);
+            DeleteObject(source);
+            source = eight;
+        }
+        HBITMAP turned = QuarterTurnBitmap(source);
+        ASSERT_NE(turned, nullptr) << bits;
+        EXPECT_EQ(SizeOf(turned).cx, 3);
+        EXPECT_EQ(SizeOf(turned).cy, 5);
+        // Clockwise: the result's (x, y) is the source's (y, h - 1 - x).
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(NumberAt(turned, x, y), y + 16 * (2 - x)) << bits << " " << x << "," << y;
+        DeleteObject(turned);
+        DeleteObject(source);
+    }
+    HBITMAP sixteen = NumberedDib(4, 4, 16);
+    EXPECT_EQ(QuarterTurnBitmap(sixteen), nullptr);
+    DeleteObject(sixteen);
+}
+
+// The transform tells a picture changed in place from a failure.
+TEST(Pixels, TransformSaysInPlaceNewOrFailed)
+{
+    const int w = 3, h = 2;
+    void* p = nullptr;
+    HBITMAP section = CreateDib(nullptr, w, h, 32, &p);
+    BYTE* bits = (BYTE*)p;
+    DWORD packed = DibStride(w, 24);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            bits[r * packed + x * 3] = (BYTE)(x + 10 * r);
+
+    TRANSFORMPARAM quarter = {32, 3, 0};
+    HBITMAP turned = TransformBitmap32(section, &quarter);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(turned, section);
+    EXPECT_EQ(SizeOf(turned).cx, h);
+    EXPECT_EQ(SizeOf(turned).cy, w);
+    DeleteObject(turned);
+
+    TRANSFORMPARAM widen = {32, 0, 1};
+    EXPECT_EQ(TransformBitmap32(section, &widen), section);
+    EXPECT_EQ(bits[4], 1);  // pixel 1 of the bottom row, widened
+    EXPECT_EQ(bits[7], 0);
+
+    TRANSFORMPARAM bad = {32, 5, 0};
+    SetLastError(0);
+    EXPECT_EQ(TransformBitmap32(section, &bad), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    TRANSFORMPARAM fine = {24, 0, 0};
+    EXPECT_EQ(TransformBitmap32(nullptr, &fine), nullptr);
+    DeleteObject(section);
+}
+
+TEST(Geometry, FitAndFill)
+{
+    struct Case {
+        RECT frame, picture;
+        RECT fitDest;
+        double fitScale;
+        RECT fillSource;
+        double fillScale;
+    } cases[] = {
+        // A 4:3 picture in a square cell: bands above and below, or its sides cut.
+        {{0, 0, 100, 100}, {0, 0, 400, 300}, {0, 13, 100, 88}, 0.25, {50, 0, 350, 300}, 1.0 / 3},
+        // A portrait picture in a landscape cell.
+        {{10, 20, 210, 120}, {0, 0, 300, 600}, {85, 20, 135, 120}, 1.0 / 6, {0, 225, 300, 375}, 2.0 / 3},
+        // Same aspect: fills exactly both ways.
+        {{0, 0, 80, 60}, {0, 0, 800, 600}, {0, 0, 80, 60}, 0.1, {0, 0, 800, 600}, 0.1},
+    };
+    for (const Case& c : cases) {
+        RECT d, s;
+        EXPECT_DOUBLE_EQ(FitImageRect(c.frame, c.picture, &d, &s), c.fitScale);
+        EXPECT_TRUE(EqualRect(&d, &c.fitDest)) << d.left << "," << d.top << "," << d.right << "," << d.bottom;
+        EXPECT_TRUE(EqualRect(&s, &c.picture));
+        EXPECT_DOUBLE_EQ(FillImageRect(c.frame, c.picture, &d, &s), c.fillScale);
+        EXPECT_TRUE(EqualRect(&d, &c.frame));
+        EXPECT_TRUE(EqualRect(&s, &c.fillSource)) << s.left << "," << s.top << "," << s.right << "," << s.bottom;
+    }
+    RECT empty = {0, 0, 0, 10}, d, s;
+    EXPECT_EQ(FitImageRect(empty, cases[0].picture, &d, &s), 0);
+    EXPECT_EQ(MmToPixels(210, 300), 2480);
+    EXPECT_EQ(MmToPixels(25.4, 600), 600);
+    EXPECT_DOUBLE_EQ(PixelsToMm(300, 300), 25.4);
+    EXPECT_EQ(ScaleToPixels(0.5, 301), 150);
+}
+
+TEST(Drawing, ScaleToFitNeverEnlarges)
+{
+    struct Case {
+        int w, h, fitW, fitH;
+    } cases[] = {{1600, 1200, 800, 600}, {640, 480, 640, 480}, {1000, 2000, 400, 800}};
+    for (const Case& c : cases) {
+        HBITMAP source = CreateDib(nullptr, c.w, c.h, 32, nullptr);
+        int w = 0, h = 0;
+        HBITMAP fitted = ScaleBitmapToFit(source, 800, 800, 0, &w, &h);
+        ASSERT_NE(fitted, nullptr);
+        EXPECT_EQ(w, c.fitW);
+        EXPECT_EQ(h, c.fitH);
+        EXPECT_EQ(SizeOf(fitted).cx, c.fitW);
+        DeleteObject(fitted);
+        DeleteObject(source);
+    }
+}
+
+namespace {
+int CountStretchRecords(HENHMETAFILE emf)
+{
+    int count = 0;
+    EnumEnhMetaFile(
+        nullptr, emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counter) -> int {
+            if (record->iType == EMR_STRETCHDIBITS)
+                ++*(int*)counter;
+            return 1;
+        },
+        &count, nullptr);
+    return count;
+}
+}  // namespace
+
+// Large pictures reach the device in bands of at most 15 MiB.
+TEST(Drawing, BandsOfLargePictures)
+{
+    struct Case {
+        int w, h, bands;
+    } cases[] = {{6000, 4000, 7}, {2100, 2000, 2}, {1000, 1000, 1}};
+    for (const Case& c : cases) {
+        BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, 32, BI_RGB}};
+        std::unique_ptr<BYTE[]> pixels(new BYTE[(size_t)c.w * c.h * 4]());
+        HDC emfDc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        RECT dst = {0, 0, c.w / 10, c.h / 10}, src = {0, 0, c.w, c.h};
+        EXPECT_GT(StretchDibBanded(emfDc, dst, src, pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, FALSE),
+                  0);
+        HENHMETAFILE emf = CloseEnhMetaFile(emfDc);
+        EXPECT_EQ(CountStretchRecords(emf), c.bands) << c.w << "x" << c.h;
+        DeleteEnhMetaFile(emf);
+    }
+}
+
+// Banded drawing gives the same pixels as one call.
+TEST(Drawing, BandsDrawWhatOneCallDraws)
+{
+    const int w = 2100, h = 2000;
+    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB}};
+    std::vector<DWORD> pixels((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[(size_t)y * w + x] = (DWORD)((y * 7) << 8 | (x * 3 & 0xFF));
+    RECT dst = {0, 0, w / 10, h / 10}, src = {0, 0, w, h};
+    std::vector<DWORD> results[2];
+    for (int banded = 0; banded < 2; ++banded) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* out = nullptr;
+        HBITMAP target = CreateDib(dc, w / 10, h / 10, 32, &out);
+        HGDIOBJ old = SelectObject(dc, target);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDibBanded(dc, dst, src, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY, banded, FALSE, FALSE);
+        GdiFlush();
+        results[banded].assign((DWORD*)out, (DWORD*)out + (w / 10) * (h / 10));
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+// A shrunk picture averages only the pixels that are not masked.
+TEST(Drawing, ShrinkLeavesMaskedPixelsOut)
+{
+    // 4 x 2 source shrunk to 2 x 1: the left area has two masked pixels.
+    const DWORD masked = 0xFF000000;
+    DWORD source[8] = {
+        0x00000010 | masked, 0x00000020, 0x00101010, 0x00303030,  // bottom row
+        0x00000040,          0x00000060 | masked, 0x00202020, 0x00404040,
+    };
+    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), 4, 2, 1, 32, BI_RGB}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* out = nullptr;
+    HBITMAP target = CreateDib(dc, 2, 1, 32, &out);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT dst = {0, 0, 2, 1}, src = {0, 0, 4, 2};
+    ASSERT_TRUE(DrawDibShrunk(dc, dst, src, source, &info, DIB_RGB_COLORS, SRCCOPY));
+    GdiFlush();
+    const DWORD* result = (const DWORD*)out;
+    EXPECT_EQ(result[0] & 0xFFFFFF, 0x000030u);  // (0x20 + 0x40) / 2
+    EXPECT_EQ(result[1] & 0xFFFFFF, 0x282828u);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
