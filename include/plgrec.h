@@ -126,10 +126,14 @@ typedef PLGIIP_EXIFINFO PLGIXP_EXIFINFO;
 
 // Flags of tagPLGIIP_GETIMAGE2PARAM.
 #define PLGIIP_GETIMAGE2_CLEARALPHA  0x0001
+// The caller takes the picture reduced in the decoder by up to the factor in
+// dwReserved (2, 4 or 8): a JPEG comes at its frame size divided by that
+// factor and rounded up. A plug-in that cannot reduce gives it whole.
+#define PLGIIP_GETIMAGE2_REDUCE      0x0002
 
 typedef struct tagPLGIIP_GETIMAGE2PARAM {
     DWORD dwSize;               // size of the record
-    DWORD dwReserved;           // 0
+    DWORD dwReserved;           // 0; with PLGIIP_GETIMAGE2_REDUCE the reduction
     PLGPROGRESSPROC pfnProgress;// null: no progress
     LONG_PTR lUser;             // handed to pfnProgress
     DWORD dwBitCount;           // 24 or 32 (low 16 bits used)

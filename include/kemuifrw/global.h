@@ -51,6 +51,19 @@ KEMUIFRW_API HBITMAP KemGetThumbnailAndCreatedDate(const CString& path, CString&
 // ERROR_CANCELLED. The caller owns the result.
 KEMUIFRW_API HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner,
                                  BOOL clearFourthByte);
+// The picture as KemGetImage gives it upright, reduced in the decoder
+// (1/2, 1/4 or 1/8 of a JPEG) as far as it still covers the picture shown
+// at `zoom` percent, or fitted into `fit` when zoom is 0 or less. `full`
+// gets the size of the whole upright picture and `reduction` the factor
+// the result was reduced by (1 when whole).
+KEMUIFRW_API HBITMAP KemGetImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, double zoom, CSize fit,
+                                       CSize* full, int* reduction);
+// The largest reduction (8, 4 or 2; else 1) of a picture of `full` size
+// whose size, divided and rounded up, still covers `shown`.
+KEMUIFRW_API int KemReductionToCover(CSize full, CSize shown);
+// The size of a picture of `full` size shown at `zoom` percent, or fitted
+// into `fit` when zoom is 0 or less (the zoom used goes to *used).
+KEMUIFRW_API CSize KemShownSize(CSize full, double zoom, CSize fit, double* used);
 
 // On the first start of this installation for this user (the "id" values
 // of the machine and the user differ): copies the default albums, resets

@@ -21,6 +21,8 @@ int __stdcall ijlFree(JPEG_CORE_PROPERTIES* props)
 {
     if (!props)
         return IJL_BAD_ARGUMENT;
+    if (props->jprops.dwInitMark == IJL_INIT_MARK)
+        IjlFileRelease(props);
     props->jprops.dwInitMark = 0;
     return IJL_OK;
 }
@@ -50,24 +52,26 @@ int __stdcall ijlRead(JPEG_CORE_PROPERTIES* props, int ioType)
     if (factor < 0)
         return IJL_BAD_ARGUMENT;
 
-    std::vector<BYTE> file;
-    const BYTE* data;
-    size_t size;
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    IjlFrameInfo info;
     if (fromFile) {
-        if (!props->JPGFile || !IjlReadFile(props->JPGFile, &file))
+        // A params read reads the head of the file only; a decode reads the
+        // rest. The record keeps what it read until ijlFree.
+        if (!props->JPGFile)
             return IJL_FILE_ERROR;
-        data = file.data();
-        size = file.size();
+        if (factor == 0 ? !IjlFileHead(props, &data, &size, &info) : !IjlFileWhole(props, &data, &size))
+            return IJL_FILE_ERROR;
+        if (factor == 0 ? info.width == 0 : !IjlParseFrame(data, size, &info))
+            return IJL_BAD_STREAM;
     } else {
         if (!props->JPGBytes || props->JPGSizeBytes == 0)
             return IJL_BAD_ARGUMENT;
         data = props->JPGBytes;
         size = props->JPGSizeBytes;
+        if (!IjlParseFrame(data, size, &info))
+            return IJL_BAD_STREAM;
     }
-
-    IjlFrameInfo info;
-    if (!IjlParseFrame(data, size, &info))
-        return IJL_BAD_STREAM;
     if (factor == 0) {
         props->JPGWidth = info.width;
         props->JPGHeight = info.height;

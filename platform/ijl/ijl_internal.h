@@ -16,8 +16,10 @@ struct IjlFrameInfo {
 };
 
 // Reads the frame header (SOFn) of the stream; false when none is found
-// inside the bytes.
-bool IjlParseFrame(const BYTE* data, size_t size, IjlFrameInfo* info);
+// inside the bytes. truncated (when given) tells whether the bytes ended
+// before the frame header or inside it, so that more of the stream may
+// still hold it.
+bool IjlParseFrame(const BYTE* data, size_t size, IjlFrameInfo* info, bool* truncated = nullptr);
 
 // Decodes the stream and writes it, reduced by factor (1, 2, 4 or 8) in the
 // DCT, into the DIB rows that props describes.
@@ -27,7 +29,14 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
 // file when path is not null.
 int IjlEncodeDib(JPEG_CORE_PROPERTIES* props, BYTE* out, DWORD outSize, const char* path);
 
-// Reads a whole file into memory.
-bool IjlReadFile(const char* path, std::vector<BYTE>* bytes);
+// The bytes of the file a record names, kept by the record from its first
+// read until ijlFree (or a read of another file): a params read reads only
+// the head of the file up to the frame header, a decode reads the rest,
+// so a params read and a decode on one record read the file once.
+// Returns false when the file cannot be read; the bytes stay the record's.
+bool IjlFileHead(JPEG_CORE_PROPERTIES* props, const BYTE** data, size_t* size, IjlFrameInfo* info);
+bool IjlFileWhole(JPEG_CORE_PROPERTIES* props, const BYTE** data, size_t* size);
+// Forgets the record's file bytes.
+void IjlFileRelease(JPEG_CORE_PROPERTIES* props);
 
 #endif

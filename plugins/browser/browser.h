@@ -244,7 +244,12 @@ public:
     double GetZoom() const { return m_dZoom; }
     BOOL IsFit() const { return m_bFit; }
     HBITMAP GetBitmap() const { return m_hBitmap; }
-    BOOL IsLoading() const { return m_nRunning != 0 || m_nPending != 0 || m_bTimer; }
+    // A decode runs, or a request waits for one.
+    BOOL IsLoading() const { return m_nRunning != 0 || m_nPending != 0 || m_nSinceLoad != 0; }
+    // The size of the whole picture, and the factor the bitmap held is
+    // reduced by: the picture is decoded no larger than it shows.
+    CSize GetPictureSize() const { return m_sizePicture; }
+    int GetReduction() const { return m_nReduction; }
     // Where the frame and the picture lie in client coordinates.
     CRect FrameRect();
 
@@ -263,15 +268,24 @@ protected:
     // responsive while a large picture decodes.
     int m_nRunning;   // decodes started and not yet handed back
     LONG m_nGeneration;
+    CSize m_sizePicture;
+    int m_nReduction;
+    int m_nAsked;     // the reduction of a sharper decode on its way, else 0
+    int m_nSinceLoad; // requests since the last decode started
+    BOOL m_bSettling; // a decode started at once; later requests wait for quiet
     struct LoadJob;
 
     void ReloadImage();
     void OnLoaded(LoadJob* job);
+    void Sharpen(double zoom);
+    void OnLoadTick();
+    void Schedule();
     void Scroll(int bar, int code, int track);
     void Paint();
     void PaintGapStrips();
     void OnWheel(short delta, UINT keys);
     static unsigned __stdcall LoaderProc(void* param);
+    static DWORD __stdcall PooledLoader(void* param);
 };
 
 // ---------------------------------------------------------------- movie view

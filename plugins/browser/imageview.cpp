@@ -6,13 +6,13 @@
 #include <kemuictl/draw.h>
 #include <kemuifrw/global.h>
 #include <mbstring.h>
-#include <process.h>
 
 const double IMAGEVIEW_ZOOMTABLE[IMAGEVIEW_ZOOMSTEPS] = {13, 25, 33, 50, 70, 100, 140, 200, 300, 400};
 
 namespace {
 const UINT_PTR kLoadTimer = 1;
 const UINT WM_IMAGEVIEW_LOADED = WM_APP + 0x121;
+const UINT WM_IMAGEVIEW_REQUEST = WM_APP + 0x122;
 }  // namespace
 
 struct CImageViewCtrl::LoadJob {
@@ -20,11 +20,18 @@ struct CImageViewCtrl::LoadJob {
     CString path;
     LONG generation;
     HBITMAP bitmap;
+    // The zoom it is decoded for (0: fitted into `fit`); the picture's
+    // whole size and the reduction it came at.
+    double zoom;
+    CSize fit;
+    CSize full;
+    int reduction;
 };
 
 CImageViewCtrl::CImageViewCtrl()
     : m_pCatalog(nullptr), m_ftWrite(), m_hBitmap(nullptr), m_nPending(0), m_dZoom(100.0), m_bFit(TRUE),
-      m_bTimer(FALSE), m_nRunning(0), m_nGeneration(0)
+      m_bTimer(FALSE), m_nRunning(0), m_nGeneration(0), m_nReduction(1), m_nAsked(0), m_nSinceLoad(0),
+      m_bSettling(FALSE)
 {
 }
 
@@ -59,9 +66,35 @@ void CImageViewCtrl::UpdateFile(BOOL force)
         return;
     m_ftWrite = written;
     m_strPath = path;
+    m_nAsked = 0;
+    Schedule();
+}
+
+// A request when all is quiet is taken up as soon as the messages posted
+// before it have run (a timer would come only after every paint); one
+// during a burst waits for the burst to end.
+void CImageViewCtrl::Schedule()
+{
     ++m_nPending;
+    ++m_nSinceLoad;
     m_bTimer = TRUE;
-    SetTimer(kLoadTimer, 0, nullptr);
+    if (m_bSettling || !PostMessage(WM_IMAGEVIEW_REQUEST))
+        SetTimer(kLoadTimer, 0, nullptr);
+}
+
+// A picture held reduced is decoded again, sharper, once the zoom shows it
+// larger than it is held.
+void CImageViewCtrl::Sharpen(double zoom)
+{
+    if (!m_hBitmap || m_nReduction <= 1 || m_strPath.IsEmpty())
+        return;
+    int needed = 1;
+    if (zoom < 100.0)
+        needed = KemReductionToCover(m_sizePicture, KemShownSize(m_sizePicture, zoom, CSize(), nullptr));
+    if (needed >= m_nReduction || (m_nAsked && needed >= m_nAsked))
+        return;
+    m_nAsked = needed;
+    Schedule();
 }
 
 void CImageViewCtrl::Clear()
@@ -70,10 +103,15 @@ void CImageViewCtrl::Clear()
     if (m_bTimer && m_hWnd)
         KillTimer(kLoadTimer);
     m_bTimer = FALSE;
+    m_bSettling = FALSE;
     m_nPending = 0;
+    m_nSinceLoad = 0;
     if (m_hBitmap)
         ::DeleteObject(m_hBitmap);
     m_hBitmap = nullptr;
+    m_sizePicture = CSize();
+    m_nReduction = 1;
+    m_nAsked = 0;
     m_strPath.Empty();
     m_ftWrite = FILETIME();
 }
@@ -83,7 +121,7 @@ unsigned __stdcall CImageViewCtrl::LoaderProc(void* param)
     auto* job = (LoadJob*)param;
     job->bitmap = nullptr;
     try {
-        job->bitmap = KemGetImage(job->path, FALSE, TRUE, nullptr, FALSE);
+        job->bitmap = KemGetImageToShow(job->path, TRUE, nullptr, job->zoom, job->fit, &job->full, &job->reduction);
     } catch (...) {
         job->bitmap = nullptr;
     }
@@ -97,19 +135,31 @@ unsigned __stdcall CImageViewCtrl::LoaderProc(void* param)
 
 void CImageViewCtrl::ReloadImage()
 {
+    m_nSinceLoad = 0;
     auto* job = new LoadJob;
     job->hwnd = m_hWnd;
     job->path = m_strPath;
     job->generation = ::InterlockedIncrement(&m_nGeneration);
     job->bitmap = nullptr;
+    // The picture is decoded no larger than the view shows it: fitted into
+    // the client area less the frame, or at the zoom.
+    CRect client;
+    GetClientRect(&client);
+    job->zoom = m_bFit ? 0.0 : m_dZoom;
+    job->fit = CSize(client.Width() - 14, client.Height() - 13);
+    if (m_bFit && (job->fit.cx <= 0 || job->fit.cy <= 0))
+        job->zoom = 100.0;   // not laid out yet: what it will show is not known
+    job->reduction = 1;
     ::SetCursor(::LoadCursor(nullptr, IDC_APPSTARTING));
     ++m_nRunning;
-    uintptr_t h = _beginthreadex(nullptr, 0, LoaderProc, job, 0, nullptr);
-    if (!h) {
+    // A pooled thread: no thread is made for each picture.
+    if (!::QueueUserWorkItem(PooledLoader, job, WT_EXECUTELONGFUNCTION))
         LoaderProc(job);
-        return;
-    }
-    ::CloseHandle((HANDLE)h);
+}
+
+DWORD __stdcall CImageViewCtrl::PooledLoader(void* param)
+{
+    return LoaderProc(param);
 }
 
 void CImageViewCtrl::OnLoaded(LoadJob* job)
@@ -125,11 +175,34 @@ void CImageViewCtrl::OnLoaded(LoadJob* job)
     }
     HBITMAP old = m_hBitmap;
     m_hBitmap = job->bitmap;
+    m_sizePicture = m_hBitmap ? job->full : CSize();
+    m_nReduction = m_hBitmap ? job->reduction : 1;
+    m_nAsked = 0;
     if (old)
         ::DeleteObject(old);
     delete job;
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     RecalcLayout(2);
+}
+
+// The first request after a quiet spell loads at once; the requests of a
+// burst after it load only the last file, 100 ms after the burst ends.
+void CImageViewCtrl::OnLoadTick()
+{
+    if (m_nPending) {
+        m_nPending = 0;
+        if (!m_bSettling) {
+            m_bSettling = TRUE;
+            ReloadImage();
+        }
+        SetTimer(kLoadTimer, 100, nullptr);
+    } else {
+        KillTimer(kLoadTimer);
+        m_bTimer = FALSE;
+        m_bSettling = FALSE;
+        if (m_nSinceLoad)
+            ReloadImage();
+    }
 }
 
 void CImageViewCtrl::ZoomIn()
@@ -174,17 +247,15 @@ void CImageViewCtrl::RecalcLayout(UINT flags)
     if (!m_hWnd)
         return;
     for (int round = 0; round < 4; ++round) {
-        BITMAP bm = {};
-        if (m_hBitmap)
-            ::GetObject(m_hBitmap, sizeof bm, &bm);
+        CSize picture = m_hBitmap ? m_sizePicture : CSize();
         CRect client;
         GetClientRect(&client);
-        if ((flags & 2) && m_bFit && bm.bmWidth > 0 && bm.bmHeight > 0) {
-            double zx = (client.Width() - 14) * 100.0 / bm.bmWidth;
-            double zy = (client.Height() - 13) * 100.0 / bm.bmHeight;
+        if ((flags & 2) && m_bFit && picture.cx > 0 && picture.cy > 0) {
+            double zx = (client.Width() - 14) * 100.0 / picture.cx;
+            double zy = (client.Height() - 13) * 100.0 / picture.cy;
             m_dZoom = zx < zy ? zx : zy;
         }
-        int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+        int sw = (int)(picture.cx * m_dZoom * 0.01), sh = (int)(picture.cy * m_dZoom * 0.01);
         int maxX = m_hBitmap ? sw + 14 - client.Width() : 0;
         int maxY = m_hBitmap ? sh + 13 - client.Height() : 0;
         if (maxX < 0)
@@ -200,6 +271,7 @@ void CImageViewCtrl::RecalcLayout(UINT flags)
         if (again == client)
             break;
     }
+    Sharpen(m_dZoom);
     if (flags) {
         Invalidate(TRUE);
         UpdateWindow();
@@ -208,10 +280,8 @@ void CImageViewCtrl::RecalcLayout(UINT flags)
 
 CRect CImageViewCtrl::FrameRect()
 {
-    BITMAP bm = {};
-    if (m_hBitmap)
-        ::GetObject(m_hBitmap, sizeof bm, &bm);
-    int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+    CSize picture = m_hBitmap ? m_sizePicture : CSize();
+    int sw = (int)(picture.cx * m_dZoom * 0.01), sh = (int)(picture.cy * m_dZoom * 0.01);
     CRect client;
     GetClientRect(&client);
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -252,10 +322,12 @@ void CImageViewCtrl::Paint()
                 HDC pic = ::CreateCompatibleDC(hdc);
                 HGDIOBJ oldPic = ::SelectObject(pic, m_hBitmap);
                 int x = frame.left + 6, y = frame.top + 5;
-                if (m_dZoom == 100.0) {
+                // A reduced picture (until the sharper one comes) is stretched
+                // to the whole picture's size at the zoom.
+                if (m_dZoom == 100.0 && m_nReduction == 1) {
                     ::BitBlt(mem, x, y, bm.bmWidth, bm.bmHeight, pic, 0, 0, SRCCOPY);
                 } else if (m_dZoom > 1.0) {
-                    int sw = (int)(bm.bmWidth * m_dZoom * 0.01), sh = (int)(bm.bmHeight * m_dZoom * 0.01);
+                    int sw = (int)(m_sizePicture.cx * m_dZoom * 0.01), sh = (int)(m_sizePicture.cy * m_dZoom * 0.01);
                     ::SetStretchBltMode(mem, COLORONCOLOR);
                     // Only the part that shows is scaled.
                     CRect dest(x, y, x + sw, y + sh), visible;
@@ -382,16 +454,13 @@ LRESULT CImageViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RecalcLayout(2);
         return r;
     }
+    case WM_IMAGEVIEW_REQUEST:
+        if (m_bTimer && m_nPending)   // else cleared or taken up meanwhile
+            OnLoadTick();
+        return 0;
     case WM_TIMER:
         if (wParam == kLoadTimer) {
-            if (m_nPending) {
-                m_nPending = 0;
-                SetTimer(kLoadTimer, 100, nullptr);
-            } else {
-                KillTimer(kLoadTimer);
-                m_bTimer = FALSE;
-                ReloadImage();
-            }
+            OnLoadTick();
             return 0;
         }
         break;

@@ -7,6 +7,7 @@
 #include "../core/resources.h"
 #include <kemgloss.h>
 #include <plghub1.h>
+#include <tagread2.h>
 #include <string.h>
 
 namespace {
@@ -358,7 +359,64 @@ HBITMAP KemGetThumbnailAndCreatedDate(const CString& path, CString& date, CSize 
     return Thumbnail(path, nullptr, 0, &date, size, fast);
 }
 
-HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte)
+namespace {
+
+// The frame size of a JPEG file from its head; false for anything else or
+// a frame header further in.
+bool JpegFrameSize(const CString& path, CSize* size)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    static const DWORD kHead = 128 * 1024;
+    BYTE* head = new BYTE[kHead];
+    DWORD got = 0;
+    bool ok = ReadFile(file, head, kHead, &got, nullptr) && got >= 4;
+    CloseHandle(file);
+    int width = 0, height = 0;
+    if (ok && CJpegFormat::IsJpeg(head, got) == S_OK) {
+        CJpegFormat jpeg;
+        jpeg.SetImgFormat(head, got);
+        ok = jpeg.GetPrimaryImageWidth(&width) == S_OK && jpeg.GetPrimaryImageHeight(&height) == S_OK &&
+             width > 0 && height > 0;
+    } else {
+        ok = false;
+    }
+    delete[] head;
+    if (ok)
+        *size = CSize(width, height);
+    return ok;
+}
+
+// What a caller that shows the picture asks of the decode.
+struct ShowRequest {
+    double zoom;
+    CSize fit;
+    CSize full;
+    int reduction;
+};
+
+// The reduction the picture came at: the decoder may have given it whole.
+void Measure(HBITMAP result, ShowRequest* show)
+{
+    BITMAP bm = {};
+    GetObjectA(result, sizeof bm, &bm);
+    CSize got(bm.bmWidth, Abs(bm.bmHeight));
+    show->reduction = 1;
+    if (show->full.cx <= 0 || show->full.cy <= 0 || got == show->full) {
+        show->full = got;
+        return;
+    }
+    for (int s : {2, 4, 8})
+        if ((show->full.cx + s - 1) / s == got.cx && (show->full.cy + s - 1) / s == got.cy)
+            show->reduction = s;
+    if (show->reduction == 1)
+        show->full = got;   // not the frame it claimed: shown as it came
+}
+
+HBITMAP GetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte,
+                 ShowRequest* show)
 {
     if (path.IsEmpty())
         return nullptr;
@@ -372,6 +430,8 @@ HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progr
             return nullptr;
         HBITMAP frame = MovieFrame(mgr.operator->(), movie, bits32);
         mgr->CloseMovie(movie);
+        if (show && frame)
+            Measure(frame, show);
         return frame;
     }
     if (kind != PLGMEDIA_IMAGE)
@@ -409,9 +469,20 @@ HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progr
     if (!asStored)
         param.dwRotation = orientation == 3 ? 2 : orientation == 6 ? 3 : orientation == 8 ? 1 : 0;
     param.dwFlags = clearFourthByte ? PLGIIP_GETIMAGE2_CLEARALPHA : 0;
+    CSize frame;
+    if (show && !raw && JpegFrameSize(path, &frame)) {
+        show->full = Sideways(orientation) && !asStored ? CSize(frame.cy, frame.cx) : frame;
+        int reduction = KemReductionToCover(show->full, KemShownSize(show->full, show->zoom, show->fit, nullptr));
+        if (reduction > 1) {
+            param.dwFlags |= PLGIIP_GETIMAGE2_REDUCE;
+            param.dwReserved = (DWORD)reduction;
+        }
+    }
     HBITMAP result = mgr->GetImage2(image, &param);
     if (result && !asStored && mirrored)
         result = TurnDib(result, orientation);
+    if (show && result)
+        Measure(result, show);
     if (progress) {
         BOOL cancelled = progress->CheckCancelButton();
         progress->DestroyWindow();
@@ -428,6 +499,47 @@ HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progr
     }
     mgr->CloseImage(image);
     return result;
+}
+
+}  // namespace
+
+HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte)
+{
+    return GetImage(path, asStored, bits32, progressOwner, clearFourthByte, nullptr);
+}
+
+HBITMAP KemGetImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, double zoom, CSize fit, CSize* full,
+                          int* reduction)
+{
+    ShowRequest show = {zoom, fit, CSize(), 1};
+    HBITMAP result = GetImage(path, FALSE, bits32, progressOwner, FALSE, &show);
+    if (full)
+        *full = result ? show.full : CSize();
+    if (reduction)
+        *reduction = result ? show.reduction : 1;
+    return result;
+}
+
+int KemReductionToCover(CSize full, CSize shown)
+{
+    for (int s : {8, 4, 2})
+        if ((full.cx + s - 1) / s >= shown.cx && (full.cy + s - 1) / s >= shown.cy)
+            return s;
+    return 1;
+}
+
+CSize KemShownSize(CSize full, double zoom, CSize fit, double* used)
+{
+    if (zoom <= 0.0) {
+        zoom = 0.0;
+        if (full.cx > 0 && full.cy > 0) {
+            double zx = fit.cx * 100.0 / full.cx, zy = fit.cy * 100.0 / full.cy;
+            zoom = zx < zy ? zx : zy;
+        }
+    }
+    if (used)
+        *used = zoom;
+    return CSize((int)(full.cx * zoom * 0.01), (int)(full.cy * zoom * 0.01));
 }
 
 BOOL KemImageHasLinkSound(const char* imagePath)

@@ -12,6 +12,9 @@ ImageRequest ReadImageRequest(const tagPLGIIP_GETIMAGE2PARAM* param)
     r.bitCount = (int)(param->dwBitCount & 0xFFFF);
     r.rotation = param->dwRotation <= 3 ? (int)param->dwRotation : 0;
     r.clearAlpha = (param->dwFlags & 1) != 0;
+    if ((param->dwFlags & PLGIIP_GETIMAGE2_REDUCE) &&
+        (param->dwReserved == 2 || param->dwReserved == 4 || param->dwReserved == 8))
+        r.reduction = (int)param->dwReserved;
     return r;
 }
 

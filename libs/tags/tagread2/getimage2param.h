@@ -16,6 +16,7 @@ typedef struct tagPLGIIP_GETIMAGE2PARAM {
     DWORD dwRotation;       // 0 none, 1 quarter turn ccw, 2 half, 3 quarter cw
     DWORD dwFlags;          // bit 0: clear the fourth byte of 32-bit pixels
 } PLGIIP_GETIMAGE2PARAM;
+#define PLGIIP_GETIMAGE2_REDUCE 0x0002  // dwReserved: the reduction the caller takes (2, 4 or 8)
 #endif
 
 #endif

@@ -25,6 +25,13 @@ void Begin(CKemDecodeCallBack* cb, int w, int h)
     cb->OnBegin();
 }
 
+// The buffer read type that reduces by f (1, 2, 4 or 8).
+int ReducedRead(int f)
+{
+    return f == 8 ? IJL_JBUFF_READONEEIGHTH : f == 4 ? IJL_JBUFF_READONEQUARTER : f == 2 ? IJL_JBUFF_READONEHALF
+                                                                                         : IJL_JBUFF_READWHOLEIMAGE;
+}
+
 } // namespace
 
 CJpegFormat::CJpegFormat() {}
@@ -105,14 +112,16 @@ HRESULT CJpegFormat::GetPrimaryImage(HBITMAP* bitmap, CKemDecodeCallBack* callba
     if (s.ReadParams(m_pBaseAddr, m_nDataSize) != IJL_OK || !FrameOk(s.props) ||
         (req.bitCount != 24 && req.bitCount != 32))
         return E_FAIL;
-    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
+    // A reduced read is the frame divided and rounded up.
+    int f = req.reduction;
+    int W = ((int)s.props.JPGWidth + f - 1) / f, H = ((int)s.props.JPGHeight + f - 1) / f;
     void* bits;
     *bitmap = MakeDibSection(W, H, req.bitCount, &bits);
     if (!*bitmap)
         return E_FAIL;
     s.props.jprops.bUpsampleSmooth = 1;
     Begin(callback, W, H);
-    int rc = s.ReadInto((BYTE*)bits, W, H, true, IJL_JBUFF_READWHOLEIMAGE);
+    int rc = s.ReadInto((BYTE*)bits, W, H, true, ReducedRead(f));
     if (callback)
         callback->OnEnd();
     if (rc != IJL_OK) {
@@ -163,14 +172,12 @@ HRESULT CJpegFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width
             break;
         f = d;
     }
-    static const int kType[9] = { 0, IJL_JBUFF_READWHOLEIMAGE, IJL_JBUFF_READONEHALF, 0,
-                                  IJL_JBUFF_READONEQUARTER, 0, 0, 0, IJL_JBUFF_READONEEIGHTH };
     int tw = std::max(1, W / f), th = std::max(1, H / f);
     BYTE* rows;
     HGLOBAL mem = MakePackedDib(tw, th, &rows);
     if (!mem)
         return E_FAIL;
-    if (s.ReadInto(rows, tw, th, true, kType[f]) != IJL_OK) {
+    if (s.ReadInto(rows, tw, th, true, ReducedRead(f)) != IJL_OK) {
         GlobalFree(mem);
         return E_FAIL;
     }

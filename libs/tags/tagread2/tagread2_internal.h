@@ -64,6 +64,7 @@ struct ImageRequest {
     int bitCount;       // the value goes into the bitmap header unchanged
     int rotation;       // 0 to 3; anything else counts as 0
     bool clearAlpha;
+    int reduction = 1;  // 1, 2, 4 or 8: how far a JPEG may come reduced in the decoder
 };
 ImageRequest ReadImageRequest(const tagPLGIIP_GETIMAGE2PARAM* param);
 

@@ -1,8 +1,10 @@
-// Times ijl15 on JPEG files as the picture plug-in uses it: the whole
-// picture into bottom-up 24-bit DIB rows, and the 1/8 read, from memory.
+// Times ijl15 on JPEG files as the picture plug-in uses it: a params read
+// and a decode on one record, from the file, into bottom-up 24-bit DIB rows,
+// whole and at 1/2, 1/4 and 1/8; and the whole picture from memory.
 // usage: ijl15_bench.exe ROUNDS FILE...
-// Prints one line per file and mode: "ijl15 full|eighth FILE ms-per-decode".
+// Prints one line per file and mode: "ijl15 MODE FILE median min max" (ms).
 #include <ijl15.h>
+#include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
     auto init = (PFN_ijlInit)(void*)GetProcAddress(mod, "ijlInit");
     auto read = (PFN_ijlRead)(void*)GetProcAddress(mod, "ijlRead");
     auto done = (PFN_ijlFree)(void*)GetProcAddress(mod, "ijlFree");
-    int rounds = atoi(argv[1]);
+    int rounds = std::max(1, atoi(argv[1]));
     LARGE_INTEGER freq;
     QueryPerformanceFrequency(&freq);
     for (int a = 2; a < argc; a++) {
@@ -51,25 +53,29 @@ int main(int argc, char** argv)
             fprintf(stderr, "cannot read %s\n", argv[a]);
             return 1;
         }
-        const struct { const char* name; int type, factor; } modes[] = {
-            {"full", IJL_JBUFF_READWHOLEIMAGE, 1},
-            {"eighth", IJL_JBUFF_READONEEIGHTH, 8},
+        const struct { const char* name; int params, type, factor; } modes[] = {
+            {"full", IJL_JFILE_READPARAMS, IJL_JFILE_READWHOLEIMAGE, 1},
+            {"half", IJL_JFILE_READPARAMS, IJL_JFILE_READONEHALF, 2},
+            {"quarter", IJL_JFILE_READPARAMS, IJL_JFILE_READONEQUARTER, 4},
+            {"eighth", IJL_JFILE_READPARAMS, IJL_JFILE_READONEEIGHTH, 8},
+            {"memory", IJL_JBUFF_READPARAMS, IJL_JBUFF_READWHOLEIMAGE, 1},
         };
         for (const auto& m : modes) {
-            double best = 1e30;
+            std::vector<double> times;
             std::vector<BYTE> dib;
             for (int r = 0; r < rounds; r++) {
                 LARGE_INTEGER t0, t1;
                 QueryPerformanceCounter(&t0);
                 JPEG_CORE_PROPERTIES p = {};
                 init(&p);
+                p.JPGFile = argv[a];
                 p.JPGBytes = jpg.data();
                 p.JPGSizeBytes = (DWORD)jpg.size();
-                if (read(&p, IJL_JBUFF_READPARAMS) != IJL_OK) {
+                if (read(&p, m.params) != IJL_OK) {
                     fprintf(stderr, "%s: not a JPEG\n", argv[a]);
                     return 1;
                 }
-                DWORD w = p.JPGWidth / m.factor, h = p.JPGHeight / m.factor;
+                DWORD w = (p.JPGWidth + m.factor - 1) / m.factor, h = (p.JPGHeight + m.factor - 1) / m.factor;
                 DWORD stride = (w * 3 + 3) & ~3u;
                 dib.resize((size_t)stride * h);
                 p.DIBBytes = dib.data();
@@ -85,11 +91,11 @@ int main(int argc, char** argv)
                     fprintf(stderr, "%s: decode failed (%d)\n", argv[a], rc);
                     return 1;
                 }
-                double ms = (t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart;
-                if (ms < best)
-                    best = ms;
+                times.push_back((t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart);
             }
-            printf("ijl15 %s %s %.2f\n", m.name, argv[a], best);
+            std::sort(times.begin(), times.end());
+            printf("ijl15 %s %s %.2f %.2f %.2f\n", m.name, argv[a], times[times.size() / 2], times.front(),
+                   times.back());
         }
     }
     return 0;

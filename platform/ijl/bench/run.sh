@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The JPEG library's benchmark: 12-megapixel camera-like JPEGs made with
-# ImageMagick, decoded whole and at 1/8 by ijl15 (under Wine) and by djpeg,
-# in the same run. Each figure is the best of ROUNDS decodes, in ms.
+# ImageMagick, read from the file whole and at 1/2, 1/4 and 1/8 by ijl15
+# (under Wine) and by djpeg, in the same run. Each figure is the median of
+# ROUNDS reads in ms, with the smallest and largest beside it.
 #   run.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -27,28 +28,29 @@ make cam420_q80.jpg -sampling-factor 2x2 -quality 80
   -sampling-factor 2x2 -quality 92 "$dir/smooth420_q92.jpg"
 files=(cam420_q92.jpg cam422_q95.jpg cam420_q80.jpg smooth420_q92.jpg)
 
-best() {  # best wall time in ms of ROUNDS runs of a command
-  local b=
+# "median min-max" in ms of ROUNDS runs of a command
+stats() {
+  local ts=()
   for _ in $(seq "$ROUNDS"); do
-    local t0 t1 ms; t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000 ))
-    if [ -z "$b" ] || [ "$ms" -lt "$b" ]; then b=$ms; fi
+    local t0 t1; t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
+    ts+=($(( (t1 - t0) / 1000 )))
   done
-  printf '%d.%03d' $((b / 1000)) $((b % 1000))
+  printf '%s\n' "${ts[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f %.2f %.2f", a[int((NR+1)/2)]/1000, a[1]/1000, a[NR]/1000}'
 }
 
 source "$SRC/tools/wine-env.sh" "$BUILD"
 # Each file is timed by both tools one right after the other, so that both
 # see the same load on a shared machine.
-printf '%-18s %10s %10s %10s %10s %8s %8s\n' file djpeg ijl15 djpeg/8 ijl15/8 ratio full/8
+printf '%-18s %-7s %22s %22s %6s\n' file scale 'djpeg med (min-max)' 'ijl15 med (min-max)' ratio
 for f in "${files[@]}"; do
   ijl=$("$KEM_WINE" "$BUILD/tests/ijl15_bench.exe" "$ROUNDS" "Y:\\bench\\ijl15\\$f" 2>/dev/null | tr -d '\r')
-  dj=$(best djpeg -outfile /dev/null "$dir/$f")
-  dj8=$(best djpeg -scale 1/8 -outfile /dev/null "$dir/$f")
-  ij=$(echo "$ijl" | awk '$2=="full" {print $4}')
-  ij8=$(echo "$ijl" | awk '$2=="eighth" {print $4}')
-  printf '%-18s %10s %10s %10s %10s %8s %8s\n' "$f" "$dj" "$ij" "$dj8" "$ij8" \
-    "$(awk -v a="$ij" -v b="$dj" 'BEGIN{printf "%.2f", a/b}')" \
-    "$(awk -v a="$ij" -v b="$ij8" 'BEGIN{printf "%.1f", a/b}')"
+  for sc in full:1/1 half:1/2 quarter:1/4 eighth:1/8; do
+    mode=${sc%%:*}; frac=${sc#*:}
+    read -r dm dlo dhi <<<"$(stats djpeg -scale "$frac" -outfile /dev/null "$dir/$f")"
+    read -r im ilo ihi <<<"$(echo "$ijl" | awk -v m="$mode" '$2==m {print $4, $5, $6}')"
+    printf '%-18s %-7s %8s (%5s-%5s) %8s (%5s-%5s) %6s\n' "$f" "$frac" "$dm" "$dlo" "$dhi" "$im" "$ilo" "$ihi" \
+      "$(awk -v a="$im" -v b="$dm" 'BEGIN{printf "%.2f", a/b}')"
+  done
+  echo "$ijl" | awk '$2=="memory" {printf "%-18s memory: ijl15 whole picture from a buffer %s (%s-%s)\n", "", $4, $5, $6}'
 done
-echo "(ms, best of $ROUNDS; ratio = ijl15 full / djpeg full; full/8 = ijl15 full / ijl15 1/8)"
+echo "(ms, median of $ROUNDS with min-max; ijl15 = params read + decode on one record from the file; ratio = ijl15 / djpeg)"

@@ -286,6 +286,95 @@ TEST(Ijl15, FileRoundTrip)
     DeleteFileA(path);
 }
 
+// A record reads its file once: the params read takes the head up to the
+// frame header (however far in it lies), the decode the rest, and further
+// decodes use what was read. A file replaced in between is read afresh.
+TEST(Ijl15, FileReadOncePerRecord)
+{
+    char dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "ijo", 0, path);
+    auto write = [&](const std::vector<BYTE>& bytes) {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    };
+    auto decode = [&](JPEG_CORE_PROPERTIES& p, int w, int h, int type) {
+        std::vector<BYTE> rows((size_t)w * h * 3, 0x5A);
+        p.DIBBytes = rows.data(); p.DIBWidth = w; p.DIBHeight = -h; p.DIBPadBytes = 0;
+        int rc = Lib().read(&p, type);
+        return rc == IJL_OK ? rows : std::vector<BYTE>();
+    };
+    // Three 60 KB application segments put the frame header past 180 KB.
+    std::vector<BYTE> shallow = Encode(40, 30, 90), deep(shallow.begin(), shallow.begin() + 2);
+    for (int i = 0; i < 3; i++) {
+        deep.insert(deep.end(), {0xFF, 0xE5, 0xEA, 0x62});          // 60002 bytes with the length
+        deep.insert(deep.end(), 60000, (BYTE)i);
+    }
+    deep.insert(deep.end(), shallow.begin() + 2, shallow.end());
+    write(deep);
+    JPEG_CORE_PROPERTIES p = {};
+    Lib().init(&p);
+    p.JPGFile = path;
+    ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READPARAMS));
+    EXPECT_EQ(40u, p.JPGWidth);
+    EXPECT_EQ(30u, p.JPGHeight);
+    std::vector<BYTE> whole = decode(p, 40, 30, IJL_JFILE_READWHOLEIMAGE);
+    ASSERT_FALSE(whole.empty());
+    // Gone from the disk, the file is still the record's.
+    DeleteFileA(path);
+    EXPECT_FALSE(decode(p, 20, 15, IJL_JFILE_READONEHALF).empty());
+    EXPECT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READPARAMS));
+    Lib().free(&p);
+    Lib().init(&p);
+    p.JPGFile = path;
+    EXPECT_EQ(IJL_FILE_ERROR, Lib().read(&p, IJL_JFILE_READPARAMS));
+    Lib().free(&p);
+
+    // Replaced between the params read and the decode: a record that read
+    // the file whole decodes what it read; one that read only the head
+    // reads the new file whole, never the old head with the new tail.
+    std::vector<BYTE> other = Encode(80, 60, 70), padded = shallow;
+    padded.insert(padded.end(), 100000, 0);                      // past the end-of-image marker
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "read whole" : "head read");
+        write(whole ? shallow : padded);
+        Lib().init(&p);
+        p.JPGFile = path;
+        ASSERT_EQ(IJL_OK, Lib().read(&p, IJL_JFILE_READPARAMS));
+        write(other);
+        std::vector<BYTE> got = decode(p, 80, 60, IJL_JFILE_READWHOLEIMAGE);
+        Lib().free(&p);
+        std::vector<BYTE>& want = whole ? shallow : other;
+        JPEG_CORE_PROPERTIES q = {};
+        ASSERT_EQ(IJL_OK, ReadParams(want, &q));
+        std::vector<BYTE> expected = decode(q, 80, 60, IJL_JBUFF_READWHOLEIMAGE);
+        Lib().free(&q);
+        EXPECT_TRUE(expected == got);
+    }
+
+    // Cut short anywhere, at every scale: a result or a refusal, and
+    // nothing read past the end.
+    const int types[] = {IJL_JFILE_READWHOLEIMAGE, IJL_JFILE_READONEHALF, IJL_JFILE_READONEQUARTER,
+                         IJL_JFILE_READONEEIGHTH};
+    for (size_t cut : {(size_t)3, (size_t)20, deep.size() / 2, deep.size() - shallow.size() / 2, deep.size() - 2}) {
+        write(std::vector<BYTE>(deep.begin(), deep.begin() + cut));
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(std::to_string(cut) + " bytes, scale " + std::to_string(i));
+            Lib().init(&p);
+            p.JPGFile = path;
+            int rc = Lib().read(&p, IJL_JFILE_READPARAMS);
+            if (rc == IJL_OK) {
+                rc = decode(p, 40 >> i, (30 + (1 << i) - 1) >> i, types[i]).empty() ? IJL_BAD_STREAM : IJL_OK;
+                EXPECT_GT(cut, deep.size() - shallow.size());
+            } else {
+                EXPECT_EQ(IJL_BAD_STREAM, rc);
+            }
+            Lib().free(&p);
+        }
+    }
+    DeleteFileA(path);
+}
+
 // Streams made by ImageMagick and djpeg's decode of them (make_jpegs.py).
 const std::string JDIR = "fixtures\\ijl15\\";
 

@@ -6,8 +6,10 @@
 #include "browser.h"
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/global.h>
+#include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,13 @@ bool WaitPainted(CImageViewCtrl& view, double limit)
     return false;
 }
 
+// "median (min-max)" of the times.
+void Print(const char* what, std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    printf("%-34s %7.1f ms (%.1f-%.1f)\n", what, t[t.size() / 2], t.front(), t.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +61,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: browser_bench <folder> [rounds]\n");
         return 2;
     }
-    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    int rounds = std::max(1, argc > 2 ? atoi(argv[2]) : 5);
     // A visible host, as the launcher is: the frame takes its place.
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
@@ -74,7 +83,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CImageViewCtrl& view = frame->GetViewerPane()->GetImageView();
-    double open = 1e9, next = 1e9;
+    std::vector<double> open, next, decode, whole, paint;
     for (int r = 0; r < rounds; ++r) {
         frame->SwitchMode(true);
         catalog->SetHotItem(0);
@@ -85,41 +94,51 @@ int main(int argc, char** argv)
         frame->RecalcLayout();
         if (!WaitPainted(view, 60000))
             return 1;
+        open.push_back(Now() - t0);
+        // The user looks at the picture before stepping on.
+        for (double look = Now() + 300; Now() < look; Sleep(1))
+            Pump();
         double t1 = Now();
         frame->GetViewerPane()->Next();
         if (!WaitPainted(view, 60000))
             return 1;
-        double t2 = Now();
-        if (t1 - t0 < open)
-            open = t1 - t0;
-        if (t2 - t1 < next)
-            next = t2 - t1;
+        next.push_back(Now() - t1);
     }
-    // The parts: the decode the view runs on its worker thread, alone.
+    CSize full = view.GetPictureSize();
+    int reduction = view.GetReduction();
+    // The parts: the decode the view runs on its worker thread, alone, at
+    // the size the view shows, and the whole picture as before.
     CString first;
     CKemThumbnailCatalogCtrl::GetFilePath(first, catalog->GetItemIDList(0));
-    double decode = 1e9;
+    CRect client;
+    view.GetClientRect(&client);
     for (int r = 0; r < rounds; ++r) {
         double t0 = Now();
-        HBITMAP b = KemGetImage(first, FALSE, TRUE, nullptr, FALSE);
+        HBITMAP b = KemGetImageToShow(first, TRUE, nullptr, 0.0, CSize(client.Width() - 14, client.Height() - 13),
+                                      nullptr, nullptr);
         double t1 = Now();
         if (b)
             ::DeleteObject(b);
-        if (t1 - t0 < decode)
-            decode = t1 - t0;
+        b = KemGetImage(first, FALSE, TRUE, nullptr, FALSE);
+        double t2 = Now();
+        if (b)
+            ::DeleteObject(b);
+        decode.push_back(t1 - t0);
+        whole.push_back(t2 - t1);
     }
     // One whole repaint of the view with the picture fitted.
-    double paint = 1e9;
     for (int r = 0; r < rounds; ++r) {
         double t0 = Now();
         view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        double t1 = Now();
-        if (t1 - t0 < paint)
-            paint = t1 - t0;
+        paint.push_back(Now() - t0);
     }
-    printf("double click to painted: %.1f ms\nnext to painted:         %.1f ms\n", open, next);
-    printf("repaint of the fitted picture: %.1f ms\n", paint);
-    printf("decode alone (KemGetImage): %.1f ms\n", decode);
+    printf("picture %ldx%ld shown at %.1f%% in a %dx%d view, decoded at 1/%d\n", full.cx, full.cy, view.GetZoom(),
+           client.Width(), client.Height(), reduction);
+    Print("double click to painted:", open);
+    Print("next to painted:", next);
+    Print("repaint of the fitted picture:", paint);
+    Print("decode at the view's size:", decode);
+    Print("decode of the whole picture:", whole);
     ::DestroyWindow(frame->m_hWnd);
     return 0;
 }

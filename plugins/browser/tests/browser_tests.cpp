@@ -57,20 +57,20 @@ bool WaitForItems(CKemThumbnailCatalogCtrl* catalog, int n)
 }
 
 // The picture is upright: sky at the top, ground at the bottom, the "F"'s
-// stem on the left.
-::testing::AssertionResult Upright(HBITMAP bitmap)
+// stem on the left; decoded at 1/reduction of its 320 x 240.
+::testing::AssertionResult Upright(HBITMAP bitmap, int reduction = 1)
 {
     DIBSECTION ds = {};
     if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits)
         return ::testing::AssertionFailure() << "no DIB section";
     int w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight, bpp = ds.dsBm.bmBitsPixel / 8;
-    if (w != 320 || h != 240)
+    if (w != 320 / reduction || h != 240 / reduction)
         return ::testing::AssertionFailure() << "size " << w << "x" << h;
     auto px = [&](int x, int y) {
         int row = ds.dsBmih.biHeight > 0 ? h - 1 - y : y;
         return (const BYTE*)ds.dsBm.bmBits + row * ds.dsBm.bmWidthBytes + x * bpp;   // B, G, R
     };
-    if (!(px(5, 60)[0] > 180 && px(5, 235)[0] < 110))
+    if (!(px(5 / reduction, 60 / reduction)[0] > 180 && px(5 / reduction, 235 / reduction)[0] < 110))
         return ::testing::AssertionFailure() << "not the sky on top";
     long sum = 0, count = 0;
     for (int y = 0; y < h; ++y)
@@ -568,6 +568,63 @@ TEST(ImageView, ZoomTableAndFitting)
     EXPECT_FALSE(view.CanZoomOut());
     view.ZoomIn();
     EXPECT_EQ(25.0, view.GetZoom());
+}
+
+// The view decodes a picture no larger than it shows it: reduced in the
+// decoder while the zoom is below what the reduction still covers, whole
+// at 1:1 and beyond; sizes, zoom and frame follow the whole picture.
+TEST(ImageView, DecodesNoLargerThanItShows)
+{
+    const struct { CSize full, shown; int want; } cases[] = {
+        {{4000, 3000}, {988, 741}, 4},  {{4000, 3000}, {1001, 741}, 2}, {{4001, 3001}, {1001, 751}, 4},
+        {{4000, 3000}, {500, 375}, 8},  {{4000, 3000}, {2000, 1500}, 2}, {{4000, 3000}, {2001, 1500}, 1},
+        {{7, 5}, {1, 1}, 8},            {{7, 5}, {2, 1}, 4},             {{0, 0}, {0, 0}, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, KemReductionToCover(c.full, c.shown)) << c.full.cx << "x" << c.full.cy << " shown "
+                                                                << c.shown.cx << "x" << c.shown.cy;
+    double used = 0;
+    EXPECT_EQ(CSize(400, 300), KemShownSize(CSize(4000, 3000), 0, CSize(500, 300), &used));
+    EXPECT_EQ(10.0, used);
+    EXPECT_EQ(CSize(1320, 990), KemShownSize(CSize(4000, 3000), 33, CSize(500, 300), &used));
+
+    OpenFrame f(Pictures("camera"));
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 8));
+    catalog->SetSortMode(1);
+    f.frame->SwitchMode(false);
+    f.frame->RecalcLayout();
+    CImageViewCtrl& view = f.frame->GetViewerPane()->GetImageView();
+    for (int item : {0, 5}) {   // IMG_0001 as stored, IMG_0006 stored turned a quarter
+        SCOPED_TRACE(item);
+        CSize full(320, 240);
+        // Opened at 25%: a quarter of the 320 x 240 picture covers it.
+        catalog->SetHotItem(-1);
+        view.ActualSize();
+        while (view.GetZoom() > 25.0)
+            view.ZoomOut();
+        catalog->SetHotItem(item);
+        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetBitmap(); }));
+        EXPECT_EQ(full, view.GetPictureSize());
+        EXPECT_EQ(4, view.GetReduction());
+        EXPECT_TRUE(Upright(view.GetBitmap(), 4));
+        EXPECT_EQ(full.cx / 4 + 14, view.FrameRect().Width());
+        // At 33% a quarter no longer covers it: it comes again at a half.
+        view.ZoomIn();
+        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetReduction() == 2; }));
+        EXPECT_TRUE(Upright(view.GetBitmap(), 2));
+        EXPECT_EQ((int)(full.cx * 0.33) + 14, view.FrameRect().Width());
+        // At 1:1 the whole picture comes; zooming out again keeps it.
+        view.ActualSize();
+        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading() && view.GetReduction() == 1; }));
+        EXPECT_EQ(full.cx + 14, view.FrameRect().Width());
+        EXPECT_TRUE(Upright(view.GetBitmap()));
+        view.ZoomOut();
+        Pump(150);
+        EXPECT_FALSE(view.IsLoading());
+        EXPECT_EQ(1, view.GetReduction());
+    }
+    view.FitToWindow();
 }
 
 TEST(FullScreen, PictureRectangles)

@@ -87,24 +87,31 @@ bool HaveJpegLibrary()
     return s_module && s_init && s_read && s_free;
 }
 
-bool JpegReadParams(const JpegSource& src, int* width, int* height, int* channels)
-{
+struct JpegReader::Record {
     JPEG_CORE_PROPERTIES props;
-    if (!Begin(&props, src))
-        return false;
-    *width = (int)props.JPGWidth;
-    *height = (int)props.JPGHeight;
-    if (channels)
-        *channels = (int)props.JPGChannels;
-    s_free(&props);
-    return true;
+};
+
+JpegReader::JpegReader(const JpegSource& src) : m_record(new Record), m_ok(false), m_buffer(src.data != NULL)
+{
+    m_ok = Begin(&m_record->props, src);
 }
 
-bool JpegReadRows(const JpegSource& src, int scale, BYTE* rows, int width, int height)
+JpegReader::~JpegReader()
 {
-    JPEG_CORE_PROPERTIES props;
-    if (!rows || width < 1 || height < 1 || !Begin(&props, src))
+    if (m_ok)
+        s_free(&m_record->props);
+    delete m_record;
+}
+
+int JpegReader::Width() const { return m_ok ? (int)m_record->props.JPGWidth : 0; }
+int JpegReader::Height() const { return m_ok ? (int)m_record->props.JPGHeight : 0; }
+int JpegReader::Channels() const { return m_ok ? (int)m_record->props.JPGChannels : 0; }
+
+bool JpegReader::Read(int scale, BYTE* rows, int width, int height)
+{
+    if (!m_ok || !rows || width < 1 || height < 1)
         return false;
+    JPEG_CORE_PROPERTIES& props = m_record->props;
     switch (props.JPGChannels) {
     case 1:
         props.JPGColor = IJL_G;
@@ -124,7 +131,18 @@ bool JpegReadRows(const JpegSource& src, int scale, BYTE* rows, int width, int h
     props.DIBHeight = -height;              // bottom-up, as a DIB
     props.DIBChannels = 3;
     props.DIBPadBytes = (((DWORD)width * 3 + 3) & ~3u) - (DWORD)width * 3;
-    bool ok = s_read(&props, IoType(src, scale)) == IJL_OK;
-    s_free(&props);
-    return ok;
+    JpegSource src = {NULL, m_buffer ? props.JPGBytes : NULL, 0};
+    return s_read(&props, IoType(src, scale)) == IJL_OK;
+}
+
+bool JpegReadParams(const JpegSource& src, int* width, int* height, int* channels)
+{
+    JpegReader reader(src);
+    if (!reader.Ok())
+        return false;
+    *width = reader.Width();
+    *height = reader.Height();
+    if (channels)
+        *channels = reader.Channels();
+    return true;
 }

@@ -20,11 +20,31 @@ struct JpegSource {
     DWORD size;
 };
 
+// One stream read through one library record: its frame on construction,
+// then decodes. The library reads a file once for the record.
+class JpegReader {
+public:
+    explicit JpegReader(const JpegSource& src);
+    ~JpegReader();
+    // False when the library cannot read the stream's frame.
+    bool Ok() const { return m_ok; }
+    int Width() const;
+    int Height() const;
+    int Channels() const;
+    // Decodes at 1/scale (1, 2, 4 or 8) into bottom-up 24-bit rows of
+    // width x height pixels padded to 4 bytes at rows.
+    bool Read(int scale, BYTE* rows, int width, int height);
+
+private:
+    JpegReader(const JpegReader&);
+    JpegReader& operator=(const JpegReader&);
+    struct Record;
+    Record* m_record;
+    bool m_ok;
+    bool m_buffer;
+};
+
 // The stream's frame; false when the library cannot read it.
 bool JpegReadParams(const JpegSource& src, int* width, int* height, int* channels);
-
-// Decodes the stream at 1/scale (1, 2, 4 or 8) into bottom-up 24-bit rows
-// of width x height pixels padded to 4 bytes at rows.
-bool JpegReadRows(const JpegSource& src, int scale, BYTE* rows, int width, int height);
 
 #endif

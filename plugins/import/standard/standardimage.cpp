@@ -226,9 +226,14 @@ HBITMAP CStandardImageFile::GetImage2(const PLGIIP_GETIMAGE2PARAM* param)
         SetLastError(ERROR_CANCELLED);
         return NULL;
     }
+    // A caller that shows the picture smaller may take it reduced in the
+    // decoder, which costs a fraction of the whole decode.
+    int reduce = (param->dwFlags & PLGIIP_GETIMAGE2_REDUCE) ? (int)param->dwReserved : 1;
+    if (reduce != 2 && reduce != 4 && reduce != 8)
+        reduce = 1;
     HBITMAP bitmap = NULL;
     if (m_wType == TYPE_JPEG && HaveJpegLibrary())
-        bitmap = DecodeWithJpegLibrary(bitCount, request.rotation, request.clearAlpha);
+        bitmap = DecodeJpeg(bitCount, request.rotation, request.clearAlpha, reduce);
     if (!bitmap)
         bitmap = DecodeWithImporter(bitCount, request.rotation, request.clearAlpha);
     if (bitmap && param->pfnProgress && param->pfnProgress(1, 1, param->lUser)) {
@@ -242,15 +247,24 @@ HBITMAP CStandardImageFile::GetImage2(const PLGIIP_GETIMAGE2PARAM* param)
 // The JPEG read from the block it was opened from, or from the file.
 HBITMAP CStandardImageFile::DecodeWithJpegLibrary(int bitCount, int rotation, bool clearAlpha)
 {
+    return DecodeJpeg(bitCount, rotation, clearAlpha, 1);
+}
+
+// At 1/scale the picture is the frame's size divided and rounded up.
+HBITMAP CStandardImageFile::DecodeJpeg(int bitCount, int rotation, bool clearAlpha, int scale)
+{
     JpegSource src;
-    int width, height;
-    if (!JpegStream(&src.data, &src.size, &src.path) || !JpegReadParams(src, &width, &height, NULL))
+    if (!JpegStream(&src.data, &src.size, &src.path))
         return NULL;
+    JpegReader reader(src);
+    if (!reader.Ok())
+        return NULL;
+    int width = (reader.Width() + scale - 1) / scale, height = (reader.Height() + scale - 1) / scale;
     void* bits = NULL;
     HBITMAP bitmap = MakeDibSection(width, height, bitCount, &bits);
     if (!bitmap)
         return NULL;
-    if (!JpegReadRows(src, 1, (BYTE*)bits, width, height)) {
+    if (!reader.Read(scale, (BYTE*)bits, width, height)) {
         DeleteObject(bitmap);
         return NULL;
     }

@@ -38,6 +38,8 @@ private:
     bool JpegStream(const BYTE** data, DWORD* size, const char** path) const;
     bool OpenImporter();
     void CloseImporter();
+    // The JPEG route at 1/scale (1, 2, 4 or 8).
+    HBITMAP DecodeJpeg(int bitCount, int rotation, bool clearAlpha, int scale);
     // Draws the open importer into a new DIB section of its bounds.
     HBITMAP DrawImporter(int bitCount, void** bits, int* width, int* height);
     DWORD Orientation();

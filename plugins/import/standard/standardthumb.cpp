@@ -41,11 +41,11 @@ HGLOBAL PackDib(HBITMAP bitmap)
 }
 
 // The stream read at 1/scale into a new packed 24-bit DIB of that size.
-HGLOBAL ReadPacked(const JpegSource& src, int scale, int width, int height)
+HGLOBAL ReadPacked(JpegReader& reader, int scale, int width, int height)
 {
     BYTE* rows = NULL;
     HGLOBAL packed = MakePackedDib(width, height, &rows);
-    if (packed && !JpegReadRows(src, scale, rows, width, height)) {
+    if (packed && !reader.Read(scale, rows, width, height)) {
         GlobalFree(packed);
         packed = NULL;
     }
@@ -158,22 +158,25 @@ HGLOBAL CStandardImageFile::EmbeddedByJpegLibrary(int cx, int cy)
     if (!HaveJpegLibrary() || !m_bInfoLoaded || !m_info.GetThumbnail(&data, size) || !data || !size)
         return NULL;
     JpegSource src = {NULL, (const BYTE*)data, size};
-    int width, height;
-    if (!JpegReadParams(src, &width, &height, NULL) || (width < cx && height < cy))
+    JpegReader reader(src);
+    int width = reader.Width(), height = reader.Height();
+    if (!reader.Ok() || (width < cx && height < cy))
         return NULL;
     int scale = width == 160 && height == 120 && cx == 80 && cy == 60 ? 2 : 1;
     width /= scale;
     height /= scale;
-    return ReadPacked(src, scale, width, height);
+    return ReadPacked(reader, scale, width, height);
 }
 
 // The main JPEG at the largest reduction that still covers the box.
 HGLOBAL CStandardImageFile::MainByJpegLibrary(int cx, int cy)
 {
     JpegSource src;
-    int width, height;
-    if (m_wType != 6 || !HaveJpegLibrary() || !JpegStream(&src.data, &src.size, &src.path) ||
-        !JpegReadParams(src, &width, &height, NULL))
+    if (m_wType != 6 || !HaveJpegLibrary() || !JpegStream(&src.data, &src.size, &src.path))
+        return NULL;
+    JpegReader reader(src);
+    int width = reader.Width(), height = reader.Height();
+    if (!reader.Ok())
         return NULL;
     int scale = 1;
     for (int s : {8, 4, 2})
@@ -183,7 +186,7 @@ HGLOBAL CStandardImageFile::MainByJpegLibrary(int cx, int cy)
         }
     width /= scale;
     height /= scale;
-    return ReadPacked(src, scale, width, height);
+    return ReadPacked(reader, scale, width, height);
 }
 
 // An importer route's picture as a packed DIB.
