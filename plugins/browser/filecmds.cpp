@@ -159,16 +159,16 @@ BOOL CMainFrame::EditorLibrary::Load(const char* name)
 
 WORD CMainFrame::TurnedOrientation(WORD orientation, UINT command)
 {
-    // Rows: the current value 1, 3, 6, 8; columns: clockwise, counter-
-    // clockwise, half turn.
-    static const WORD table[4][4] = {{1, 6, 8, 3}, {3, 8, 6, 1}, {6, 3, 1, 8}, {8, 1, 3, 6}};
-    int column = command == CMD_ROTATE_CW ? 1 : command == CMD_ROTATE_CCW ? 2 : command == CMD_ROTATE_180 ? 3 : 0;
-    if (!column)
+    // Each value shows the stored picture mirrored (or not) and then turned
+    // by quarter turns clockwise; turning what is shown adds quarter turns
+    // and keeps the mirror. Index: quarter turns + 4 x mirrored.
+    static const WORD values[8] = {1, 6, 3, 8, 2, 7, 4, 5};
+    int turns = command == CMD_ROTATE_CW ? 1 : command == CMD_ROTATE_CCW ? 3 : command == CMD_ROTATE_180 ? 2 : 0;
+    const WORD* at = std::find(values, values + 8, orientation);
+    if (!turns || at == values + 8)
         return 0;
-    for (const auto& row : table)
-        if (row[0] == orientation)
-            return row[column];
-    return 0;
+    int index = static_cast<int>(at - values);
+    return values[(index & 4) | ((index + turns) & 3)];
 }
 
 DWORD CMainFrame::RotationCode(UINT command)

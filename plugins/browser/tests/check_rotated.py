@@ -67,6 +67,12 @@ for name, command, turns, expect in cases:
         check(name, after.get("Orientation") == int(value),
               "orientation %r, expected %s" % (after.get("Orientation"), value))
         check(name, rmse(src, out) == 0.0, "pixels changed")
+        # Shown as ImageMagick shows it, the result is the source turned.
+        degrees = {"100": 90, "110": 270, "120": 180}[command] * int(turns) % 360
+        shown, want = os.path.join(tmp, "shown_" + name + ".png"), os.path.join(tmp, "want_" + name + ".png")
+        subprocess.run(["convert", out, "-auto-orient", shown], check=True)
+        subprocess.run(["convert", src, "-auto-orient", "-rotate", str(degrees), want], check=True)
+        check(name, rmse(shown, want) == 0.0, "not shown turned by %d degrees" % degrees)
     elif kind == "pixels":
         degrees = int(value)
         turned = os.path.join(tmp, "turned_" + os.path.splitext(name)[0] + ".png")

@@ -455,7 +455,8 @@ TEST(Rotate, OrientationTableAndRotationCodes)
         WORD from;
         WORD cw, ccw, half;
     } rows[] = {{1, 6, 8, 3}, {3, 8, 6, 1}, {6, 3, 1, 8}, {8, 1, 3, 6},
-                {2, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}, {7, 0, 0, 0}, {0, 0, 0, 0}, {9, 0, 0, 0}};
+                // mirrored: the turn composed with the mirror
+                {2, 7, 5, 4}, {4, 5, 7, 2}, {5, 2, 4, 7}, {7, 4, 2, 5}, {0, 0, 0, 0}, {9, 0, 0, 0}};
     for (const Row& r : rows) {
         EXPECT_EQ(r.cw, CMainFrame::TurnedOrientation(r.from, 100)) << r.from;
         EXPECT_EQ(r.ccw, CMainFrame::TurnedOrientation(r.from, 110)) << r.from;

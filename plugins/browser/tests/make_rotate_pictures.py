@@ -39,7 +39,7 @@ def jpeg(name, tags):
     return path
 
 
-for o in (1, 3, 5, 6, 8):
+for o in range(1, 9):
     jpeg("exif_o%d.jpg" % o, ["-Orientation#=%d" % o])
 jpeg("exif_cycle.jpg", ["-Orientation#=1"])
 # An Exif picture without an orientation, with a thumbnail of its own.
@@ -66,7 +66,11 @@ cases = [
     ("exif_o8.jpg", 120, 1, "tag 6"),
     ("exif_o3.jpg", 100, 1, "tag 8"),
     ("exif_cycle.jpg", 100, 4, "tag 1"),
-    ("exif_o5.jpg", 100, 1, "same"),
+    # mirrored: the turn is composed with the mirror
+    ("exif_o2.jpg", 100, 1, "tag 7"),
+    ("exif_o4.jpg", 110, 1, "tag 7"),
+    ("exif_o5.jpg", 100, 1, "tag 2"),
+    ("exif_o7.jpg", 120, 1, "tag 5"),
     ("exif_o3.tif", 110, 1, "tag 6"),
     ("exif_none.jpg", 100, 1, "pixels 90"),
     ("plain.jpg", 110, 1, "pixels 270"),
