@@ -155,10 +155,11 @@ bool CExifInfoReader::GetDateTimeDigitized(EXIFDATETIME& date) const { return Re
 bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
 {
     CTiffHeadView view = View();
+    // A thumbnail of no bytes is no thumbnail.
     if (const BYTE* e = view.FindTagEntry(PATH(Ifd1(TAG_JPEG_IF_OFFSET)))) {
         const BYTE* len = view.FindTagEntry(PATH(Ifd1(TAG_JPEG_IF_BYTE_COUNT)));
         DWORD n = len ? view.EntryValue(len) : 0;
-        const BYTE* jpeg = view.GetEntryValueAddress(e, n);
+        const BYTE* jpeg = n ? view.GetEntryValueAddress(e, n) : nullptr;
         if (!jpeg)
             return false;
         *data = const_cast<BYTE*>(jpeg);
@@ -166,7 +167,7 @@ bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
         return true;
     }
     const BYTE* e = view.FindTagEntry(PATH(Maker(TAG_MN_THUMBNAIL)));
-    const BYTE* jpeg = e ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
+    const BYTE* jpeg = e && view.EntryCount(e) ? view.GetEntryValueAddress(e, view.EntryCount(e)) : nullptr;
     if (!jpeg)
         return false;
     *data = const_cast<BYTE*>(jpeg);

@@ -181,10 +181,10 @@ TEST(ExifReader, ThumbnailAndDimensionFallbacks)
     EXPECT_TRUE(info.GetPrimaryImageDemension(size));
     EXPECT_EQ(size.cx, 640);
     EXPECT_EQ(size.cy, 480);
+    // A thumbnail of no bytes is none.
     void* data;
     unsigned int n = 7;
-    EXPECT_TRUE(info.GetThumbnail(&data, n));
-    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(info.GetThumbnail(&data, n));
 }
 
 TEST(ExifReader, KindsByHeader)
