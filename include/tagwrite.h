@@ -54,6 +54,15 @@ TAGREAD2_API HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFor
                                          const IIF_EXIF::tagTAGNODE* patch, TAGENTRYHOOK hook,
                                          void* context);
 
+// A JPEG made of coded's picture (its tables, frame and scans) and
+// everything else source held: source's APPn and COM segments in their
+// order and byte for byte, except its Exif block, which is copied with
+// PixelX/YDimension of coded's frame, Orientation 1 and coded's Exif
+// thumbnail; and whatever followed source's end of picture. Released like
+// the copies' blocks.
+TAGREAD2_API HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                       const CImgFormat* coded);
+
 } // extern "C"
 
 #endif

@@ -51,6 +51,41 @@ def check(name, cond, what):
         failures.append("%s: %s" % (name, what))
 
 
+# What a turn coded anew may change: where things lie, the sizes, the
+# thumbnail (checked above) and the coding.
+CHANGED = ("System:", "ExifTool:", "IFD1:ThumbnailOffset", "IFD1:ThumbnailLength", "IFD1:ThumbnailImage",
+           "File:ImageWidth",
+           "File:ImageHeight", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight", "Composite:ImageSize",
+           "File:YCbCrSubSampling", "Composite:YCbCrSubSampling", "File:EncodingProcess", "SourceFile")
+
+
+def everything(path, *options):
+    out = subprocess.run(["exiftool", "-j", "-a", "-G1", "-n", *options, path],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out)[0]
+
+
+def kept(name, src, out, quarter):
+    """A JPEG turned by coding it anew keeps every tag, its colour profile
+    byte for byte and what followed its end of picture; exiftool finds no
+    new warning."""
+    a, b = everything(src), everything(out)
+    for key in sorted(set(a) | set(b)):
+        if not key.startswith(CHANGED) and a.get(key) != b.get(key):
+            failures.append("%s: exiftool %s %r, was %r" % (name, key, b.get(key), a.get(key)))
+    size = lambda t, k: (t.get(k + "Width"), t.get(k + "Height"))
+    want = size(a, "File:Image")[::-1] if quarter else size(a, "File:Image")
+    check(name, size(b, "File:Image") == want, "frame %r, expected %r" % (size(b, "File:Image"), want))
+    profile = lambda p: subprocess.run(["exiftool", "-b", "-ICC_Profile", p], capture_output=True).stdout
+    check(name, profile(src) == profile(out), "colour profile changed")
+    tail_src, tail_out = open(src, "rb").read(), open(out, "rb").read()
+    check(name, tail_src[-10244:] == tail_out[-10244:] or b"\xFF\xD9\xFF\xD8" not in tail_src,
+          "data behind the end of the picture lost")
+    warn = lambda t: {v for k, v in t.items() if k.endswith("Warning")}
+    new = warn(everything(out, "-validate", "-warning")) - warn(everything(src, "-validate", "-warning"))
+    check(name, not new, "new exiftool warnings %r" % sorted(new))
+
+
 with open(os.path.join(src_dir, "cases.tsv")) as f:
     cases = [line.rstrip("\n").split("\t") for line in f if line.strip()]
 
@@ -101,6 +136,8 @@ for name, command, turns, expect in cases:
                     near, far = rmse(base + "_want.png", base + "_thumb.jpg"), rmse(base + "_wrong.png", base + "_thumb.jpg")
                     check(name, near < 0.05 and far > near * 2,
                           "thumbnail not turned with the picture (%.3f against %.3f)" % (near, far))
+        if name.lower().endswith(".jpg"):
+            kept(name, src, out, degrees % 180 == 90)
     else:
         failures.append("%s: unknown expectation %r" % (name, expect))
     print("%-16s %s x%s: %s" % (name, command, turns, expect))

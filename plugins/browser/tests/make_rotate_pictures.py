@@ -49,6 +49,17 @@ none = jpeg("exif_none.jpg", [])
 run("exiftool", "-q", "-overwrite_original", "-Make=Lumetra", "-DateTimeOriginal=" + DATE,
     "-ExifImageWidth=320", "-ExifImageHeight=240", "-ThumbnailImage<=" + thumb, none)
 jpeg("plain.jpg", [])
+# Everything a camera or another program may have put in: JFIF density, a
+# colour profile, XMP, a comment, a thumbnail, and a larger preview behind
+# the end of the picture.
+rich = os.path.join(out, "rich.jpg")
+run("convert", base, "-density", "300", "-units", "PixelsPerInch", "-quality", "92", rich)
+run("exiftool", "-q", "-overwrite_original", "-Make=Lumetra", "-Model=Test", "-DateTimeOriginal=" + DATE,
+    "-ExifImageWidth=320", "-ExifImageHeight=240", "-ThumbnailImage<=" + thumb,
+    "-ICC_Profile<=/usr/share/color/icc/ghostscript/a98.icc", "-XMP-dc:Title=Harbour",
+    "-Comment=Kept as it was", rich)
+with open(rich, "ab") as f:
+    f.write(b"\xFF\xD8" + bytes((i * 13) & 0xFF for i in range(10240)) + b"\xFF\xD9")
 plain_tif = os.path.join(out, "plain.tif")
 run("convert", base, "-compress", "none", plain_tif)
 run("exiftool", "-q", "-overwrite_original", "-Orientation=", plain_tif)
@@ -74,6 +85,7 @@ cases = [
     ("exif_o3.tif", 110, 1, "tag 6"),
     ("exif_none.jpg", 100, 1, "pixels 90"),
     ("plain.jpg", 110, 1, "pixels 270"),
+    ("rich.jpg", 100, 1, "pixels 90"),
     ("plain.tif", 120, 1, "pixels 180"),
     ("plain.bmp", 100, 1, "pixels 90"),
     ("plain_ccw.bmp", 110, 1, "pixels 270"),

@@ -387,30 +387,8 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
         const BYTE* body = p + 4;
         DWORD bodySize = length - 2;
         if (p == exifMarker) {
-            DWORD start = out->dwUsed;
-            BYTE* head = OutAppend(out, 10);
-            if (!head)
+            if (!CopyExifSegment(out, exif, bodySize, patch, hook, context))
                 return 0;
-            memcpy(head, p, 2);
-            memcpy(head + 4, "Exif\0\0", 6);
-            CTiffFormat tiff;
-            if (tiff.SetImgFormat(const_cast<BYTE*>(exif.tiff), exif.tiffSize) != S_OK) {
-                // A TIFF block that cannot be read is carried as it is.
-                BYTE* rest = OutAppend(out, bodySize - 6);
-                if (!rest)
-                    return 0;
-                memcpy(rest, body + 6, bodySize - 6);
-            } else {
-                tagOUTBUF sub = OutSub(out);
-                CopyTiff(&sub, &tiff, patch, hook, context);
-                OutJoin(out, sub);
-            }
-            DWORD segment = out->dwUsed - start - 2;
-            if (segment > 0xFFFF || out->bOverflow)
-                return 0;
-            head = OutAt(out, start);
-            head[2] = static_cast<BYTE>(segment >> 8);
-            head[3] = static_cast<BYTE>(segment);
         } else if (marker == 0xFFEC) {
             DWORD start = out->dwUsed;
             BYTE* head = OutAppend(out, 4);
@@ -434,6 +412,36 @@ DWORD CTagCopier::CopyJpeg(tagOUTBUF* out, const BYTE* data, UINT64 size, const 
         pos += 2 + length;
     }
     return 0;
+}
+
+bool CTagCopier::CopyExifSegment(tagOUTBUF* out, const ExifSegment& exif, DWORD bodySize,
+                                 const tagTAGNODE* patch, TAGENTRYHOOK hook, void* context)
+{
+    DWORD start = out->dwUsed;
+    BYTE* head = OutAppend(out, 10);
+    if (!head || bodySize < 6)
+        return false;
+    memcpy(head, exif.marker, 2);
+    memcpy(head + 4, "Exif\0\0", 6);
+    CTiffFormat tiff;
+    if (tiff.SetImgFormat(const_cast<BYTE*>(exif.tiff), exif.tiffSize) != S_OK) {
+        // A TIFF block that cannot be read is carried as it is.
+        BYTE* rest = OutAppend(out, bodySize - 6);
+        if (!rest)
+            return false;
+        memcpy(rest, exif.marker + 10, bodySize - 6);
+    } else {
+        tagOUTBUF sub = OutSub(out);
+        CopyTiff(&sub, &tiff, patch, hook, context);
+        OutJoin(out, sub);
+    }
+    DWORD segment = out->dwUsed - start - 2;
+    if (segment > 0xFFFF || out->bOverflow)
+        return false;
+    head = OutAt(out, start);
+    head[2] = static_cast<BYTE>(segment >> 8);
+    head[3] = static_cast<BYTE>(segment);
+    return true;
 }
 
 // The camera text: "[picture info]" TimeDate gets the patch's date as

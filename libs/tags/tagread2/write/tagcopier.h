@@ -5,6 +5,7 @@
 #define TAGREAD2_TAGCOPIER_H
 
 #include "ifdwriter.h"
+#include <exifsegment.h>
 #include <vector>
 
 // The 128 MB region of a copy.
@@ -42,6 +43,10 @@ protected:
     void CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
                    const CSourceTiff& source, const BYTE* sourceEntry, DWORD parentTag,
                    const tagTAGNODE* patch);
+    // The Exif segment (bodySize: its length field less 2) with its TIFF
+    // structure copied; false when it would pass 64 KB or out is full.
+    bool CopyExifSegment(tagOUTBUF* out, const ExifSegment& exif, DWORD bodySize,
+                         const tagTAGNODE* patch, TAGENTRYHOOK hook, void* context);
     // Zeros up to the kept note's offset, then the note's bytes.
     bool PlaceNote(tagOUTBUF* out, const CSourceTiff& source);
     // The body of a camera text segment with the patch's date and comment.

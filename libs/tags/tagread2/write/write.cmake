@@ -5,7 +5,7 @@ target_sources(tagread2 PRIVATE
     ${TAGREAD2_WRITE}/outbuf.cpp ${TAGREAD2_WRITE}/tagtables.cpp ${TAGREAD2_WRITE}/ifdwriter.cpp
     ${TAGREAD2_WRITE}/tagcopier.cpp ${TAGREAD2_WRITE}/builders.cpp
     ${TAGREAD2_WRITE}/jfifconvert.cpp ${TAGREAD2_WRITE}/imgfile_write.cpp
-    ${TAGREAD2_WRITE}/rawexpand.cpp)
+    ${TAGREAD2_WRITE}/rawexpand.cpp ${TAGREAD2_WRITE}/carry.cpp)
 target_link_libraries(tagread2 PRIVATE kemgloss)
 
 # Tests: sources that only a script can make, the writer's cases under

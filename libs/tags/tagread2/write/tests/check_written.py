@@ -133,12 +133,17 @@ def check_notes():
     with open("fixtures/tagwrite/notes.json") as f:
         reaches = json.load(f)
     written_tags = {"_dated": {"ExifIFD:DateTimeOriginal", "ExifIFD:UserComment"},
-                    "_copied": {"IFD0:Orientation"}}
+                    "_copied": {"IFD0:Orientation"},
+                    "_turned": {"ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}}
+    # A picture coded anew has new sizes, coding and thumbnail.
+    recoded = ("File:", "Composite:", "IFD1:Thumbnail")
     for name, reach in sorted(reaches.items()):
         source = "fixtures/tagwrite/" + name
         with open(source, "rb") as f:
             before = f.read()
         for suffix, tags in written_tags.items():
+            if suffix == "_turned" and not name.endswith(".jpg"):
+                continue
             saved = "tagwrite_out/" + name.replace(".", suffix + ".")
             with open(saved, "rb") as f:
                 after = f.read()
@@ -148,19 +153,22 @@ def check_notes():
                     fail(f"{saved}: the maker note's bytes at {at} ({size}) moved or changed")
             ta, tb = exiftool(source, "-u"), exiftool(saved, "-u")
             for key in sorted(set(ta) | set(tb)):
-                if key.startswith(MOVABLE) or key in tags or key == "SourceFile":
+                if key.startswith(MOVABLE) or key in tags or key == "SourceFile" or \
+                        (suffix == "_turned" and key.startswith(recoded)):
                     continue
                 if ta.get(key) != tb.get(key):
                     fail(f"{saved}: exiftool {key} {tb.get(key)!r}, source {ta.get(key)!r}")
             for key in tags:
                 if key not in tb:
                     fail(f"{saved}: {key} not written")
+            if suffix == "_turned" and (tb.get("ExifIFD:ExifImageWidth"), tb.get("File:ImageWidth")) != (48, 48):
+                fail(f"{saved}: the sizes do not describe the new picture")
             new = warnings(saved) - warnings(source)
             if new:
                 fail(f"{saved}: new exiftool warnings {sorted(new)}")
             if name == "note_plain_ii.jpg" and after[-10244:] != before[-10244:]:
                 fail(f"{saved}: the data behind the end of the picture was lost")
-    return 2 * len(reaches)
+    return 2 * len(reaches) + len([n for n in reaches if n.endswith(".jpg")])
 
 
 def main():

@@ -399,8 +399,8 @@ TEST(Overwrite, FailureLeavesTheOriginal)
 // Another maker's note may count its offsets from the TIFF header: every
 // rewrite keeps it, and every byte its values reach, where it was. The date
 // and comment go through Overwrite, an added Orientation through the copy
-// alone; check_written.py compares the bytes ("note_") and exiftool's
-// reading.
+// alone, a picture coded anew through CarryJpegSegments; check_written.py
+// compares the bytes ("note_") and exiftool's reading.
 TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
 {
     for (const char* layout : {"note_plain_ii", "note_plain_mm", "note_header", "note_relative",
@@ -434,6 +434,24 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
             std::ofstream(DEST + layout + "_copied" + ext, std::ios::binary)
                 .write(reinterpret_cast<const char*>(out.pBase), out.dwUsed);
             VirtualFree(out.pBase, 0, MEM_RELEASE);
+            if (!jpeg)
+                continue;
+
+            // The picture coded anew, turned to 48 x 64, with everything
+            // else the file held.
+            std::string coded = DEST + layout + "_coded.jpg";
+            ASSERT_EQ(Save(coded, 0, Picture(48, 64), &src.file), S_OK);
+            CImgFile codedFile;
+            ASSERT_EQ(codedFile.MapToMemory(coded.c_str(), 0), S_OK);
+            IIF_EXIF::tagOUTBUF turned = {};
+            ASSERT_EQ(CarryJpegSegments(&turned, &src.file, &codedFile), S_OK);
+            std::ofstream(DEST + layout + "_turned" + ext, std::ios::binary)
+                .write(reinterpret_cast<const char*>(turned.pBase), turned.dwUsed);
+            VirtualFree(turned.pBase, 0, MEM_RELEASE);
+            CSize size;
+            ASSERT_TRUE(Info(DEST + layout + "_turned" + ext).GetPrimaryImageDemension(size));
+            EXPECT_EQ(size.cx, 48);
+            EXPECT_EQ(size.cy, 64);
         }
 }
 
