@@ -4,6 +4,7 @@
 // (routed to the album pane or the catalogue), help, the web page and the
 // about box, and the enabling of the menu bar's first three entries.
 #include "browser.h"
+#include <kemeditor.h>
 #include <kemgloss.h>
 #include <kemdefs.h>
 #include <kemlwapi.h>
@@ -386,9 +387,18 @@ void CMainFrame::OnOpenEditor()
         return;
     catalog->DoManualOperate(KEM_CATOP_CLOSESOUNDPLAYER);
     EditorLibrary& library = kind == PLGMEDIA_IMAGE ? m_photoEditor : m_clipEditor;
-    library.Load(kind == PLGMEDIA_IMAGE ? "PhotoEditor.dll" : "ClipEditor.dll");
-    // The editors' interface is not part of this build: without an editor
-    // library the user is told the window cannot be opened.
+    if (library.Load(kind == PLGMEDIA_IMAGE ? "PhotoEditor.dll" : "ClipEditor.dll") && kind == PLGMEDIA_IMAGE) {
+        // The editor opens over this frame and hides it; when the frame is
+        // active again the viewer shows the file anew.
+        CPhotoEditor* editor = (CPhotoEditor*)library.editor;
+        CREATESTRUCT cs = {};
+        cs.hInstance = AfxGetInstanceHandle();
+        cs.hwndParent = m_hWnd;
+        editor->Create(files[0], &cs, EDITOR_MODE_STANDALONE, editor->IsExistEnhanceData(files[0]));
+        return;
+    }
+    // Without an editor library (or its entry point) the user is told the
+    // window cannot be opened.
     ShowStop(this, BrowserText(10046));
 }
 

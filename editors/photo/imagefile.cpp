@@ -1,0 +1,368 @@
+#include "imagefile.h"
+#include <kemgloss.h>
+#include <kemuifrw/dialogs.h>
+#include <kemuifrw/filedlg.h>
+#include <kemuifrw/global.h>
+#include <tagread2.h>
+#include <dibroutines.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+// The save dialog with the file type preselected.
+class CSaveDialog : public CKemFileDialog {
+public:
+    using CKemFileDialog::CKemFileDialog;
+    void SetFilterIndex(int index) { m_ofn.nFilterIndex = (DWORD)index; }
+    int GetFilterIndex() const { return (int)m_ofn.nFilterIndex; }
+};
+
+BOOL ReadExact(HANDLE file, void* data, DWORD size)
+{
+    DWORD got = 0;
+    return ::ReadFile(file, data, size, &got, nullptr) && got == size;
+}
+
+}  // namespace
+
+CEditImageFile::CEditImageFile(HINSTANCE hResource)
+    : m_pSupervisor(nullptr), m_pImport(nullptr), m_pExport(nullptr), m_bReady(FALSE), m_hImage(nullptr),
+      m_hResource(hResource), m_pProgress(nullptr), m_bLoading(TRUE), m_bDirectBmp(FALSE), m_dwBmpOffset(0)
+{
+    memset(&m_formatInfo, 0, sizeof m_formatInfo);
+    memset(&m_imageInfo, 0, sizeof m_imageInfo);
+}
+
+CEditImageFile::~CEditImageFile()
+{
+    Close();
+    if (m_pSupervisor)
+        m_pSupervisor->Release();
+}
+
+BOOL CEditImageFile::Init()
+{
+    if (m_bReady)
+        return TRUE;
+    if (!m_pSupervisor) {
+        m_pSupervisor = CPlgSupervisor::GetInstance();
+        if (m_pSupervisor)
+            m_pSupervisor->InitPluginManager();
+    }
+    if (m_pSupervisor) {
+        m_pImport = m_pSupervisor->GetMediaImportPlgMgrPtr(INFINITE);
+        if (m_pImport)
+            m_pExport = m_pSupervisor->GetMediaExportPlgMgrPtr(INFINITE);
+    }
+    if (m_pImport && m_pExport) {
+        m_strPath.Empty();
+        m_hImage = nullptr;
+        m_bDirectBmp = FALSE;
+        m_bReady = TRUE;
+        return TRUE;
+    }
+    SetLastError(PE_E_NOMANAGERS);
+    return FALSE;
+}
+
+BOOL CEditImageFile::Open(const char* path)
+{
+    if (!Init())
+        return FALSE;
+    m_strPath = path ? path : "";
+    if (CheckDirectBmp(m_strPath))
+        return TRUE;
+    if (m_pImport->IsSupported(7, m_strPath, nullptr, 0) != 1) {
+        SetLastError(PE_E_UNSUPPORTED);
+        return FALSE;
+    }
+    m_hImage = m_pImport->OpenImage(m_strPath, nullptr, 0);
+    if (!m_hImage)
+        return FALSE;
+    if (!m_pImport->GetImageFormatInfo(m_hImage, &m_formatInfo) || !m_pImport->GetImageInfo(m_hImage, &m_imageInfo)) {
+        DWORD error = GetLastError();
+        Close();
+        SetLastError(error ? error : PE_E_UNSUPPORTED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Only an uncompressed bottom-up 32-bit BMP whose pixels lie wholly in the
+// file is read here; any other BMP goes to the plug-ins.
+BOOL CEditImageFile::CheckDirectBmp(const char* path)
+{
+    CKemWaitCursor wait;
+    m_bDirectBmp = FALSE;
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER bi;
+    LARGE_INTEGER size = {};
+    if (ReadExact(file, &fh, sizeof fh) && fh.bfType == 0x4D42 && ReadExact(file, &bi, sizeof bi) &&
+        ::GetFileSizeEx(file, &size) && bi.biSize >= sizeof bi && bi.biBitCount == 32 &&
+        bi.biCompression == BI_RGB && bi.biWidth > 0 && bi.biHeight > 0 && bi.biPlanes == 1) {
+        unsigned long long pixels = (unsigned long long)bi.biWidth * (unsigned long long)bi.biHeight * 4ULL;
+        unsigned long long end = (unsigned long long)fh.bfOffBits + pixels;
+        if (fh.bfOffBits >= sizeof fh + sizeof bi && pixels <= 0x7FFFFFFFULL &&
+            end <= (unsigned long long)size.QuadPart) {
+            memset(&m_formatInfo, 0, sizeof m_formatInfo);
+            m_imageInfo.dwFormatID = 5;
+            m_imageInfo.dwWidth = (DWORD)bi.biWidth;
+            m_imageInfo.dwHeight = (DWORD)bi.biHeight;
+            m_imageInfo.dwBitCount = 32;
+            m_imageInfo.dwFlags = 0;
+            m_dwBmpOffset = fh.bfOffBits;
+            m_bDirectBmp = TRUE;
+        }
+    }
+    ::CloseHandle(file);
+    return m_bDirectBmp;
+}
+
+HBITMAP CEditImageFile::LoadPicture(CWnd* pOwner)
+{
+    if (m_bDirectBmp)
+        return ReadDirectBmp();
+    m_bLoading = TRUE;
+    return KemGetImage(m_strPath, FALSE, TRUE, pOwner, FALSE);
+}
+
+HBITMAP CEditImageFile::ReadDirectBmp()
+{
+    CKemWaitCursor wait;
+    HANDLE file = ::CreateFileA(m_strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER bi;
+    HBITMAP picture = nullptr;
+    if (ReadExact(file, &fh, sizeof fh) && ReadExact(file, &bi, sizeof bi) && bi.biBitCount == 32 &&
+        bi.biCompression == BI_RGB && bi.biWidth > 0 && bi.biHeight > 0 &&
+        (DWORD)bi.biWidth == m_imageInfo.dwWidth && (DWORD)bi.biHeight == m_imageInfo.dwHeight) {
+        BITMAPINFOHEADER header = bi;
+        header.biSize = sizeof header;
+        header.biSizeImage = 0;
+        header.biClrUsed = header.biClrImportant = 0;
+        void* bits = nullptr;
+        picture = DibCreate((BITMAPINFO*)&header, &bits);
+        LARGE_INTEGER at;
+        at.QuadPart = fh.bfOffBits;
+        DWORD size = (DWORD)bi.biWidth * (DWORD)bi.biHeight * 4;
+        if (picture && !(::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadExact(file, bits, size))) {
+            ::DeleteObject(picture);
+            picture = nullptr;
+        }
+    }
+    ::CloseHandle(file);
+    return picture;
+}
+
+BOOL CEditImageFile::CloseHandle()
+{
+    if (m_hImage && m_pImport)
+        m_pImport->CloseImage(m_hImage);
+    m_hImage = nullptr;
+    return TRUE;
+}
+
+BOOL CEditImageFile::Close()
+{
+    if (m_pSupervisor || m_bReady)
+        Init();
+    CloseHandle();
+    memset(&m_formatInfo, 0, sizeof m_formatInfo);
+    memset(&m_imageInfo, 0, sizeof m_imageInfo);
+    m_strPath.Empty();
+    m_bDirectBmp = FALSE;
+    return TRUE;
+}
+
+int CEditImageFile::BmpFormatIndex()
+{
+    if (!m_pExport)
+        return -1;
+    int count = m_pExport->GetSupportImageFormatCount();
+    for (int i = 0; i < count; ++i) {
+        PLGIXP_FORMATINFO info = {};
+        info.dwSize = sizeof info;
+        if (m_pExport->GetSupportImageFormatInfo(i, &info) && info.lpszFormatName &&
+            _stricmp(info.lpszFormatName, "BMP") == 0)
+            return i;
+    }
+    return -1;
+}
+
+BOOL CEditImageFile::Save(CWnd*, BITMAPINFOHEADER* pHeader, void* pBits)
+{
+    if (!Init())
+        return FALSE;
+    if (m_bDirectBmp && m_imageInfo.dwFormatID == 5 && m_imageInfo.dwBitCount == 32)
+        return WriteDirectBmp(m_strPath, pHeader, pBits);
+    int index = m_pExport->GetImageFormatIndexForSave(&m_formatInfo);
+    if (index == -1) {
+        SetLastError(PE_E_UNSUPPORTED);
+        return FALSE;
+    }
+    return WritePicture(index, m_strPath, pHeader, pBits, 0);
+}
+
+int CEditImageFile::QualityOfCompRatio(int ratio)
+{
+    switch (ratio) {
+    case 0: return 97;
+    case 1: return 91;
+    case 2: return 88;
+    }
+    return 0;
+}
+
+BOOL CEditImageFile::SaveAs(CWnd* pOwner, BITMAPINFOHEADER* pHeader, void* pBits)
+{
+    if (!Init())
+        return FALSE;
+    int index = m_bDirectBmp ? BmpFormatIndex() : m_pExport->GetImageFormatIndexForSave(&m_formatInfo);
+    CString filter, extensions;
+    m_pExport->GetSupportFileTypeString(1, filter, extensions);
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    CSaveDialog dialog(FALSE, nullptr, m_strPath, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter, pOwner);
+    dialog.SetHelpID(1618);
+    dialog.SetFilterIndex(index + 1 > 0 ? index + 1 : 1);
+    INT_PTR answer = dialog.DoModal();
+    CString path = dialog.GetPathName();
+    int chosen = dialog.GetFilterIndex() - 1;
+    int quality = QualityOfCompRatio(dialog.GetCompRatio());
+    ::SetCursor(old);
+    if (answer != IDOK) {
+        SetLastError(ERROR_CANCELLED);
+        return FALSE;
+    }
+    return WritePicture(chosen, path, pHeader, pBits, quality);
+}
+
+DWORD CEditImageFile::DepthCode(DWORD bitCount)
+{
+    switch (bitCount) {
+    case 1: return 0x2;
+    case 4: return 0x8;
+    case 8: return 0x32;
+    case 15: return 0x64;
+    case 16: return 0x128;
+    case 24: return 0x256;
+    case 32: return 0x512;
+    }
+    return 0x256;
+}
+
+BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADER* pHeader, void* pBits,
+                                  int nQuality)
+{
+    if (!Init())
+        return FALSE;
+    // A picture the editor read itself is written by itself when the
+    // chosen format is BMP.
+    if (m_bDirectBmp && m_imageInfo.dwBitCount == 32 && nFormat >= 0 && nFormat == BmpFormatIndex())
+        return WriteDirectBmp(path, pHeader, pBits);
+    BOOL ok;
+    {
+        CKemWaitCursor wait;
+        void* exif = nullptr;
+        if (m_imageInfo.dwFlags & PLGIIP_INFO_EXIF)
+            exif = m_pExport->LoadExifInfoBuffer2(nFormat, m_strPath, 0);
+        DWORD depth = DepthCode(m_imageInfo.dwBitCount);
+        m_bLoading = FALSE;
+        void* bits = pBits;
+        ok = (BYTE)m_pExport->SaveImage(nFormat, path, (BITMAPINFO*)pHeader, &bits, depth, nQuality, exif, 0,
+                                        ProgressCallback, (LONG_PTR)this) != 0;
+        DWORD error = GetLastError();
+        if (m_pProgress) {
+            m_pProgress->DestroyWindow();
+            delete m_pProgress;
+            m_pProgress = nullptr;
+        }
+        if (exif)
+            m_pExport->ReleaseExifInfoBuffer(nFormat, exif);
+        SetLastError(error);
+    }
+    if (!ok)
+        return FALSE;
+    // The picture was decoded upright; only the file written here is marked
+    // so, and a mark that does not take makes the save a failure.
+    void* written = m_pExport->LoadExifInfoBuffer(nFormat, path, nullptr, 0);
+    if (written) {
+        PLGIXP_EXIFINFO item = {};
+        item.dwTag = 0x112;
+        item.dwType = 3;
+        item.dwCount = 1;
+        item.value.w[0] = 1;
+        BOOL marked = m_pExport->SetExifInfoBuffer(nFormat, written, 0x112, &item);
+        DWORD error = GetLastError();
+        m_pExport->ReleaseExifInfoBuffer(nFormat, written);
+        if (!marked) {
+            SetLastError(error ? error : ERROR_WRITE_FAULT);
+            return FALSE;
+        }
+    }
+    m_strPath = path;
+    return TRUE;
+}
+
+BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader, void* pBits)
+{
+    CKemWaitCursor wait;
+    if (!path || !pHeader || !pBits || pHeader->biWidth <= 0 || pHeader->biHeight <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    unsigned long long pixels = (unsigned long long)pHeader->biWidth * (unsigned long long)pHeader->biHeight * 4ULL;
+    if (pixels > 0x7FFFFFFFULL - 54) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::vector<BYTE> data;
+    try {
+        data.resize((size_t)pixels + 54);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfSize = (DWORD)(pixels + 54);
+    fh.bfOffBits = 54;
+    BITMAPINFOHEADER bi = *pHeader;
+    bi.biSize = sizeof bi;
+    memcpy(data.data(), &fh, sizeof fh);
+    memcpy(data.data() + sizeof fh, &bi, sizeof bi);
+    memcpy(data.data() + 54, pBits, (size_t)pixels);
+    return KemReplaceFileBytes(path, "peb", data.data(), (DWORD)data.size());
+}
+
+int CALLBACK CEditImageFile::ProgressCallback(int dwDone, int dwTotal, LONG_PTR lUser)
+{
+    CEditImageFile* self = (CEditImageFile*)lUser;
+    if (!self)
+        return 0;
+    if (dwDone == 0 && !self->m_pProgress) {
+        CString title, text, file;
+        KemGetString(20264, title);
+        KemGetString(self->m_bLoading ? 10137 : 10195, text);
+        KemGetString(20197, file);
+        text.Replace("%s", file);
+        self->m_pProgress = new CKemProgressDlg(title);
+        if (self->m_pProgress->Create(nullptr)) {
+            self->m_pProgress->SetStatus(text);
+            self->m_pProgress->SetRange(0, (int)dwTotal);
+            self->m_pProgress->SetPos(0);
+            self->m_pProgress->SetStep(1);
+        }
+    }
+    if (!self->m_pProgress)
+        return 0;
+    if (self->m_pProgress->CheckCancelButton())
+        return 1;
+    self->m_pProgress->StepIt();
+    return 0;
+}

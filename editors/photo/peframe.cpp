@@ -1,0 +1,553 @@
+#include "peframe.h"
+#include <errorbox.h>
+#include <kemeditor.h>
+#include <kemdefs.h>
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemuictl/menubar.h>
+#include <kemuifrw/about.h>
+#include <kemuifrw/global.h>
+#include <kemuifrw/properties.h>
+#include <shellapi.h>
+
+void (*CPEFrameWnd::s_pfnGone)(CPEFrameWnd* pFrame) = nullptr;
+
+namespace {
+
+CString Gloss(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return text;
+}
+
+template <class Base, class Self>
+LRESULT BaseHandling(Self* self, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!self->Base::OnWndMsg(message, wParam, lParam, &result))
+        result = self->DefWindowProc(message, wParam, lParam);
+    return result;
+}
+
+struct ToolButton {
+    bool toggle;       // false: push button; a separator has command 0
+    UINT image;
+    UINT command;
+    int tip;
+};
+
+const ToolButton kButtons[] = {
+    {false, 3, ID_PE_UNDO, 20563},        {false, 4, ID_PE_REDO, 20439},        {false, 0, 0, 0},
+    {false, 0, ID_PE_CUT, 20137},         {false, 1, ID_PE_COPY, 20115},        {false, 2, ID_PE_PASTE, 20402},
+    {false, 0, 0, 0},                     {false, 7, ID_PE_FIT, 20217},         {false, 8, ID_PE_ACTUALSIZE, 20008},
+    {false, 0, 0, 0},                     {true, 5, ID_PE_ZOOMOUT, 20600},      {true, 6, ID_PE_ZOOMIN, 20599},
+    {true, 9, ID_PE_SCROLL, 20473},       {false, 0, 0, 0},                     {true, 10, ID_PE_SELRECT, 20485},
+    {true, 11, ID_PE_SELELLIPSE, 20478},  {true, 12, ID_PE_SELPOLYGON, 20484}, {true, 13, ID_PE_SELLASSO, 20482},
+};
+
+tagKemToolTipID s_tips[20];
+
+struct MenuItem {
+    int kind;          // > 0 a filter kind; 0 a separator; -1 a command
+    UINT command;
+    UINT text;
+    UINT image;
+};
+
+const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+const int kRightWidth = 213;
+
+}  // namespace
+
+// --- tool window -----------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CPEToolWnd, CToolBarPane)
+
+void CPEToolWnd::EnablePush(UINT id, BOOL bEnable)
+{
+    if (CWnd* b = GetPushButton(id))
+        if (!b->IsWindowEnabled() != !bEnable)
+            b->EnableWindow(bEnable);
+}
+
+void CPEToolWnd::EnableViewButtons(BOOL bEnable)
+{
+    EnablePush(ID_PE_FIT, bEnable);
+    EnablePush(ID_PE_ACTUALSIZE, bEnable);
+    for (const ToolButton& b : kButtons)
+        if (b.toggle)
+            if (CWnd* w = GetToggleButton(b.command))
+                w->EnableWindow(bEnable);
+}
+
+BOOL CPEToolWnd::CheckToolMode(DWORD mode)
+{
+    static const struct { DWORD bit; UINT command; } kTools[] = {
+        {PE_TOOL_ZOOMIN, ID_PE_ZOOMIN},  {PE_TOOL_ZOOMOUT, ID_PE_ZOOMOUT},     {PE_TOOL_SCROLL, ID_PE_SCROLL},
+        {PE_TOOL_RECT, ID_PE_SELRECT},   {PE_TOOL_ELLIPSE, ID_PE_SELELLIPSE}, {PE_TOOL_POLYGON, ID_PE_SELPOLYGON},
+        {PE_TOOL_LASSO, ID_PE_SELLASSO},
+    };
+    DWORD tool = mode & 0xFFFF;
+    for (const auto& t : kTools)
+        if (CKemBumpyButton* b = GetToggleButton(t.command))
+            if (b->GetCheck() != (t.bit == tool ? 1 : 0))
+                b->SetCheck(t.bit == tool ? 1 : 0);
+    return TRUE;
+}
+
+int CPEToolWnd::CreateButtons()
+{
+    int n = 0;
+    for (const ToolButton& b : kButtons)
+        if (b.command)
+            s_tips[n++] = {(int)b.command, b.tip};
+    s_tips[n] = {0, 0};
+    m_wndPanel.SetToolTipIDTable(s_tips);
+    for (const ToolButton& b : kButtons) {
+        BOOL ok = !b.command ? AddSeparator() : b.toggle ? AddToggleButton(b.image, b.command)
+                                                         : AddPushButton(b.image, b.command);
+        if (!ok)
+            return -1;
+    }
+    ApplySeparators();
+    EnableViewButtons(FALSE);
+    for (UINT id : {ID_PE_UNDO, ID_PE_REDO, ID_PE_CUT, ID_PE_COPY, ID_PE_PASTE})
+        EnablePush(id, FALSE);
+    return 0;
+}
+
+BOOL CPEToolWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_CREATE) {
+        if (!CToolBarPane::OnWndMsg(message, wParam, lParam, pResult))
+            *pResult = DefWindowProc(message, wParam, lParam);
+        if (*pResult != -1)
+            *pResult = CreateButtons();
+        return TRUE;
+    }
+    return CToolBarPane::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// --- frame -----------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CPEFrameWnd, CEditFrameWnd)
+
+CPEFrameWnd::CPEFrameWnd(HINSTANCE hResource, int nMode)
+    : CEditFrameWnd(hResource), m_nMode(nMode), m_bClosing(FALSE), m_bSaved(FALSE), m_pToolWnd(nullptr),
+      m_pView(nullptr), m_pRightPane(nullptr), m_hFilter(nullptr), m_pFile(nullptr), m_pPlaceholder(nullptr)
+{
+}
+
+CPEFrameWnd::~CPEFrameWnd()
+{
+    delete m_pView;
+    delete m_pToolWnd;
+    delete m_pPlaceholder;
+    delete m_pClientPane;
+    delete m_pFile;
+}
+
+RECT CPEFrameWnd::RightPaneRect()
+{
+    CRect rc;
+    if (m_pClientPane && m_pClientPane->GetSafeHwnd())
+        m_pClientPane->GetClientRect(&rc);
+    RECT r = {rc.Width() - kRightWidth, 0, rc.Width(), rc.Height()};
+    return r;
+}
+
+BOOL CPEFrameWnd::MakePlaceholder()
+{
+    delete m_pPlaceholder;
+    m_pPlaceholder = new CKemPaneWnd;
+    if (!m_pPlaceholder->CreateKem(RightPaneRect(), m_pClientPane, (UINT)-1, WS_CHILD | WS_VISIBLE)) {
+        delete m_pPlaceholder;
+        m_pPlaceholder = nullptr;
+        return FALSE;
+    }
+    m_pRightPane = m_pPlaceholder;
+    return TRUE;
+}
+
+BOOL CPEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
+{
+    CRect client;
+    GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    delete m_pClientPane;
+    m_pClientPane = new CClientFrameWnd;
+    if (!m_pClientPane->Create(nullptr, nullptr, kChild, client, this, (UINT)-1))
+        return FALSE;
+    delete m_pToolWnd;
+    m_pToolWnd = new CPEToolWnd(m_hResource);
+    m_pToolWnd->SetOwner(this, m_pFilterMgr, m_dwHostFlags);
+    if (!m_pToolWnd->CreateKem(CRect(0, 0, w - kRightWidth, h), m_pClientPane, (UINT)-1, kChild))
+        return FALSE;
+    if (!MakePlaceholder())
+        return FALSE;
+    delete m_pView;
+    m_pView = new CPEEditView;
+    if (!m_pView->CreateKem(CRect(8, 12, w - 221, h - 46), m_pToolWnd, (UINT)-1, kChild))
+        return FALSE;
+    m_pClientPane->SetPanes(m_pView, m_pPlaceholder, m_pToolWnd);
+    return TRUE;
+}
+
+int CPEFrameWnd::OnCreateFrame()
+{
+    if (!SetToolCaptionImg(nullptr, nullptr, 15))
+        return -1;
+    CKemToolBar* bar = GetToolBar();
+    tagKemImageList top = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
+    tagKemImageList menu = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
+    const struct { UINT text; UINT flags; UINT id; UINT image; } tops[5] = {
+        {20429, MF_GRAYED, ID_PE_PROPERTIES, 0},
+        {20463, MF_POPUP | MF_GRAYED, 0, 7},
+        {20263, MF_POPUP | MF_GRAYED, 0, 8},
+        {20211, MF_POPUP | MF_GRAYED, 0, 9},
+        {20255, MF_POPUP | MF_RIGHTJUSTIFY, 0, 6},
+    };
+    for (UINT i = 0; i < 5; ++i)
+        if (!bar->InsertMenu(i, tops[i].flags, tops[i].id, Gloss(tops[i].text), &top, tops[i].image))
+            return -1;
+    bar->AppendMenuItem(1, 0, ID_PE_SAVE, Gloss(20394), &menu, 48);
+    bar->AppendMenuItem(1, 0, ID_PE_SAVEAS, Gloss(20465), &menu, 49);
+    const MenuItem image[] = {
+        {PLGFLT_KIND_ROTATE, 0, 0, 34}, {PLGFLT_KIND_FLIP, 0, 0, 32}, {0, 0, 0, 0},
+        {PLGFLT_KIND_RESIZE, 0, 0, 33}, {PLGFLT_KIND_CROP, 0, 0, 31}, {0, 0, 0, 0},
+        {PLGFLT_KIND_TEXT, 0, 0, 35},   {PLGFLT_KIND_OVERLAY, 0, 0, 36}, {0, 0, 0, 0},
+        {PLGFLT_KIND_WARP, 0, 0, 30},
+    };
+    const MenuItem filter[] = {
+        {PLGFLT_KIND_BRIGHTNESS, 0, 0, 1}, {PLGFLT_KIND_GAMMA, 0, 0, 4}, {PLGFLT_KIND_COLORBALANCE, 0, 0, 2},
+        {PLGFLT_KIND_SATURATION, 0, 0, 5}, {0, 0, 0, 0}, {PLGFLT_KIND_SHARPNESS, 0, 0, 6},
+        {PLGFLT_KIND_BLUR, 0, 0, 0},       {0, 0, 0, 0}, {33, 0, 0, 11}, {PLGFLT_KIND_AUTOFIX, 0, 0, 10},
+        {0, 0, 0, 0}, {PLGFLT_KIND_SEPIA, 0, 0, 8}, {PLGFLT_KIND_MONOCHROME, 0, 0, 7},
+    };
+    for (const MenuItem& m : image)
+        m.kind ? AddFilterMenuItem(m.kind, 2, &menu, m.image) : AddMenuSeparator(2);
+    for (const MenuItem& m : filter)
+        m.kind ? AddFilterMenuItem(m.kind, 3, &menu, m.image) : AddMenuSeparator(3);
+    bar->AppendMenuItem(4, 0, ID_PE_HELP, Gloss(20275), &menu, 26);
+    AddMenuSeparator(4);
+    bar->AppendMenuItem(4, 0, ID_PE_WEBPAGE, Gloss(20381), &menu, 27);
+    AddMenuSeparator(4);
+    bar->AppendMenuItem(4, 0, ID_PE_ABOUT, Gloss(20004), &menu, 29);
+    SetWindowText(Gloss(20264));
+    return 0;
+}
+
+void CPEFrameWnd::EnableMenus()
+{
+    CKemToolBar* bar = GetToolBar();
+    for (UINT i = 0; i < 4; ++i) {
+        if (i < 2 && m_nMode != 0)
+            continue;
+        UINT state = bar->GetMenuState(i);
+        if (state != (UINT)-1 && (state & MF_GRAYED))
+            bar->ModifyMenu(i, 0x01, state & ~MF_GRAYED, 0, nullptr, nullptr, 0);
+    }
+    bar->Invalidate(FALSE);
+}
+
+BOOL CPEFrameWnd::OpenFile(const char* path, bool bEnhance)
+{
+    if (!m_pFile)
+        m_pFile = new CEditImageFile(m_hResource);
+    if (!m_pFile->Open(path))
+        return FALSE;
+    HBITMAP picture;
+    {
+        CKemWaitCursor wait;
+        picture = m_pFile->LoadPicture(this);
+    }
+    if (!picture) {
+        DWORD error = GetLastError();
+        m_pFile->Close();
+        SetLastError(error ? error : PE_E_UNSUPPORTED);
+        return FALSE;
+    }
+    m_pFile->CloseHandle();
+    m_pView->Initialize(m_hResource, this, &m_history);
+    m_history.Reset(m_pView, picture);
+    m_bSaved = FALSE;
+    m_pToolWnd->EnableViewButtons(TRUE);
+    EnableMenus();
+    if (bEnhance)
+        PostMessage(WM_PE_PRINTWARNING);
+    return TRUE;
+}
+
+BOOL CPEFrameWnd::OpenWithBitmap(const char*, HBITMAP hImage)
+{
+    m_history.Reset(m_pView, hImage);
+    m_pView->Initialize(m_hResource, this, &m_history);
+    return TRUE;
+}
+
+void CPEFrameWnd::UpdateCaption(float zoom)
+{
+    if (m_nMode == 0 && m_pFile)
+        SetCaptionFromPath(m_pFile->GetPath(), zoom);
+}
+
+void CPEFrameWnd::CloseEditor()
+{
+    m_bClosing = TRUE;
+    PostMessage(WM_CLOSE);
+}
+
+// The picture of the current state; NULL (reported) when it is no DIB
+// section.
+HBITMAP CPEFrameWnd::CurrentSection(DIBSECTION* ds)
+{
+    HBITMAP picture = m_history.GetCurrentImage();
+    if (!picture || !DibGetSection(picture, ds)) {
+        DWORD error = GetLastError();
+        if (picture)
+            ::DeleteObject(picture);
+        ShowErrorMessage(this, nullptr, error, 10079);
+        return nullptr;
+    }
+    return picture;
+}
+
+void CPEFrameWnd::OnSave()
+{
+    if (!m_pFile)
+        return;
+    DIBSECTION ds;
+    HBITMAP picture = CurrentSection(&ds);
+    if (!picture)
+        return;
+    if (m_pFile->Save(this, &ds.dsBmih, ds.dsBm.bmBits)) {
+        if (m_bClosing) {
+            ::DeleteObject(picture);
+            picture = nullptr;
+        }
+        m_history.Reset(m_pView, picture);
+        m_bSaved = TRUE;
+        return;
+    }
+    DWORD error = GetLastError();
+    ::DeleteObject(picture);
+    if (m_nMode == 1) {
+        if (error != ERROR_CANCELLED)
+            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+    } else {
+        OnSaveAs();
+    }
+}
+
+void CPEFrameWnd::OnSaveAs()
+{
+    if (!m_pFile)
+        return;
+    DIBSECTION ds;
+    HBITMAP picture = CurrentSection(&ds);
+    if (!picture)
+        return;
+    BOOL ok = m_pFile->SaveAs(this, &ds.dsBmih, ds.dsBm.bmBits);
+    DWORD error = GetLastError();
+    ::DeleteObject(picture);
+    if (!ok) {
+        if (error != ERROR_CANCELLED)
+            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+        SetLastError(error);
+        return;
+    }
+    CString path = m_pFile->GetPath();
+    m_pFile->Close();
+    if (m_bClosing)
+        m_history.Reset(nullptr, nullptr);
+    else
+        OpenFile(path, false);
+    m_bSaved = TRUE;
+}
+
+// Yes to the question saves; a save that fails or is cancelled keeps the
+// editor open (closing it would lose the changes).
+BOOL CPEFrameWnd::OnCloseQuery()
+{
+    m_bClosing = TRUE;
+    if (!m_history.IsChanged())
+        return TRUE;
+    CString question = Gloss(m_nMode == 1 ? 10128 : 10129);
+    if (m_pView)
+        m_pView->StopAnts();
+    int answer = KemMessageBox(this, question, nullptr, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDYES) {
+        BOOL savedBefore = m_bSaved;
+        m_bSaved = FALSE;
+        OnSave();
+        BOOL saved = m_bSaved;
+        m_bSaved = m_bSaved || savedBefore;
+        if (saved && !m_history.IsChanged())
+            return TRUE;
+    } else if (answer == IDNO) {
+        return TRUE;
+    }
+    m_bClosing = FALSE;
+    if (m_pView)
+        m_pView->StartAnts();
+    return FALSE;
+}
+
+void CPEFrameWnd::OnDestroyFrame()
+{
+    if (m_cs.hwndParent && ::IsWindow(m_cs.hwndParent))
+        ::PostMessage(m_cs.hwndParent, WM_KEM_EDITORCLOSED, m_bSaved ? 1 : 0, m_history.IsChanged() ? 1 : 0);
+}
+
+DWORD CPEFrameWnd::HelpTopicOf(BOOL bPane, UINT kind)
+{
+    if (!bPane)
+        return 1601;
+    switch (kind) {
+    case 1: return 1621;
+    case 2: return 1622;
+    case 3: return 1623;
+    case 31: return 1624;
+    case 4: return 1625;
+    case 5: return 1626;
+    case 6: return 1627;
+    }
+    return 1628;
+}
+
+void CPEFrameWnd::OnHelpTopic()
+{
+    PLGFLT_FILTERINFO info = {};
+    if (m_hFilter && m_pFilterMgr)
+        m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
+    KemHelp(m_hWnd, HelpTopicOf(m_hFilter != nullptr, info.dwKind));
+}
+
+BOOL CPEFrameWnd::OnKeyDown(UINT key)
+{
+    if (!(::GetKeyState(VK_CONTROL) & 0x8000) || !m_pView)
+        return FALSE;
+    UINT id = 0;
+    switch (key) {
+    case 'Z': id = ID_PE_UNDO; break;
+    case 'Y': id = ID_PE_REDO; break;
+    case 'X': id = ID_PE_CUT; break;
+    case 'C': id = ID_PE_COPY; break;
+    case 'V': id = ID_PE_PASTE; break;
+    case 'A': id = ID_PE_SELECTALL; break;
+    case 'D': id = ID_PE_DESELECT; break;
+    }
+    if (!id)
+        return FALSE;
+    m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0);
+    return TRUE;
+}
+
+BOOL CPEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo) {
+        bool done = true;
+        switch (nID) {
+        case ID_PE_CLOSE: CloseEditor(); break;
+        case ID_PE_PROPERTIES:
+            if (m_pFile && m_nMode == 0) {
+                CKemPropertyDlg dialog(nullptr);
+                dialog.DoModal(m_pFile->GetPath());
+            }
+            break;
+        case ID_PE_SAVE:
+            if (m_history.IsChanged())
+                OnSave();
+            break;
+        case ID_PE_SAVEAS: OnSaveAs(); break;
+        case ID_PE_HELP: OnHelpTopic(); break;
+        case ID_PE_WEBPAGE: {
+            CString address;
+            KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address);
+            if (KemIsWebAddress(address))
+                ::ShellExecuteA(m_hWnd, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+            break;
+        }
+        case ID_PE_ABOUT: CKemAboutWnd::CreateAboutWnd(this); break;
+        case ID_FLT_APPLY: OnApplyFilter(); break;
+        case ID_FLT_APPLY_OBJECT: OnApplyTextFilter(); break;
+        case ID_FLT_CANCEL:
+        case ID_FLT_CLOSE: ClosePane(); break;
+        default:
+            if (nID >= PLGFLT_MENU_COMMAND_BASE && nID <= PLGFLT_MENU_COMMAND_BASE + 100)
+                OnFilterCommand(nID);
+            else
+                done = false;
+        }
+        if (done)
+            return TRUE;
+    }
+    if (CEditFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_pView && m_pView->GetSafeHwnd() && m_pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CPEFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
+        if (r == -1)
+            return r;
+        return OnCreateFrame();
+    }
+    case WM_CLOSE:
+        if (!OnCloseQuery())
+            return 0;
+        break;
+    case WM_DESTROY: {
+        OnDestroyFrame();
+        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
+        if (m_pView) {
+            m_pView->DestroyWindow();
+            delete m_pView;
+            m_pView = nullptr;
+        }
+        if (m_pToolWnd) {
+            m_pToolWnd->DestroyWindow();
+            delete m_pToolWnd;
+            m_pToolWnd = nullptr;
+        }
+        if (m_hFilter && m_pFilterMgr) {
+            m_pFilterMgr->DestroyPane(m_hFilter);
+            m_hFilter = nullptr;
+            m_pRightPane = nullptr;
+        }
+        if (m_pPlaceholder) {
+            m_pPlaceholder->DestroyWindow();
+            delete m_pPlaceholder;
+            m_pPlaceholder = nullptr;
+        }
+        if (m_pClientPane) {
+            m_pClientPane->DestroyWindow();
+            delete m_pClientPane;
+            m_pClientPane = nullptr;
+        }
+        m_history.Reset(nullptr, nullptr);
+        delete m_pFile;
+        m_pFile = nullptr;
+        if (s_pfnGone)
+            s_pfnGone(this);
+        return r;
+    }
+    case WM_HELP:
+        if (::GetCapture())
+            return FALSE;
+        OnHelpTopic();
+        return TRUE;
+    case WM_KEYDOWN:
+        if (OnKeyDown((UINT)wParam))
+            return 0;
+        break;
+    case WM_PE_PRINTWARNING:
+        ShowPrintWarning();
+        return 0;
+    }
+    return CEditFrameWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,105 @@
+// The picture editor's main window: menus (Properties, Save, Image,
+// Filter, Help), the tool window with the view and its buttons, opening,
+// saving, the close question, shortcuts, help, and the filter host (the
+// Image and Filter menus open a filter's pane in the right column).
+#ifndef PHOTO_PEFRAME_H
+#define PHOTO_PEFRAME_H
+
+#include <editframe.h>
+#include "editview.h"
+#include "history.h"
+#include "imagefile.h"
+
+#define ID_PE_CLOSE        32800
+#define ID_PE_PROPERTIES   32810
+#define ID_PE_SAVE         32811
+#define ID_PE_SAVEAS       32812
+#define ID_PE_HELP         32813
+#define ID_PE_WEBPAGE      32815
+#define ID_PE_ABOUT        32816
+#define WM_PE_PRINTWARNING 0x9400
+
+class CPEToolWnd : public CToolBarPane {
+    DECLARE_DYNCREATE(CPEToolWnd)
+public:
+    explicit CPEToolWnd(HINSTANCE hResource = nullptr) : CToolBarPane(hResource) {}
+
+    void EnableViewButtons(BOOL bEnable);
+    void EnableUndo(BOOL bEnable) { EnablePush(ID_PE_UNDO, bEnable); }
+    void EnableRedo(BOOL bEnable) { EnablePush(ID_PE_REDO, bEnable); }
+    void EnableCut(BOOL bEnable) { EnablePush(ID_PE_CUT, bEnable); }
+    void EnableCopy(BOOL bEnable) { EnablePush(ID_PE_COPY, bEnable); }
+    void EnablePaste(BOOL bEnable) { EnablePush(ID_PE_PASTE, bEnable); }
+    BOOL CheckToolMode(DWORD mode);
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    void EnablePush(UINT id, BOOL bEnable);
+    int CreateButtons();
+};
+
+class CPEFrameWnd : public CEditFrameWnd {
+    DECLARE_DYNCREATE(CPEFrameWnd)
+public:
+    explicit CPEFrameWnd(HINSTANCE hResource = nullptr, int nMode = 0);
+    ~CPEFrameWnd() override;
+
+    BOOL OpenFile(const char* path, bool bEnhance);
+    BOOL OpenWithBitmap(const char* path, HBITMAP hImage) override;
+    void UpdateCaption(float zoom);
+    void CloseEditor();
+
+    CPEToolWnd* GetToolWnd() const { return m_pToolWnd; }
+    CPEEditView* GetView() const { return m_pView; }
+    CEditHistory* GetHistory() { return &m_history; }
+    CEditImageFile* GetFile() const { return m_pFile; }
+    int GetMode() const { return m_nMode; }
+    BOOL IsSaved() const { return m_bSaved; }
+    void* GetOpenFilter() const { return m_hFilter; }
+    CWnd* GetRightPane() const { return m_pRightPane; }
+
+    // Filter host.
+    void OnFilterCommand(UINT command);
+    void OnApplyFilter();
+    void OnApplyTextFilter();
+    void ClosePane();
+    // The help topic for a filter kind (1601 without a pane).
+    static DWORD HelpTopicOf(BOOL bPane, UINT kind);
+
+    void OnSave();
+    void OnSaveAs();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Called when the frame is gone, for the editor object to forget it.
+    static void (*s_pfnGone)(CPEFrameWnd* pFrame);
+
+protected:
+    int m_nMode;
+    BOOL m_bClosing;
+    BOOL m_bSaved;
+    CPEToolWnd* m_pToolWnd;
+    CPEEditView* m_pView;
+    CWnd* m_pRightPane;
+    void* m_hFilter;
+    CEditImageFile* m_pFile;
+    CEditHistory m_history;
+    CKemPaneWnd* m_pPlaceholder;
+
+    int OnCreateFrame();
+    BOOL OnCloseQuery();
+    void OnDestroyFrame();
+    void OnHelpTopic();
+    BOOL OnKeyDown(UINT key);
+    void ShowPrintWarning();
+    void EnableMenus();
+    RECT RightPaneRect();
+    BOOL MakePlaceholder();
+    void FillPaneRecord(_tagFltPaneWndInfo* record);
+    HBITMAP CurrentSection(DIBSECTION* ds);
+};
+
+#endif
