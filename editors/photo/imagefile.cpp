@@ -18,6 +18,17 @@ public:
     int GetFilterIndex() const { return (int)m_ofn.nFilterIndex; }
 };
 
+// A read-only file is not replaced (a rename over it would succeed).
+BOOL TargetRefused(const char* path)
+{
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL ReadExact(HANDLE file, void* data, DWORD size)
 {
     DWORD got = 0;
@@ -265,6 +276,8 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
     // chosen format is BMP.
     if (m_bDirectBmp && m_imageInfo.dwBitCount == 32 && nFormat >= 0 && nFormat == BmpFormatIndex())
         return WriteDirectBmp(path, pHeader, pBits);
+    if (TargetRefused(path))
+        return FALSE;
     BOOL ok;
     {
         CKemWaitCursor wait;
@@ -316,6 +329,8 @@ BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (TargetRefused(path))
+        return FALSE;
     unsigned long long pixels = (unsigned long long)pHeader->biWidth * (unsigned long long)pHeader->biHeight * 4ULL;
     if (pixels > 0x7FFFFFFFULL - 54) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -200,9 +200,10 @@ bool CPhotoEditor::IsCustomRendered(const char* path)
         image = import->OpenImage(path, nullptr, 0);
     if (image) {
         PLGIIP_EXIFINFO version = {};
-        if (import->GetExifInfo(image, 0x9000, &version) && version.dwType) {
+        // Byte-sized values come as a pointer to their bytes.
+        if (import->GetExifInfo(image, 0x9000, &version) && version.dwType && version.value.p) {
             char text[5] = {};
-            memcpy(text, version.value.b, version.dwCount < 4 ? version.dwCount : 4);
+            memcpy(text, version.value.p, version.dwCount < 4 ? version.dwCount : 4);
             if (memcmp(text, "0220", 4) >= 0) {
                 PLGIIP_EXIFINFO rendered = {};
                 custom = import->GetExifInfo(image, 0xA401, &rendered) && rendered.dwType && rendered.value.w[0] == 1;

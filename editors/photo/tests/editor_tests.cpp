@@ -1,1 +1,624 @@
+// The picture editor with real windows, the picture import and export
+// plug-ins and the test filter (Plugins of the test folder), run from the
+// folder of make_pictures.sh's pictures.
 #include <gtest/gtest.h>
+#include "peframe.h"
+#include "pim.h"
+#include <kemeditor.h>
+#include <kemgloss.h>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+#include "../../../libs/tags/tagread/tests/guardedblock.h"
+#include "../../../libs/tags/tagread/tests/mutate.h"
+
+HRGN RegionFromPolygonBlock(const BYTE* block, SIZE_T blockSize);
+HGLOBAL PolygonBlockOfRegion(HRGN rgn);
+
+namespace {
+
+std::string Here()
+{
+    char buf[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, buf);
+    return buf;
+}
+
+std::string Picture(const char* name) { return Here() + "\\pictures\\" + name; }
+
+std::string OutFolder()
+{
+    std::string out = Here() + "\\saved";
+    CreateDirectoryA(out.c_str(), nullptr);
+    return out;
+}
+
+std::string Fresh(const char* from, const char* name)
+{
+    std::string to = OutFolder() + "\\" + name;
+    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CopyFileA(Picture(from).c_str(), to.c_str(), FALSE);
+    return to;
+}
+
+std::vector<BYTE> FileBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+CString Gloss(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return text;
+}
+
+void Pump(int ms = 0)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ms)
+            Sleep(5);
+    } while (ms && (int)(end - GetTickCount()) > 0);
+}
+
+bool PumpUntil(std::function<bool()> done)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (done())
+            return true;
+        Pump(10);
+    }
+    return done();
+}
+
+// Two regions cover the same pixels (their bands may be cut apart
+// differently).
+bool SameRegion(HRGN a, HRGN b)
+{
+    HRGN x = CreateRectRgn(0, 0, 0, 0);
+    int kind = CombineRgn(x, a, b, RGN_XOR);
+    DeleteObject(x);
+    return kind == NULLREGION;
+}
+
+COLORREF Pixel(HBITMAP bmp, int x, int y)
+{
+    DIBSECTION ds;
+    if (!DibGetSection(bmp, &ds))
+        return CLR_INVALID;
+    int bpp = ds.dsBm.bmBitsPixel / 8;
+    const BYTE* p = (const BYTE*)ds.dsBm.bmBits + (size_t)(ds.dsBm.bmHeight - 1 - y) * DibRowBytes(ds.dsBm) + x * bpp;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// A top-level window that stands for the caller and records the editor's
+// closing notices.
+struct Host {
+    HWND hwnd;
+    static std::vector<std::pair<WPARAM, LPARAM>> s_notices;
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_KEM_EDITORCLOSED)
+            s_notices.push_back({w, l});
+        return DefWindowProcA(h, m, w, l);
+    }
+    Host()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "PETestHost";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, "PETestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+        s_notices.clear();
+    }
+    ~Host() { DestroyWindow(hwnd); }
+    CREATESTRUCT Cs() const
+    {
+        CREATESTRUCT cs = {};
+        cs.hInstance = GetModuleHandleA(nullptr);
+        cs.hwndParent = hwnd;
+        return cs;
+    }
+};
+std::vector<std::pair<WPARAM, LPARAM>> Host::s_notices;
+
+// Answers each message box or dialog of this thread that appears, in
+// order, and keeps the texts it showed.
+struct Boxes {
+    std::vector<std::string> texts;
+    std::deque<int> answers;
+    UINT_PTR timer;
+    HWND last = nullptr;
+    static Boxes* s_this;
+    Boxes() : timer(SetTimer(nullptr, 0, 40, Tick)) { s_this = this; }
+    ~Boxes()
+    {
+        KillTimer(nullptr, timer);
+        s_this = nullptr;
+    }
+    static BOOL CALLBACK Find(HWND h, LPARAM out)
+    {
+        char cls[32];
+        GetClassNameA(h, cls, sizeof cls);
+        if (!strcmp(cls, "#32770") && IsWindowVisible(h) && h != s_this->last) {
+            *(HWND*)out = h;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK Collect(HWND h, LPARAM out)
+    {
+        char text[1024];
+        if (GetWindowTextA(h, text, sizeof text) > 0)
+            *(std::string*)out += std::string(text) + "\n";
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND d = nullptr;
+        if (!s_this)
+            return;
+        EnumThreadWindows(GetCurrentThreadId(), Find, (LPARAM)&d);
+        if (!d)
+            return;
+        s_this->last = d;
+        std::string seen;
+        EnumChildWindows(d, Collect, (LPARAM)&seen);
+        s_this->texts.push_back(seen);
+        int answer = IDCANCEL;
+        if (!s_this->answers.empty()) {
+            answer = s_this->answers.front();
+            s_this->answers.pop_front();
+        }
+        PostMessageA(d, WM_COMMAND, answer, 0);
+    }
+    bool Said(size_t i, UINT id) const
+    {
+        return i < texts.size() && texts[i].find((const char*)Gloss(id)) != std::string::npos;
+    }
+};
+Boxes* Boxes::s_this;
+
+class TestEditor : public CPhotoEditor {
+public:
+    TestEditor() : CPhotoEditor(nullptr) {}
+    using CPhotoEditor::GetPimFileType;
+};
+
+TestEditor& Editor()
+{
+    static TestEditor editor;
+    return editor;
+}
+
+CPEFrameWnd* Open(Host& host, const std::string& path, int mode = EDITOR_MODE_STANDALONE)
+{
+    CREATESTRUCT cs = host.Cs();
+    CPEFrameWnd* frame = (CPEFrameWnd*)Editor().Create(path.c_str(), &cs, mode, false);
+    Pump();
+    return frame;
+}
+
+void CloseAndWait(Host& host, CPEFrameWnd* frame, size_t notices)
+{
+    HWND hwnd = frame->GetSafeHwnd();
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    PumpUntil([&] { return !IsWindow(hwnd) && Host::s_notices.size() >= notices; });
+}
+
+// Inverts the pixels of the selection (or all) with the test filter.
+void ApplyPixelFilter(CPEFrameWnd* frame)
+{
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_BRIGHTNESS);
+    ASSERT_TRUE(frame->GetOpenFilter());
+    frame->SendMessage(WM_COMMAND, ID_FLT_APPLY);
+    Pump();
+}
+
+}  // namespace
+
+TEST(PhotoEditor, OneEditorAtATimeAndItsIds)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("camera6.jpg"));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(IsWindowVisible(host.hwnd));
+    EXPECT_FALSE(IsWindowEnabled(host.hwnd));
+    CREATESTRUCT cs = host.Cs();
+    EXPECT_EQ(nullptr, Editor().Create(Picture("plain.jpg").c_str(), &cs, 0, false));
+    EXPECT_EQ(0, Editor().Destroy(frame));
+    EXPECT_TRUE(IsWindow(frame->GetSafeHwnd()));
+    SetLastError(0);
+    int other;
+    EXPECT_EQ(0, Editor().Destroy(&other));
+    EXPECT_EQ((DWORD)ERROR_INVALID_WINDOW_HANDLE, GetLastError());
+    EXPECT_EQ(0, Editor().IsChanged(frame));
+    EXPECT_EQ(nullptr, Editor().GetWindowHandle(nullptr));
+    EXPECT_EQ(frame->GetSafeHwnd(), Editor().GetWindowHandle(frame));
+    // The picture was turned upright by its orientation.
+    BITMAP bm;
+    GetObject(frame->GetView()->GetShownImage(), sizeof bm, &bm);
+    EXPECT_EQ(320, bm.bmWidth);
+    EXPECT_EQ(240, bm.bmHeight);
+    char caption[64];
+    frame->GetWindowText(caption, sizeof caption);
+    EXPECT_EQ(0, strncmp(caption, "camera6.jpg - ", 14)) << caption;
+    CloseAndWait(host, frame, 1);
+    ASSERT_EQ(1u, Host::s_notices.size());
+    EXPECT_EQ(0u, Host::s_notices[0].first);
+    EXPECT_EQ(0, Host::s_notices[0].second);
+    EXPECT_TRUE(IsWindowVisible(host.hwnd));
+    EXPECT_TRUE(IsWindowEnabled(host.hwnd));
+    // The next one opens.
+    frame = Open(host, Picture("plain.jpg"));
+    ASSERT_TRUE(frame);
+    CloseAndWait(host, frame, 2);
+}
+
+TEST(PhotoEditor, FilesThatCannotBeOpenedAreReported)
+{
+    const struct { const char* name; bool opens; UINT message; } cases[] = {
+        {"notimage.jpg", false, 10217},
+        {"broken.jpg", true, 0},       // what the decoder got is shown
+        {"lying_short.bmp", false, 0}, // the plug-ins' own message
+        {"lying_huge.bmp", false, 0},
+        {"lying_offset.bmp", false, 0},
+        {"topdown.bmp", true, 0},
+        {"bmp24.bmp", true, 0},
+        {"bmp32.bmp", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        CPEFrameWnd* frame;
+        Boxes boxes;
+        frame = Open(host, Picture(c.name));
+        if (frame) {
+            EXPECT_TRUE(c.opens);
+            CloseAndWait(host, frame, 1);
+        } else {
+            ASSERT_EQ(1u, boxes.texts.size());
+            if (c.message)
+                EXPECT_TRUE(boxes.Said(0, c.message)) << boxes.texts[0];
+        }
+        EXPECT_TRUE(IsWindowVisible(host.hwnd));
+        EXPECT_TRUE(IsWindowEnabled(host.hwnd));
+    }
+}
+
+TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
+{
+    // Save: (1, 0); No: (0, 1); unchanged: (0, 0).
+    {
+        Host host;
+        std::string path = Fresh("plain.jpg", "notice_save.jpg");
+        CPEFrameWnd* frame = Open(host, path);
+        ASSERT_TRUE(frame);
+        ApplyPixelFilter(frame);
+        EXPECT_EQ(1, frame->GetHistory()->IsChanged());
+        frame->SendMessage(WM_COMMAND, ID_PE_SAVE);
+        EXPECT_EQ(0, frame->GetHistory()->IsChanged());
+        CloseAndWait(host, frame, 1);
+        ASSERT_EQ(1u, Host::s_notices.size());
+        EXPECT_EQ(1u, Host::s_notices[0].first);
+        EXPECT_EQ(0, Host::s_notices[0].second);
+    }
+    {
+        Host host;
+        std::string path = Fresh("plain.jpg", "notice_no.jpg");
+        std::vector<BYTE> before = FileBytes(path);
+        CPEFrameWnd* frame = Open(host, path);
+        ASSERT_TRUE(frame);
+        ApplyPixelFilter(frame);
+        Boxes boxes;
+        boxes.answers = {IDNO};
+        CloseAndWait(host, frame, 1);
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_TRUE(boxes.Said(0, 10129));
+        ASSERT_EQ(1u, Host::s_notices.size());
+        EXPECT_EQ(0u, Host::s_notices[0].first);
+        EXPECT_EQ(1, Host::s_notices[0].second);
+        EXPECT_EQ(before, FileBytes(path));
+    }
+    {
+        // Yes, but the file cannot be written and Save As is cancelled: the
+        // editor stays open with its changes.
+        Host host;
+        std::string path = Fresh("plain.jpg", "notice_readonly.jpg");
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        std::vector<BYTE> before = FileBytes(path);
+        CPEFrameWnd* frame = Open(host, path);
+        ASSERT_TRUE(frame);
+        ApplyPixelFilter(frame);
+        {
+            Boxes boxes;
+            boxes.answers = {IDYES, IDCANCEL};
+            frame->PostMessage(WM_CLOSE);
+            PumpUntil([&] { return boxes.texts.size() >= 2; });
+            Pump(100);
+        }
+        ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
+        EXPECT_EQ(1, frame->GetHistory()->IsChanged());
+        EXPECT_EQ(before, FileBytes(path));
+        EXPECT_TRUE(Host::s_notices.empty());
+        Boxes boxes;
+        boxes.answers = {IDNO};
+        CloseAndWait(host, frame, 1);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST(PhotoEditor, FilterOnAnEllipseChangesOnlyItsPixelsAndUndoes)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    HBITMAP before = DibDuplicate(view->GetShownImage());
+    view->SetSelectionRegion(CreateEllipticRgn(10, 8, 50, 40), FALSE);
+    view->CommitSelection();
+    int entries = frame->GetHistory()->GetCount();
+    ApplyPixelFilter(frame);
+    EXPECT_EQ(entries + 1, frame->GetHistory()->GetCount());
+    HBITMAP after = frame->GetHistory()->GetCurrentImage();
+    HRGN ellipse = CreateEllipticRgn(10, 8, 50, 40);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            COLORREF a = Pixel(before, x, y), b = Pixel(after, x, y);
+            if (PtInRegion(ellipse, x, y)) {
+                EXPECT_EQ(RGB(255 - GetRValue(a), 255 - GetGValue(a), 255 - GetBValue(a)), b) << x << "," << y;
+                ++inside;
+            } else {
+                EXPECT_EQ(a, b) << x << "," << y;
+                ++outside;
+            }
+        }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(outside, 1000);
+    DeleteObject(after);
+    view->SendMessage(WM_COMMAND, ID_PE_UNDO);
+    after = frame->GetHistory()->GetCurrentImage();
+    for (int y = 0; y < 48; y += 3)
+        for (int x = 0; x < 64; x += 3)
+            ASSERT_EQ(Pixel(before, x, y), Pixel(after, x, y));
+    DeleteObject(after);
+    DeleteObject(before);
+    DeleteObject(ellipse);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+TEST(PhotoEditor, EllipticCopyAndPasteKeepTheRegion)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    view->SetSelectionRegion(CreateEllipticRgn(10, 8, 50, 40), FALSE);
+    view->CommitSelection();
+    view->SendMessage(WM_COMMAND, ID_PE_COPY);
+    UINT format = RegisterClipboardFormatA("Q7150_CF_POLYGON");
+    ASSERT_TRUE(PumpUntil([&] { return OpenClipboard(nullptr) != 0; }));
+    HBITMAP copied = (HBITMAP)GetClipboardData(CF_BITMAP);
+    HANDLE block = GetClipboardData(format);
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(block);
+    RECT box;
+    HRGN ellipse = CreateEllipticRgn(10, 8, 50, 40);
+    GetRgnBox(ellipse, &box);
+    BITMAP bm;
+    GetObject(copied, sizeof bm, &bm);
+    EXPECT_EQ(box.right - box.left, bm.bmWidth);
+    EXPECT_EQ(box.bottom - box.top, bm.bmHeight);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, copied);
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 0, 0));
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, bm.bmWidth - 1, bm.bmHeight - 1));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const BYTE* data = (const BYTE*)GlobalLock(block);
+    SIZE_T size = GlobalSize(block);
+    DWORD n;
+    memcpy(&n, data, 4);
+    EXPECT_GE(size, 4 + n + 36);
+    for (SIZE_T i = 4 + n; i < 4 + n + 36; ++i)
+        ASSERT_EQ(0, data[i]);
+    HRGN stored = RegionFromPolygonBlock(data, size);
+    GlobalUnlock(block);
+    CloseClipboard();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(SameRegion(stored, ellipse));
+    DeleteObject(stored);
+
+    view->SendMessage(WM_COMMAND, ID_PE_PASTE);
+    HRGN pasted = view->GetImageSelection();
+    ASSERT_TRUE(pasted);
+    RECT pbox, visible;
+    GetRgnBox(pasted, &pbox);
+    view->GetGeometry().GetVisibleImageRect(&visible);
+    EXPECT_EQ((visible.left + visible.right) / 2 - (box.right - box.left) / 2, pbox.left);
+    HRGN moved = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(moved, ellipse, nullptr, RGN_COPY);
+    OffsetRgn(moved, pbox.left - box.left, pbox.top - box.top);
+    EXPECT_TRUE(SameRegion(moved, pasted));
+    EXPECT_EQ((DWORD)PE_TOOL_RECT, view->GetToolMode() & 0xFFFF);
+    DeleteObject(moved);
+    DeleteObject(ellipse);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+TEST(PolygonBlock, ForgedBlocksGiveNoRegion)
+{
+    HRGN ellipse = CreateEllipticRgn(0, 0, 30, 20);
+    HGLOBAL good = PolygonBlockOfRegion(ellipse);
+    ASSERT_TRUE(good);
+    std::vector<BYTE> bytes((BYTE*)GlobalLock(good), (BYTE*)GlobalLock(good) + GlobalSize(good));
+    GlobalUnlock(good);
+    GlobalUnlock(good);
+    GlobalFree(good);
+    DWORD n;
+    memcpy(&n, bytes.data(), 4);
+    auto with = [&](size_t at, DWORD value) {
+        std::vector<BYTE> b = bytes;
+        memcpy(b.data() + at, &value, 4);
+        return b;
+    };
+    const size_t hdr = 4;  // the region data starts after the count
+    const struct { const char* what; std::vector<BYTE> block; bool region; } cases[] = {
+        {"as written", bytes, true},
+        {"count past the block", with(0, n + 37), false},
+        {"count below a header", with(0, 8), false},
+        {"header size", with(hdr + 0, 12), false},
+        {"header type", with(hdr + 4, 2), false},
+        {"rectangles past the count", with(hdr + 8, 0x10000000), false},
+        {"no rectangles", with(hdr + 8, 0), false},
+        {"cut to the count field", std::vector<BYTE>(bytes.begin(), bytes.begin() + 3), false},
+    };
+    for (const auto& c : cases) {
+        GuardedCopy copy(c.block);
+        HRGN r = RegionFromPolygonBlock(copy.Data(), copy.Size());
+        EXPECT_EQ(c.region, r != nullptr) << c.what;
+        if (r)
+            DeleteObject(r);
+    }
+    // Random damage reads nothing outside the block.
+    std::mt19937 rng(34);
+    for (int i = 0; i < 300; ++i) {
+        GuardedCopy copy(Mutate(bytes, rng));
+        if (HRGN r = RegionFromPolygonBlock(copy.Data(), copy.Size()))
+            DeleteObject(r);
+    }
+    DeleteObject(ellipse);
+}
+
+TEST(ImageFile, Uncompressed32BitBmpWithoutPlugins)
+{
+    const struct { const char* name; bool direct; } cases[] = {
+        {"bmp32.bmp", true},        {"bmp24.bmp", false},         {"lying_short.bmp", false},
+        {"lying_huge.bmp", false},  {"lying_offset.bmp", false},  {"topdown.bmp", false},
+    };
+    for (const auto& c : cases) {
+        CEditImageFile file(nullptr);
+        EXPECT_EQ(c.direct, file.CheckDirectBmp(Picture(c.name).c_str()) != 0) << c.name;
+    }
+    // Round trip: the pixels come back unchanged, through no plug-in.
+    CEditImageFile file(nullptr);
+    ASSERT_TRUE(file.Open(Picture("bmp32.bmp").c_str()));
+    ASSERT_TRUE(file.IsDirectBmp());
+    HBITMAP pic = file.LoadPicture(nullptr);
+    ASSERT_TRUE(pic);
+    DIBSECTION ds;
+    ASSERT_TRUE(DibGetSection(pic, &ds));
+    std::string out = OutFolder() + "\\roundtrip32.bmp";
+    ASSERT_TRUE(file.WriteDirectBmp(out.c_str(), &ds.dsBmih, ds.dsBm.bmBits));
+    std::vector<BYTE> a = FileBytes(Picture("bmp32.bmp")), b = FileBytes(out);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(std::equal(a.begin() + 54, a.end(), b.begin() + 54));
+    EXPECT_EQ(0, memcmp(a.data() + 18, b.data() + 18, 8));  // width, height
+    DeleteObject(pic);
+}
+
+TEST(ImageFile, AFailedSaveKeepsTheFile)
+{
+    CEditImageFile file(nullptr);
+    ASSERT_TRUE(file.Open(Picture("bmp32.bmp").c_str()));
+    HBITMAP pic = file.LoadPicture(nullptr);
+    DIBSECTION ds;
+    ASSERT_TRUE(DibGetSection(pic, &ds));
+    ASSERT_TRUE(file.Init());
+    int jpeg = 1;
+    for (const char* name : {"readonly.bmp", "readonly.jpg", "locked.jpg"}) {
+        SCOPED_TRACE(name);
+        std::string path = Fresh(strstr(name, "bmp") ? "bmp32.bmp" : "plain.jpg", name);
+        std::vector<BYTE> before = FileBytes(path);
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (!strncmp(name, "locked", 6))
+            lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        else
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        BOOL ok = strstr(name, "bmp") ? file.WriteDirectBmp(path.c_str(), &ds.dsBmih, ds.dsBm.bmBits)
+                                      : file.WritePicture(jpeg, path.c_str(), &ds.dsBmih, ds.dsBm.bmBits, 0);
+        EXPECT_FALSE(ok);
+        if (lock != INVALID_HANDLE_VALUE)
+            CloseHandle(lock);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(before, FileBytes(path));
+    }
+    DeleteObject(pic);
+}
+
+TEST(ImageFile, CameraJpegSavedUprightWithItsExif)
+{
+    // The outside tools check the written file (check_saved.sh).
+    CEditImageFile file(nullptr);
+    std::string source = Fresh("camera6.jpg", "camera6_source.jpg");
+    ASSERT_TRUE(file.Open(source.c_str()));
+    EXPECT_TRUE(file.GetImageInfo().dwFlags & PLGIIP_INFO_EXIF);
+    HBITMAP pic = file.LoadPicture(nullptr);
+    ASSERT_TRUE(pic);
+    DIBSECTION ds;
+    ASSERT_TRUE(DibGetSection(pic, &ds));
+    EXPECT_EQ(320, ds.dsBm.bmWidth);
+    std::string out = OutFolder() + "\\camera6_saved.jpg";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(file.WritePicture(0, out.c_str(), &ds.dsBmih, ds.dsBm.bmBits, 97));
+    EXPECT_STREQ(out.c_str(), file.GetPath());
+    DeleteObject(pic);
+}
+
+TEST(ImageFile, QualityAndDepthCodes)
+{
+    const int quality[][2] = {{0, 97}, {1, 91}, {2, 88}, {3, 0}, {-1, 0}};
+    for (const auto& q : quality)
+        EXPECT_EQ(q[1], CEditImageFile::QualityOfCompRatio(q[0]));
+    const DWORD depth[][2] = {{1, 0x2}, {4, 0x8}, {8, 0x32}, {15, 0x64}, {16, 0x128}, {24, 0x256}, {32, 0x512},
+                              {36, 0x256}};
+    for (const auto& d : depth)
+        EXPECT_EQ(d[1], CEditImageFile::DepthCode(d[0]));
+}
+
+TEST(PrintMatching, TypesAndEnhanceData)
+{
+    const struct { const char* name; bool known; int type; bool enhance; } cases[] = {
+        {"x_pim1.jpg", true, 1, false},          {"x_pim4.jpg", true, 2, true},
+        {"x_pim2.jpg", true, 3, true},           {"x_pim6.jpg", true, 4, true},
+        {"y_pim2_cr1_0221.jpg", true, 3, false}, {"y_pim2_cr0_0221.jpg", true, 3, true},
+        {"y_pim2_cr1_0210.jpg", true, 3, true},  {"y_pim6_cr1_0221.jpg", true, 4, false},
+        {"plain.jpg", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int type = -1;
+        EXPECT_EQ(c.known, Editor().GetPimFileType(Picture(c.name).c_str(), &type));
+        if (c.known)
+            EXPECT_EQ(c.type, type);
+        EXPECT_EQ(c.enhance, Editor().IsExistEnhanceData(Picture(c.name).c_str()));
+    }
+    EXPECT_FALSE(Editor().IsExistEnhanceData(nullptr));
+    // The library gets no path of 260 characters or more.
+    CPimFile pim;
+    ASSERT_TRUE(pim.Initialize());
+    std::string longPath = "C:\\" + std::string(250, 'a') + "\\pim4.jpg";
+    EXPECT_EQ(nullptr, pim.CreateHandle(longPath.c_str()));
+    std::string fits = "C:\\" + std::string(240, 'a') + "\\pim4.jpg";
+    void* handle = pim.CreateHandle(fits.c_str());
+    EXPECT_TRUE(handle);
+    if (handle)
+        pim.DeleteHandle(handle);
+}

@@ -550,6 +550,36 @@ TEST(Edit, TheEditorLibraryIsLookedForOnlyInTheProgramFolder)
     RemoveDirectoryA(elsewhere.c_str());
 }
 
+TEST(Edit, ThePictureEditorOpensOverTheFrameAndGivesItBack)
+{
+    // The editor library of the build, put in the program folder for this
+    // test only.
+    std::string lib = Here() + "\\PhotoEditor.dll";
+    ASSERT_TRUE(CopyFileA((Here() + "\\..\\..\\bin\\PhotoEditor.dll").c_str(), lib.c_str(), FALSE));
+    std::string folder = FreshFolder("rotate_editor");
+    {
+        Frame f(folder, (int)Cases().size());
+        f.Select({"plain.jpg"});
+        Boxes boxes;
+        f.Command(30);
+        HWND editor = nullptr;
+        EXPECT_TRUE(PumpUntil([&] {
+            editor = ::GetForegroundWindow();
+            char caption[128] = "";
+            ::GetWindowTextA(editor, caption, sizeof caption);
+            return editor != f.hwnd && strncmp(caption, "plain.jpg - ", 12) == 0;
+        }));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_FALSE(::IsWindowVisible(f.hwnd));
+        EXPECT_FALSE(::IsWindowEnabled(f.hwnd));
+        ::PostMessageA(editor, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(editor) && ::IsWindowVisible(f.hwnd); }));
+        EXPECT_TRUE(::IsWindowEnabled(f.hwnd));
+    }
+    Pump(50);
+    DeleteFileA(lib.c_str());
+}
+
 TEST(OtherCommands, PropertiesDialogAndAboutBox)
 {
     std::string folder = FreshFolder("rotate_other");
