@@ -290,8 +290,9 @@ TEST(PhotoEditor, FilesThatCannotBeOpenedAreReported)
             CloseAndWait(host, frame, 1);
         } else {
             ASSERT_EQ(1u, boxes.texts.size());
-            if (c.message)
+            if (c.message) {
                 EXPECT_TRUE(boxes.Said(0, c.message)) << boxes.texts[0];
+            }
         }
         EXPECT_TRUE(IsWindowVisible(host.hwnd));
         EXPECT_TRUE(IsWindowEnabled(host.hwnd));
@@ -606,8 +607,9 @@ TEST(PrintMatching, TypesAndEnhanceData)
         SCOPED_TRACE(c.name);
         int type = -1;
         EXPECT_EQ(c.known, Editor().GetPimFileType(Picture(c.name).c_str(), &type));
-        if (c.known)
+        if (c.known) {
             EXPECT_EQ(c.type, type);
+        }
         EXPECT_EQ(c.enhance, Editor().IsExistEnhanceData(Picture(c.name).c_str()));
     }
     EXPECT_FALSE(Editor().IsExistEnhanceData(nullptr));
