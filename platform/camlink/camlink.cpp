@@ -53,6 +53,8 @@ struct Item {
 
 struct Folder {
     std::string path;               // below the root, no leading backslash
+    FILETIME time = {};             // the folder's own time when it was listed
+    bool listed = false;
     std::vector<std::string> folders;
     std::vector<Item> items;
 };
@@ -65,7 +67,9 @@ struct Camera {
     bool open = false;
     int port = 0;
     int speed = 0;
-    Folder folder;
+    // Folders as listed, kept while their time stays; the current one.
+    std::map<std::string, Folder> folders;
+    Folder* folder = nullptr;
     CAMLINKPROGRESSPROC progress = nullptr;
     LONG_PTR user = 0;
 };
@@ -154,11 +158,17 @@ Settings LoadSettings(const std::string& file)
     return s;
 }
 
-void ListFolder(Camera& c, const std::string& path)
+std::string Lower(std::string s)
 {
-    c.folder = Folder();
-    c.folder.path = path;
-    std::string base = c.root + path + (path.empty() ? "" : "\\");
+    CharLowerBuffA(&s[0], (DWORD)s.size());
+    return s;
+}
+
+void ReadFolder(Camera& c, Folder& folder)
+{
+    folder.folders.clear();
+    folder.items.clear();
+    std::string base = c.root + folder.path + (folder.path.empty() ? "" : "\\");
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((base + "*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
@@ -169,28 +179,51 @@ void ListFolder(Camera& c, const std::string& path)
         if (name == "." || name == "..")
             continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            c.folder.folders.push_back(name);
+            folder.folders.push_back(name);
         else
             files.push_back(name);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
-    std::sort(c.folder.folders.begin(), c.folder.folders.end(), NameLess);
+    std::sort(folder.folders.begin(), folder.folders.end(), NameLess);
     std::sort(files.begin(), files.end(), NameLess);
+    // Sounds and side-car files by their title.
+    std::map<std::string, std::string> sounds, sidecars;
+    for (const std::string& name : files) {
+        if (HasExtension(name, {"WAV"}))
+            sounds[Lower(Title(name))] = name;
+        else if (HasExtension(name, {"THM"}))
+            sidecars[Lower(Title(name))] = name;
+    }
     for (const std::string& name : files) {
         if (!HasExtension(name, {"JPG", "JPEG", "TIF", "TIFF", "MOV", "AVI"}))
             continue;
         Item item;
         item.file = name;
-        for (const std::string& other : files) {
-            if (_stricmp(Title(other).c_str(), Title(name).c_str()) != 0)
-                continue;
-            if (HasExtension(other, {"WAV"}))
-                item.sound = other;
-            else if (HasExtension(other, {"THM"}))
-                item.sidecar = other;
-        }
-        c.folder.items.push_back(item);
+        std::string title = Lower(Title(name));
+        auto sound = sounds.find(title);
+        if (sound != sounds.end())
+            item.sound = sound->second;
+        auto sidecar = sidecars.find(title);
+        if (sidecar != sidecars.end())
+            item.sidecar = sidecar->second;
+        folder.items.push_back(item);
     }
+}
+
+// Makes a folder current, listing it again when its time changed (a file
+// came or went).
+void ListFolder(Camera& c, const std::string& path)
+{
+    Folder& folder = c.folders[path];
+    WIN32_FILE_ATTRIBUTE_DATA a = {};
+    GetFileAttributesExA((c.root + path).c_str(), GetFileExInfoStandard, &a);
+    if (!folder.listed || CompareFileTime(&a.ftLastWriteTime, &folder.time) != 0) {
+        folder.path = path;
+        folder.time = a.ftLastWriteTime;
+        folder.listed = true;
+        ReadFolder(c, folder);
+    }
+    c.folder = &folder;
 }
 
 std::vector<BYTE> ReadFileBytes(const std::string& path, DWORD most)
@@ -241,7 +274,7 @@ void ReadExif(const std::vector<BYTE>& data, std::vector<BYTE>* thumbnail, std::
 
 std::string FolderPath(const Camera& c)
 {
-    return c.root + c.folder.path + (c.folder.path.empty() ? "" : "\\");
+    return c.root + c.folder->path + (c.folder->path.empty() ? "" : "\\");
 }
 
 // The picture's thumbnail (Exif, else the side-car file) and its shooting
@@ -293,6 +326,8 @@ public:
             c.settingsTime = FILETIME();
             c.settings = Settings();
             c.open = false;
+            c.folders.clear();
+            c.folder = nullptr;
         }
         Reload();
         auto in = c.settings.errors.find(name);
@@ -325,11 +360,11 @@ public:
 
     Item* ItemAt(int number)
     {
-        if (number < 1 || number > (int)c.folder.items.size()) {
+        if (!c.folder || number < 1 || number > (int)c.folder->items.size()) {
             error = CAMLINK_ERROR_BADARGUMENT;
             return nullptr;
         }
-        return &c.folder.items[number - 1];
+        return &c.folder->items[number - 1];
     }
 
     // Reads a file into the caller's buffer in the configured steps,
@@ -396,7 +431,14 @@ int WINAPI _Cam_reset_dll(void)
     c.speed = 0;
     c.progress = nullptr;
     c.user = 0;
-    c.folder = Folder();
+    c.folder = nullptr;
+    // Thumbnails and times are read again after a reset.
+    for (auto& folder : c.folders)
+        for (Item& item : folder.second.items) {
+            item.read = false;
+            item.thumbnail.clear();
+            item.date.clear();
+        }
     if (call.error == CAMLINK_ERROR_NOCAMERA)
         return 0;
     if (!call.error)
@@ -459,7 +501,7 @@ int WINAPI _Cam_get_cam_type(char* type)
 int WINAPI _Cam_get_picture_count(void)
 {
     Call call("get_picture_count", true);
-    return call.error ? -call.error : (int)call.c.folder.items.size();
+    return call.error ? -call.error : (int)call.c.folder->items.size();
 }
 
 int WINAPI _Cam_get_picture_file_name(char* name, int number)
@@ -511,7 +553,7 @@ int WINAPI _Cam_get_picture_info_tag(int number, BYTE* tag)
 int WINAPI _Cam_get_folder_number(void)
 {
     Call call("get_folder_number", true);
-    return call.error ? -call.error : (int)call.c.folder.folders.size();
+    return call.error ? -call.error : (int)call.c.folder->folders.size();
 }
 
 int WINAPI _Cam_get_folder_name(char* name, int number)
@@ -519,9 +561,9 @@ int WINAPI _Cam_get_folder_name(char* name, int number)
     Call call("get_folder_name", true);
     if (call.error)
         return call.error;
-    if (number < 1 || number > (int)call.c.folder.folders.size())
+    if (number < 1 || number > (int)call.c.folder->folders.size())
         return CAMLINK_ERROR_BADARGUMENT;
-    CopyName(name, call.c.folder.folders[number - 1], 10, true);
+    CopyName(name, call.c.folder->folders[number - 1], 10, true);
     return 0;
 }
 
@@ -533,26 +575,28 @@ int WINAPI _Cam_set_folder_name(const char* path)
     if (!path || !path[0])
         return CAMLINK_ERROR_BADARGUMENT;
     Camera& c = call.c;
-    std::string at = path[0] == '\\' ? std::string() : c.folder.path;
+    std::string at = path[0] == '\\' ? std::string() : c.folder->path;
     std::string rest = path[0] == '\\' ? path + 1 : path;
     // Each step must be a subfolder that the camera lists.
-    Folder saved = c.folder;
+    Folder* saved = c.folder;
     ListFolder(c, at);
     while (!rest.empty()) {
         size_t cut = rest.find('\\');
         std::string step = rest.substr(0, cut);
         rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
         // The name as written first, then in any case.
-        auto found = std::find(c.folder.folders.begin(), c.folder.folders.end(), step);
-        if (found == c.folder.folders.end())
-            found = std::find_if(c.folder.folders.begin(), c.folder.folders.end(),
+        const std::vector<std::string>& names = c.folder->folders;
+        auto found = std::find(names.begin(), names.end(), step);
+        if (found == names.end())
+            found = std::find_if(names.begin(), names.end(),
                                  [&](const std::string& f) { return _stricmp(f.c_str(), step.c_str()) == 0; });
-        if (found == c.folder.folders.end()) {
+        if (found == names.end()) {
             c.folder = saved;
             return CAMLINK_ERROR_BADARGUMENT;
         }
-        ListFolder(c, at.empty() ? *found : at + "\\" + *found);
-        at = c.folder.path;
+        std::string next = at.empty() ? *found : at + "\\" + *found;
+        ListFolder(c, next);
+        at = next;
     }
     return 0;
 }
