@@ -27,6 +27,8 @@ PACKAGES=(
   # ijl15 builds libjpeg-turbo from Debian's source package (apt-get source
   # and dpkg-source come with dpkg-dev), its SIMD code with nasm.
   dpkg-dev nasm
+  # The stitch engine's tests compute expected values with NumPy.
+  python3-numpy
 )
 
 # The 32-bit build needs the i686 cross compiler.
