@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Shot sets whose true places are known, for stitch_compare and the outside
+pipeline. Writes into the folder given:
+
+grid/  four 640 x 480 cuts of one synthetic picture at offsets on the
+       working-pixel grid (even full-size pixels)
+off/   four cuts off that grid, each with its own gain, offset and noise
+cyl/   four 640 x 480 rectilinear shots (50 degrees wide) rendered by nona
+       from a cylindrical picture at yaws 35 degrees apart
+big/   (with --big) eight 4000 x 3000 shots of a cylinder, for the benchmark
+
+Each folder holds shot_<k>.bmp (for the engine), shot_<k>.tif (for the
+pipeline), truth.ppm and set.txt ("mode", "focal", "shot file cx cy" with
+the shot's true centre in truth.ppm).
+"""
+import math
+import os
+import subprocess
+import sys
+
+import numpy as np
+
+
+def texture(w, h, seed):
+    """Smooth colour structure at several scales plus fine grain."""
+    rng = np.random.default_rng(seed)
+    out = np.zeros((h, w, 3))
+    fy = np.fft.fftfreq(h)[:, None]
+    fx = np.fft.rfftfreq(w)[None, :]
+    f = np.sqrt(fx * fx + fy * fy)
+    f[0, 0] = 1
+    for c in range(3):
+        spectrum = np.fft.rfft2(rng.standard_normal((h, w))) / f ** 1.6
+        spectrum[0, 0] = 0
+        field = np.fft.irfft2(spectrum, s=(h, w))
+        field = (field - field.mean()) / field.std()
+        out[:, :, c] = 128 + 45 * field
+    out += rng.normal(0, 6, (h, w, 1))
+    return np.clip(out, 0, 255).astype(np.uint8)
+
+
+def write_ppm(path, rgb):
+    h, w = rgb.shape[:2]
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (w, h))
+        f.write(np.ascontiguousarray(rgb).tobytes())
+
+
+def convert(src, dst, *extra):
+    subprocess.run(["convert", src, *extra, dst], check=True)
+
+
+def save_shot(folder, k, rgb):
+    ppm = os.path.join(folder, f".shot_{k}.ppm")
+    write_ppm(ppm, rgb)
+    convert(ppm, os.path.join(folder, f"shot_{k}.bmp"), "-type", "TrueColor", "-define", "bmp:format=bmp3")
+    convert(ppm, os.path.join(folder, f"shot_{k}.tif"), "-compress", "none")
+    os.remove(ppm)
+
+
+def cut_set(folder, offsets, gains=None, noise=0, seed=1):
+    os.makedirs(folder, exist_ok=True)
+    truth = texture(1500, 520, seed)
+    write_ppm(os.path.join(folder, "truth.ppm"), truth)
+    rng = np.random.default_rng(seed + 10)
+    lines = ["mode cut", "focal 35"]
+    for k, (x, y) in enumerate(offsets):
+        shot = truth[y:y + 480, x:x + 640].astype(np.float64)
+        if gains:
+            g, o = gains[k]
+            shot = shot * g + o + rng.normal(0, noise, shot.shape)
+        save_shot(folder, k, np.clip(np.round(shot), 0, 255).astype(np.uint8))
+        lines.append(f"shot shot_{k}.bmp {x + 320} {y + 240}")
+    with open(os.path.join(folder, "set.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def cylinder_set(folder, count, w, h, hfov, step, seed):
+    """Shots of a cylindrical picture whose radius is the shots' focal length
+    in pixels, so one truth pixel is one output pixel."""
+    os.makedirs(folder, exist_ok=True)
+    a = math.radians(hfov / 2)
+    F = w / (2 * math.tan(a))
+    span = math.radians(step * (count - 1) + hfov + 20)
+    cw, ch = int(F * span), int(h * 1.3)
+    truth = texture(cw, ch, seed)
+    truth_ppm = os.path.join(folder, "truth.ppm")
+    write_ppm(truth_ppm, truth)
+    truth_tif = os.path.join(folder, ".truth.tif")
+    convert(truth_ppm, truth_tif, "-compress", "none")
+    first = -step * (count - 1) / 2
+    lines = ["mode cyl", f"focal {21.6 / math.tan(a)!r}"]
+    for k in range(count):
+        yaw = first + k * step
+        pto = os.path.join(folder, f".shot_{k}.pto")
+        with open(pto, "w") as f:
+            f.write(f'p f0 w{w} h{h} v{hfov} n"TIFF"\n')
+            f.write("m i0\n")
+            f.write(f'i f1 w{cw} h{ch} v{math.degrees(cw / F)!r} y{-yaw} p0 r0 n"{truth_tif}"\n')
+        out = os.path.join(folder, f".shot_{k}")
+        subprocess.run(["nona", "-m", "TIFF", "-o", out, pto], check=True)
+        rgb = os.path.join(folder, f".shot_{k}.ppm")
+        convert(out + ".tif", rgb, "-alpha", "off")
+        convert(rgb, os.path.join(folder, f"shot_{k}.bmp"), "-type", "TrueColor", "-define", "bmp:format=bmp3")
+        convert(rgb, os.path.join(folder, f"shot_{k}.tif"), "-compress", "none")
+        for p in (pto, out + ".tif", rgb):
+            os.remove(p)
+        lines.append(f"shot shot_{k}.bmp {cw / 2 + F * math.radians(yaw)!r} {ch / 2!r}")
+    os.remove(truth_tif)
+    with open(os.path.join(folder, "set.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    with open(os.path.join(folder, "lens.txt"), "w") as f:
+        f.write(f"{hfov}\n")
+
+
+def main():
+    out = sys.argv[1]
+    cut_set(os.path.join(out, "grid"), [(0, 10), (250, 0), (500, 14), (760, 6)])
+    cut_set(os.path.join(out, "off"), [(0, 9), (253, 0), (497, 13), (761, 5)],
+            gains=[(1.0, 0), (0.85, 10), (1.15, -8), (0.95, 4)], noise=3, seed=2)
+    cylinder_set(os.path.join(out, "cyl"), 4, 640, 480, 50, 35, 3)
+    if "--big" in sys.argv:
+        cylinder_set(os.path.join(out, "big"), 8, 4000, 3000, 50, 35, 4)
+
+
+if __name__ == "__main__":
+    main()
