@@ -95,10 +95,12 @@ prepare_prefix() {
 }
 
 # Two memory-card letters for the tests, removable as a card reader's:
-# R: is the folder cards/r of the build, S: cards/s, a 5 GB memory volume
-# where this user may mount one. Wine takes the drive types when its server
-# starts, so they are written before the run's server is up. A test pulls a
-# card by moving its folder away and sends WM_DEVICECHANGE itself.
+# R: is the folder cards/r/card of the build, S: cards/s/card on a 5 GB
+# memory volume where this user may mount one. Wine takes the drive types
+# when its server starts, so they are written before the run's server is
+# up. A test pulls a card by renaming its "card" folder (the letter's link
+# then leads nowhere), puts it back by renaming it again, and sends
+# WM_DEVICECHANGE itself.
 CARD_MOUNT=
 map_cards() {
   local dd="$WINEPREFIX/dosdevices" cards="$BUILD/cards"
@@ -107,8 +109,9 @@ map_cards() {
      mount -t tmpfs -o size=5g tmpfs "$cards/s" 2>/dev/null; then
     CARD_MOUNT="$cards/s"
   fi
-  ln -sfn "$cards/r" "$dd/r:"
-  ln -sfn "$cards/s" "$dd/s:"
+  mkdir -p "$cards/r/card" "$cards/s/card"
+  ln -sfn "$cards/r/card" "$dd/r:"
+  ln -sfn "$cards/s/card" "$dd/s:"
   if ! grep -q '^"s:"="floppy"' "$WINEPREFIX/system.reg" 2>/dev/null; then
     local l
     for l in r: s:; do

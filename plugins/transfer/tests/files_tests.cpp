@@ -418,8 +418,16 @@ TEST(TransferFolders, SpaceChecks)
     }
 }
 
-TEST(TransferFolders, CardLettersAreRemovable)
+TEST(TransferFolders, CardLetters)
 {
+    // Both removable; a card is pulled by renaming its folder on Y: (the
+    // build folder) and put back the same way.
     EXPECT_EQ(GetDriveTypeA("R:\\"), (UINT)DRIVE_REMOVABLE);
     EXPECT_EQ(GetDriveTypeA("S:\\"), (UINT)DRIVE_REMOVABLE);
+    WriteBytes("R:\\card.txt", Bytes(3, 1));
+    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\card", "Y:\\cards\\r\\pulled"));
+    EXPECT_EQ(GetFileAttributesA("R:\\card.txt"), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\pulled", "Y:\\cards\\r\\card"));
+    EXPECT_EQ(ReadBytes("R:\\card.txt"), Bytes(3, 1));
+    DeleteFileA("R:\\card.txt");
 }
