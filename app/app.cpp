@@ -71,9 +71,10 @@ BOOL CLauncherApp::InitInstance()
     Status(splash, kStatusFirstStart);
     KemInitializeLM4();
 
+    // The supervisor is held from here; its media plug-ins load once the
+    // launcher has painted, or at a first use before that (a start command).
     Status(splash, kStatusMedia);
     CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
-    supervisor->InitPluginManager();
 
     Status(splash, kStatusFunctions);
     CFunctionPlgMgr* functions = CreateFunctionPlgMgr();

@@ -124,6 +124,9 @@ protected:
     RECT ClientRectOf(int row) const;
     void InvalidateRow(int row);
     void CloseSplash();
+    // Once the launcher has painted: loads the media plug-ins, unless a
+    // first use has loaded them already.
+    void ReadyMediaPlugins();
     // Invokes a command and tells whether a frame took the launcher over.
     BOOL InvokeAndCheck(int row);
     void Paint();

@@ -179,6 +179,19 @@ void CLauncherDlg::CloseSplash()
     }
 }
 
+namespace {
+// Posted after the first paint: the media plug-ins are not needed to show
+// the launcher.
+const UINT WM_LAUNCHER_READYMEDIA = WM_APP + 0x61;
+bool s_mediaAsked;
+}  // namespace
+
+void CLauncherDlg::ReadyMediaPlugins()
+{
+    if (!s_mediaAsked && m_hWnd)
+        s_mediaAsked = PostMessage(WM_LAUNCHER_READYMEDIA) != FALSE;
+}
+
 BOOL CLauncherDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
@@ -414,6 +427,12 @@ LRESULT CLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT:
         Paint();
+        return 0;
+    case WM_LAUNCHER_READYMEDIA:
+        if (CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance()) {
+            supervisor->InitPluginManager();
+            supervisor->Release();
+        }
         return 0;
     case WM_NCPAINT:
         if (m_nStartCommand != 0 || RunRegisteredCommand(FALSE))

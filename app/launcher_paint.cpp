@@ -158,6 +158,7 @@ void CLauncherDlg::Paint()
     }
     ::EndPaint(m_hWnd, &ps);
     CloseSplash();
+    ReadyMediaPlugins();
 }
 
 void CLauncherDlg::PaintItem(CDC* dc, int row, const RECT& update)

@@ -107,7 +107,10 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k)
             times[k].push_back(RunOnce(targets[k]));
     for (int k = 0; k < 2; ++k) {
-        printf("%-12s median %7.1f ms over %d runs (", targets[k].name, Median(times[k]), runs);
+        std::vector<double> sorted = times[k];
+        std::sort(sorted.begin(), sorted.end());
+        printf("%-12s median %7.1f ms (%.0f-%.0f) over %d runs (", targets[k].name, Median(times[k]), sorted.front(),
+               sorted.back(), runs);
         for (double t : times[k])
             printf(" %.0f", t);
         printf(" )\n");
