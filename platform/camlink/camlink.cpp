@@ -49,6 +49,9 @@ struct Item {
     bool read = false;              // thumbnail and date looked for
     std::vector<BYTE> thumbnail;
     std::string date;
+    // The sizes last told for the picture and the sound (-1: not asked):
+    // a download never writes more than the caller was told.
+    LONGLONG toldPicture = -1, toldSound = -1;
 };
 
 struct Folder {
@@ -369,7 +372,7 @@ public:
 
     // Reads a file into the caller's buffer in the configured steps,
     // reporting 0 to 100; a detached camera or a stop ends it.
-    int Transfer(const std::string& name, BYTE* buffer)
+    int Transfer(const std::string& name, LONGLONG told, BYTE* buffer)
     {
         std::string path = FolderPath(c) + name;
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -377,7 +380,7 @@ public:
             return CAMLINK_ERROR_READ;
         LARGE_INTEGER size;
         int result = 0;
-        if (!GetFileSizeEx(h, &size) || size.QuadPart > INT_MAX)
+        if (!GetFileSizeEx(h, &size) || size.QuadPart > INT_MAX || (told >= 0 && told != size.QuadPart))
             result = CAMLINK_ERROR_READ;
         if (!result && c.progress && !c.progress(c.user, 0, 0))
             result = CAMLINK_ERROR_CANCELLED;
@@ -521,7 +524,7 @@ int WINAPI _Cam_get_picture_size(int number)
     Item* item = call.error ? nullptr : call.ItemAt(number);
     if (!item)
         return -call.error;
-    return ClampSize(SizeOf(FolderPath(call.c) + item->file));
+    return ClampSize(item->toldPicture = SizeOf(FolderPath(call.c) + item->file));
 }
 
 int WINAPI _Cam_get_picture_info(int number, BYTE* info)
@@ -635,7 +638,7 @@ int WINAPI _Cam_get_audio_size(int number)
         return -call.error;
     if (item->sound.empty())
         return -CAMLINK_ERROR_BADARGUMENT;
-    return ClampSize(SizeOf(FolderPath(call.c) + item->sound));
+    return ClampSize(item->toldSound = SizeOf(FolderPath(call.c) + item->sound));
 }
 
 int WINAPI _Cam_get_picture_buffer(BYTE* buffer, int number)
@@ -644,7 +647,7 @@ int WINAPI _Cam_get_picture_buffer(BYTE* buffer, int number)
     Item* item = call.error ? nullptr : call.ItemAt(number);
     if (!item)
         return call.error;
-    return call.Transfer(item->file, buffer);
+    return call.Transfer(item->file, item->toldPicture, buffer);
 }
 
 int WINAPI _Cam_get_audio_buffer(BYTE* buffer, int number)
@@ -655,7 +658,7 @@ int WINAPI _Cam_get_audio_buffer(BYTE* buffer, int number)
         return call.error;
     if (item->sound.empty())
         return CAMLINK_ERROR_BADARGUMENT;
-    return call.Transfer(item->sound, buffer);
+    return call.Transfer(item->sound, item->toldSound, buffer);
 }
 
 int WINAPI _Cam_setup_callback(CAMLINKPROGRESSPROC progress, LONG_PTR user)

@@ -258,7 +258,9 @@ CString CJpegSegmentIndex::WriteThumbnailFile(const tagCameraItem& item, const C
     GlobalUnlock(item.hThumbnail);
     if (!built)
         return CString();
-    CString path = MakeUniqueFileName(folder + item.pszName);
+    CString target = folder;
+    AddTrailingBackslash(target);
+    CString path = MakeUniqueFileName(target + item.pszName);
     if (path.IsEmpty())
         return CString();
     HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
