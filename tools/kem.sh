@@ -209,7 +209,8 @@ start_print_queue() {
 }
 
 stop_all() {
-  [ -n "${WINEPREFIX:-}" ] && "$KEM_WINESERVER" -k >/dev/null 2>&1 || true
+  [ -n "${WINEPREFIX:-}" ] && kem_prefix_leave
+  true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
   [ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null || true
@@ -226,6 +227,7 @@ case "$cmd" in
     install_missing; generate_locales; configure_and_build
     trap stop_all EXIT
     start_print_queue; prepare_prefix
+    kem_prefix_enter
     start_display; start_wineserver
     kem_window_manager_mode
     install_program
@@ -239,6 +241,7 @@ case "$cmd" in
   run)
     install_missing; generate_locales; configure_and_build; prepare_prefix
     link_pictures
+    kem_prefix_enter
     trap stop_all EXIT
     if [ -z "${DISPLAY:-}" ]; then
       start_display
@@ -254,7 +257,8 @@ case "$cmd" in
       rc=0
       "$KEM_WINE" "$exe" "${@:2}" </dev/null || rc=$?
       # The program has ended: stop_all ends the prefix's server with
-      # whatever still runs in it, and a display of our own.
+      # whatever still runs in it when no other run of ours uses it, and a
+      # display of our own.
       exit $rc
     else
       log "the program is not built; the program folder is $BUILD/bin:"

@@ -33,3 +33,32 @@ kem_window_manager_mode() {
   "$KEM_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
     </dev/null >/dev/null 2>&1 || true
 }
+# Every run of ours that uses the prefix (the program, a test run, a drive)
+# enters it and leaves it; only the last one to leave stops the prefix's
+# server, so that a second run never ends a program that is still running.
+# An entry is the process id and its start time (a reused id is not us).
+kem_process_start() { awk '{print $22}' "/proc/$1/stat" 2>/dev/null; }
+kem_prefix_enter() {
+  mkdir -p "$WINEPREFIX/.kem-users"
+  kem_process_start $$ >"$WINEPREFIX/.kem-users/$$"
+}
+kem_prefix_leave() {
+  local dir="$WINEPREFIX/.kem-users"
+  [ -d "$dir" ] || return 0
+  (
+    flock 9
+    rm -f "$dir/$$"
+    others=0
+    for f in "$dir"/*; do
+      [ -f "$f" ] || continue
+      pid=${f##*/}
+      if [ -n "$(cat "$f")" ] && [ "$(kem_process_start "$pid")" = "$(cat "$f")" ]; then
+        others=1
+      else
+        rm -f "$f"
+      fi
+    done
+    [ $others -eq 1 ] || "$KEM_WINESERVER" -k >/dev/null 2>&1
+  ) 9>"$dir.lock"
+  return 0
+}

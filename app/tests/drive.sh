@@ -9,7 +9,8 @@
 # start ends by itself and the frame stays in front; closing the frame
 # brings the launcher back; "Close" ends the program, leaving no process of
 # it and no work folder.
-# It stops the prefix's wineserver when done: run it when no test runs.
+# It stops the prefix's wineserver when done, unless another run of ours
+# still uses it; run it when no test runs.
 # DRIVE_DEBUG=+win (a Wine debug channel) logs to build/tests/drive-wine.log.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -41,7 +42,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1
 XVFB=$!
 read -r n <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$n"
-cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
+kem_prefix_enter
+cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; }
 trap cleanup EXIT
 
 # The installer's values for this program folder; the user's settings as new.
