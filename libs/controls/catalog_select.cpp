@@ -192,8 +192,12 @@ public:
 
     void OnLButtonDblClk(UINT, CPoint pt) override
     {
-        if (m_pCtrl->ItemHitTest(m_pCtrl->ToContent(pt)) >= 0)
+        // The notice names the cell under the second click.
+        int item = m_pCtrl->ItemHitTest(m_pCtrl->ToContent(pt));
+        if (item >= 0) {
+            m_pCtrl->m_nmGesture.nm.iItem = item;
             m_pCtrl->SendGesture(NM_DBLCLK);
+        }
     }
 
     void OnMouseMove(UINT flags, CPoint pt) override
@@ -326,8 +330,12 @@ public:
     }
     void OnLButtonDblClk(UINT, CPoint pt) override
     {
-        if (m_pCtrl->ItemHitTest(m_pCtrl->ToContent(pt)) >= 0)
+        // The notice names the cell under the second click.
+        int item = m_pCtrl->ItemHitTest(m_pCtrl->ToContent(pt));
+        if (item >= 0) {
+            m_pCtrl->m_nmGesture.nm.iItem = item;
             m_pCtrl->SendGesture(NM_DBLCLK);
+        }
     }
     void OnKeyDown(UINT key, UINT, UINT) override
     {

@@ -307,12 +307,19 @@ BOOL CBrowserPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
                 m_pCatalog->DoManualOperate(KEM_CATOP_SOUNDPLAYER);
                 break;
             }
-            if (frame && m_pCatalog->GetHotItem() >= 0) {
+            // The cell under the double click is the one the viewer opens on.
+            int item = ((const NMLISTVIEW*)hdr)->iItem;
+            if (item < 0 || item >= m_pCatalog->GetItemCount())
+                item = m_pCatalog->GetHotItem();
+            if (frame && item >= 0) {
+                if (m_pCatalog->GetHotItem() != item)
+                    m_pCatalog->SetHotItem(item);
+                // As the view-mode button: the folder shown stays the folder
+                // listed. (Announcing a folder change here made the catalogue
+                // list the remembered folder again when it showed another one,
+                // and the viewer opened on nothing.)
                 frame->SwitchMode(false);
                 frame->RecalcLayout();
-                if (!m_pCatalog->IsResults())
-                    if (CWnd* top = GetTopLevelParent())
-                        top->SendMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);
             }
             break;
         }

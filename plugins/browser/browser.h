@@ -40,6 +40,9 @@ class CViewerPaneWnd;
 
 HINSTANCE BrowserInstance();
 CString BrowserText(UINT id);
+// A line of glossary text centred in an area of the viewer, in the skin's
+// font: what the viewer shows instead of a picture it cannot read.
+void BrowserDrawNotice(HDC dc, const RECT& area, UINT id);
 // The clipboard offers a file list (CF_HDROP among its first 15 formats).
 BOOL BrowserClipboardHasFiles(HWND owner);
 
@@ -360,6 +363,9 @@ public:
     ~CViewerLeftPaneWnd() override;
     CBrowserCatalogCtrl* GetBrowserCatalog() const { return m_pBrowserCatalog; }
     BOOL SelectStoredFile();
+    // With no current item, the first selected one, else the first picture
+    // or movie, becomes current; TRUE when there is a current item.
+    BOOL PickCurrentItem();
 
 protected:
     CBrowserCatalogCtrl* m_pBrowserCatalog;
@@ -398,6 +404,8 @@ public:
     void Next();
     CKemBitmapButton& GetButton(UINT id);
     CKemPushButton& GetSlideShowButton() { return m_wndSlideShow; }
+    // The current file is there but nothing can read it (a notice shows).
+    BOOL IsUnreadable() const { return m_bUnreadable; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -413,6 +421,8 @@ protected:
     CKemMovieSliderCtrl m_wndSlider;
     BOOL m_bEnabled;
     CKemVolumeCtrlWnd m_wndVolumePopup;
+    // The current file is there but no plug-in reads it.
+    BOOL m_bUnreadable;
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreatePane();
@@ -422,6 +432,7 @@ protected:
     void ShowMovieControls(BOOL transport, BOOL volume);
     void OnVolume();
     void DrawFileCaption();
+    void DrawUnreadable();
     void OnZoom(UINT id);
     void PaintCounter(CDC* dc);
     friend class CViewerPanel;

@@ -346,6 +346,11 @@ void CImageViewCtrl::Paint()
                 }
                 ::SelectObject(pic, oldPic);
                 ::DeleteDC(pic);
+            } else if (!m_strPath.IsEmpty() && !IsLoading()) {
+                // Decoding gave no picture.
+                CRect client;
+                GetClientRect(&client);
+                BrowserDrawNotice(mem, client, 10105);
             }
             ::SetViewportOrgEx(mem, 0, 0, nullptr);
             ::BitBlt(hdc, update.left, update.top, update.Width(), update.Height(), mem, 0, 0, SRCCOPY);

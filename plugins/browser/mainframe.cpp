@@ -279,6 +279,7 @@ int CMainFrame::SwitchMode(bool browse)
         KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, folder);
         m_pFilmStrip->SetWindowText(folder);
         m_pFilmStrip->RecalcLayout();
+        m_pFilmStrip->PickCurrentItem();
         m_pViewerPane->ShowFile(-1, FALSE);
         int hot = catalog->GetHotItem();
         if (hot >= 0)

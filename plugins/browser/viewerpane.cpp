@@ -96,9 +96,30 @@ BOOL CViewerLeftPaneWnd::SelectStoredFile()
             found = TRUE;
         }
     }
-    if (CViewerPaneWnd* viewer = Viewer())
+    if (CViewerPaneWnd* viewer = Viewer()) {
+        // Opened in view mode with nothing named: not an empty viewer.
+        if (!found)
+            PickCurrentItem();
         viewer->ShowFile(-1, FALSE);
+    }
     return found;
+}
+
+BOOL CViewerLeftPaneWnd::PickCurrentItem()
+{
+    CBrowserCatalogCtrl* catalog = m_pBrowserCatalog;
+    if (!catalog->GetSafeHwnd())
+        return FALSE;
+    if (catalog->GetHotItem() >= 0)
+        return TRUE;
+    int index = catalog->GetNextItem(-1, KEMIC_SELECTED);
+    if (index < 0)
+        index = catalog->SearchNextImage(-1);
+    if (index < 0 || index >= catalog->GetItemCount())
+        return FALSE;
+    catalog->SetHotItem(index);
+    catalog->EnsureVisible(index, FALSE);
+    return TRUE;
 }
 
 BOOL CViewerLeftPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -155,7 +176,7 @@ BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 
 // ---------------------------------------------------------------- viewer
 
-CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE) {}
+CViewerPaneWnd::CViewerPaneWnd() : m_bEnabled(TRUE), m_bUnreadable(FALSE) {}
 
 CViewerPaneWnd::~CViewerPaneWnd() {}
 
@@ -320,10 +341,43 @@ int CViewerPaneWnd::ShowFile(int index, BOOL force)
         ShowImage(force);
     else if (kind == PLGMEDIA_MOVIE)
         ShowMovie();
-    else
+    else {
         HideAll();
+        // A file no plug-in takes at all (not a sound, which the views do not
+        // show) says so instead of leaving the viewer blank.
+        DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            MediaKind(path, PLGMEDIA_SOUND) == 0) {
+            m_bUnreadable = TRUE;
+            DrawFileCaption();
+            DrawUnreadable();
+        }
+    }
     m_wndPanel.Invalidate();
     return 1;
+}
+
+void CViewerPaneWnd::DrawUnreadable()
+{
+    if (!m_bUnreadable || !m_wndImage.GetSafeHwnd())
+        return;
+    CRect area;
+    m_wndImage.GetWindowRect(&area);
+    ScreenToClient(&area);
+    CClientDC dc(this);
+    BrowserDrawNotice(dc.m_hDC, area, 10105);
+}
+
+void BrowserDrawNotice(HDC dc, const RECT& area, UINT id)
+{
+    CString text = BrowserText(id);
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    HGDIOBJ old = ::SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    RECT r = area;
+    ::DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
 }
 
 void CViewerPaneWnd::ShowImage(BOOL force)
@@ -392,6 +446,7 @@ void CViewerPaneWnd::ShowMovieControls(BOOL transport, BOOL volume)
 
 void CViewerPaneWnd::HideAll()
 {
+    m_bUnreadable = FALSE;
     if (!m_wndImage.GetSafeHwnd())
         return;
     if (m_wndMovie.GetSafeHwnd()) {
@@ -604,6 +659,7 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         if (!CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult))
             *pResult = DefWindowProc(message, wParam, lParam);
         DrawFileCaption();
+        DrawUnreadable();
         return TRUE;
     case WM_SHOWWINDOW:
         // Hidden, the views hide; the movie stays open.

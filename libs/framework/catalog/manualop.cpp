@@ -7,6 +7,7 @@
 #include <kemuifrw/rename.h>
 #include <kemuifrw/properties.h>
 #include <kemuifrw/sound.h>
+#include "../core/resources.h"
 #include <plghub1.h>
 #include <shlobj.h>
 #include <vector>
@@ -196,6 +197,11 @@ int CKemThumbnailCatalogCtrl::DoProperty()
         return 0;
     CKemPropertyDlg dialog(this);
     INT_PTR result = dialog.DoModal(path);
+    if (result == 0) {
+        // No plug-in reads the file: said, not a command that does nothing.
+        MessageBeep(MB_ICONHAND);
+        KemMessageBox(this, KemFrwText(10105), nullptr, MB_OK | MB_ICONSTOP);
+    }
     SetFocus();
     return result == IDOK ? 1 : 0;
 }

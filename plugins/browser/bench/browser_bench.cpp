@@ -1,6 +1,7 @@
 // Benchmark program (not a test): the time from a double click on a picture
-// in the browse pane to the picture painted in the viewer, and from Next to
-// the following picture painted. Usage: browser_bench <folder> [rounds];
+// in the browse pane to the picture painted in the viewer, from Next to the
+// following picture painted, and the longest the window thread waits while
+// a picture decodes. Usage: browser_bench <folder> [rounds];
 // the folder holds at least two pictures. run_bench.sh runs it beside
 // djpeg decoding the same file.
 #include "browser.h"
@@ -104,6 +105,21 @@ int main(int argc, char** argv)
             return 1;
         next.push_back(Now() - t1);
     }
+    // The longest the window thread goes without running its messages while
+    // the view decodes the picture again.
+    double stall = 0;
+    for (int r = 0; r < rounds; ++r) {
+        frame->GetViewerPane()->ShowFile(-1, TRUE);
+        double last = Now(), end = last + 60000;
+        while (view.IsLoading() && last < end) {
+            Pump();
+            double now = Now();
+            if (now - last > stall)
+                stall = now - last;
+            last = now;
+            Sleep(1);
+        }
+    }
     CSize full = view.GetPictureSize();
     int reduction = view.GetReduction();
     // The parts: the decode the view runs on its worker thread, alone, at
@@ -139,6 +155,7 @@ int main(int argc, char** argv)
     Print("repaint of the fitted picture:", paint);
     Print("decode at the view's size:", decode);
     Print("decode of the whole picture:", whole);
+    printf("longest wait of the window thread during a decode: %.1f ms\n", stall);
     ::DestroyWindow(frame->m_hWnd);
     return 0;
 }

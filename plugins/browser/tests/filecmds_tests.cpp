@@ -590,6 +590,18 @@ TEST(OtherCommands, PropertiesDialogAndAboutBox)
         f.Command(20);
         EXPECT_EQ(1u, boxes.texts.size());
     }
+    // A file that nothing reads says so.
+    HANDLE empty = CreateFileA((folder + "\\unreadable.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(empty);
+    f.catalog->SetFolder(folder.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return f.catalog->GetItemCount() == (int)Cases().size() + 1; }));
+    f.Select({"unreadable.jpg"});
+    {
+        Boxes boxes;
+        f.Command(20);
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_TRUE(boxes.Said(0, 10105)) << boxes.texts[0];
+    }
     // The about box keeps the frame disabled until it is closed.
     f.Command(850);
     Pump(50);
