@@ -38,10 +38,11 @@ void CKemGroupBox::Paint(HDC dc)
     ::SetTextColor(dc, RGB(0, 0, 0));
     char caption[512];
     kem::WindowText(m_hWnd, caption, sizeof caption);
+    // As a system group box: "&&" is one ampersand.
     RECT text = {0, 0, 0, 0};
-    DrawTextA(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
     OffsetRect(&text, 10, 0);
-    DrawTextA(dc, caption, -1, &text, DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, caption, -1, &text, DT_SINGLELINE);
     int h = text.bottom - text.top, cw = text.right - text.left;
     RECT client;
     ::GetClientRect(m_hWnd, &client);

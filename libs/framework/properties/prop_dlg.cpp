@@ -179,8 +179,9 @@ void CKemPropertyPage::ReadValues()
             m_values[7] = m_values[9];
     } else if (m_nKind == 2 && mgr) {
         // Exif numbers from the file itself (the plug-in answers some of
-        // them with a pointer into the file); the maker note's through the
-        // plug-in.
+        // them with a pointer into the file); what the file's Exif IFD does
+        // not hold (the maker note's, an ISO the camera keeps there) through
+        // the plug-in.
         std::map<DWORD, PLGIIP_EXIFINFO> items;
         CStringArray reportLabels, reportValues;
         KemExifReport(m_strPath, reportLabels, reportValues, &items);
@@ -192,7 +193,7 @@ void CKemPropertyPage::ReadValues()
                     *e = it->second;
                     return true;
                 }
-                return h && (tag == 0x0205 || tag == 0x0202) && mgr->GetExifInfo(h, tag, e);
+                return h && mgr->GetExifInfo(h, tag, e) && e->dwType != 2;
             },
             m_summary);
         if (h)

@@ -117,10 +117,18 @@ void KemExifSummary(const KemExifSource& source, CString rows[8])
         rows[3].Format("%.1f", e.value.l[0] && e.value.l[1] ? (double)e.value.l[0] / e.value.l[1] : 0.0);
     if (ask(0x8827, e))
         rows[4].Format("%d", (int)Integer(e));
-    if (ask(0x920A, e) && ask(0x0205, m) && e.value.dw[0] && e.value.dw[1] && m.value.dw[0] && m.value.dw[1]) {
-        // In double: the 32-bit product of the raw numbers overflows.
-        double mm = (double)e.value.dw[0] * m.value.dw[1] * 43.2 / ((double)e.value.dw[1] * m.value.dw[0]) + 0.5;
-        rows[5].Format("%d %s", (int)mm, (LPCSTR)KemFrwText(20573));
+    if (ask(0x920A, e) && e.value.dw[0] && e.value.dw[1]) {
+        if (ask(0x0205, m) && m.value.dw[0] && m.value.dw[1]) {
+            // In double: the 32-bit product of the raw numbers overflows.
+            double mm = (double)e.value.dw[0] * m.value.dw[1] * 43.2 / ((double)e.value.dw[1] * m.value.dw[0]) + 0.5;
+            rows[5].Format("%d %s", (int)mm, (LPCSTR)KemFrwText(20573));
+        } else if (ask(0xA405, m) && Integer(m) > 0) {
+            // No maker note to size the frame: the file's own 35 mm figure.
+            rows[5].Format("%d %s", (int)Integer(m), (LPCSTR)KemFrwText(20573));
+        } else {
+            // Nothing about the frame at all: the lens's focal length.
+            rows[5].Format("%.1f %s", (double)e.value.dw[0] / e.value.dw[1], (LPCSTR)KemFrwText(20573));
+        }
         if (ask(0xA404, z) && z.value.dw[0] && z.value.dw[1]) {
             CString zoom;
             zoom.Format("  ( %s : %.1f )", (LPCSTR)KemFrwText(20171), (double)z.value.dw[0] / z.value.dw[1]);

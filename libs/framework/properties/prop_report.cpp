@@ -3,6 +3,7 @@
 #include <kemuifrw/properties.h>
 #include <tagread2.h>
 #include "../core/resources.h"
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -88,6 +89,28 @@ CString Unquoted(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry)
     return text;
 }
 
+// A single unsigned rational in lowest terms (an exposure of 4/300 is
+// 1/75); any other value as the library writes it.
+CString ReducedRational(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry)
+{
+    void* at = nullptr;
+    if (tiff->ToHost16(entry->wType) != 5 || tiff->ToHost32(entry->dwCount) != 1 ||
+        tiff->GetIFDEDataAddr(&at, entry) != S_OK || !at)
+        return Unquoted(tiff, entry);
+    DWORD n = tiff->ToHost32(((const DWORD*)at)[0]), d = tiff->ToHost32(((const DWORD*)at)[1]);
+    if (!n || !d)
+        return Unquoted(tiff, entry);
+    DWORD a = n, b = d;
+    while (b) {
+        DWORD r = a % b;
+        a = b;
+        b = r;
+    }
+    CString text;
+    text.Format("%lu/%lu", (unsigned long)(n / a), (unsigned long)(d / a));
+    return text;
+}
+
 CString ExifValue(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry)
 {
     WORD tag = tiff->ToHost16(entry->wTag);
@@ -97,7 +120,7 @@ CString ExifValue(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry)
     CString text;
     switch (tag) {
     case 0x829A:
-        return Unquoted(tiff, entry) + KemFrwText(20577);
+        return ReducedRational(tiff, entry) + KemFrwText(20577);
     case 0x829D:
         text.Format("F%.1f", tiff->GetValueFloat(entry));
         return text;
@@ -105,8 +128,11 @@ CString ExifValue(const CTiffFormat* tiff, const IIF_EXIF::tagIFDE* entry)
     case 0xA000:
         return KemExifVersionText((const BYTE*)&entry->dwValue);
     case 0x9204:
-    case 0x9205:
         text.Format("%.2f", tiff->GetValueFloat(entry));
+        return text;
+    case 0x9205:
+        // Stored in APEX units; shown as the f-number it stands for.
+        text.Format("F%.1f", pow(2.0, tiff->GetValueFloat(entry) / 2));
         return text;
     case 0x9209:
         return KemExifFlashText((DWORD)tiff->GetValueInteger(entry));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads back with exiftool and ffprobe what the property tests wrote."""
 import json, subprocess, sys
+from fractions import Fraction
 
 out = sys.argv[1]
 failures = []
@@ -32,6 +33,9 @@ def report_checks(tags):
         "ISO speed rating": fmt("ISO", str),
         "Lens focal length": fmt("FocalLength", lambda v: "%.2f mm" % v),
         "Exposure bias": fmt("ExposureCompensation", lambda v: "%.2f" % v),
+        "Exposure time": fmt("ExposureTime",
+                             lambda v: "%s/%s" % Fraction(str(v)).limit_denominator(100000).as_integer_ratio() + "sec"),
+        "Maximum lens aperture": fmt("MaxApertureValue", lambda v: "F%.1f" % v),
         "Date and time of original data generation": fmt("DateTimeOriginal", str),
         "User comments": fmt("UserComment", lambda v: str(v).strip()),
         "Exif version": fmt("ExifVersion", lambda v: "%d.%d" % (int(str(v)[:2]), int(str(v)[2]) if str(v)[3] == "0" else int(str(v)[2:]))),

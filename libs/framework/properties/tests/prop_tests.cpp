@@ -130,10 +130,18 @@ TEST(PropertyTexts, ExifSummary)
         EXPECT_EQ(Str(rows[i]), expected[i]) << i;
     items[0x829A] = rational(2, 1);
     items[0x829D] = rational(28, 0);   // a zero denominator leaves the row empty
-    items.erase(0x0205);               // no 35 mm factor: no focal length
+    items.erase(0x0205);               // no maker note: the file's 35 mm figure
+    items.erase(0xA404);
+    items[0xA405] = integer(35);
     KemExifSummary(source, rows);
     EXPECT_EQ(Str(rows[2]), "2.0 sec");
     EXPECT_EQ(Str(rows[1]), "");
+    EXPECT_EQ(Str(rows[5]), "35 mm");
+    items.erase(0xA405);               // nothing about the frame: the lens's own
+    KemExifSummary(source, rows);
+    EXPECT_EQ(Str(rows[5]), "5.8 mm");
+    items.erase(0x920A);
+    KemExifSummary(source, rows);
     EXPECT_EQ(Str(rows[5]), "");
     KemExifSummary(nullptr, rows);
     EXPECT_EQ(Str(rows[0]), "");
@@ -305,10 +313,16 @@ TEST_F(PropertyFiles, DetailReport)
         DumpReport(std::string("..\\tagread2_fixtures\\") + name + ".jpg",
                    std::string("..\\props_out\\") + name + ".report");
     CStringArray labels, values;
-    ASSERT_TRUE(KemExifReport("..\\tagread2_fixtures\\exif_ii.jpg", labels, values));
     std::map<std::string, std::string> rows;
-    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
-        rows[Str(labels[i])] = Str(values[i]);
+    // The report of a file as label -> value.
+    auto read = [&](const std::string& file) {
+        rows.clear();
+        bool ok = KemExifReport(file.c_str(), labels, values) != FALSE;
+        for (INT_PTR i = 0; i < labels.GetSize(); ++i)
+            rows[Str(labels[i])] = Str(values[i]);
+        return ok;
+    };
+    ASSERT_TRUE(read("..\\tagread2_fixtures\\exif_ii.jpg"));
     EXPECT_EQ(rows["Exif version"], "2.2");
     EXPECT_EQ(rows["Supported Flashpix version"], "1.0");
     EXPECT_EQ(rows["Metering mode"], "Pattern");
@@ -334,12 +348,21 @@ TEST_F(PropertyFiles, DetailReport)
     t += std::string("ASCII\0\0\0Hi there", 16);
     std::string path = env.Path("hostile.tif");
     Save(path, t);
-    ASSERT_TRUE(KemExifReport(path.c_str(), labels, values));
-    rows.clear();
-    for (INT_PTR i = 0; i < labels.GetSize(); ++i)
-        rows[Str(labels[i])] = Str(values[i]);
+    ASSERT_TRUE(read(path));
     EXPECT_EQ(rows["Image input equipment manufacturer"], "Abc");
     EXPECT_EQ(rows["User comments"], "Hi there");
+
+    // An exposure stored unreduced and the widest aperture in APEX units:
+    // shown as 1/75 and as the f-number.
+    t = std::string("II*\0", 4) + le(8, 4) + le(1, 2) + le(0x8769, 2) + le(4, 2) + le(1, 4) + le(26, 4) + le(0, 4);
+    t += le(3, 2) + le(0x829A, 2) + le(5, 2) + le(1, 4) + le(68, 4) + le(0x9205, 2) + le(5, 2) + le(1, 4) + le(76, 4);
+    t += le(0x920A, 2) + le(5, 2) + le(1, 4) + le(84, 4) + le(0, 4);
+    t += le(4, 4) + le(300, 4) + le(29, 4) + le(10, 4) + le(63, 4) + le(10, 4);
+    Save(path, t);
+    ASSERT_TRUE(read(path));
+    EXPECT_EQ(rows["Exposure time"], "1/75sec");
+    EXPECT_EQ(rows["Maximum lens aperture"], "F2.7");
+    EXPECT_EQ(rows["Lens focal length"], "6.30 mm");
 }
 
 } // namespace
