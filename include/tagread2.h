@@ -16,7 +16,11 @@
 #include "exiftypes.h"
 #include "iif_exif.h"
 
-#ifdef TAGREAD2_BUILD
+// TAGREAD2_LINKED_IN: a source of the library compiled into another
+// module, which keeps it to itself.
+#if defined(TAGREAD2_LINKED_IN)
+#define TAGREAD2_API
+#elif defined(TAGREAD2_BUILD)
 #define TAGREAD2_API __declspec(dllexport)
 #else
 #define TAGREAD2_API __declspec(dllimport)
