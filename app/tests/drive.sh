@@ -8,7 +8,9 @@
 # the launcher, which is hidden, and the frame fills the screen; a second
 # start ends by itself and the frame stays in front; closing the frame
 # brings the launcher back; "Close" ends the program, leaving no process of
-# it and no work folder.
+# it and no work folder. Then, started again on a folder of pictures, the
+# browser's double clicks: each opens the viewer on the picture clicked, or
+# the sound player on a sound.
 # It stops the prefix's wineserver when done, unless another run of ours
 # still uses it; run it when no test runs.
 # DRIVE_DEBUG=+win (a Wine debug channel) logs to build/tests/drive-wine.log.
@@ -123,6 +125,88 @@ check "the program has ended" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
 check "no process of the program is left" '! pgrep -f "Lumetra Duvuzo.exe" >/dev/null' 10
 work=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name "Lumetra Duvuzo 4" | head -1)
 check "the work folder is gone or empty" '[ ! -d "$work" ] || [ -z "$(ls -A "$work")" ]'
+
+# The browser, on a folder of three pictures of one colour each, a sound and
+# a file that nothing reads, sorted by name. A double click on a thumbnail
+# opens the viewer on that picture, at any speed and without an earlier
+# click; on the sound it opens the sound player.
+pics="$BUILD/drive-pictures"
+rm -rf "$pics"; mkdir -p "$pics"
+convert -size 320x240 xc:'#c00000' "$pics/a_red.jpg"
+convert -size 320x240 xc:'#00a000' "$pics/b_green.jpg"
+convert -size 320x240 xc:'#0000c0' "$pics/c_blue.jpg"
+python3 -c "
+import wave
+w = wave.open('$pics/d_tone.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(bytes(16000)); w.close()"
+: > "$pics/e_nothing.jpg"
+album='HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album'
+"$KEM_WINE" reg add "$album" /v AlbumType /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1
+"$KEM_WINE" reg add "$album" /v BrowseOrView /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+"$KEM_WINE" reg add "$album" /v CurrentFolder /t REG_SZ /d 'Y:\drive-pictures' /f </dev/null >/dev/null 2>&1
+
+# The colour of a screen pixel as "r g b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
+}
+# The pixel is mostly the channel given (r, g or b).
+tinted() {
+  local r g b; read -r r g b <<<"$(pixel "$1" "$2")"
+  [ -n "$r" ] || return 1
+  case $3 in
+    r) [ "$r" -gt 150 ] && [ "$g" -lt 80 ] && [ "$b" -lt 80 ] ;;
+    g) [ "$g" -gt 120 ] && [ "$r" -lt 80 ] && [ "$b" -lt 80 ] ;;
+    b) [ "$b" -gt 150 ] && [ "$r" -lt 80 ] && [ "$g" -lt 80 ] ;;
+  esac
+}
+# Double-clicks at a screen point with the given milliseconds between clicks.
+double_click() { xdotool mousemove "$1" "$2" sleep 0.3 click --repeat 2 --delay "$3" 1; }
+# Thumbnail n (0-based) of the browse pane, and the middle of the viewer.
+THUMB_Y=134; thumb_x() { echo $(( 339 + 102 * $1 )); }
+VIEW_X=770; VIEW_Y=555
+
+# The real browser, not the test plug-ins, behind "Browse Images".
+rm -f "$PROGRAM/Plugins/FNP_LaunchA.kpl" "$PROGRAM/Plugins/FNP_LaunchB.kpl"
+WINEDEBUG=${DRIVE_DEBUG:--all} "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>>"$BUILD/tests/drive-wine.log" &
+PROGRAM_PID=$!
+check "the launcher shows again" 'wait_for "^Menu$" 30'
+launcher=$(window "^Menu$")
+sleep 0.5
+# "Browse Images" (window 330,215 - 470,295).
+click_in "$launcher" 400 246
+check "the browser opens" 'wait_for "^Lumetra Duvuzo$" 20'
+check "the thumbnails show" 'tinted $(thumb_x 1) $THUMB_Y g && tinted $(thumb_x 2) $THUMB_Y b' 20
+shot browse
+for speed in 80 40; do
+  double_click $(thumb_x 1) $THUMB_Y $speed
+  check "a double click ($speed ms) opens the viewer on the green picture" 'tinted $VIEW_X $VIEW_Y g' 10
+  shot "view-green-$speed"
+  # A double click on the picture goes back to browsing.
+  double_click $VIEW_X $VIEW_Y 60
+  check "a double click on the picture browses again" 'tinted $(thumb_x 2) $THUMB_Y b' 10
+done
+# After a click on another thumbnail, on the last picture.
+xdotool mousemove $(thumb_x 0) $THUMB_Y sleep 0.3 click 1
+sleep 0.5
+double_click $(thumb_x 2) $THUMB_Y 60
+check "after a click on red, a double click opens the blue picture" 'tinted $VIEW_X $VIEW_Y b' 10
+shot view-blue
+double_click $VIEW_X $VIEW_Y 60
+check "browsing again" 'tinted $(thumb_x 0) $THUMB_Y r' 10
+double_click $(thumb_x 3) $THUMB_Y 60
+check "a double click on the sound opens the sound player" 'wait_for "^Sound Player$" 10'
+shot player
+check "and the browser keeps browsing" 'tinted $(thumb_x 0) $THUMB_Y r'
+double_click $(thumb_x 4) $THUMB_Y 60
+sleep 2
+shot nothing
+check "a file nothing reads leaves the program running" 'kill -0 $PROGRAM_PID 2>/dev/null && [ -n "$(window "^Lumetra Duvuzo$")" ]'
+frame=$(window "^Lumetra Duvuzo$")
+click_in "$frame" 24 34
+check "the launcher comes back" 'mapped "$launcher"' 10
+click_in "$launcher" 751 548
+check "the program has ended again" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
 
 say "$fails failed"
 [ $fails -eq 0 ]
