@@ -51,35 +51,38 @@ bool CExifInfoReader::LoadBlock(CByteArray& out, CFile& in)
     return ReadTiffHead(out, in, head);
 }
 
-// Loads the file up to the first byte of its first image strip; the tags
-// of a TIFF or raw file are expected to lie before its image data.
+// Loads the file up to the first byte of its first image strip when its
+// directory lies before the image data, as it mostly does. A directory
+// elsewhere (behind the strips, beyond the head, strip offsets the head
+// does not tell) is read where it is: the whole file is loaded.
 bool CExifInfoReader::ReadTiffHead(CByteArray& out, CFile& in, const CByteArray& head) const
 {
+    const ULONGLONG WHOLE_LIMIT = 512u << 20;
+    ULONGLONG length = in.GetLength();
     CTiffHeadView view(head.GetData(), static_cast<size_t>(head.GetSize()));
     const DWORD path[] = {TAG_STRIP_OFFSETS};
     const BYTE* e = view.FindTagEntry(path, 1);
-    if (!e)
-        return false;
-    DWORD count = view.EntryCount(e);
-    DWORD v = view.EntryValue(e);
-    if (count == 1 && view.EntryType(e) == TIFF_SHORT)
-        v = view.EntryShort(e);     // a single SHORT stands in the field's first half
-    if (v > static_cast<DWORD>(head.GetSize()))
-        return false;
-    DWORD first = 0;
-    if (count == 1) {
-        first = v;
-    } else if (view.EntryType(e) == TIFF_LONG) {
-        const BYTE* offsets = view.At(v, 4);
-        if (!offsets)
-            return false;
-        first = view.U32(offsets);
+    DWORD first = 0, v = 0;
+    if (e) {
+        DWORD count = view.EntryCount(e);
+        v = view.EntryValue(e);
+        if (count == 1 && view.EntryType(e) == TIFF_SHORT)
+            v = view.EntryShort(e);     // a single SHORT stands in the field's first half
+        if (count == 1) {
+            first = v;
+        } else if (view.EntryType(e) == TIFF_LONG) {
+            const BYTE* offsets = view.At(v, 4);
+            first = offsets ? view.U32(offsets) : 0;
+        }
     }
-    if (first < v || first == 0 || first >= in.GetLength())
+    ULONGLONG n = length;
+    if (first != 0 && first >= v && first > view.U32(head.GetData() + 4) && first < length)
+        n = first;
+    else if (length > WHOLE_LIMIT)
         return false;
-    out.SetSize(first);
+    out.SetSize(static_cast<INT_PTR>(n));
     in.Seek(0, CFile::begin);
-    return in.Read(out.GetData(), first) == first;
+    return in.Read(out.GetData(), static_cast<UINT>(n)) == n;
 }
 
 bool CExifInfoReader::ReadRational(const DWORD* path, int depth, U_RATIONAL& value) const
@@ -177,6 +180,10 @@ bool CExifInfoReader::GetThumbnail(void** data, unsigned int& size) const
 
 bool CExifInfoReader::GetPrimaryImageDemension(CSize& size) const
 {
+    // The frame of a JPEG tells the picture's size; the Exif values may
+    // describe another (a camera's full size, a picture since cut).
+    if (JpegFrameSize(BlockData(), BlockSize(), size))
+        return true;
     CTiffHeadView view = View();
     const BYTE* x = view.FindTagEntry(PATH(Exif(TAG_PIXEL_X_DIMENSION)));
     const BYTE* y = view.FindTagEntry(PATH(Exif(TAG_PIXEL_Y_DIMENSION)));

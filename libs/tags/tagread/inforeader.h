@@ -74,5 +74,8 @@ private:
 
 // Loads the file from offset 0 up to, not including, the first SOS marker.
 bool ReadJpegHead(CByteArray& out, CFile& in);
+// The size in the frame header (SOFn) of a JPEG block, walked from SOI by
+// the segments' lengths; false for another block or one without a frame.
+bool JpegFrameSize(const BYTE* data, size_t size, CSize& frame);
 
 #endif

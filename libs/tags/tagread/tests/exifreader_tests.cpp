@@ -187,6 +187,32 @@ TEST(ExifReader, ThumbnailAndDimensionFallbacks)
     EXPECT_FALSE(info.GetThumbnail(&data, n));
 }
 
+// In a JPEG the frame tells the picture's size, whatever Exif says (a
+// camera's full size on a picture since made smaller).
+TEST(ExifReader, FrameSizeWinsOverExifSizes)
+{
+    TiffWriter w(true);
+    w.U16(1);
+    w.Entry(0x8769, 4, 1, 26);
+    w.U32(0);
+    w.U16(2);                              // 26: Exif IFD
+    w.Entry(0xA002, 4, 1, 2272);
+    w.Entry(0xA003, 4, 1, 1704);
+    w.U32(0);
+    Bytes sof = {8, 0x01, 0x68, 0x01, 0xE0, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};   // 480 x 360
+    Bytes jpeg = Bytes{0xFF, 0xD8} + Segment(0xE1, Str(std::string("Exif\0\0", 6)) + w.Data()) +
+                 Segment(0xDB, Bytes(65)) + Segment(0xC0, sof) + Bytes{0xFF, 0xDA};
+    CSize size;
+    ASSERT_TRUE(Loaded(jpeg).GetPrimaryImageDemension(size));
+    EXPECT_EQ(size.cx, 480);
+    EXPECT_EQ(size.cy, 360);
+    // Without a frame the Exif values stand.
+    Bytes noFrame = Bytes{0xFF, 0xD8} + Segment(0xE1, Str(std::string("Exif\0\0", 6)) + w.Data()) +
+                    Bytes{0xFF, 0xDA};
+    ASSERT_TRUE(Loaded(noFrame).GetPrimaryImageDemension(size));
+    EXPECT_EQ(size.cx, 2272);
+}
+
 TEST(ExifReader, KindsByHeader)
 {
     const struct {
@@ -273,20 +299,39 @@ TEST(ExifReader, LoadProtocolOnFiles)
     farStrip[8 + 2 + 24 + 8] = 0x70;       // the strip at 70000
     farStrip[8 + 2 + 24 + 9] = 0x11;
     farStrip[8 + 2 + 24 + 10] = 0x01;
+    // The directory behind the strip, beyond the first 64 KB.
+    TiffWriter tail(true);
+    Bytes behind = tail.Data();
+    behind.resize(70000);
+    behind[4] = 0x70;                       // IFD0 at 70000
+    behind[5] = 0x11;
+    behind[6] = 0x01;
+    TiffWriter ifd(true);
+    ifd.U16(3);
+    ifd.Entry(0x010F, 2, 6, 100);
+    ifd.Entry(0x0111, 4, 1, 8);
+    ifd.Entry(0x0112, 3, 1, 6);
+    ifd.U32(0);
+    Bytes entries = ifd.Data();
+    behind.insert(behind.end(), entries.begin() + 8, entries.end());
+    memcpy(&behind[100], "Maker", 6);
     Bytes noDqt = Bytes{0xFF, 0xD8} + Segment(0xE1, Str(std::string("Exif\0\0", 6)) + tiff) +
                   Segment(0xC4, Bytes(30));
 
+    // model: whether the text behind the first strip (at 9000) was loaded.
     const struct {
         const char* name;
         Bytes data;
         unsigned long result;
+        bool model;
     } cases[] = {
-        {"strip8000.tif", tiff, 2},
-        {"shortstrips.tif", shortStrips, 1},
-        {"farstrip.tif", farStrip, 1},
-        {"nodqt.jpg", noDqt, 1},
-        {"tiny.jpg", Bytes{'I', 'I', '*', 0, 8}, 1},
-        {"empty.jpg", Bytes(), 1},
+        {"strip8000.tif", tiff, 2, false},
+        {"shortstrips.tif", shortStrips, 2, true},     // offsets not told: the whole file
+        {"farstrip.tif", farStrip, 2, true},           // the head up to the strip at 70000
+        {"behind.tif", behind, 2, false},
+        {"nodqt.jpg", noDqt, 1, false},
+        {"tiny.jpg", Bytes{'I', 'I', '*', 0, 8}, 1, false},
+        {"empty.jpg", Bytes(), 1, false},
     };
     for (const auto& c : cases) {
         std::string path = TempPath(c.name);
@@ -296,9 +341,12 @@ TEST(ExifReader, LoadProtocolOnFiles)
         if (c.result == 2) {
             void* data;
             unsigned int n;
-            ASSERT_TRUE(info.GetMakerName(&data, n));
+            ASSERT_TRUE(info.GetMakerName(&data, n)) << c.name;
             EXPECT_STREQ(static_cast<char*>(data), "Maker");
-            EXPECT_FALSE(info.GetModel(&data, n));
+            EXPECT_EQ(info.GetModel(&data, n), c.model) << c.name;
+            unsigned int o = 0;
+            EXPECT_EQ(info.GetOrientation(o), c.data == behind) << c.name;
+            EXPECT_EQ(o, c.data == behind ? 6u : 0u) << c.name;
         }
         DeleteFileA(path.c_str());
     }
