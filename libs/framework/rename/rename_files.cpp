@@ -4,6 +4,7 @@
 #include <kemuifrw/global.h>
 #include <algorithm>
 #include <mbstring.h>
+#include <string.h>
 
 CString KemRenameNewFilePath(const CString& path, const CString& typed, BOOL sound)
 {
@@ -124,6 +125,28 @@ static bool Same(const CString& a, const CString& b)
     return _mbsicoll((const unsigned char*)(LPCSTR)a, (const unsigned char*)(LPCSTR)b) == 0;
 }
 
+// A new name that differs from the old one only in letter case names the
+// same file: the rename goes through an intermediate name.
+static BOOL MoveName(const CString& from, const CString& to)
+{
+    if (!Same(from, to) || strcmp(from, to) == 0)
+        return MoveFileA(from, to);
+    CString middle;
+    for (int i = 0; i < 100; ++i) {
+        middle.Format("%s.%d.ren~", (LPCSTR)from, i);
+        if (!Exists(middle))
+            break;
+    }
+    if (!MoveFileA(from, middle))
+        return FALSE;
+    if (MoveFileA(middle, to))
+        return TRUE;
+    DWORD error = GetLastError();
+    MoveFileA(middle, from);
+    SetLastError(error);
+    return FALSE;
+}
+
 int KemRenameFileList(std::vector<tagKemRenameRecord*>& records, CStringArray& failed)
 {
     failed.RemoveAll();
@@ -138,23 +161,25 @@ int KemRenameFileList(std::vector<tagKemRenameRecord*>& records, CStringArray& f
         for (tagKemRenameRecord* r : records) {
             if (r->dwDone)
                 continue;
-            if (Same(r->strNewPath, r->strPath)) {
+            bool sameFile = Same(r->strNewPath, r->strPath);
+            if (sameFile && strcmp(r->strNewPath, r->strPath) == 0) {
                 r->dwDone = 1;
                 --left;
                 continue;
             }
-            if (Exists(r->strNewPath) || (r->dwLinked && Exists(r->strNewSound)))
+            if ((!sameFile && Exists(r->strNewPath)) ||
+                (r->dwLinked && !Same(r->strNewSound, r->strSound) && Exists(r->strNewSound)))
                 continue;
-            if (!MoveFileA(r->strPath, r->strNewPath)) {
+            if (!MoveName(r->strPath, r->strNewPath)) {
                 failed.Add(r->strPath + "\n" + GetSystemErrMsg(GetLastError()));
                 r->dwDone = 2;
                 --left;
                 continue;
             }
-            if (r->dwLinked && Exists(r->strSound) && !MoveFileA(r->strSound, r->strNewSound)) {
+            if (r->dwLinked && Exists(r->strSound) && !MoveName(r->strSound, r->strNewSound)) {
                 DWORD error = GetLastError();
                 // The picture goes back so that it stays beside its sound.
-                MoveFileA(r->strNewPath, r->strPath);
+                MoveName(r->strNewPath, r->strPath);
                 failed.Add(r->strSound + "\n" + GetSystemErrMsg(error));
                 r->dwDone = 2;
                 --left;

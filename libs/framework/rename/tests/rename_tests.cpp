@@ -173,6 +173,28 @@ TEST_F(Files, FailedSoundRenameMovesThePictureBack)
     EXPECT_EQ(Str(failed[0]).find(P("A.wav")), 0u);
 }
 
+// Names that differ only in letter case are given, sounds included.
+TEST_F(Files, NewNamesDifferingOnlyInCase)
+{
+    env.File("a.jpg", "a");
+    env.File("a.wav", "as");
+    env.File("b.jpg", "b");
+    Add("a.jpg", "A.jpg", true);
+    Add("b.jpg", "B.JPG");
+    CStringArray failed;
+    EXPECT_EQ(KemRenameFileList(records, failed), 2);
+    EXPECT_EQ(failed.GetSize(), 0);
+    for (const char* name : {"A.jpg", "A.wav", "B.JPG"}) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA(P(name).c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        ::FindClose(h);
+        EXPECT_STREQ(fd.cFileName, name);
+    }
+    EXPECT_EQ(env.Read("A.jpg"), "a");
+    EXPECT_EQ(env.Read("A.wav"), "as");
+}
+
 // The child half of the test below: renames every "P*.jpg" of the folder
 // named by KEM_RENAME_CHILD to "Q*.jpg", with its sound, until it is killed.
 TEST(RenameChild, RenamesTheFolderNamedByTheParent)
