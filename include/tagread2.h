@@ -351,7 +351,9 @@ TAGREAD2_API void SetValueString(const CString& text, WORD type, void* dst, BOOL
 // folder of path (named by prefix and GetTempFileName, returned in temp of
 // MAX_PATH characters) and, for KemReplaceFileBytes, renamed over path. A
 // failure (last error set) removes the temporary file and leaves path as it
-// was.
+// was. The temporary file is hidden until the caller renames it (who clears
+// the attribute first); those of the prefix that a killed write left in the
+// folder and that are ten minutes old are removed when the next one is made.
 TAGREAD2_API BOOL KemTempFileBeside(const char* path, const char* prefix, char* temp);
 TAGREAD2_API BOOL KemWriteTempBeside(const char* path, const char* prefix, const void* data,
                                      DWORD size, char* temp);

@@ -79,8 +79,12 @@ bool ReplaceFile(const char* path, const std::vector<BYTE>& data)
 CExifBuffer* CExifBuffer::FromFile(const char* path)
 {
     std::vector<BYTE> data;
-    if (!path || !ReadWholeFile(path, data) || !CarriesTags(data))
+    if (!path || !ReadWholeFile(path, data))
         return NULL;
+    if (!CarriesTags(data)) {
+        SetLastError(ERROR_NOT_SUPPORTED);     // no tags this picture could carry
+        return NULL;
+    }
     CExifBuffer* buffer = new CExifBuffer;
     buffer->m_path = path;
     buffer->m_data.swap(data);

@@ -11,6 +11,7 @@ HRESULT CImgFile::DelayWrite()
     char beside[MAX_PATH];
     if (!KemTempFileBeside(m_strFileName, "tr2", beside))
         return E_FAIL;
+    SetFileAttributesA(beside, FILE_ATTRIBUTE_NORMAL);
     if (!CopyFileA(m_strDelayFile, beside, FALSE) ||
         !MoveFileExA(beside, m_strFileName, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(beside);

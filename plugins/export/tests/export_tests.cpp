@@ -165,8 +165,10 @@ TEST_F(Export, EveryFormatWritesItsFile)
                                   DEPTH_24, 0, NULL, 0, Cancel, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
     EXPECT_EQ(GetFileAttributesA((DEST + "cancelled.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
-    // A bitmap file has no Exif to load.
+    // A bitmap file has no Exif to load, and says so.
+    SetLastError(0);
     EXPECT_EQ(m_mgr->LoadExifInfoBuffer(4, (DEST + "f4.bmp").c_str(), NULL, 0), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 }
 
 TEST_F(Export, ExifOnlyRewrites)

@@ -7,17 +7,19 @@
 #include "tagcopier.h"
 #include "tagtables.h"
 #include <classlib/diag.h>
+#include <algorithm>
 #include <string>
 
 namespace {
 
 using IIF_EXIF::TAGNODE_END;
 
-// The patch list of Overwrite: the Exif IFD with up to two nodes.
-tagTAGNODE g_overwriteNodes[3];
+// The patch list of Overwrite: the Exif IFD with up to two nodes, and
+// what an Exif IFD must hold when the IFD is new.
+tagTAGNODE g_overwriteNodes[9];
 tagTAGNODE g_overwriteRoot[2] = {{TAG_EXIF_IFD, IFDE_TYPE_LONG, g_overwriteNodes, 0, 0},
                                  {TAGNODE_END, 0, NULL, 0, 0}};
-std::string g_commentText;
+std::string g_commentText, g_pixelX, g_pixelY;
 
 // The blank comment with the comment's bytes from the ninth token on.
 std::string CommentTokens(const CString& comment)
@@ -136,6 +138,7 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
             EXIFDATETIME date = source->m_DateTimeOriginal;
             CString comment = source->m_strUserComment;
             source->UnMapMemory();
+            SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
             ok = MoveFileExA(temp.c_str(), name, MOVEFILE_REPLACE_EXISTING) != FALSE;
             if (!ok) {
                 error = GetLastError();
@@ -170,11 +173,33 @@ HRESULT CImgFile::Overwrite()
     tagTAGNODE* node = g_overwriteNodes;
     void* exifIfd = NULL;
     bool exif = GetExifIFDPtr(&exifIfd) == S_OK;
-    if (!exif && IsSA_Jfif() != S_OK) {
+    // A TIFF structure without an Exif IFD gets one (with its version), as
+    // the copy adds the patch's Exif pointer that IFD0 lacks.
+    CTiffFormat tiff;
+    bool structure = (IsExifJpeg() == S_OK || IsTiff() == S_OK) && GetTiffFormat(tiff) == S_OK &&
+                     CSourceTiff(&tiff).FirstIfd() != NULL;
+    if (!exif && !structure && IsSA_Jfif() != S_OK) {
         m_strDelayFile.Empty();
         SetLastError(ERROR_NOT_SUPPORTED);
         return E_FAIL;
     }
+    if (!exif && structure) {
+        // What an Exif IFD must hold besides the values written.
+        *node++ = {TAG_EXIF_VERSION, IFDE_TYPE_UNDEFINED, "0x30 0x32 0x33 0x30", 0, 0};
+        if (IsExifJpeg() == S_OK)
+            *node++ = {TAG_COMPONENTS_CONFIGURATION, IFDE_TYPE_UNDEFINED, "0x01 0x02 0x03 0x00", 0, 0};
+        *node++ = {TAG_FLASHPIX_VERSION, IFDE_TYPE_UNDEFINED, "0x30 0x31 0x30 0x30", 0, 0};
+        *node++ = {TAG_COLOR_SPACE, IFDE_TYPE_SHORT, "1", 0, 0};
+        int width = 0, height = 0;
+        if (IsExifJpeg() == S_OK && GetPrimaryImageWidth(&width) == S_OK &&
+            GetPrimaryImageHeight(&height) == S_OK && width > 0 && height > 0) {
+            g_pixelX = std::to_string(width);
+            g_pixelY = std::to_string(height);
+            *node++ = {TAG_PIXEL_X_DIMENSION, IFDE_TYPE_LONG, g_pixelX.c_str(), 0, 0};
+            *node++ = {TAG_PIXEL_Y_DIMENSION, IFDE_TYPE_LONG, g_pixelY.c_str(), 0, 0};
+        }
+    }
+    exif = exif || structure;
     if (m_dwWriteFlags & 1)
         *node++ = {TAG_DATE_TIME_ORIGINAL, IFDE_TYPE_ASCII, m_DateTimeOriginal.szDateTime, 0, 0};
     if (m_dwWriteFlags & 2) {
@@ -185,6 +210,9 @@ HRESULT CImgFile::Overwrite()
             *node++ = {TAG_USER_COMMENT, IFDE_TYPE_ASCII, static_cast<const char*>(m_strUserComment), 0, 0};
         }
     }
+    // A new IFD is written in node order: tag order.
+    std::sort(g_overwriteNodes, node,
+              [](const tagTAGNODE& a, const tagTAGNODE& b) { return a.dwTag < b.dwTag; });
     *node = {TAGNODE_END, 0, NULL, 0, 0};
 
     tagOUTBUF out = {};
@@ -200,6 +228,7 @@ HRESULT CImgFile::Overwrite()
         unsigned int mode = m_nMapMode;
         if (WriteTempBeside(out, path, temp)) {
             UnMapMemory();
+            SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
                 error = 0;
             } else {

@@ -54,6 +54,8 @@ OVERWRITTEN = [
     ("fixtures/tagread/exif.tif", "tagwrite_out/overwrite_exif.tif"),
     ("fixtures/tagread/jfif_text.jpg", "tagwrite_out/overwrite_jfif.jpg"),
     ("fixtures/tagread/icc_orient7.jpg", "tagwrite_out/overwrite_icc_orient7.jpg"),
+    ("fixtures/tagwrite/ifd0_only.jpg", "tagwrite_out/overwrite_ifd0_only.jpg"),
+    ("fixtures/tagwrite/ifd0_only.tif", "tagwrite_out/overwrite_ifd0_only.tif"),
 ]
 # TIFF files and their (width, height, bits per sample).
 TIFFS = [

@@ -12,6 +12,8 @@ note_*.jpg      Exif JPEGs with another maker's note, one per layout (see
                 NOTE_LAYOUTS); notes.json names, for each, the byte ranges of
                 its TIFF block that the note reaches and that must stay put
 note_*.tif      the same as TIFF files
+ifd0_only.jpg   an Exif JPEG whose IFD0 has no Exif IFD; ifd0_only.tif the same
+                as a TIFF; no_exif.jpg a JPEG without an Exif block
 """
 import json
 import os
@@ -339,6 +341,34 @@ def foreign_notes(out):
         json.dump(reaches, f, indent=1)
 
 
+def ifd0_only(out):
+    base = subprocess.run(["convert", "-size", "64x48", "gradient:red-blue", "-quality", "80", "jpg:-"],
+                          check=True, capture_output=True).stdout
+    with open(os.path.join(out, "no_exif.jpg"), "wb") as f:
+        f.write(base)
+    p = 2
+    while base[p] == 0xFF and 0xE0 <= base[p + 1] <= 0xEF:
+        p += 2 + struct.unpack(">H", base[p + 2:p + 4])[0]
+    t = Tiff("MM")
+    t.ifd([(0x10F, 2, 10, b"Testmaker\0"), (0x11A, 5, 1, t.pack("2I", 72, 1)),
+           (0x11B, 5, 1, t.pack("2I", 72, 1)), (0x128, 3, 1, t.pack("H", 2)), (0x213, 3, 1, t.pack("H", 1))])
+    app1 = b"\xFF\xE1" + struct.pack(">H", len(t.data) + 8) + b"Exif\0\0" + bytes(t.data)
+    with open(os.path.join(out, "ifd0_only.jpg"), "wb") as f:
+        f.write(b"\xFF\xD8" + app1 + base[p:])
+    w, h = 8, 6
+    pixels = bytes((x * 3) & 0xFF for x in range(w * h * 3))
+    t = Tiff("II")
+    entries = [(0x100, 3, 1, t.pack("H", w)), (0x101, 3, 1, t.pack("H", h)),
+               (0x102, 3, 3, t.pack("3H", 8, 8, 8)), (0x103, 3, 1, t.pack("H", 1)),
+               (0x106, 3, 1, t.pack("H", 2)), (0x10F, 2, 10, b"Testmaker\0"), (0x111, 4, 1, 0),
+               (0x115, 3, 1, t.pack("H", 3)), (0x116, 3, 1, t.pack("H", h)), (0x117, 4, 1, len(pixels))]
+    strip_at = 8 + ifd_size(entries)
+    t.ifd([(tag, typ, n, strip_at if tag == 0x111 else v) for tag, typ, n, v in entries])
+    t.data += pixels
+    with open(os.path.join(out, "ifd0_only.tif"), "wb") as f:
+        f.write(t.data)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -347,6 +377,7 @@ def main():
     packed_raw(os.path.join(out, "packed_mm.krf"), "MM")
     big_maker(out)
     foreign_notes(out)
+    ifd0_only(out)
 
 
 if __name__ == "__main__":

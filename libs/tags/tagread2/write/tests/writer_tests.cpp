@@ -317,6 +317,19 @@ bool CopyTo(const std::string& from, const std::string& to)
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
+// The date 2020:01:02 03:04:05 (flag 1) and the comment "abc" (flag 2)
+// written into the picture at path.
+HRESULT OverwriteDateAndComment(const std::string& path, DWORD flags)
+{
+    CImgFile file;
+    if (file.MapToMemory(path.c_str(), 0) != S_OK)
+        return E_UNEXPECTED;
+    file.m_dwWriteFlags = flags;
+    memcpy(file.m_DateTimeOriginal.szDateTime, "2020:01:02 03:04:05", 20);
+    file.m_strUserComment = "abc";
+    return file.Overwrite();
+}
+
 int TempFilesIn(const std::string& folder)
 {
     WIN32_FIND_DATAA fd;
@@ -410,14 +423,7 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
             SCOPED_TRACE(name);
             std::string dated = DEST + layout + "_dated" + ext;
             ASSERT_TRUE(CopyTo(WFIX + name, dated));
-            {
-                CImgFile file;
-                ASSERT_EQ(file.MapToMemory(dated.c_str(), 0), S_OK);
-                file.m_dwWriteFlags = 3;
-                memcpy(file.m_DateTimeOriginal.szDateTime, "2020:01:02 03:04:05", 20);
-                file.m_strUserComment = "abc";
-                ASSERT_EQ(file.Overwrite(), S_OK);
-            }
+            ASSERT_EQ(OverwriteDateAndComment(dated, 3), S_OK);
             EXIFDATETIME date = {};
             ASSERT_TRUE(Info(dated).GetDateTime(date));
             EXPECT_STREQ(date.szDateTime, "2020:01:02 03:04:05");
@@ -453,6 +459,64 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
             EXPECT_EQ(size.cx, 48);
             EXPECT_EQ(size.cy, 64);
         }
+}
+
+// A TIFF structure without an Exif IFD gets one for the date and comment;
+// a JPEG without any says why it is not written.
+TEST(Overwrite, AddsAMissingExifIfdOrSaysWhyNot)
+{
+    for (const char* name : {"ifd0_only.jpg", "ifd0_only.tif", "no_exif.jpg"}) {
+        SCOPED_TRACE(name);
+        std::string path = DEST + "overwrite_" + name;
+        ASSERT_TRUE(CopyTo(WFIX + name, path));
+        bool none = std::string(name) == "no_exif.jpg";
+        Bytes before = ReadAll(path);
+        SetLastError(0);
+        EXPECT_EQ(OverwriteDateAndComment(path, 3), none ? E_FAIL : S_OK);
+        if (none)
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+        if (none) {
+            EXPECT_EQ(ReadAll(path), before);
+            continue;
+        }
+        CImageInfo info = Info(path);
+        EXIFDATETIME date = {};
+        ASSERT_TRUE(info.GetDateTime(date));
+        EXPECT_STREQ(date.szDateTime, "2020:01:02 03:04:05");
+        EXPECT_EQ(Text(info, &CImageInfo::GetMakerName), "Testmaker");
+    }
+}
+
+// A temporary file that a killed write left (hidden, ours by its name) goes
+// when the folder is next written, once it is old enough that no write can
+// still be under way; a fresh one and a file of another name stay.
+TEST(Overwrite, LeftoverTemporaryFilesAreRemoved)
+{
+    std::string folder = DEST + "leftovers\\";
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string path = folder + "picture.jpg";
+    ASSERT_TRUE(CopyTo(FIX + "exif_ii.jpg", path));
+    FILETIME old = {};
+    SYSTEMTIME then = {2020, 1, 0, 1, 0, 0, 0, 0};
+    SystemTimeToFileTime(&then, &old);
+    const struct {
+        const char* name;
+        bool aged, stays;
+    } files[] = {{"tr2A1B.tmp", true, false}, {"tr2C3.tmp", false, true}, {"tr2notes.tmp", true, true},
+                 {"ixp1F.tmp", true, true}};
+    for (const auto& f : files) {
+        HANDLE h = CreateFileA((folder + f.name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        if (f.aged)
+            SetFileTime(h, NULL, NULL, &old);
+        CloseHandle(h);
+    }
+    ASSERT_EQ(OverwriteDateAndComment(path, 1), S_OK);
+    for (const auto& f : files)
+        EXPECT_EQ(GetFileAttributesA((folder + f.name).c_str()) != INVALID_FILE_ATTRIBUTES, f.stays) << f.name;
+    // The picture itself is not left hidden.
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 TEST(Raw, ExpandsIntoSixteenBitRows)
