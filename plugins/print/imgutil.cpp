@@ -560,6 +560,22 @@ HBITMAP RotateBitmap(HBITMAP bitmap, int degrees)
     return turned;
 }
 
+BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels)
+{
+    DIBSECTION dib;
+    if (!header || !pixels || !DibOf(bitmap, &dib))
+        return FALSE;
+    size_t size = (size_t)dib.dsBm.bmWidthBytes * dib.dsBm.bmHeight;
+    BYTE* copy = size ? CopyBlock(dib.dsBm.bmBits, size) : NULL;
+    if (!copy)
+        return FALSE;
+    memset(header, 0, sizeof *header);
+    header->bmiHeader = dib.dsBmih;
+    header->bmiHeader.biSizeImage = (DWORD)size;
+    *pixels = copy;
+    return TRUE;
+}
+
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader, BYTE** outPixels)
 {
     if (!outHeader || !outPixels)
@@ -567,19 +583,7 @@ BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BIT
     *outPixels = NULL;
     HBITMAP source = CreateDibFromBlock(header, pixels);
     HBITMAP turned = source ? RotateBitmap(source, degrees) : NULL;
-    DIBSECTION dib;
-    BOOL ok = FALSE;
-    if (DibOf(turned, &dib)) {
-        size_t size = BlockSize(dib.dsBmih);
-        BYTE* copy = size ? CopyBlock(dib.dsBm.bmBits, size) : NULL;
-        if (copy) {
-            memset(outHeader, 0, sizeof *outHeader);
-            outHeader->bmiHeader = dib.dsBmih;
-            outHeader->bmiHeader.biSizeImage = (DWORD)size;
-            *outPixels = copy;
-            ok = TRUE;
-        }
-    }
+    BOOL ok = CopyDibBits(turned, outHeader, outPixels);
     if (turned)
         DeleteObject(turned);
     if (source)

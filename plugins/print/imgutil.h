@@ -100,6 +100,8 @@ BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE*
 // an existing file is replaced only once the new one is complete.
 BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pixels);
 
+// The header and a malloc'ed copy of the pixels of a DIB section.
+BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
 HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels);
 // A new DIB section turned clockwise by 90, 180 or 270 through the rotate

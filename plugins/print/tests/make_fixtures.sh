@@ -7,6 +7,7 @@
 #   broken.jpg   the first 300 bytes of plain.jpg
 #   tone.wav     a short sound
 #   resource.bmp 24x16 at 8 bits (for the resource library)
+#   big.jpg, notes.txt, upright.png and orient_<o>.jpg: see below
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -25,3 +26,19 @@ with wave.open(sys.argv[1], "wb") as w:
 PY
 convert -size 24x16 xc:white -fill green -draw 'rectangle 0,0 11,7' -type palette -colors 4 \
   "BMP3:$out/resource.bmp"
+# big.jpg 1600x1200; notes.txt a file that is no picture.
+convert -size 1600x1200 xc:gray -sampling-factor 1x1 -quality 80 "$out/big.jpg"
+echo "not a picture" > "$out/notes.txt"
+# Camera pictures whose upright view is upright.png (400x300, four coloured
+# quadrants and a bar): orient_<o>.jpg stored turned back by its Exif
+# orientation o, as a camera writes them.
+convert -size 400x300 xc:white -fill '#d02020' -draw 'rectangle 0,0 199,149' \
+  -fill '#20a020' -draw 'rectangle 200,0 399,149' -fill '#2040d0' -draw 'rectangle 0,150 199,299' \
+  -fill '#e0c020' -draw 'rectangle 200,150 399,299' -fill black -draw 'rectangle 20,20 179,49' \
+  "$out/upright.png"
+declare -A back=([1]="" [3]="-rotate 180" [6]="-rotate -90" [8]="-rotate 90")
+for o in 1 3 6 8; do
+  # shellcheck disable=SC2086
+  convert "$out/upright.png" ${back[$o]} -sampling-factor 1x1 -quality 95 "$out/orient_$o.jpg"
+  exiftool -q -overwrite_original -Orientation#=$o -Make=Lumetra -Model=Test "$out/orient_$o.jpg"
+done

@@ -1,0 +1,402 @@
+#include "imagelist.h"
+#include "mainframe.h"
+#include <fnputil.h>
+#include <kemgloss.h>
+#include <kemuifrw/global.h>
+#include <kemdefs.h>
+#include <kemlwapi.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+
+namespace {
+const int kPreviewBox = 800;
+const ULONGLONG kRegisterSpace = 52428800;  // 50 MiB in the work folder
+
+int DegreesOfOrientation(int orientation)
+{
+    return orientation == 3 ? 180 : orientation == 6 ? 90 : orientation == 8 ? 270 : 0;
+}
+}  // namespace
+
+CImageListWnd::CImageListWnd() {}
+
+CImageListWnd::~CImageListWnd()
+{
+    for (INT_PTR i = m_images.GetSize() - 1; i >= 0; --i)
+        FreeImage((PRINTIMAGE*)m_images[i]);
+    m_images.RemoveAll();
+}
+
+void CImageListWnd::FreeImage(PRINTIMAGE* info)
+{
+    if (!info)
+        return;
+    free(info->pPreviewBits);
+    if (!info->strWorkPath.IsEmpty())
+        DeleteFileIfAny(info->strWorkPath);
+    if (info->hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(info->hFile);
+    delete info;
+}
+
+void CImageListWnd::ShowStop(UINT id, const char* drive)
+{
+    CString text;
+    KemGetString(id, text);
+    if (drive) {
+        CString suffix;
+        suffix.Format(" (%s)", drive);
+        text += suffix;
+    }
+    KemMessageBox(GetSafeHwnd() ? this : NULL, text, NULL, MB_ICONSTOP);
+}
+
+BOOL CImageListWnd::SetImage(int image, const BITMAPINFO* header, const BYTE* pixels, int orientation)
+{
+    PRINTIMAGE* info = GetImage(image);
+    if (!info || !header || !pixels || header->bmiHeader.biWidth <= 0 || header->bmiHeader.biHeight == 0)
+        return FALSE;
+    int w = header->bmiHeader.biWidth, h = abs(header->bmiHeader.biHeight);
+    int boxW = 0, boxH = 0;
+    GetPreviewSize(&boxW, &boxH);
+    int tw = w, th = h;
+    if (w > boxW || h > boxH) {
+        double scale = std::min((double)boxW / w, (double)boxH / h);
+        tw = std::max(1, (int)(w * scale));
+        th = std::max(1, (int)(h * scale));
+    }
+    HDC memory = CreateCompatibleDC(NULL);
+    void* bits = NULL;
+    HBITMAP preview = CreateDib(memory, tw, th, 32, &bits);
+    if (!preview) {
+        DeleteDC(memory);
+        return FALSE;
+    }
+    HGDIOBJ old = SelectObject(memory, preview);
+    SetStretchBltMode(memory, COLORONCOLOR);
+    SetBkMode(memory, TRANSPARENT);
+    StretchDIBits(memory, 0, 0, tw, th, 0, 0, w, h, pixels, header, DIB_RGB_COLORS, SRCCOPY);
+    GdiFlush();
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    int degrees = DegreesOfOrientation(orientation);
+    if (degrees) {
+        HBITMAP turned = RotateBitmap(preview, degrees);
+        if (turned) {
+            DeleteObject(preview);
+            preview = turned;
+        }
+    }
+    BITMAPINFO header2;
+    BYTE* copy = NULL;
+    BOOL ok = CopyDibBits(preview, &header2, &copy);
+    if (ok) {
+        free(info->pPreviewBits);
+        info->pPreviewBits = copy;
+        info->bmiPreview = header2;
+    }
+    DeleteObject(preview);
+    return ok;
+}
+
+void CImageListWnd::GetPreviewSize(int* width, int* height)
+{
+    if (width)
+        *width = kPreviewBox;
+    if (height)
+        *height = kPreviewBox;
+}
+
+BOOL CImageListWnd::GetImageBits(int image, BITMAPINFO* header, BYTE** pixels)
+{
+    if (!IsValidImage(image) || !header || !pixels)
+        return FALSE;
+    *pixels = NULL;
+    PRINTIMAGE* info = GetImage(image);
+    CString path = GetDisplayPath(image);
+    HBITMAP picture = GetPrintBitmap(path, 1);
+    if (!picture)
+        picture = KemGetImage(path, FALSE, TRUE, NULL, FALSE);
+    if (!picture)
+        return FALSE;
+    if (info->nRotation) {
+        HBITMAP turned = RotateBitmap(picture, info->nRotation);
+        DeleteObject(picture);
+        picture = turned;
+        if (!picture)
+            return FALSE;
+    }
+    BOOL ok = CopyDibBits(picture, header, pixels);
+    DeleteObject(picture);
+    return ok;
+}
+
+BOOL CImageListWnd::Redraw()
+{
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
+    return TRUE;
+}
+
+int CImageListWnd::AddFiles(const CStringList&, int, int)
+{
+    return -1;
+}
+
+int CImageListWnd::RegisterImage(const char* path)
+{
+    if (!path)
+        return -1;
+    if (!HasFreeSpace(kRegisterSpace)) {
+        ShowStop(10044, GetDrivePart(GetWorkFolder(), FALSE));
+        return -1;
+    }
+    HBITMAP picture = KemGetImage(path, FALSE, TRUE, GetSafeHwnd() ? this : NULL, FALSE);
+    if (!picture) {
+        if (GetLastError() != ERROR_CANCELLED) {
+            CString text;
+            KemGetString(10083, text);
+            KemMessageBox(GetSafeHwnd() ? this : NULL, text, NULL, MB_ICONSTOP);
+        }
+        return -1;
+    }
+    DIBSECTION dib;
+    if (GetObjectA(picture, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) {
+        DeleteObject(picture);
+        return -1;
+    }
+    PRINTIMAGE* info = new PRINTIMAGE();
+    info->pPreviewBits = NULL;
+    info->hFile = INVALID_HANDLE_VALUE;
+    info->nCell = -1;
+    info->nRotation = 0;
+    info->nOrientation = 0;
+    info->strPath = path;
+    info->strFileName = GetFileNamePart(path);
+    info->nWidth = dib.dsBm.bmWidth;
+    info->nHeight = dib.dsBm.bmHeight;
+    bool raw = false;
+    {
+        CImageTagReader reader;
+        if (reader.Open(path)) {
+            FillImageDetails(reader.GetManager(), reader.GetHandle(), &info->details);
+            raw = IsCameraRawFile(reader.GetManager(), reader.GetHandle()) != FALSE;
+        }
+    }
+    info->nOrientation = info->details.nOrientation;
+    int image = (int)m_images.Add(info);
+    BITMAPINFO header = {};
+    header.bmiHeader = dib.dsBmih;
+    if (raw)
+        SaveImage(image, &header, (const BYTE*)dib.dsBm.bmBits, 1);
+    SetImage(image, &header, (const BYTE*)dib.dsBm.bmBits, 1);
+    DeleteObject(picture);
+    info->hFile = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    Redraw();
+    return image;
+}
+
+BOOL CImageListWnd::RemoveImage(int image, BOOL redraw)
+{
+    if (!IsValidImage(image))
+        return FALSE;
+    FreeImage(GetImage(image));
+    m_images.RemoveAt(image);
+    if (redraw)
+        Redraw();
+    return TRUE;
+}
+
+BOOL CImageListWnd::DeleteSelection()
+{
+    return FALSE;
+}
+
+BOOL CImageListWnd::RotateImage(int image, int degrees)
+{
+    PRINTIMAGE* info = GetImage(image);
+    if (!info)
+        return FALSE;
+    if (degrees % 360 == 0)
+        return TRUE;
+    CKemWaitCursor wait;
+    BITMAPINFO turnedHeader;
+    BYTE* turned = NULL;
+    if (!RotatePixels(&info->bmiPreview, info->pPreviewBits, ((degrees % 360) + 360) % 360, &turnedHeader, &turned))
+        return FALSE;
+    free(info->pPreviewBits);
+    info->pPreviewBits = turned;
+    info->bmiPreview = turnedHeader;
+    info->nRotation = (info->nRotation + degrees % 360 + 360) % 360;
+    Redraw();
+    return TRUE;
+}
+
+CString CImageListWnd::GetDisplayPath(int image)
+{
+    PRINTIMAGE* info = GetImage(image);
+    if (!info)
+        return CString();
+    return info->strWorkPath.IsEmpty() ? info->strPath : info->strWorkPath;
+}
+
+CString CImageListWnd::GetEditPath(int image, BOOL* madeNow)
+{
+    if (madeNow)
+        *madeNow = FALSE;
+    PRINTIMAGE* info = GetImage(image);
+    if (!info)
+        return CString();
+    if (info->strWorkPath.IsEmpty()) {
+        if (!MakeWorkCopy(image))
+            return CString();
+        if (madeNow)
+            *madeNow = TRUE;
+    }
+    return info->strWorkPath;
+}
+
+BOOL CImageListWnd::HasFreeSpace(ULONGLONG bytes)
+{
+    CString work = GetWorkFolder();
+    ULONGLONG free = 0;
+    if (work.IsEmpty() || !GetFreeSpace(work, &free))
+        return TRUE;
+    return free >= bytes;
+}
+
+BOOL CImageListWnd::DeleteWorkCopy(int image)
+{
+    PRINTIMAGE* info = GetImage(image);
+    if (!info || info->strWorkPath.IsEmpty())
+        return FALSE;
+    DeleteFileIfAny(info->strWorkPath);
+    info->strWorkPath.Empty();
+    return TRUE;
+}
+
+int CImageListWnd::GetImageCount() const
+{
+    return (int)m_images.GetSize();
+}
+
+PRINTIMAGE* CImageListWnd::GetImage(int image) const
+{
+    return IsValidImage(image) ? (PRINTIMAGE*)m_images[image] : NULL;
+}
+
+BOOL CImageListWnd::IsValidImage(int image) const
+{
+    return image >= 0 && image < m_images.GetSize();
+}
+
+BOOL CImageListWnd::SaveImage(int image, const BITMAPINFO* header, const BYTE* pixels, int orientation)
+{
+    if (!IsValidImage(image) || !header || !pixels)
+        return FALSE;
+    int degrees = DegreesOfOrientation(orientation);
+    BITMAPINFO turnedHeader;
+    BYTE* turned = NULL;
+    if (degrees) {
+        CKemWaitCursor wait;
+        if (RotatePixels(header, pixels, degrees, &turnedHeader, &turned)) {
+            header = &turnedHeader;
+            pixels = turned;
+        }
+    }
+    CString path = GetEditPath(image, NULL);
+    BOOL saved = !path.IsEmpty() && SavePictureAsBmp(path, header, pixels);
+    free(turned);
+    return saved;
+}
+
+double CImageListWnd::FitScale(int width, int height, int boxWidth, int boxHeight)
+{
+    if (width == 0 || height == 0)
+        return 0;
+    return std::min((double)(boxWidth - 30) / width, (double)(boxHeight - 30) / height);
+}
+
+BOOL CImageListWnd::FitRect(const RECT& rect, const RECT& frame, RECT* out)
+{
+    RECT destination;
+    if (!out || FitImageRect(rect, frame, &destination, NULL) == 0)
+        return FALSE;
+    *out = destination;
+    return TRUE;
+}
+
+CMainFrame* CImageListWnd::GetMainFrame()
+{
+    // The frame is the nearest window above that is one.
+    for (HWND up = GetSafeHwnd() ? ::GetParent(m_hWnd) : NULL; up; up = ::GetParent(up)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(up);
+        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CMainFrame)))
+            return (CMainFrame*)wnd;
+    }
+    return NULL;
+}
+
+CMediaImportPlgMgr* CImageListWnd::GetMediaImportPlgMgr()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetMediaImportPlgMgr() : NULL;
+}
+
+HBITMAP CImageListWnd::GetPrintBitmap(const char*, int)
+{
+    return NULL;
+}
+
+BOOL CImageListWnd::MakeWorkCopy(int image)
+{
+    PRINTIMAGE* info = GetImage(image);
+    if (!info)
+        return FALSE;
+    if (!info->strWorkPath.IsEmpty())
+        return TRUE;
+    CString temp = MakeTempFile("PRN");
+    if (temp.IsEmpty())
+        return FALSE;
+    ULONGLONG size = GetFileSizeOf(info->strPath);
+    ULONGLONG free = 0;
+    if (size == ~0ull || !GetFreeSpace(temp, &free)) {
+        DeleteFileIfAny(temp);
+        return FALSE;
+    }
+    if (free < size) {
+        DeleteFileIfAny(temp);
+        ShowStop(10044, GetDrivePart(temp, FALSE));
+        return FALSE;
+    }
+    if (!CopyFileA(info->strPath, temp, FALSE)) {
+        DeleteFileIfAny(temp);
+        return FALSE;
+    }
+    DWORD attributes = GetFileAttributesA(temp);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(temp, attributes & ~FILE_ATTRIBUTE_READONLY);
+    info->strWorkPath = temp;
+    return TRUE;
+}
+
+BOOL CImageListWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetFocus();
+        break;
+    case WM_MOUSEWHEEL:
+        SendMessage(WM_VSCROLL, (short)HIWORD(wParam) < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        *pResult = 0;
+        return TRUE;
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE)
+            DeleteSelection();
+        else if (wParam == VK_F5)
+            Redraw();
+        break;
+    }
+    return CKemCtrlWnd::OnWndMsg(message, wParam, lParam, pResult);
+}

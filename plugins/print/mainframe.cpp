@@ -1,0 +1,305 @@
+#include "mainframe.h"
+#include "pagewnd.h"
+#include <plghub1.h>
+#include <plghub2.h>
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemdefs.h>
+#include <kemuifrw/global.h>
+#include <stdlib.h>
+#include <string.h>
+
+IMPLEMENT_DYNCREATE(CMainFrame, CKemFnpFrameWnd)
+IMPLEMENT_DYNCREATE(CPrintMainFrame, CMainFrame)
+
+namespace {
+const char kPrinterName[] = "Print_PrinterName";
+const char kPortName[] = "Print_PortName";
+const char kDriverName[] = "Print_DriverName";
+const char kEqualityMargin[] = "Print_EqualityMargin";
+const char kEnhanceEnable[] = "Print_EnhanceEnable";
+const char kEnhanceMode[] = "Print_EnhanceMode";
+}  // namespace
+
+// ---- CMainFrame -------------------------------------------------------------
+
+CMainFrame::CMainFrame()
+    : m_pSupervisor(CPlgSupervisor::GetInstance()), m_pFunctionPlgMgr(NULL), m_hEditor(NULL), m_pEditor(NULL),
+      m_pPageWnd(NULL)
+{
+    if (m_pSupervisor)
+        m_pSupervisor->InitPluginManager();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_hEditor)
+        FreeLibrary(m_hEditor);
+    if (m_pSupervisor)
+        m_pSupervisor->Release();
+}
+
+BOOL CMainFrame::SetFunctionPlgMgr(CFunctionPlgMgr* manager)
+{
+    m_pFunctionPlgMgr = manager;
+    return TRUE;
+}
+
+CPrintPageWnd* CMainFrame::GetPageWnd()
+{
+    return m_pPageWnd;
+}
+
+int CMainFrame::OpenFiles(int count, const char* const* paths)
+{
+    CStringList list;
+    for (int i = 0; paths && i < count; ++i)
+        if (paths[i])
+            list.AddTail(paths[i]);
+    return list.IsEmpty() ? 0 : AddFiles(list);
+}
+
+int CMainFrame::AddFiles(const CStringList& paths)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page ? page->AddFiles(paths, -1, -1) : -1;
+}
+
+BOOL CMainFrame::DeleteSelection()
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->DeleteSelection();
+}
+
+BOOL CMainFrame::SetModeValue(int)
+{
+    return FALSE;
+}
+
+BOOL CMainFrame::SetOrientation(int)
+{
+    return FALSE;
+}
+
+CMediaImportPlgMgr* CMainFrame::GetMediaImportPlgMgr()
+{
+    return m_pSupervisor ? m_pSupervisor->GetMediaImportPlgMgrPtr(INFINITE) : NULL;
+}
+
+CFunctionPlgMgr* CMainFrame::GetFunctionPlgMgr()
+{
+    return m_pFunctionPlgMgr && m_pFunctionPlgMgr->IsKindOf(RUNTIME_CLASS(CFunctionPlgMgr)) ? m_pFunctionPlgMgr
+                                                                                            : NULL;
+}
+
+BOOL CMainFrame::Redraw()
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->Redraw();
+}
+
+// ---- CPrintMainFrame --------------------------------------------------------
+
+CPrintMainFrame::CPrintMainFrame()
+    : m_pDevMode(NULL), m_bMarginEquality(FALSE), m_bCompensation(FALSE), m_nCompensationKind(COMPENSATION_NONE),
+      m_nPrinterKindIndex(PRINTER_KIND_OTHER), m_pPimDevMode(NULL), m_nEditImage(-1), m_bEditFreshCopy(FALSE),
+      m_nEditRotation(0)
+{
+}
+
+CPrintMainFrame::~CPrintMainFrame()
+{
+    free(m_pDevMode);
+    free(m_pPimDevMode);
+}
+
+BOOL CPrintMainFrame::SetModeValue(int value)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->SetModeValue(value);
+}
+
+BOOL CPrintMainFrame::SetOrientation(int orientation)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->SetOrientation(orientation);
+}
+
+CString CPrintMainFrame::GetSettingsKey()
+{
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    return key + "\\Print";
+}
+
+BOOL CPrintMainFrame::GetPrinter(CString* name, CString* port, CString* driver, DEVMODEA** devMode,
+                                 BYTE* compensation, int* kind, int* kindIndex)
+{
+    if (name)
+        *name = m_strPrinter;
+    if (port)
+        *port = m_strPort;
+    if (driver)
+        *driver = m_strDriver;
+    if (devMode)
+        *devMode = m_pPimDevMode ? m_pPimDevMode : m_pDevMode;
+    if (compensation)
+        *compensation = m_bCompensation;
+    if (kind)
+        *kind = m_nCompensationKind;
+    if (kindIndex)
+        *kindIndex = m_nPrinterKindIndex;
+    return TRUE;
+}
+
+BOOL CPrintMainFrame::CreatePrinterDC(CDC* dc, const char* device, const char* port, const char* driver,
+                                      const DEVMODEA* devMode)
+{
+    if (!dc || !device || !port || !driver || !devMode)
+        return FALSE;
+    HDC printer = CreateDCA(driver, device, port, devMode);
+    return printer && dc->Attach(printer);
+}
+
+BOOL CPrintMainFrame::DeletePrinterDC(CDC* dc)
+{
+    return dc && dc->DeleteDC();
+}
+
+void CPrintMainFrame::ShowPrintError(int code)
+{
+    UINT id = code == -5 ? 10066 : code == -4 ? 10065 : 10064;
+    CString text;
+    KemGetString(id, text);
+    KemMessageBox(GetSafeHwnd() ? this : NULL, text, NULL, MB_ICONSTOP);
+}
+
+BOOL CPrintMainFrame::Print()
+{
+    CPrintPageWnd* page = GetPageWnd();
+    if (!page)
+        return FALSE;
+    if (m_bCompensation && m_nPrinterKindIndex == PRINTER_KIND_PIM_NOT_READY &&
+        (m_nCompensationKind == COMPENSATION_PIM || m_nCompensationKind == COMPENSATION_EXIF)) {
+        CString text;
+        KemGetString(10133, text);
+        if (KemMessageBox(GetSafeHwnd() ? this : NULL, text, NULL, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+            return FALSE;
+    }
+    return page->Print();
+}
+
+BOOL CPrintMainFrame::SelectPrinter(BOOL forceDefault)
+{
+    BOOL ok = FALSE;
+    if (!forceDefault)
+        ok = LoadPrinterSettings();
+    if (forceDefault || !ok)
+        ok = GetDefaultPrinter(m_strPrinter, m_strPort, m_strDriver, &m_pDevMode);
+    DEVMODEA* pim = NULL;
+    int index = m_nPrinterKindIndex;
+    if (m_pDevMode && QueryEpsonPrinter(m_strPrinter, m_strPort, m_strDriver, m_pDevMode, m_bCompensation,
+                                        m_nCompensationKind, &pim, &index)) {
+        m_nPrinterKindIndex = index;
+        if (pim)
+            ReplaceDevMode(&m_pPimDevMode, pim);
+        if (m_nPrinterKindIndex == PRINTER_KIND_OTHER && m_nCompensationKind == COMPENSATION_PIM)
+            m_nCompensationKind = COMPENSATION_EXIF;
+    }
+    return ok;
+}
+
+void CPrintMainFrame::ClearPrinter()
+{
+    m_strPrinter.Empty();
+    m_strPort.Empty();
+    m_strDriver.Empty();
+    ReplaceDevMode(&m_pDevMode, NULL);
+    ReplaceDevMode(&m_pPimDevMode, NULL);
+    m_bCompensation = FALSE;
+    m_nCompensationKind = COMPENSATION_NONE;
+    m_nPrinterKindIndex = PRINTER_KIND_OTHER;
+}
+
+// The printer saved last time is taken whenever it still exists: the work
+// folder (and the settings file in it) is emptied at every start and exit,
+// so the file only refines the driver's current device mode when it is
+// still there and belongs to the same printer and driver version.
+BOOL CPrintMainFrame::LoadPrinterSettings()
+{
+    CString key = GetSettingsKey();
+    CString name, port, driver;
+    DWORD margin = 0;
+    KemGetRegValue(HKEY_CURRENT_USER, key, kPrinterName, name);
+    KemGetRegValue(HKEY_CURRENT_USER, key, kPortName, port);
+    KemGetRegValue(HKEY_CURRENT_USER, key, kDriverName, driver);
+    if (KemGetRegValue(HKEY_CURRENT_USER, key, kEqualityMargin, &margin))
+        m_bMarginEquality = margin == 1;
+    BOOL taken = FALSE;
+    DEVMODEA* current = NULL;
+    if (!name.IsEmpty() && !port.IsEmpty() && !driver.IsEmpty() && PrinterExists(name, port, driver) &&
+        GetPrinterDevMode(name, &current)) {
+        m_strPrinter = name;
+        m_strPort = port;
+        m_strDriver = driver;
+        ReplaceDevMode(&m_pDevMode, current);
+        CPrinterSettingFile file;
+        DEVMODEA* saved = NULL;
+        if (file.Read(&saved)) {
+            if (strncmp((const char*)saved->dmDeviceName, (const char*)m_pDevMode->dmDeviceName,
+                        sizeof saved->dmDeviceName) == 0 &&
+                saved->dmSpecVersion == m_pDevMode->dmSpecVersion &&
+                saved->dmDriverVersion == m_pDevMode->dmDriverVersion)
+                ReplaceDevMode(&m_pDevMode, saved);
+            else
+                free(saved);
+        }
+        taken = TRUE;
+    }
+    DWORD enable = 0, mode = 0;
+    if (KemGetRegValue(HKEY_CURRENT_USER, key, kEnhanceEnable, &enable) &&
+        KemGetRegValue(HKEY_CURRENT_USER, key, kEnhanceMode, &mode)) {
+        m_nCompensationKind = (int)mode;
+        m_bCompensation = enable == 1;
+    } else {
+        m_bCompensation = FALSE;
+        m_nCompensationKind = COMPENSATION_PIM;
+    }
+    return taken;
+}
+
+BOOL CPrintMainFrame::SavePrinterSettings()
+{
+    CString key = GetSettingsKey();
+    BOOL ok = KemSetRegValue(HKEY_CURRENT_USER, key, kPrinterName, (const char*)m_strPrinter) &&
+              KemSetRegValue(HKEY_CURRENT_USER, key, kPortName, (const char*)m_strPort) &&
+              KemSetRegValue(HKEY_CURRENT_USER, key, kDriverName, (const char*)m_strDriver) &&
+              KemSetRegValue(HKEY_CURRENT_USER, key, kEqualityMargin, (DWORD)(m_bMarginEquality ? 1 : 0)) &&
+              KemSetRegValue(HKEY_CURRENT_USER, key, kEnhanceEnable, (DWORD)(m_bCompensation ? 1 : 0)) &&
+              KemSetRegValue(HKEY_CURRENT_USER, key, kEnhanceMode, (DWORD)m_nCompensationKind);
+    CPrinterSettingFile file;
+    return file.Write(m_pDevMode) && ok;
+}
+
+BOOL CPrintMainFrame::GetPrinterCaps(const char* device, const char* port, const char* driver, DEVMODEA* devMode,
+                                     short orientation, PRINTERCAPS* caps)
+{
+    return GetPrinterCapsOf(device, port, driver, devMode, orientation, m_bMarginEquality, caps);
+}
+
+BOOL CPrintMainFrame::ReadPrinterCaps()
+{
+    PRINTERCAPS portrait = {}, landscape = {};
+    DEVMODEA* mode = m_pPimDevMode ? m_pPimDevMode : m_pDevMode;
+    if (!GetPrinterCaps(m_strPrinter, m_strPort, m_strDriver, mode, DMORIENT_PORTRAIT, &portrait) ||
+        !GetPrinterCaps(m_strPrinter, m_strPort, m_strDriver, mode, DMORIENT_LANDSCAPE, &landscape))
+        return FALSE;
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->SetPrinterCaps(&portrait, &landscape);
+}
+
+BOOL CPrintMainFrame::CanAddPages()
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->GetMultiPage();
+}

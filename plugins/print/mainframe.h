@@ -1,0 +1,93 @@
+// The frames of the print functions. CMainFrame is the common frame of
+// every function; CPrintMainFrame adds what the print functions share: the
+// chosen printer with its device mode and compensation settings, kept in
+// the registry and the temporary printer settings file, the page
+// capabilities that the page window lays out with, the print command and
+// its error messages.
+#ifndef HARDCOPY_MAINFRAME_H
+#define HARDCOPY_MAINFRAME_H
+
+#include <kemuifrw/frame.h>
+#include "prnhelp.h"
+
+class CPlgSupervisor;
+class CMediaImportPlgMgr;
+class CFunctionPlgMgr;
+class CPrintPageWnd;
+
+class CMainFrame : public CKemFnpFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    virtual BOOL SetFunctionPlgMgr(CFunctionPlgMgr* manager);
+    // The page window of the mode shown; NULL without one.
+    virtual CPrintPageWnd* GetPageWnd();
+    virtual int OpenFiles(int count, const char* const* paths);
+    virtual int AddFiles(const CStringList& paths);
+    virtual BOOL DeleteSelection();
+    // The two mode hooks: a mode value and the orientation.
+    virtual BOOL SetModeValue(int value);
+    virtual BOOL SetOrientation(int orientation);
+    virtual CMediaImportPlgMgr* GetMediaImportPlgMgr();
+    virtual CFunctionPlgMgr* GetFunctionPlgMgr();
+    virtual BOOL Redraw();
+
+protected:
+    CPlgSupervisor* m_pSupervisor;
+    CFunctionPlgMgr* m_pFunctionPlgMgr;
+    HMODULE m_hEditor;          // picture editor library, loaded on first edit
+    void* m_pEditor;
+    // The page window a frame without its views prints from (set by a
+    // mode; NULL: the operation view's).
+    CPrintPageWnd* m_pPageWnd;
+
+public:
+    void SetPageWnd(CPrintPageWnd* page) { m_pPageWnd = page; }
+};
+
+class CPrintMainFrame : public CMainFrame {
+    DECLARE_DYNCREATE(CPrintMainFrame)
+public:
+    CPrintMainFrame();
+    ~CPrintMainFrame() override;
+
+    BOOL SetModeValue(int value) override;
+    BOOL SetOrientation(int orientation) override;
+
+    // Copies of the state (each may be NULL); the device mode given is the
+    // adjusted one when there is one (both stay the frame's).
+    virtual BOOL GetPrinter(CString* name, CString* port, CString* driver, DEVMODEA** devMode, BYTE* compensation,
+                            int* kind, int* kindIndex);
+    virtual BOOL CreatePrinterDC(CDC* dc, const char* device, const char* port, const char* driver,
+                                 const DEVMODEA* devMode);
+    virtual BOOL DeletePrinterDC(CDC* dc);
+    virtual BOOL Print();
+    virtual void ShowPrintError(int code);
+    virtual BOOL SelectPrinter(BOOL forceDefault);
+    virtual void ClearPrinter();
+    virtual BOOL LoadPrinterSettings();
+    virtual BOOL SavePrinterSettings();
+    virtual BOOL ReadPrinterCaps();
+    virtual BOOL GetPrinterCaps(const char* device, const char* port, const char* driver, DEVMODEA* devMode,
+                                short orientation, PRINTERCAPS* caps);
+    virtual BOOL CanAddPages();
+
+    // The registry key below HKEY_CURRENT_USER of the print settings.
+    static CString GetSettingsKey();
+
+protected:
+    CString m_strPrinter, m_strPort, m_strDriver;
+    DEVMODEA* m_pDevMode;       // malloc'ed
+    BOOL m_bMarginEquality;
+    BYTE m_bCompensation;
+    int m_nCompensationKind;    // COMPENSATION_...
+    int m_nPrinterKindIndex;    // PRINTER_KIND_...
+    DEVMODEA* m_pPimDevMode;    // adjusted device mode, may be absent
+    int m_nEditImage;
+    BOOL m_bEditFreshCopy;
+    int m_nEditRotation;
+};
+
+#endif

@@ -1,0 +1,178 @@
+#include "testmode.h"
+#include <imgutil.h>
+#include <printjob.h>
+#include <kemuifrw/dialogs.h>
+#include <stdlib.h>
+#include <string.h>
+
+RECT CTestPageWnd::CellIn(const RECT& printable, int index) const
+{
+    int width = printable.right - printable.left;
+    RECT r = printable;
+    r.left = printable.left + width * index / m_nCells;
+    r.right = printable.left + width * (index + 1) / m_nCells;
+    return r;
+}
+
+BOOL CTestPageWnd::GetCellRect(int cell, RECT* rect)
+{
+    RECT printable;
+    if (!rect || cell < 0 || !GetPrintableRect(cell / m_nCells, &printable))
+        return FALSE;
+    *rect = CellIn(printable, cell % m_nCells);
+    return TRUE;
+}
+
+int CTestPageWnd::HitTestCell(int x, int y)
+{
+    for (int cell = m_nFirstPage * m_nCells; cell < (m_nFirstPage + GetVisiblePageCount()) * m_nCells; ++cell) {
+        RECT r;
+        POINT pt = {x, y};
+        if (GetCellRect(cell, &r) && PtInRect(&r, pt))
+            return cell;
+    }
+    return -1;
+}
+
+BOOL CTestPageWnd::DrawPageContents(CDC* dc, int slot)
+{
+    int page = m_nFirstPage + slot;
+    for (int i = 0; i < m_nCells; ++i) {
+        int cell = page * m_nCells + i;
+        RECT r = CellIn(m_rcPrintableScreen, i);
+        int image = GetImageAtCell(cell);
+        DrawCellFrame(dc, r, image >= 0, IsCellSelected(cell));
+        PRINTIMAGE* info = GetImage(image);
+        if (info && info->pPreviewBits) {
+            RECT picture = {0, 0, info->bmiPreview.bmiHeader.biWidth, info->bmiPreview.bmiHeader.biHeight};
+            RECT to;
+            FitImageRect(r, picture, &to, nullptr);
+            StretchDIBits(dc->GetSafeHdc(), to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0,
+                          picture.right, picture.bottom, info->pPreviewBits, &info->bmiPreview, DIB_RGB_COLORS,
+                          SRCCOPY);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
+{
+    DrawHeaderFooter(dc, printable, m_nHeaderHeight, page);
+    BOOL ok = TRUE;
+    for (int i = 0; i < m_nCells; ++i) {
+        int image = GetImageAtCell(page * m_nCells + i);
+        if (image < 0)
+            continue;
+        if (m_pProgress) {
+            m_pProgress->SetStatusItem(GetImage(image)->strFileName);
+            m_pProgress->Next();
+        }
+        BITMAPINFO header;
+        BYTE* pixels = nullptr;
+        if (!GetImageBits(image, &header, &pixels)) {
+            ok = FALSE;
+            continue;
+        }
+        RECT picture = {0, 0, header.bmiHeader.biWidth, header.bmiHeader.biHeight}, to;
+        FitImageRect(CellIn(printable, i), picture, &to, nullptr);
+        SetStretchBltMode(dc->GetSafeHdc(), HALFTONE);
+        StretchDibBanded(dc->GetSafeHdc(), to, picture, pixels, &header, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, TRUE);
+        free(pixels);
+    }
+    if (m_afterPage)
+        m_afterPage(page);
+    return ok;
+}
+
+CTestHost::CTestHost()
+{
+    m_wnd.CreateEx(0, AfxRegisterWndClass(0), "hardcopy test", WS_POPUP | WS_VISIBLE, 0, 0, 900, 900, nullptr, 0);
+}
+
+CTestHost::~CTestHost()
+{
+    m_wnd.DestroyWindow();
+}
+
+BOOL CTestHost::Place(CPrintPageWnd* page, int width, int height)
+{
+    RECT r = {0, 0, width, height};
+    if (!page->Create(r, &m_wnd, 100))
+        return FALSE;
+    RECT client;
+    ::GetClientRect(page->m_hWnd, &client);
+    page->SetWindowPos(nullptr, 0, 0, 2 * width - client.right, 2 * height - client.bottom,
+                       SWP_NOZORDER | SWP_NOMOVE);
+    page->RecalcLayout();
+    return TRUE;
+}
+
+namespace {
+CDialogAnswers* s_answers = nullptr;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM text)
+{
+    char buffer[512];
+    if (GetWindowTextA(child, buffer, sizeof buffer) > 0)
+        *(std::string*)text += std::string(buffer) + "\n";
+    return TRUE;
+}
+
+struct Find {
+    HWND found;
+};
+
+// A skinned message box of this thread that is up and waits for an answer.
+BOOL CALLBACK FindBox(HWND wnd, LPARAM data)
+{
+    CWnd* box = CWnd::FromHandlePermanent(wnd);
+    if (box && dynamic_cast<CKemMessageBoxDlg*>(box) && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+        ((Find*)data)->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+CDialogAnswers::CDialogAnswers(std::vector<int> answers) : m_answers(std::move(answers))
+{
+    s_answers = this;
+    m_timer = SetTimer(nullptr, 0, 50, Tick);
+}
+
+CDialogAnswers::~CDialogAnswers()
+{
+    KillTimer(nullptr, m_timer);
+    s_answers = nullptr;
+}
+
+void CALLBACK CDialogAnswers::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!s_answers || s_answers->m_answers.empty())
+        return;
+    Find find = {nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, (LPARAM)&find);
+    if (!find.found)
+        return;
+    std::string text;
+    EnumChildWindows(find.found, CollectText, (LPARAM)&text);
+    s_answers->m_texts.push_back(text);
+    int answer = s_answers->m_answers.front();
+    s_answers->m_answers.erase(s_answers->m_answers.begin());
+    PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), (LPARAM)GetDlgItem(find.found, answer));
+}
+
+bool PumpUntil(std::function<bool()> condition)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (condition())
+            return true;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+    return condition();
+}

@@ -1,0 +1,75 @@
+// A print mode for the tests: a page holds `cells` cells side by side
+// that together fill the printable area; a picture is fitted into its
+// cell on screen and on paper; header and footer are printed.
+#ifndef HARDCOPY_TESTMODE_H
+#define HARDCOPY_TESTMODE_H
+
+#include <pagewnd.h>
+#include <mainframe.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTestPageWnd : public CPrintPageWnd {
+public:
+    CTestPageWnd(int cells, BOOL multiPage, CPrintMainFrame* frame = nullptr)
+        : CPrintPageWnd(multiPage, TRUE), m_nCells(cells), m_pFrame(frame)
+    {
+    }
+
+    int GetCellsPerPage() override { return m_nCells; }
+    CPrintMainFrame* GetPrintMainFrame() override { return m_pFrame; }
+    BOOL CanAddPages() override { return m_bMultiPage; }
+    BOOL GetCellRect(int cell, RECT* rect) override;
+    int HitTestCell(int x, int y) override;
+    BOOL DrawPageContents(CDC* dc, int slot) override;
+    BOOL PrintPageContents(CDC* dc, int page, const RECT& printable) override;
+    int GetProgressTotal() override { return GetImageCount(); }
+
+    // The cell of a page inside a printable rectangle.
+    RECT CellIn(const RECT& printable, int index) const;
+    void SetDragToken(DWORD token) { m_dwDragToken = token; }
+
+    // Called after each page is printed (page index).
+    std::function<void(int)> m_afterPage;
+    int m_nHeaderHeight = 60;
+
+private:
+    int m_nCells;
+    CPrintMainFrame* m_pFrame;
+};
+
+// A parent window for page windows in the tests, whose client has the
+// size asked.
+class CTestHost {
+public:
+    CTestHost();
+    ~CTestHost();
+    CWnd* Wnd() { return &m_wnd; }
+    // Creates the page window to fill a client of width x height.
+    BOOL Place(CPrintPageWnd* page, int width, int height);
+
+private:
+    CWnd m_wnd;
+};
+
+// Answers the next message boxes of this thread with the given buttons,
+// one each, and keeps their texts.
+class CDialogAnswers {
+public:
+    explicit CDialogAnswers(std::vector<int> answers);
+    ~CDialogAnswers();
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    std::vector<int> m_answers;
+    std::vector<std::string> m_texts;
+    UINT_PTR m_timer;
+};
+
+// Dispatches this thread's messages until the condition holds (or a
+// generous limit passes, so a broken build cannot hang the suite).
+bool PumpUntil(std::function<bool()> condition);
+
+#endif
