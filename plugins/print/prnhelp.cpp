@@ -97,10 +97,9 @@ BOOL GetPrinterDevMode(const char* printer, DEVMODEA** devMode)
     return ok;
 }
 
-BOOL PrinterExists(const char* name, const char* port, const char* driver)
+BOOL EnumPrinterList(std::vector<PRINTERENTRY>* printers)
 {
-    if (!name || !*name || !port || !*port || !driver || !*driver)
-        return FALSE;
+    printers->clear();
     DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, needed = 0, count = 0;
     EnumPrintersA(flags, NULL, 2, NULL, 0, &needed, &count);
     if (!needed)
@@ -108,10 +107,22 @@ BOOL PrinterExists(const char* name, const char* port, const char* driver)
     std::vector<BYTE> buffer(needed);
     if (!EnumPrintersA(flags, NULL, 2, buffer.data(), needed, &needed, &count))
         return FALSE;
-    const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
+    const PRINTER_INFO_2A* list = (const PRINTER_INFO_2A*)buffer.data();
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pPrinterName && printers[i].pPortName && strcmp(printers[i].pPrinterName, name) == 0 &&
-            strcmp(printers[i].pPortName, port) == 0)
+        printers->push_back({list[i].pPrinterName ? list[i].pPrinterName : "",
+                             list[i].pPortName ? list[i].pPortName : "",
+                             list[i].pDriverName ? list[i].pDriverName : ""});
+    return !printers->empty();
+}
+
+BOOL PrinterExists(const char* name, const char* port, const char* driver)
+{
+    if (!name || !*name || !port || !*port || !driver || !*driver)
+        return FALSE;
+    std::vector<PRINTERENTRY> printers;
+    EnumPrinterList(&printers);
+    for (const PRINTERENTRY& p : printers)
+        if (strcmp(p.strName, name) == 0 && strcmp(p.strPort, port) == 0)
             return TRUE;
     return FALSE;
 }

@@ -8,6 +8,7 @@
 #include <classlib/cstring.h>
 #include <classlib/object.h>
 #include <winspool.h>
+#include <vector>
 
 // The system headers name a spooler function so; ours takes its place here.
 #undef GetDefaultPrinter
@@ -32,6 +33,13 @@ void ReplaceDevMode(DEVMODEA** target, DEVMODEA* value);
 BOOL GetDefaultPrinter(CString& name, CString& port, CString& driver, DEVMODEA** devMode);
 // The driver's current device mode of the named printer replaces *devMode.
 BOOL GetPrinterDevMode(const char* printer, DEVMODEA** devMode);
+// The local and connected printers: name, port and driver of each, in the
+// spooler's order. FALSE when they cannot be listed or there is none.
+struct PRINTERENTRY {
+    CString strName, strPort, strDriver;
+};
+BOOL EnumPrinterList(std::vector<PRINTERENTRY>* printers);
+
 // A local or connected printer of exactly this name and port (the driver
 // is not compared); FALSE when any of the three is empty.
 BOOL PrinterExists(const char* name, const char* port, const char* driver);

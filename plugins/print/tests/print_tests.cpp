@@ -37,7 +37,7 @@ void ListJob(const char* name, int pages)
 // A print frame without its windows: the printer state and a page window
 // of one cell per page that fills the printable area.
 struct Job {
-    CPrintMainFrame frame;
+    CTestPrintFrame frame;
     CTestHost host;
     CTestPageWnd page;
     HEADERFOOTER header = {}, footer = {};
@@ -52,7 +52,12 @@ struct Job {
         header.nKind[1] = HF_PAGE_TOTAL;
         page.SetHeaderFooter(&header, &footer);
     }
-    ~Job() { frame.SetPageWnd(nullptr); }
+    ~Job()
+    {
+        frame.SetPageWnd(nullptr);
+        for (size_t i = 0; i < frame.m_errors.size(); ++i)
+            ADD_FAILURE() << "print error " << frame.m_errors[i] << ", last error " << frame.m_lastErrors[i];
+    }
     void Add(const char* fixture, int cell)
     {
         CStringList list;
@@ -69,6 +74,7 @@ protected:
     {
         if (!HasQueue())
             GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+        ASSERT_TRUE(WaitForDefaultPrinter());
     }
 };
 
@@ -171,7 +177,7 @@ TEST_F(Prints, SavedPrinterAtTheNextStart)
         frame.GetPrinter(&name, &port, &driver, nullptr, nullptr, nullptr, nullptr);
         DEVMODEA* mode = nullptr;
         frame.GetPrinter(nullptr, nullptr, nullptr, &mode, nullptr, nullptr, nullptr);
-        mode->dmPaperSize = DMPAPER_LETTER;
+        mode->dmPaperSize = DMPAPER_LEGAL;
         ASSERT_TRUE(frame.SavePrinterSettings());
     }
     struct Case {
@@ -180,12 +186,12 @@ TEST_F(Prints, SavedPrinterAtTheNextStart)
         bool keepFile;
         bool fileFromOtherDriver;
         BOOL loaded;
-        short paper;
+        bool fromFile;  // the file's paper, else the driver's current one
     } cases[] = {
-        {"saved printer with its file", "PDF", true, false, TRUE, DMPAPER_LETTER},
-        {"file of another driver version", "PDF", true, true, TRUE, DMPAPER_A4},
-        {"work folder emptied", "PDF", false, false, TRUE, DMPAPER_A4},
-        {"printer gone", "Gone Printer", true, false, FALSE, DMPAPER_A4},
+        {"saved printer with its file", "PDF", true, false, TRUE, true},
+        {"file of another driver version", "PDF", true, true, TRUE, false},
+        {"work folder emptied", "PDF", false, false, TRUE, false},
+        {"printer gone", "Gone Printer", true, false, FALSE, false},
     };
     CPrinterSettingFile file;
     DEVMODEA* saved = nullptr;
@@ -208,7 +214,14 @@ TEST_F(Prints, SavedPrinterAtTheNextStart)
         frame.GetPrinter(&chosen, nullptr, nullptr, &mode, nullptr, nullptr, nullptr);
         EXPECT_STREQ(chosen, "PDF") << c.what;
         ASSERT_NE(mode, nullptr);
-        EXPECT_EQ(mode->dmPaperSize, c.paper) << c.what;
+        // Without the file: the driver's current device mode of the saved
+        // printer, or the default printer's.
+        DEVMODEA* current = nullptr;
+        CString n, p, d;
+        ASSERT_TRUE(c.loaded ? GetPrinterDevMode("PDF", &current) : GetDefaultPrinter(n, p, d, &current));
+        ASSERT_NE(current->dmPaperSize, DMPAPER_LEGAL);
+        EXPECT_EQ(mode->dmPaperSize, c.fromFile ? DMPAPER_LEGAL : current->dmPaperSize) << c.what;
+        free(current);
     }
     free(saved);
     DeleteFileA(CPrinterSettingFile::GetPath());

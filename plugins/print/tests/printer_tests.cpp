@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <prnhelp.h>
+#include "testmode.h"
 #include <fnputil.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -109,6 +110,7 @@ TEST(Printers, DefaultQueueAndItsPage)
 {
     if (!HasQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
     CString name, port, driver;
     DEVMODEA* mode = nullptr;
     ASSERT_TRUE(GetDefaultPrinter(name, port, driver, &mode));

@@ -148,7 +148,7 @@ CDialogAnswers::~CDialogAnswers()
 
 void CALLBACK CDialogAnswers::Tick(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (!s_answers || s_answers->m_answers.empty())
+    if (!s_answers)
         return;
     Find find = {nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindBox, (LPARAM)&find);
@@ -157,8 +157,12 @@ void CALLBACK CDialogAnswers::Tick(HWND, UINT, UINT_PTR, DWORD)
     std::string text;
     EnumChildWindows(find.found, CollectText, (LPARAM)&text);
     s_answers->m_texts.push_back(text);
-    int answer = s_answers->m_answers.front();
-    s_answers->m_answers.erase(s_answers->m_answers.begin());
+    // A box nobody expected is closed too, so a test fails instead of waiting.
+    int answer = IDCANCEL;
+    if (!s_answers->m_answers.empty()) {
+        answer = s_answers->m_answers.front();
+        s_answers->m_answers.erase(s_answers->m_answers.begin());
+    }
     PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), (LPARAM)GetDlgItem(find.found, answer));
 }
 
@@ -175,4 +179,15 @@ bool PumpUntil(std::function<bool()> condition)
         Sleep(10);
     }
     return condition();
+}
+
+bool WaitForDefaultPrinter()
+{
+    return PumpUntil([] {
+        CString name, port, driver;
+        DEVMODEA* mode = nullptr;
+        bool ok = GetDefaultPrinter(name, port, driver, &mode) && name == "PDF";
+        free(mode);
+        return ok;
+    });
 }

@@ -41,6 +41,18 @@ private:
 
 // A parent window for page windows in the tests, whose client has the
 // size asked.
+// A print frame without windows that notes the print errors it would show.
+class CTestPrintFrame : public CPrintMainFrame {
+public:
+    void ShowPrintError(int code) override
+    {
+        m_errors.push_back(code);
+        m_lastErrors.push_back(GetLastError());
+    }
+    std::vector<int> m_errors;
+    std::vector<DWORD> m_lastErrors;
+};
+
 class CTestHost {
 public:
     CTestHost();
@@ -54,7 +66,7 @@ private:
 };
 
 // Answers the next message boxes of this thread with the given buttons,
-// one each, and keeps their texts.
+// one each (any further box with Cancel), and keeps their texts.
 class CDialogAnswers {
 public:
     explicit CDialogAnswers(std::vector<int> answers);
@@ -71,5 +83,9 @@ private:
 // Dispatches this thread's messages until the condition holds (or a
 // generous limit passes, so a broken build cannot hang the suite).
 bool PumpUntil(std::function<bool()> condition);
+
+// Waits until the system's default printer is the PDF queue: while another
+// Wine process starts, the spooler may list the queue again for a moment.
+bool WaitForDefaultPrinter();
 
 #endif

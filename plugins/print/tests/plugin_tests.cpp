@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include "testmode.h"
+#include <plgfnc.h>
+#include <kemgloss.h>
+
+namespace {
+
+// The plug-in file loaded as the function plug-in manager loads it.
+struct PluginFile {
+    HMODULE module = LoadLibraryA("FNP_Hardcopy.kpl");
+    CPFncBase* object = nullptr;
+    PLG_PLGTYPE type = (PLG_PLGTYPE)0;
+    PluginFile()
+    {
+        typedef CPBase* (*GetInstanceProc)(PLG_PLGTYPE*);
+        GetInstanceProc get = module ? (GetInstanceProc)(void*)GetProcAddress(module, "GetInstance") : nullptr;
+        object = get ? static_cast<CPFncBase*>(get(&type)) : nullptr;
+    }
+    ~PluginFile()
+    {
+        if (object)
+            object->Exit();
+        if (module)
+            FreeLibrary(module);
+    }
+};
+
+CString Text(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return text;
+}
+
+}  // namespace
+
+TEST(Plugin, SevenCommandsBuiltAfresh)
+{
+    PluginFile plugin;
+    ASSERT_NE(plugin.object, nullptr);
+    EXPECT_EQ(plugin.type, PLGTYPE_FUNCTION);
+    PLGFNC_CLIENTMGRPTR managers = {};
+    ASSERT_TRUE(plugin.object->Init(nullptr, &managers, nullptr));
+    PLG_PLGINFO info = {};
+    ASSERT_TRUE(plugin.object->GetPluginInfo(&info));
+    EXPECT_STREQ(info.lpszDescription, "Print & Wallpaper Function Plug-in");
+    EXPECT_EQ(info.hInstance, plugin.module);
+
+    struct Expected {
+        int id, group;
+        UINT shortLabel, longLabel;
+        int image;
+    } expected[] = {{1001, 4, 20405, 20406, 39}, {1002, 4, 20276, 20277, 40}, {1003, 4, 20069, 20067, 41},
+                    {1004, 4, 20415, 20416, 42}, {1005, 4, 20015, 20018, 43}, {1006, 4, 20104, 20105, 44},
+                    {1800, 5, 20589, 20589, 17}};
+    int count = 0;
+    PLGFNC_COMMANDINFO* first = nullptr;
+    ASSERT_TRUE(plugin.object->GetCommandInfoList(&count, &first));
+    int again = 0;
+    PLGFNC_COMMANDINFO* second = nullptr;
+    ASSERT_TRUE(plugin.object->GetCommandInfoList(&again, &second));
+    ASSERT_EQ(count, 7);
+    ASSERT_EQ(again, 7);
+    for (int i = 0; i < 7; ++i) {
+        const PLGFNC_COMMANDINFO& c = second[i];
+        EXPECT_EQ(c.nIndex, i);
+        EXPECT_EQ(c.nCommandID, expected[i].id);
+        EXPECT_EQ(c.nGroup, expected[i].group);
+        EXPECT_STREQ(c.lpszName, Text(expected[i].shortLabel)) << i;
+        EXPECT_STREQ(c.lpszLongName, Text(expected[i].longLabel)) << i;
+        EXPECT_EQ(c.hImageInst, nullptr);
+        EXPECT_STREQ(c.lpszImageList, "KEMUIB_TOOLMENU");
+        EXPECT_EQ(c.nImageCx, 0);
+        EXPECT_EQ(c.nImageIndex, expected[i].image);
+    }
+}
+
+// Unknown indexes answer false without a message; a function whose frame
+// cannot be opened answers false too.
+TEST(Plugin, CommandsThatOpenNothingSayFalse)
+{
+    PluginFile plugin;
+    ASSERT_NE(plugin.object, nullptr);
+    PLGFNC_CLIENTMGRPTR managers = {};
+    plugin.object->Init(nullptr, &managers, nullptr);
+    CTestHost host;
+    CDialogAnswers answers({IDOK});
+    for (int index : {-1, 7, 6})
+        EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, index, 0, nullptr, 0)) << index;
+    if (getenv("KEM_PRINT_QUEUE")) {
+        EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, 0, 0, nullptr, 0));
+    }
+    EXPECT_TRUE(answers.Texts().empty());
+}

@@ -1,0 +1,144 @@
+// The printer settings dialog on the PDF queue.
+#include <gtest/gtest.h>
+#include "testmode.h"
+#include <prnsetdlg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <functional>
+
+namespace {
+
+std::function<void(CPrinterSettingsDlg*)> s_action;
+UINT_PTR s_timer;
+
+void CALLBACK WhenShown(HWND, UINT, UINT_PTR, DWORD)
+{
+    struct Find {
+        CPrinterSettingsDlg* dialog;
+    } find = {nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND wnd, LPARAM data) -> BOOL {
+            CPrinterSettingsDlg* d = dynamic_cast<CPrinterSettingsDlg*>(CWnd::FromHandlePermanent(wnd));
+            if (d && IsWindowVisible(wnd)) {
+                ((Find*)data)->dialog = d;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&find);
+    if (!find.dialog || !s_action)
+        return;
+    KillTimer(nullptr, s_timer);
+    auto action = std::move(s_action);
+    s_action = nullptr;
+    action(find.dialog);
+}
+
+// Saves the window as it shows on the screen into a BMP file.
+void SaveWindow(HWND wnd, const char* path)
+{
+    RECT r;
+    GetWindowRect(wnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB}};
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD size = ((w * 3 + 3) & ~3) * h;
+    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                             (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER))};
+    FILE* f = fopen(path, "wb");
+    if (f) {
+        fwrite(&file, sizeof file, 1, f);
+        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+        fwrite(bits, size, 1, f);
+        fclose(f);
+    }
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+int PaperIndex(const char* printer, const char* port, WORD paper)
+{
+    int n = DeviceCapabilitiesA(printer, port, DC_PAPERS, nullptr, nullptr);
+    std::vector<WORD> ids(n > 0 ? n : 0);
+    if (n > 0)
+        DeviceCapabilitiesA(printer, port, DC_PAPERS, (LPSTR)ids.data(), nullptr);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] == paper)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST(PrinterSettings, PaperChoiceCompensationAndOk)
+{
+    if (!getenv("KEM_PRINT_QUEUE"))
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    CString name, port, driver;
+    DEVMODEA* mode = nullptr;
+    ASSERT_TRUE(GetDefaultPrinter(name, port, driver, &mode));
+    int letter = PaperIndex(name, port, DMPAPER_LETTER);
+    ASSERT_GE(letter, 0);
+    CTestHost host;
+    CPrinterSettingsDlg dialog(mode, 0, host.Wnd(), 0, COMPENSATION_PIM, FALSE);
+    bool acted = false;
+    s_action = [&](CPrinterSettingsDlg* d) {
+        acted = true;
+        CWnd* paper = d->GetDlgItem(IDC_PRN_PAPER);
+        CWnd* printer = d->GetDlgItem(IDC_PRN_PRINTER);
+        ASSERT_NE(paper, nullptr);
+        ASSERT_NE(printer, nullptr);
+        char printerName[64] = "";
+        printer->GetWindowText(printerName, sizeof printerName);
+        // Another paper is taken into the device mode at once, before OK.
+        CKemComboBox* papers = static_cast<CKemComboBox*>(paper);
+        papers->SetCurSel(letter);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRN_PAPER, CBN_SELCHANGE), (LPARAM)paper->m_hWnd);
+        EXPECT_EQ(d->GetCurrentDevMode()->dmPaperSize, DMPAPER_LETTER);
+        EXPECT_TRUE(d->GetCurrentDevMode()->dmFields & DM_PAPERSIZE);
+        // Another maker's printer: compensation can be checked, then only
+        // Exif Print is offered, and chosen.
+        CKemCheckButton* compensation = static_cast<CKemCheckButton*>(d->GetDlgItem(IDC_PRN_COMPENSATION));
+        EXPECT_TRUE(compensation->IsWindowEnabled());
+        EXPECT_FALSE(d->GetDlgItem(IDC_PRN_EXIF)->IsWindowEnabled());
+        compensation->SetCheck(1);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRN_COMPENSATION, BN_CLICKED), (LPARAM)compensation->m_hWnd);
+        EXPECT_FALSE(d->GetDlgItem(IDC_PRN_PIM)->IsWindowEnabled());
+        EXPECT_TRUE(d->GetDlgItem(IDC_PRN_EXIF)->IsWindowEnabled());
+        EXPECT_TRUE(static_cast<CKemRadioButton*>(d->GetDlgItem(IDC_PRN_EXIF))->GetCheck());
+        d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpUntil([] { return true; });
+        CreateDirectoryA("out", nullptr);
+        SaveWindow(d->m_hWnd, "out\\printer_settings.bmp");
+        d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    s_timer = SetTimer(nullptr, 0, 50, WhenShown);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(acted);
+    DEVMODEA* chosen = nullptr;
+    ASSERT_TRUE(dialog.GetDevModes(&chosen, nullptr));
+    EXPECT_EQ(chosen->dmPaperSize, DMPAPER_LETTER);
+    CString chosenName;
+    dialog.GetPrinterNames(&chosenName, nullptr, nullptr);
+    EXPECT_STREQ(chosenName, name);
+    BYTE enabled = 0;
+    int kind = -1;
+    dialog.GetCompensation(&enabled, &kind);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(kind, COMPENSATION_EXIF);
+    int index = -1;
+    EXPECT_TRUE(dialog.GetPrinterKindIndex(&index));
+    EXPECT_EQ(index, PRINTER_KIND_OTHER);
+    free(chosen);
+    free(mode);
+}
