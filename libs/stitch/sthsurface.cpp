@@ -223,8 +223,14 @@ public:
             memcpy(t, s, 3);
             return;
         }
-        for (int c = 0; c < 3; c++)
-            t[c] = (BYTE)(t[c] + (DWORD)(s[3] - 1) * s[c] / sum);
+        // Each share is rounded to the nearest level, so that pictures that
+        // agree keep their common value (truncated shares lost up to a
+        // level per picture; exact halves on the seam line may gain one);
+        // the sum saturates.
+        for (int c = 0; c < 3; c++) {
+            DWORD v = t[c] + ((DWORD)(s[3] - 1) * s[c] + sum / 2) / sum;
+            t[c] = (BYTE)(v > 255 ? 255 : v);
+        }
     }
 
 private:

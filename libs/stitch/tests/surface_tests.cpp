@@ -89,13 +89,36 @@ TEST(SthSurface, SoftSeamWeights)
         s.Run(t.data(), t.R, &list);
         EXPECT_EQ(SourceAlpha(list.GetTail(), c.x, 4), c.nearAlpha) << c.band << " " << c.x;
         EXPECT_EQ(SourceAlpha(list.GetHead(), c.x, 4), c.farAlpha) << c.band << " " << c.x;
-        // The weighted mean of the two, each share truncated.
-        int nw = c.nearAlpha - 1, fw = c.farAlpha >= 254 ? 0 : c.farAlpha - 1;
-        int expect = nw * 40 / (nw + fw) + fw * 240 / (nw + fw);
+        // The weighted mean of the two, each share rounded.
+        int nw = c.nearAlpha - 1, fw = c.farAlpha >= 254 ? 0 : c.farAlpha - 1, sum = nw + fw;
+        int expect = (nw * 40 + sum / 2) / sum + (fw * 240 + sum / 2) / sum;
         EXPECT_EQ(t.At(c.x, 4)[1], expect) << c.band << " " << c.x;
         // A point of one picture shows it.
         EXPECT_EQ(t.At(3, 4)[1], 40);
         EXPECT_EQ(t.At(27, 4)[1], 240);
+    }
+}
+
+TEST(SthSurface, SoftBlendOfEqualPicturesKeepsTheirValues)
+{
+    // Weights of a band (189 and 63 out of 252, for instance) must not
+    // lose a level to truncated shares; a sum above 255 saturates.
+    for (int band : {8, 3}) {
+        CSthImgCompList list;
+        list.AddTail(Solid(0, 0, 20, 10, 0x00295FFF));   // 41, 95, 255
+        list.AddHead(Solid(10, 0, 20, 10, 0x00295FFF));
+        Target t(CSthRect(0, 0, 30, 10));
+        CSthSurfaceSoftBlend s(band);
+        s.Run(t.data(), t.R, &list);
+        for (int x = 0; x < 30; x++) {
+            const BYTE* p = t.At(x, 4);
+            // On the seam line both weigh exactly half: two shares of 20.5
+            // round to 42.
+            int slack = x == 15 ? 1 : 0;
+            EXPECT_NEAR(p[2], 41, slack) << band << " " << x;
+            EXPECT_NEAR(p[1], 95, slack) << band << " " << x;
+            EXPECT_EQ(p[0], 255) << band << " " << x;
+        }
     }
 }
 

@@ -22,7 +22,13 @@ import numpy as np
 
 
 def texture(w, h, seed):
-    """Smooth colour structure at several scales plus fine grain."""
+    """Smooth colour structure at several scales plus fine grain. Large
+    pictures get their structure at a quarter of the size, enlarged."""
+    if w * h > 16_000_000:
+        small = texture((w + 3) // 4, (h + 3) // 4, seed).astype(np.int16)
+        big = np.repeat(np.repeat(small, 4, axis=0), 4, axis=1)[:h, :w]
+        grain = np.random.default_rng(seed + 1).integers(-6, 7, (h, w, 1), dtype=np.int16)
+        return np.clip(big + grain, 0, 255).astype(np.uint8)
     rng = np.random.default_rng(seed)
     out = np.zeros((h, w, 3))
     fy = np.fft.fftfreq(h)[:, None]

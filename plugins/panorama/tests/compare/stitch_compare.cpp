@@ -87,7 +87,7 @@ struct Canvas : CStitchCanvas {
 
 struct Result {
     double alignMax = 0, alignMean = 0, seam = -1;
-    double previewSeconds = 0, totalSeconds = 0;
+    double loadSeconds = 0, previewSeconds = 0, totalSeconds = 0;
     bool ok = false;
 };
 
@@ -141,7 +141,7 @@ double SeamError(const Set& s, CSthImage* pano, double tx, double ty, const std:
 Result Run(Set& s, bool writeOutput)
 {
     Result r;
-    LARGE_INTEGER t0, t1, t2;
+    LARGE_INTEGER t0, tl, t1, t2;
     QueryPerformanceCounter(&t0);
     Canvas canvas;
     canvas.m_dFocalLength = s.focal;
@@ -171,6 +171,7 @@ Result Run(Set& s, bool writeOutput)
         canvas.m_pList->AddTail(c);
     }
     double factor = (double)full[0] / canvas.At(0).GetImage()->GetWidth();
+    QueryPerformanceCounter(&tl);
     if (s.mode == "cyl")
         canvas.ApplyCylindrical();
     if (!canvas.AutoAlign(2))
@@ -220,7 +221,8 @@ Result Run(Set& s, bool writeOutput)
     CSthRect area = canvas.m_pList->GetMinimumInclusionArea();
     CSthImage* pano = canvas.RenderToImage(area, 100);
     QueryPerformanceCounter(&t2);
-    r.previewSeconds = Seconds(t0, t1);
+    r.loadSeconds = Seconds(t0, tl);
+    r.previewSeconds = Seconds(tl, t1);
     r.totalSeconds = Seconds(t0, t2);
     if (!pano)
         return r;
@@ -250,7 +252,11 @@ Result Run(Set& s, bool writeOutput)
 int main(int argc, char** argv)
 {
     bool bench = argc > 1 && std::string(argv[1]) == "bench";
-    printf("%-12s %12s %12s %10s %10s %10s\n", "set", "align max", "align mean", "seam", "preview s", "total s");
+    // load: files to working pictures and mapped full-size files; preview:
+    // projection, alignment, exposure and render of the working pictures;
+    // total: from the files to the full-size render.
+    printf("%-8s %10s %10s %8s %8s %9s %8s\n", "set", "align max", "align mean", "seam", "load s", "preview s",
+           "total s");
     for (int i = bench ? 2 : 1; i < argc; i++) {
         Set s;
         if (!ReadSet(argv[i], s)) {
@@ -262,8 +268,8 @@ int main(int argc, char** argv)
             return 1;
         std::string name = argv[i];
         name = name.substr(name.find_last_of("\\/") + 1);
-        printf("%-12s %12.2f %12.2f %10.2f %10.3f %10.3f\n", name.c_str(), r.alignMax, r.alignMean, r.seam,
-               r.previewSeconds, r.totalSeconds);
+        printf("%-8s %10.2f %10.2f %8.2f %8.3f %9.3f %8.3f\n", name.c_str(), r.alignMax, r.alignMean, r.seam,
+               r.loadSeconds, r.previewSeconds, r.totalSeconds);
     }
     return 0;
 }
