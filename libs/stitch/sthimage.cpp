@@ -255,47 +255,26 @@ int CSthImageStd::Rotate(double radians)
 
 int CSthImageStd::ApplyTables(const BYTE* blue, const BYTE* green, const BYTE* red)
 {
-    if (!m_pInfo || GetBytesPerPixel() != 4)
-        return 1;
     const BYTE* tables[3] = {blue, green, red};
-    int w = GetWidth(), h = GetHeight(), stride = GetStride();
-    for (int y = 0; y < h; y++) {
-        BYTE* p = GetBits() + (size_t)y * stride;
-        for (int x = 0; x < w; x++, p += 4)
-            for (int c = 0; c < 3; c++)
-                p[c] = tables[c][p[c]];
-    }
+    EachPixel([&](BYTE* p) {
+        for (int c = 0; c < 3; c++)
+            p[c] = tables[c][p[c]];
+    });
     return 1;
 }
 
 int CSthImageStd::ToGray()
 {
-    if (!m_pInfo || GetBytesPerPixel() != 4)
-        return 1;
-    int w = GetWidth(), h = GetHeight(), stride = GetStride();
-    for (int y = 0; y < h; y++) {
-        BYTE* p = GetBits() + (size_t)y * stride;
-        for (int x = 0; x < w; x++, p += 4) {
-            // Byte 0 is blue: red weighs 0.3, green 0.6, blue 0.1, in exact
-            // integer arithmetic so that equal bytes stay as they are.
-            BYTE g = (BYTE)((3 * p[2] + 6 * p[1] + p[0]) / 10);
-            p[0] = p[1] = p[2] = g;
-        }
-    }
+    // Byte 0 is blue: red weighs 0.3, green 0.6, blue 0.1, in exact integer
+    // arithmetic so that equal bytes stay as they are.
+    EachPixel([](BYTE* p) { p[0] = p[1] = p[2] = (BYTE)((3 * p[2] + 6 * p[1] + p[0]) / 10); });
     return 1;
 }
 
 int CSthImageStd::Fill(COLORREF color)
 {
-    if (!m_pInfo || GetBytesPerPixel() != 4)
-        return 1;
     DWORD v = (DWORD)GetBValue(color) | (DWORD)GetGValue(color) << 8 | (DWORD)GetRValue(color) << 16;
-    int w = GetWidth(), h = GetHeight(), stride = GetStride();
-    for (int y = 0; y < h; y++) {
-        DWORD* p = (DWORD*)(GetBits() + (size_t)y * stride);
-        for (int x = 0; x < w; x++)
-            p[x] = v;
-    }
+    EachPixel([v](BYTE* p) { memcpy(p, &v, 4); });
     return 1;
 }
 
@@ -496,28 +475,16 @@ int CSthImageStd::DrawZoomed(const CSthImage* source, int percent)
 
 int CSthImageStd::NormalizeAlpha()
 {
-    if (!m_pInfo || GetBytesPerPixel() != 4)
-        return 1;
-    int w = GetWidth(), h = GetHeight(), stride = GetStride();
-    for (int y = 0; y < h; y++) {
-        BYTE* p = GetBits() + (size_t)y * stride + 3;
-        for (int x = 0; x < w; x++, p += 4)
-            if (*p != STH_ALPHA_EMPTY)
-                *p = 0;
-    }
+    EachPixel([](BYTE* p) {
+        if (p[3] != STH_ALPHA_EMPTY)
+            p[3] = 0;
+    });
     return 1;
 }
 
 int CSthImageStd::SetAlpha(BYTE alpha)
 {
-    if (!m_pInfo || GetBytesPerPixel() != 4)
-        return 1;
-    int w = GetWidth(), h = GetHeight(), stride = GetStride();
-    for (int y = 0; y < h; y++) {
-        BYTE* p = GetBits() + (size_t)y * stride + 3;
-        for (int x = 0; x < w; x++, p += 4)
-            *p = alpha;
-    }
+    EachPixel([alpha](BYTE* p) { p[3] = alpha; });
     return 1;
 }
 

@@ -85,6 +85,19 @@ protected:
     // Frees the current block and takes `block` (rows following it).
     void ReplaceBlock(BITMAPINFOHEADER* block);
     static BYTE* RowsOf(BITMAPINFOHEADER* block) { return (BYTE*)block + sizeof(BITMAPINFOHEADER); }
+    // Calls f(BYTE* pixel) for every pixel of a 32-bit picture.
+    template <class F>
+    void EachPixel(F f)
+    {
+        if (!m_pInfo || GetBytesPerPixel() != 4)
+            return;
+        int w = GetWidth(), h = GetHeight(), stride = GetStride();
+        for (int y = 0; y < h; y++) {
+            BYTE* p = GetBits() + (size_t)y * stride;
+            for (int x = 0; x < w; x++, p += 4)
+                f(p);
+        }
+    }
     // Calls the sampler for every pixel of a new picture of width x height
     // with the source point `map` gives for (column, memory row).
     template <class Map>

@@ -92,8 +92,7 @@ def cylinder_set(folder, count, w, h, hfov, step, seed):
     truth = texture(cw, ch, seed)
     truth_ppm = os.path.join(folder, "truth.ppm")
     write_ppm(truth_ppm, truth)
-    truth_tif = os.path.join(folder, ".truth.tif")
-    convert(truth_ppm, truth_tif, "-compress", "none")
+    truth_tif = truth_ppm   # nona reads the portable pixmap itself
     first = -step * (count - 1) / 2
     lines = ["mode cyl", f"focal {21.6 / math.tan(a)!r}"]
     for k in range(count):
@@ -112,7 +111,6 @@ def cylinder_set(folder, count, w, h, hfov, step, seed):
         for p in (pto, out + ".tif", rgb):
             os.remove(p)
         lines.append(f"shot shot_{k}.bmp {cw / 2 + F * math.radians(yaw)!r} {ch / 2!r}")
-    os.remove(truth_tif)
     with open(os.path.join(folder, "set.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     with open(os.path.join(folder, "lens.txt"), "w") as f:
