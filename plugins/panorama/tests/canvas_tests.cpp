@@ -78,6 +78,26 @@ TEST(CanvasPasses, ImageFileAndReload)
     c.DeleteObjects();
     EXPECT_EQ(GetFileAttributesA(temp), INVALID_FILE_ATTRIBUTES);
 
+    // A new working scale reloads the pictures from their files and scales
+    // the positions.
+    {
+        Canvas scaled;
+        GetTempFileNameA(dir, "Sth", 0, temp);
+        ASSERT_TRUE(scaled.CreateImageFile(Picture("scene.bmp"), temp, &file, &mapping, &view, &angle, size));
+        CSthImgComponent d;
+        d.SetImage(scaled.LoadWorkingImage(Picture("scene.bmp"), 0, size, FALSE));
+        d.SetFileName(temp);
+        d.SetFullSize(CSthPoint(size[0], size[1]));
+        d.SetMapFile(file, mapping, view);
+        d.SetPosition(CSthPoint(100, 50));
+        scaled.m_pList->AddTail(d);
+        scaled.ScaleDown();
+        EXPECT_EQ(scaled.m_nScale, 70);
+        EXPECT_EQ(d.GetImage()->GetWidth(), 224);   // longer side 3.2 x 70
+        EXPECT_EQ(d.GetImage()->GetHeight(), 168);
+    }
+    EXPECT_EQ(GetFileAttributesA(temp), INVALID_FILE_ATTRIBUTES);   // the canvas removed it
+
     HANDLE f2 = (HANDLE)1, m2 = (HANDLE)1;
     BYTE* v2 = (BYTE*)1;
     EXPECT_FALSE(canvas.CreateImageFile(Picture("broken.bmp"), temp, &f2, &m2, &v2, &angle, size));

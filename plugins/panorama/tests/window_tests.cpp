@@ -3,6 +3,7 @@
 // screens/panorama-canvas.bmp.
 #include <gtest/gtest.h>
 #include <direct.h>
+#include <kemuifrw/dialogs.h>
 #include <stitchcanvas.h>
 #include <stdio.h>
 #include <vector>
@@ -148,6 +149,36 @@ TEST(CanvasWindow, StitchedSetZoomedScrolledAndCropped)
     // The pane destroys and deletes both views.
     pane->DestroyWindow();
     delete pane;
+    top.DestroyWindow();
+}
+
+TEST(CanvasWindow, ExposureStepsItsDialogOncePerPicture)
+{
+    CWnd top;
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
+    ASSERT_TRUE(top.CreateEx(0, cls, "owner", WS_POPUP | WS_VISIBLE, 20, 20, 200, 100, nullptr, nullptr));
+    struct Case {
+        const char* name;
+        std::vector<POINT> places;
+    } cases[] = {
+        {"one picture", {{0, 0}}},
+        {"two apart", {{0, 0}, {500, 0}}},
+        {"three in a row", {{0, 0}, {60, 0}, {120, 5}}},
+    };
+    for (const Case& c : cases) {
+        CKemProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(&top));
+        dlg.SetRange(0, 100);
+        dlg.SetStep(1);
+        dlg.SetPos(0);
+        CStitchCanvas canvas;
+        for (POINT p : c.places)
+            canvas.m_pList->AddTail(Cut(p.x, p.y, 100, 80));
+        canvas.m_pProgress = &dlg;
+        EXPECT_EQ(canvas.CompensateExposure(&dlg), 0) << c.name;
+        EXPECT_EQ(dlg.SetPos(0), (int)c.places.size()) << c.name;
+        dlg.DestroyWindow();
+    }
     top.DestroyWindow();
 }
 
