@@ -340,24 +340,43 @@ HBITMAP DibRotate(HBITMAP hImage, int nBitCount, int nAngle)
     LONG srow = DibRowBytes(ds.dsBm), trow = DibRowBytes(td.dsBm);
     int tw = header.biWidth, th = header.biHeight;
     // Source memory rows counted from the bottom, as the kernels' (x, y).
+    // The quarter turns walk the source in blocks, so that the target rows
+    // they write stay in the cache.
     const BYTE* src = (const BYTE*)ds.dsBm.bmBits;
     bool srcTopDown = ds.dsBmih.biHeight < 0;
     BYTE* dst = (BYTE*)bits;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* s = src + (size_t)(srcTopDown ? h - 1 - y : y) * srow;
-        for (int x = 0; x < w; ++x, s += sb) {
-            int tx, ty;
-            switch (a) {
-            case 90: tx = y; ty = th - 1 - x; break;
-            case 180: tx = w - 1 - x; ty = h - 1 - y; break;
-            case 270: tx = tw - 1 - y; ty = x; break;
-            default: tx = x; ty = y; break;
-            }
-            BYTE* d = dst + (size_t)ty * trow + (size_t)tx * tb;
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
+    auto row = [&](int y) { return src + (size_t)(srcTopDown ? h - 1 - y : y) * srow; };
+    auto put = [&](const BYTE* s, int tx, int ty) {
+        BYTE* d = dst + (size_t)ty * trow + (size_t)tx * tb;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    };
+    if (a == 0 || a == 180) {
+        for (int y = 0; y < h; ++y) {
+            const BYTE* s = row(y);
+            if (a == 0)
+                for (int x = 0; x < w; ++x, s += sb)
+                    put(s, x, y);
+            else
+                for (int x = 0; x < w; ++x, s += sb)
+                    put(s, w - 1 - x, h - 1 - y);
         }
+    } else {
+        const int block = 64;
+        for (int y0 = 0; y0 < h; y0 += block)
+            for (int x0 = 0; x0 < w; x0 += block) {
+                int y1 = y0 + block < h ? y0 + block : h, x1 = x0 + block < w ? x0 + block : w;
+                for (int y = y0; y < y1; ++y) {
+                    const BYTE* s = row(y) + (size_t)x0 * sb;
+                    if (a == 90)
+                        for (int x = x0; x < x1; ++x, s += sb)
+                            put(s, y, th - 1 - x);
+                    else
+                        for (int x = x0; x < x1; ++x, s += sb)
+                            put(s, tw - 1 - y, x);
+                }
+            }
     }
     return turned;
 }
