@@ -792,4 +792,7 @@ void CPEEditView::OnPaste()
     if ((m_dwToolMode & 0xFF) < PE_TOOL_RECT)
         SetToolMode(PE_TOOL_RECT);
     m_dwAnimate = 1;
+    // The piece shows at once, drawn from a cache made for this picture.
+    if (m_pFloating)
+        ReloadImage();
 }
