@@ -27,14 +27,17 @@ best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; els
 # Y: is the build folder in the project's prefix.
 winpath() { echo "Y:${1#$BUILD}" | tr / '\\'; }
 
-listing= thumbs= downloads= exiftool_ms= cp_ms=
+listing= thumbs= downloads= memory= exiftool_ms= cp_ms=
 for round in 1 2 3; do
   rm -rf "$OUT"; mkdir -p "$OUT/exiftool" "$OUT/cp"; sync
   ours=$("$KEM_WINE" "$BUILD/tests/camera_bench.exe" "$(winpath "$CAMERA")" "$(winpath "$OUT/ours")" | tr -d '\r')
   echo "round $round:"; echo "$ours" | sed 's/^/  /'
   listing=$(best "$listing" "$(echo "$ours" | sed -n 's/^listing .*: \([0-9]*\) ms/\1/p')")
   thumbs=$(best "$thumbs" "$(echo "$ours" | sed -n 's/^thumbnails .*: \([0-9]*\) ms/\1/p')")
-  downloads=$(best "$downloads" "$(echo "$ours" | sed -n 's/^downloads .*: \([0-9]*\) ms/\1/p')")
+  d=$(echo "$ours" | sed -n 's/^downloads .*: \([0-9]*\) ms/\1/p')
+  w=$(echo "$ours" | sed -n 's/^of which writing the files: \([0-9]*\) ms/\1/p')
+  downloads=$(best "$downloads" "$d")
+  memory=$(best "$memory" "$((d - w))")
 
   t0=$(now)
   exiftool -q -b -ThumbnailImage -w "$OUT/exiftool/%f.jpg" "$CAMERA"/DCIM/100BENCH/*.JPG
@@ -61,6 +64,8 @@ cmp -s "$OUT/ours/downloads/IMG_0250.JPG" "$CAMERA/DCIM/100BENCH/IMG_0250.JPG" &
 echo "best of three: listing $listing ms; thumbnails $thumbs ms, exiftool $(printf %.0f "$exiftool_ms") ms;" \
   "downloads into files $downloads ms, cp $(printf %.0f "$cp_ms") ms, read-write copy $(printf %.0f "$py_ms") ms"
 printf 'thumbnails: exiftool takes %.1fx our time\n' "$(echo "$exiftool_ms / $thumbs" | bc -l)"
-printf 'downloads: %.2fx the time of cp, %.2fx that of the read-write copy\n' \
+printf 'downloads into files: %.2fx the time of cp, %.2fx that of the read-write copy\n' \
   "$(echo "$downloads / $cp_ms" | bc -l)" "$(echo "$downloads / $py_ms" | bc -l)"
+printf 'downloads into memory (%s ms, writing left out): %.2fx the time of cp\n' "$memory" \
+  "$(echo "$memory / $cp_ms" | bc -l)"
 echo "load after: $(uptime)"
