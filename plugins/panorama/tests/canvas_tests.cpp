@@ -273,6 +273,21 @@ TEST(CanvasView, ZoomStepsAndSelection)
     EXPECT_EQ(canvas.At(0).GetPosition().x, 15);
     EXPECT_EQ(canvas.At(0).GetPosition().y, 7);
     canvas.OnButtonUp(0, POINT{25, 17});
+
+    // A pixel hidden at a seam is hit only in the transparent blend.
+    Canvas seam;
+    seam.m_nMouseMode = CANVAS_MODE_MOVE;
+    seam.Add(Cut(0, 0, 50, 50));
+    seam.Add(Cut(0, 0, 50, 50));
+    CSthImage* top = seam.At(0).GetImage();
+    top->GetBits()[(size_t)(49 - 10) * top->GetStride() + 10 * 4 + 3] = STH_ALPHA_HIDDEN;   // (10, 10)
+    DWORD over = seam.At(0).GetUID(), under = seam.At(1).GetUID();
+    seam.SetBlendMode(STH_BLEND_TRANSPARENT);
+    seam.OnMoveButtonDown(MK_CONTROL, POINT{10, 10});
+    EXPECT_EQ(seam.At(0).GetUID(), over);
+    seam.SetBlendMode(STH_BLEND_SHARP);
+    seam.OnMoveButtonDown(MK_CONTROL, POINT{10, 10});
+    EXPECT_EQ(seam.At(0).GetUID(), under);
 }
 
 }  // namespace
