@@ -33,13 +33,15 @@ bool ForOverlap(const CSthImgComponent* a, const CSthImgComponent* b, F f, R row
     return true;
 }
 
+// Truncates to a level; a value a rounding error below a whole level counts
+// as that level.
 BYTE Clamp(double v)
 {
     if (!(v > 0))
         return 0;   // also a value that is not a number
     if (v > 255)
         return 255;
-    return (BYTE)(int)v;
+    return (BYTE)(int)(v + 1e-9);
 }
 
 }  // namespace
@@ -95,9 +97,12 @@ void CSthExposureCompensation::BuildTables(const double* mA, const double* vA, c
 {
     for (int c = 0; c < 3; c++) {
         if (!both) {
+            // The shift first: equal means leave every level as it is
+            // ((j + mA) - mB lost a level to rounding).
+            double shift = mA[c] - mB[c];
             for (int j = 0; j < 256; j++) {
                 tablesA[c][j] = (BYTE)j;
-                tablesB[c][j] = Clamp(j + mA[c] - mB[c]);
+                tablesB[c][j] = Clamp(j + shift);
             }
             continue;
         }

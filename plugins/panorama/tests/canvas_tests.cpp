@@ -178,6 +178,25 @@ TEST(CanvasPasses, ExposureBringsNeighboursToOneLevel)
     EXPECT_EQ(canvas.At(2).GetImage()->GetPixel(10, 10), lone);
 }
 
+TEST(CanvasPasses, ExposureLeavesAgreeingPicturesAlone)
+{
+    // Cuts of one picture agree in every overlap: no level may change.
+    Canvas canvas;
+    const POINT at[4] = {{0, 5}, {125, 0}, {250, 7}, {380, 3}};
+    for (POINT p : at)
+        canvas.Add(Cut(p.x, p.y, 320, 240));
+    std::vector<std::vector<BYTE>> before;
+    for (int i = 0; i < 4; i++) {
+        CSthImage* img = canvas.At(i).GetImage();
+        before.emplace_back(img->GetBits(), img->GetBits() + img->GetStride() * img->GetHeight());
+    }
+    EXPECT_EQ(canvas.CompensateExposure(nullptr), 0);
+    for (int i = 0; i < 4; i++) {
+        CSthImage* img = canvas.At(i).GetImage();
+        EXPECT_EQ(memcmp(img->GetBits(), before[i].data(), before[i].size()), 0) << i;
+    }
+}
+
 TEST(CanvasPasses, ProjectionPasses)
 {
     Canvas canvas;
