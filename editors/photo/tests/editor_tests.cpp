@@ -278,6 +278,9 @@ TEST(PhotoEditor, FilesThatCannotBeOpenedAreReported)
         {"topdown.bmp", true, 0},
         {"bmp24.bmp", true, 0},
         {"bmp32.bmp", true, 0},
+        // 100 megapixels (the browser tests' picture): opened, or the
+        // memory message.
+        {"..\\..\\browser\\pictures\\bad\\huge.jpg", true, 10033},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +362,33 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         CloseAndWait(host, frame, 1);
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+TEST(PhotoEditor, ApplyModeSaveThatFailsSaysSoAndKeepsTheFile)
+{
+    Host host;
+    std::string path = Fresh("plain.jpg", "apply_readonly.jpg");
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::vector<BYTE> before = FileBytes(path);
+    CPEFrameWnd* frame = Open(host, path, EDITOR_MODE_APPLY);
+    ASSERT_TRUE(frame);
+    ApplyPixelFilter(frame);
+    {
+        Boxes boxes;
+        boxes.answers = {IDYES, IDOK};
+        frame->PostMessage(WM_CLOSE);
+        PumpUntil([&] { return boxes.texts.size() >= 2; });
+        Pump(100);
+        ASSERT_EQ(2u, boxes.texts.size());
+        EXPECT_TRUE(boxes.Said(0, 10128)) << boxes.texts[0];
+        EXPECT_TRUE(boxes.Said(1, 10115)) << boxes.texts[1];
+    }
+    ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
+    EXPECT_EQ(before, FileBytes(path));
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(PhotoEditor, FilterOnAnEllipseChangesOnlyItsPixelsAndUndoes)
@@ -532,6 +562,35 @@ TEST(ImageFile, Uncompressed32BitBmpWithoutPlugins)
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(std::equal(a.begin() + 54, a.end(), b.begin() + 54));
     EXPECT_EQ(0, memcmp(a.data() + 18, b.data() + 18, 8));  // width, height
+    DeleteObject(pic);
+}
+
+TEST(ImageFile, TheEditorsOwnBmpIsSavedInTheChosenFormat)
+{
+    CEditImageFile file(nullptr);
+    ASSERT_TRUE(file.Open(Picture("bmp32.bmp").c_str()));
+    HBITMAP pic = file.LoadPicture(nullptr);
+    DIBSECTION ds;
+    ASSERT_TRUE(DibGetSection(pic, &ds));
+    int bmp = file.BmpFormatIndex();
+    ASSERT_GE(bmp, 0);
+    const struct { int format; const char* name; BYTE first; WORD bits; } cases[] = {
+        {bmp, "chosen.bmp", 'B', 32},  // written by the editor itself, 32 bits
+        {1, "chosen.jpg", 0xFF, 0},    // JPEG through the export plug-in
+    };
+    for (const auto& c : cases) {
+        std::string out = OutFolder() + "\\" + c.name;
+        DeleteFileA(out.c_str());
+        ASSERT_TRUE(file.WritePicture(c.format, out.c_str(), &ds.dsBmih, ds.dsBm.bmBits, 0)) << c.name;
+        std::vector<BYTE> bytes = FileBytes(out);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(c.first, bytes[0]) << c.name;
+        if (c.bits) {
+            WORD bits;
+            memcpy(&bits, bytes.data() + 28, 2);
+            EXPECT_EQ(c.bits, bits);
+        }
+    }
     DeleteObject(pic);
 }
 
