@@ -117,20 +117,52 @@ DWORD FindWrittenEntry(tagOUTBUF* out, DWORD ifd, WORD tag, BOOL intel)
 
 // The TIFF header, then IFD0 and what follows from the template merged with
 // the source's IFD0; false when there is no room for the header.
+// The written maker note of the structure whose IFD0 is at ifd0 stands at
+// the kept note's offset.
+static bool NoteKept(tagOUTBUF* out, DWORD ifd0, BOOL intel, const NoteArea& note)
+{
+    DWORD ptr = FindWrittenEntry(out, ifd0, TAG_EXIF_IFD, intel);
+    DWORD exif = ptr ? Get32(OutAt(out, ptr + 8), intel) : 0;
+    DWORD entry = FindWrittenEntry(out, exif, TAG_MAKER_NOTE, intel);
+    return entry && Get32(OutAt(out, entry + 8), intel) == note.at;
+}
+
+// The header and the merged IFDs. Another maker's note of the source stays
+// at its offset (keepNote) when it ends below limit: the structure goes in
+// front of it when it fits there, else behind it.
 static bool WriteTiffWithSource(tagOUTBUF* out, BOOL intel, tagTAGNODE* tmpl,
-                                const tagTAGNODE* exclusions, const CTiffFormat* source)
+                                const tagTAGNODE* exclusions, const CTiffFormat* source,
+                                bool keepNote = true, DWORD limit = 0xFFFFFFFF)
 {
     BYTE* header = OutAppend(out, 8);
     if (!header)
         return false;
     memcpy(header, intel ? "II" : "MM", 2);
     Put16(header + 2, 42, intel);
-    Put32(header + 4, 8, intel);
     CSourceTiff src(source);
-    const BYTE* srcIfd0 = src.FirstIfd();
-    WriteMergedIFD(out, tmpl, exclusions, intel, source,
-                   reinterpret_cast<const IIF_EXIF::tagIFD*>(srcIfd0), 0);
-    return true;
+    const IIF_EXIF::tagIFD* srcIfd0 = reinterpret_cast<const IIF_EXIF::tagIFD*>(src.FirstIfd());
+    NoteArea note = keepNote && src.IsValid() && src.IsIntel() == intel ? ForeignNoteArea(src) : NoteArea();
+    if (note.end > limit)
+        note = NoteArea();
+    SetMergeKeptNote(note);
+    DWORD first = out->dwUsed;
+    WriteMergedIFD(out, tmpl, exclusions, intel, source, srcIfd0, 0);
+    bool ok = true;
+    if (note.Valid() && !out->bOverflow && NoteKept(out, first, intel, note)) {
+        if (out->dwUsed > note.at) {
+            memset(OutAt(out, first), 0, out->dwUsed - first);
+            out->dwUsed = first;
+            ok = PlaceNote(out, src, note);
+            first = out->dwUsed;
+            if (ok)
+                WriteMergedIFD(out, tmpl, exclusions, intel, source, srcIfd0, 0);
+        } else {
+            ok = PlaceNote(out, src, note);
+        }
+    }
+    SetMergeKeptNote(NoteArea());
+    Put32(OutAt(out, 4), first, intel);
+    return ok;
 }
 
 // --- the bitmap file -------------------------------------------------------
@@ -197,7 +229,8 @@ HRESULT BuildTiff(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tm
         return E_FAIL;
 
     // The maker note's thumbnail, where the written maker note asks for one.
-    DWORD exifPtr = FindWrittenEntry(out, 8, TAG_EXIF_IFD, intel);
+    DWORD ifd0 = Get32(OutAt(out, 4), intel);
+    DWORD exifPtr = FindWrittenEntry(out, ifd0, TAG_EXIF_IFD, intel);
     DWORD exif = exifPtr ? Get32(OutAt(out, exifPtr + 8), intel) : 0;
     DWORD makerEntry = FindWrittenEntry(out, exif, TAG_MAKER_NOTE, intel);
     DWORD maker = makerEntry ? Get32(OutAt(out, makerEntry + 8), intel) : 0;
@@ -217,7 +250,7 @@ HRESULT BuildTiff(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE* tm
     }
 
     // The strips, top row first, red, green, blue.
-    DWORD offsets = FindWrittenEntry(out, 8, TAG_STRIP_OFFSETS, intel);
+    DWORD offsets = FindWrittenEntry(out, ifd0, TAG_STRIP_OFFSETS, intel);
     if (!offsets)
         return out->bOverflow ? E_FAIL : S_OK;
     DWORD count = Get32(OutAt(out, offsets + 4), intel);
@@ -336,6 +369,7 @@ namespace {
 struct ExifExtras {
     bool thumbnail;         // IFD1 and its JPEG thumbnail
     bool makerThumbnail;    // the maker note's thumbnail entry, when the source has one
+    bool keepNote;          // another maker's note at its offset (else moved as a value)
 };
 
 // The exclusion list with the maker note's thumbnail entry added under the
@@ -371,12 +405,13 @@ HRESULT BuildExifSegment(tagOUTBUF* segment, const DibView& dib, BOOL intel, tag
     std::vector<tagTAGNODE> fewer;
     if (!extras.makerThumbnail)
         exclusions = (fewer = WithoutMakerThumbnail(exclusions)).data();
-    if (!WriteTiffWithSource(&tiff, intel, tmpl, exclusions, source))
+    if (!WriteTiffWithSource(&tiff, intel, tmpl, exclusions, source, extras.keepNote, 0xFFFF - 8))
         return E_FAIL;
     // IFD1 gets the thumbnail when it asks for one; without it, IFD0 ends
     // the chain.
-    DWORD ifd0Count = Get16(OutAt(&tiff, 8), intel);
-    DWORD link = 8 + 2 + 12 * ifd0Count;
+    DWORD ifd0 = Get32(OutAt(&tiff, 4), intel);
+    DWORD ifd0Count = Get16(OutAt(&tiff, ifd0), intel);
+    DWORD link = ifd0 + 2 + 12 * ifd0Count;
     DWORD ifd1 = Get32(OutAt(&tiff, link), intel);
     if (!extras.thumbnail) {
         Put32(OutAt(&tiff, link), 0, intel);
@@ -426,8 +461,11 @@ HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE
     SetNodeText(exifNodes, TAG_PIXEL_Y_DIMENSION, g_height.c_str());
 
     // A segment that would pass 64 KB is built again without the embedded
-    // thumbnail, and then also without the maker note's copy of one.
-    static const ExifExtras kTries[] = { { true, true }, { false, true }, { false, false } };
+    // thumbnail, then also without the maker note's copy of one, and last
+    // with another maker's note moved behind the rest instead of kept at
+    // its offset.
+    static const ExifExtras kTries[] = { { true, true, true }, { false, true, true },
+                                         { false, false, true }, { false, false, false } };
     tagOUTBUF segment = {};
     HRESULT hr = E_FAIL;
     for (const ExifExtras& extras : kTries) {
@@ -437,7 +475,9 @@ HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE
         if (hr != S_FALSE)
             break;
         KemDiag(KEMDIAG_WARN, "save", "Exif block over 64 KB: built again without %s",
-                extras.thumbnail ? "the thumbnail" : "the maker note's thumbnail");
+                extras.thumbnail        ? "the thumbnail"
+                : extras.makerThumbnail ? "the maker note's thumbnail"
+                                        : "another maker's note at its offset");
     }
     if (hr == S_OK) {
         std::vector<BYTE> encoded;

@@ -14,6 +14,8 @@ using IIF_EXIF::TAGNODE_END;
 namespace {
 
 const int CHAIN_LIMIT = 64;     // IFDs followed along one chain at most
+// The note a build keeps at its offset (SetMergeKeptNote).
+NoteArea g_keptNote;
 
 // --- source access -------------------------------------------------------
 
@@ -272,6 +274,8 @@ void SortWrittenIfd(tagOUTBUF* out, DWORD ifd, BOOL intel)
     });
 }
 
+void SetMergeKeptNote(const NoteArea& note) { g_keptNote = note; }
+
 void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* exclusions,
                     BOOL intel, const CTiffFormat* source, const IIF_EXIF::tagIFD* sourceIfd,
                     DWORD parentTag)
@@ -346,6 +350,9 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
                                SourceMakerIfd(src, src.FindEntry(srcIfd, TAG_MAKER_NOTE)));
             } else if (m.node) {
                 WriteNodeValue(out, entry, intel, m.node);
+            } else if (m.tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD && g_keptNote.Valid() &&
+                       src.U32(m.entry + 8) == g_keptNote.at && src.IsIntel() == intel) {
+                PutEntry(out, entry, src.Count(m.entry), g_keptNote.at, intel);     // it stays put
             } else {
                 CopySourceValue(out, entry, intel, src, m.entry, true);
             }

@@ -16,6 +16,22 @@ public:
     void ExifVersion(char version[4]) const;
 };
 
+// Where another maker's note lies in a TIFF structure, from its first byte
+// to the furthest byte its own values reach (at == end when there is none,
+// or when it is the suite's own note, which a copy rebuilds). Such notes
+// often count their offsets from the TIFF header, so they cannot move.
+struct NoteArea {
+    DWORD at = 0, end = 0;
+    bool Valid() const { return end > at; }
+};
+NoteArea ForeignNoteArea(const CTiffReader& source);
+// Zeros up to the note's offset, then the source's bytes of the note.
+bool PlaceNote(tagOUTBUF* out, const CTiffReader& source, const NoteArea& note);
+// The note that WriteMergedIFD leaves at its offset (its entry keeps count
+// and offset; the builder places the bytes) while one build runs under the
+// writers' lock; an invalid area for none.
+void SetMergeKeptNote(const NoteArea& note);
+
 void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* exclusions,
                     BOOL intel, const CTiffFormat* source, const IIF_EXIF::tagIFD* sourceIfd,
                     DWORD parentTag);

@@ -161,17 +161,17 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
     m_note = ForeignNoteArea(src);
     DWORD first = out->dwUsed;
     CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
-    if (m_note.end > m_note.at && !out->bOverflow) {
+    if (m_note.Valid() && !out->bOverflow) {
         // Another maker's note stays where it was: the structure goes in
         // front of it when it fits there, else it is laid out again behind.
         if (out->dwUsed > m_note.at) {
             memset(OutAt(out, first), 0, out->dwUsed - first);
             out->dwUsed = first;
-            if (!PlaceNote(out, src))
+            if (!PlaceNote(out, src, m_note))
                 return 0;
             first = out->dwUsed;
             CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
-        } else if (!PlaceNote(out, src)) {
+        } else if (!PlaceNote(out, src, m_note)) {
             return 0;
         }
     }
@@ -179,11 +179,11 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
     return out->bOverflow ? 0 : out->dwUsed;
 }
 
-bool CTagCopier::PlaceNote(tagOUTBUF* out, const CSourceTiff& src)
+bool PlaceNote(tagOUTBUF* out, const CTiffReader& src, const NoteArea& area)
 {
-    DWORD size = m_note.end - m_note.at;
-    const BYTE* note = src.At(m_note.at, size);
-    if (!note || !OutAppend(out, m_note.at - out->dwUsed))
+    DWORD size = area.end - area.at;
+    const BYTE* note = src.At(area.at, size);
+    if (!note || out->dwUsed > area.at || !OutAppend(out, area.at - out->dwUsed))
         return false;
     BYTE* dst = OutAppend(out, size, true);
     if (!dst)
@@ -253,7 +253,7 @@ void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
         CopyIFDChain(out, tiff, src, sub, tag, Child(patch, tag));
         return;
     }
-    if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD && m_note.end > m_note.at &&
+    if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD && m_note.Valid() &&
         src.U32(srcEntry + 8) == m_note.at) {
         memcpy(OutAt(out, entry + 4), srcEntry + 4, 8);     // count and offset: it stays put
         return;

@@ -11,15 +11,6 @@
 // The 128 MB region of a copy.
 const DWORD COPY_RESERVE = 0x8000000;
 
-// Where another maker's note lies in a TIFF structure, from its first byte
-// to the furthest byte its own values reach (at == end when there is none,
-// or when it is the suite's own note, which a copy rebuilds). Such notes
-// often count their offsets from the TIFF header, so they cannot move.
-struct NoteArea {
-    DWORD at = 0, end = 0;
-};
-NoteArea ForeignNoteArea(const CTiffReader& source);
-
 class CTagCopier {
 public:
     virtual ~CTagCopier() {}
@@ -47,8 +38,6 @@ protected:
     // structure copied; false when it would pass 64 KB or out is full.
     bool CopyExifSegment(tagOUTBUF* out, const ExifSegment& exif, DWORD bodySize,
                          const tagTAGNODE* patch, TAGENTRYHOOK hook, void* context);
-    // Zeros up to the kept note's offset, then the note's bytes.
-    bool PlaceNote(tagOUTBUF* out, const CSourceTiff& source);
     // The body of a camera text segment with the patch's date and comment.
     bool CopyJfifText(tagOUTBUF* out, const BYTE* body, DWORD size, const tagTAGNODE* patch);
 

@@ -412,7 +412,8 @@ TEST(Overwrite, FailureLeavesTheOriginal)
 // Another maker's note may count its offsets from the TIFF header: every
 // rewrite keeps it, and every byte its values reach, where it was. The date
 // and comment go through Overwrite, an added Orientation through the copy
-// alone, a picture coded anew through CarryJpegSegments; check_written.py
+// alone, a new picture through Save and one coded anew through
+// CarryJpegSegments; check_written.py
 // compares the bytes ("note_") and exiftool's reading.
 TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
 {
@@ -443,9 +444,10 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
             if (!jpeg)
                 continue;
 
-            // The picture coded anew, turned to 48 x 64, with everything
-            // else the file held.
-            std::string coded = DEST + layout + "_coded.jpg";
+            // A new picture saved with the file's tags keeps the note in
+            // place too; it is also the picture coded anew, turned to 48 x
+            // 64, that takes everything else the file held.
+            std::string coded = DEST + layout + "_saved.jpg";
             ASSERT_EQ(Save(coded, 0, Picture(48, 64), &src.file), S_OK);
             CImgFile codedFile;
             ASSERT_EQ(codedFile.MapToMemory(coded.c_str(), 0), S_OK);
