@@ -346,11 +346,21 @@ HBITMAP DibRotate(HBITMAP hImage, int nBitCount, int nAngle)
     bool srcTopDown = ds.dsBmih.biHeight < 0;
     BYTE* dst = (BYTE*)bits;
     auto row = [&](int y) { return src + (size_t)(srcTopDown ? h - 1 - y : y) * srow; };
+    // Blue, green and red of each pixel; between 32-bit pictures one word
+    // with the fourth byte cleared.
+    const bool words = sb == 4 && tb == 4;
     auto put = [&](const BYTE* s, int tx, int ty) {
         BYTE* d = dst + (size_t)ty * trow + (size_t)tx * tb;
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
+        if (words) {
+            DWORD v;
+            memcpy(&v, s, 4);
+            v &= 0x00FFFFFF;
+            memcpy(d, &v, 4);
+        } else {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
     };
     if (a == 0 || a == 180) {
         for (int y = 0; y < h; ++y) {
