@@ -6,6 +6,8 @@
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <kemuifrw/global.h>
+#include <kemeditor.h>
+#include <fnputil.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -102,8 +104,8 @@ BOOL CMainFrame::Redraw()
 
 CPrintMainFrame::CPrintMainFrame()
     : m_pDevMode(NULL), m_bMarginEquality(FALSE), m_bCompensation(FALSE), m_nCompensationKind(COMPENSATION_NONE),
-      m_nPrinterKindIndex(PRINTER_KIND_OTHER), m_pPimDevMode(NULL), m_nEditImage(-1), m_bEditFreshCopy(FALSE),
-      m_nEditRotation(0)
+      m_nPrinterKindIndex(PRINTER_KIND_OTHER), m_pPimDevMode(NULL), m_pEditImage(NULL), m_bEditFreshCopy(FALSE),
+      m_nEditRotation(0), m_pEditorId(NULL)
 {
 }
 
@@ -302,4 +304,118 @@ BOOL CPrintMainFrame::CanAddPages()
 {
     CPrintPageWnd* page = GetPageWnd();
     return page && page->GetMultiPage();
+}
+
+// ---- Editing and turning ------------------------------------------------------
+
+void CPrintMainFrame::ShowStop(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    KemMessageBox(GetSafeHwnd() ? this : NULL, text, NULL, MB_ICONSTOP);
+}
+
+void CPrintMainFrame::RotateSelection(int degrees)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    if (page && !page->RotateSelected(degrees))
+        ShowStop(10113);
+}
+
+BOOL CPrintMainFrame::OpenEditor(const char* path, const char* source)
+{
+    if (!m_hEditor) {
+        // The program's own copy only, never one found on the search path.
+        char program[MAX_PATH];
+        DWORD n = GetModuleFileNameA(NULL, program, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH)
+            return FALSE;
+        CString library = GetFolderPart(program) + "PhotoEditor.dll";
+        m_hEditor = LoadLibraryExA(library, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!m_hEditor)
+            return FALSE;
+        typedef CPhotoEditor* (*GetInstanceProc)();
+        GetInstanceProc get = (GetInstanceProc)(void*)GetProcAddress(m_hEditor, "GetInstance");
+        m_pEditor = get ? get() : NULL;
+    }
+    CPhotoEditor* editor = (CPhotoEditor*)m_pEditor;
+    if (!editor || !path)
+        return FALSE;
+    bool enhance = editor->IsExistEnhanceData(source ? source : path);
+    CREATESTRUCT cs = {};
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.hwndParent = GetSafeHwnd();
+    RECT r = {};
+    if (GetSafeHwnd())
+        ::GetWindowRect(m_hWnd, &r);
+    cs.cx = r.right - r.left;
+    cs.cy = r.bottom - r.top;
+    m_pEditorId = editor->Create(path, &cs, EDITOR_MODE_APPLY, enhance);
+    return m_pEditorId != NULL;
+}
+
+void CPrintMainFrame::EditSelection()
+{
+    CKemWaitCursor wait;
+    CPrintPageWnd* page = GetPageWnd();
+    int image = page ? page->GetSelectedImage() : -1;
+    PRINTIMAGE* info = page ? page->GetImage(image) : NULL;
+    if (!info)
+        return;
+    BOOL madeNow = FALSE;
+    CString path = page->GetEditPath(image, &madeNow);
+    if (path.IsEmpty())
+        return;
+    switch (RotateAndSaveFile(path, info->nRotation)) {
+    case 0: break;
+    case 1: ShowStop(10105); return;
+    case 2: ShowStop(10115); return;
+    case 3: ShowStop(10113); return;
+    default: ShowStop(10079); return;
+    }
+    m_nEditRotation = info->nRotation;
+    m_pEditImage = info;
+    m_bEditFreshCopy = madeNow;
+    info->nRotation = 0;
+    if (!OpenEditor(path, madeNow ? (const char*)info->strPath : NULL))
+        ShowStop(10046);
+}
+
+void CPrintMainFrame::OnEditorClosed(BOOL saved)
+{
+    m_pEditorId = NULL;
+    CPrintPageWnd* page = GetPageWnd();
+    int image = -1;
+    for (int i = 0; page && i < page->GetImageCount(); ++i)
+        if (page->GetImage(i) == m_pEditImage)
+            image = i;
+    if (image >= 0) {
+        PRINTIMAGE* info = page->GetImage(image);
+        if (saved) {
+            HBITMAP picture = KemGetImage(page->GetDisplayPath(image), FALSE, TRUE, NULL, FALSE);
+            BITMAPINFO header;
+            BYTE* pixels = NULL;
+            if (picture && CopyDibBits(picture, &header, &pixels))
+                page->SetImage(image, &header, pixels, 1);
+            free(pixels);
+            if (picture)
+                DeleteObject(picture);
+            page->Redraw();
+        } else if (m_bEditFreshCopy) {
+            page->DeleteWorkCopy(image);
+            info->nRotation = m_nEditRotation;
+        }
+    }
+    m_pEditImage = NULL;
+    m_nEditRotation = 0;
+    m_bEditFreshCopy = FALSE;
+}
+
+LRESULT CPrintMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEM_EDITORCLOSED) {
+        OnEditorClosed(wParam != 0);
+        return 0;
+    }
+    return CMainFrame::WindowProc(message, wParam, lParam);
 }

@@ -73,6 +73,21 @@ public:
     virtual BOOL GetPrinterCaps(const char* device, const char* port, const char* driver, DEVMODEA* devMode,
                                 short orientation, PRINTERCAPS* caps);
     virtual BOOL CanAddPages();
+    // The editor library, loaded on first use from the program folder, and
+    // the editor on `path` (`source`: the picture's own file when the work
+    // copy was made now, asked whether it carries print-matching data).
+    virtual BOOL OpenEditor(const char* path, const char* source);
+    // Tool-bar commands: turn the selected pictures, edit the selected one.
+    virtual void RotateSelection(int degrees);
+    virtual void EditSelection();
+    // The editor closed; `saved` when it wrote the work copy.
+    virtual void OnEditorClosed(BOOL saved);
+    // The editor opened by EditSelection, NULL without one.
+    void* GetEditorId() const { return m_pEditorId; }
+    // The editor library's object (a CPhotoEditor), NULL before the first edit.
+    void* GetEditorObject() const { return m_pEditor; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The registry key below HKEY_CURRENT_USER of the print settings.
     static CString GetSettingsKey();
@@ -85,9 +100,14 @@ protected:
     int m_nCompensationKind;    // COMPENSATION_...
     int m_nPrinterKindIndex;    // PRINTER_KIND_...
     DEVMODEA* m_pPimDevMode;    // adjusted device mode, may be absent
-    int m_nEditImage;
+    // The picture being edited: its record, so that the editor's result
+    // reaches it even when removals moved it to another index.
+    const void* m_pEditImage;
     BOOL m_bEditFreshCopy;
     int m_nEditRotation;
+    void* m_pEditorId;
+
+    void ShowStop(UINT id);
 };
 
 #endif

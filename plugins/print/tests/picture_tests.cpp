@@ -171,7 +171,7 @@ TEST(Rotation, FilterTurnsAndFileIsRewrittenAsBmp)
 
 // Without a rotate filter a turn fails cleanly (the test program runs a
 // second time from a folder without the filter).
-TEST(NoRotateFilter, TurnsFailCleanly)
+TEST(BarePlugins, TurnsFailCleanly)
 {
     if (HasRotateFilter())
         GTEST_SKIP() << "a rotate filter is installed here";

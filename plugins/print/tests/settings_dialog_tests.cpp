@@ -1,39 +1,16 @@
-// The printer settings dialog on the PDF queue.
+// The printer settings dialog on the PDF queue, and the header and footer
+// dialog.
 #include <gtest/gtest.h>
 #include "testmode.h"
 #include <prnsetdlg.h>
+#include <headerdlg.h>
+#include <kemgloss.h>
+#include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <functional>
 
 namespace {
-
-std::function<void(CPrinterSettingsDlg*)> s_action;
-UINT_PTR s_timer;
-
-void CALLBACK WhenShown(HWND, UINT, UINT_PTR, DWORD)
-{
-    struct Find {
-        CPrinterSettingsDlg* dialog;
-    } find = {nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND wnd, LPARAM data) -> BOOL {
-            CPrinterSettingsDlg* d = dynamic_cast<CPrinterSettingsDlg*>(CWnd::FromHandlePermanent(wnd));
-            if (d && IsWindowVisible(wnd)) {
-                ((Find*)data)->dialog = d;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&find);
-    if (!find.dialog || !s_action)
-        return;
-    KillTimer(nullptr, s_timer);
-    auto action = std::move(s_action);
-    s_action = nullptr;
-    action(find.dialog);
-}
 
 // Saves the window as it shows on the screen into a BMP file.
 void SaveWindow(HWND wnd, const char* path)
@@ -92,7 +69,7 @@ TEST(PrinterSettings, PaperChoiceCompensationAndOk)
     CTestHost host;
     CPrinterSettingsDlg dialog(mode, 0, host.Wnd(), 0, COMPENSATION_PIM, FALSE);
     bool acted = false;
-    s_action = [&](CPrinterSettingsDlg* d) {
+    auto act = [&](CPrinterSettingsDlg* d) {
         acted = true;
         CWnd* paper = d->GetDlgItem(IDC_PRN_PAPER);
         CWnd* printer = d->GetDlgItem(IDC_PRN_PRINTER);
@@ -122,7 +99,8 @@ TEST(PrinterSettings, PaperChoiceCompensationAndOk)
         SaveWindow(d->m_hWnd, "out\\printer_settings.bmp");
         d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
-    s_timer = SetTimer(nullptr, 0, 50, WhenShown);
+    WhenDialogShows([](CWnd* w) { return dynamic_cast<CPrinterSettingsDlg*>(w) != nullptr; },
+                    [&](CWnd* w) { act(static_cast<CPrinterSettingsDlg*>(w)); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(acted);
     DEVMODEA* chosen = nullptr;
@@ -141,4 +119,46 @@ TEST(PrinterSettings, PaperChoiceCompensationAndOk)
     EXPECT_EQ(index, PRINTER_KIND_OTHER);
     free(chosen);
     free(mode);
+}
+
+TEST(HeaderFooterDialog, FieldWordsTextsAndEmptyFields)
+{
+    CString words[3];
+    const UINT ids[3] = {20146, 20396, 20397};
+    for (int i = 0; i < 3; ++i)
+        KemGetString(ids[i], words[i]);
+    struct Case {
+        CString text;
+        int kind;
+    } cases[] = {{"", HF_NONE},          {words[0], HF_DATE},        {words[1] + " of the album", HF_PAGE},
+                 {words[2], HF_PAGE_TOTAL}, {"Summer 2004", HF_TEXT}, {words[1].Left(4), HF_TEXT}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CHeaderFooterDlg::FieldKind(c.text, words), c.kind) << (const char*)c.text;
+
+    CTestHost host;
+    HEADERFOOTER record = {};
+    record.bEnable = 1;
+    record.nKind[0] = HF_TEXT;
+    strcpy(record.szText[0], "old text");
+    record.nKind[1] = HF_DATE;
+    CHeaderFooterDlg dialog(TRUE, host.Wnd());
+    dialog.SetRecord(&record);
+    std::string longText(200, 'y');
+    WhenDialogShows([](CWnd* w) { return dynamic_cast<CHeaderFooterDlg*>(w) != nullptr; },
+                    [&](CWnd* d) {
+                        char shown[64] = "";
+                        d->GetDlgItem(1001)->GetWindowText(shown, sizeof shown);
+                        EXPECT_STREQ(shown, "old text");
+                        d->GetDlgItem(1001)->SetWindowText(longText.c_str());
+                        d->GetDlgItem(1002)->SetWindowText(words[1] + " and more");
+                        d->GetDlgItem(1003)->SetWindowText("");
+                        d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    dialog.GetRecord(&record);
+    EXPECT_EQ(record.nKind[0], HF_TEXT);
+    EXPECT_EQ(strlen(record.szText[0]), 127u);
+    EXPECT_EQ(record.nKind[1], HF_PAGE);
+    EXPECT_EQ(record.nKind[2], HF_NONE);
+    EXPECT_EQ(record.bEnable, 1);
 }

@@ -191,3 +191,40 @@ bool WaitForDefaultPrinter()
         return ok;
     });
 }
+
+namespace {
+std::function<bool(CWnd*)> s_matches;
+std::function<void(CWnd*)> s_action;
+UINT_PTR s_dialogTimer;
+
+void CALLBACK DialogTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    CWnd* found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND wnd, LPARAM data) -> BOOL {
+            CWnd* w = CWnd::FromHandlePermanent(wnd);
+            if (w && IsWindowVisible(wnd) && s_matches && s_matches(w)) {
+                *(CWnd**)data = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&found);
+    if (!found)
+        return;
+    KillTimer(nullptr, s_dialogTimer);
+    auto action = std::move(s_action);
+    s_action = nullptr;
+    s_matches = nullptr;
+    if (action)
+        action(found);
+}
+}  // namespace
+
+void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd*)> action)
+{
+    s_matches = std::move(matches);
+    s_action = std::move(action);
+    s_dialogTimer = SetTimer(nullptr, 0, 50, DialogTick);
+}

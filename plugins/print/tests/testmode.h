@@ -84,6 +84,10 @@ private:
 // generous limit passes, so a broken build cannot hang the suite).
 bool PumpUntil(std::function<bool()> condition);
 
+// Runs `action` once on the first visible dialog of this thread that
+// `matches`, from a timer (so from inside a modal loop).
+void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd*)> action);
+
 // Waits until the system's default printer is the PDF queue: while another
 // Wine process starts, the spooler may list the queue again for a moment.
 bool WaitForDefaultPrinter();
