@@ -1,5 +1,6 @@
 #include "headerdlg.h"
 #include "imgutil.h"
+#include "dialogform.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
 #include <string.h>
@@ -8,29 +9,14 @@ namespace {
 const int kHelpTopic = 1371;
 const UINT kWordIds[3] = {20146, 20396, 20397};  // <Date>, <Page Number>, <Page Number / Total Page>
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
-std::vector<BYTE> EmptyTemplate()
-{
-    std::vector<BYTE> t(sizeof(DLGTEMPLATE) + 3 * sizeof(WORD), 0);
-    DLGTEMPLATE* d = (DLGTEMPLATE*)t.data();
-    d->style = DS_MODALFRAME | WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU;
-    d->cx = 160;
-    d->cy = 60;
-    return t;
-}
 }  // namespace
 
 CHeaderFooterDlg::CHeaderFooterDlg(BOOL header, CWnd* parent)
-    : CKemDialog(), m_bHeader(header), m_record(), m_hPicture(NULL), m_template(EmptyTemplate())
+    : CKemDialog(), m_bHeader(header), m_record(), m_hPicture(NULL), m_template(EmptyDialogForm())
 {
     for (int i = 0; i < 3; ++i)
-        m_words[i] = Text(kWordIds[i]);
+        m_words[i] = GlossaryText(kWordIds[i]);
     InitModalIndirect((LPCDLGTEMPLATE)m_template.data(), parent);
 }
 
@@ -88,7 +74,7 @@ BOOL CHeaderFooterDlg::OnInitDialog()
     tagKemImageListIndex icon = {{NULL, "KEMUIB_ICON16", 16, 16}, m_bHeader ? 31 : 32};
     SetAppIcon(&icon);
     SetWindowPos(NULL, 0, 0, 430, 316, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(Text(m_bHeader ? 20253 : 20227));
+    SetWindowText(GlossaryText(m_bHeader ? 20253 : 20227));
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     struct Label {
         UINT id;
@@ -100,12 +86,12 @@ BOOL CHeaderFooterDlg::OnInitDialog()
     const POINT fields[3] = {{6, 169}, {114, 218}, {224, 169}};
     CFont* font = KemGetFont(NULL, 12, 0, FALSE);
     for (int i = 0; i < 3; ++i) {
-        m_wndLabels[i].Create(Text(labels[i].id), child | labels[i].align | SS_NOPREFIX, labels[i].rect, this);
+        m_wndLabels[i].Create(GlossaryText(labels[i].id), child | labels[i].align | SS_NOPREFIX, labels[i].rect, this);
         m_wndLabels[i].SetFont(font, FALSE);
         m_wndFields[i].CreateKem(fields[i].x, fields[i].y, 196, this, 1001 + i, child | WS_TABSTOP);
     }
-    m_wndOK.CreateKem(Text(20378), CPoint(256, 257), 74, this, IDOK, KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(Text(20071), CPoint(346, 258), 74, this, IDCANCEL, KEMBS_PUSH,
+    m_wndOK.CreateKem(GlossaryText(20378), CPoint(256, 257), 74, this, IDOK, KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    m_wndCancel.CreateKem(GlossaryText(20071), CPoint(346, 258), 74, this, IDCANCEL, KEMBS_PUSH,
                           KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndHelp.CreateKem("", CPoint(6, 258), 20, this, 9, KEMBS_PUSH, KEM_BUTTON_STYLE);
     tagKemImageListIndex help = {{NULL, "KEMUIB_ICON16", 16, 16}, 62};

@@ -1,5 +1,6 @@
 #include "prnsetdlg.h"
 #include "imgutil.h"
+#include "dialogform.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
 #include <stdlib.h>
@@ -14,30 +15,14 @@ const int kPaperNameSize = 64;
 // maker without it, 4 another maker.
 const int kTypePim = 1, kTypeNoPim = 2, kTypeOther = 4;
 
-CString Text(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
-// An empty dialog form in memory: the controls are placed in code.
-std::vector<BYTE> EmptyTemplate()
-{
-    std::vector<BYTE> t(sizeof(DLGTEMPLATE) + 3 * sizeof(WORD), 0);
-    DLGTEMPLATE* d = (DLGTEMPLATE*)t.data();
-    d->style = DS_MODALFRAME | WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU;
-    d->cx = 160;
-    d->cy = 60;
-    return t;
-}
 }  // namespace
 
 CPrinterSettingsDlg::CPrinterSettingsDlg(const DEVMODEA* devMode, BYTE marginEquivalent, CWnd* parent,
                                          BYTE autoCompensation, int compensationKind, BOOL openProperties)
     : CKemDialog(), m_pDevMode(CopyDevMode(devMode)), m_pPimDevMode(NULL), m_bMargin(marginEquivalent),
       m_bCompensation(autoCompensation), m_nKind(compensationKind), m_bOpenProperties(openProperties),
-      m_bPrinterOpen(FALSE), m_nPrinterType(0), m_hLogo(NULL), m_hLogoMask(NULL), m_template(EmptyTemplate())
+      m_bPrinterOpen(FALSE), m_nPrinterType(0), m_hLogo(NULL), m_hLogoMask(NULL), m_template(EmptyDialogForm())
 {
     InitModalIndirect((LPCDLGTEMPLATE)m_template.data(), parent);
 }
@@ -109,23 +94,23 @@ BOOL CPrinterSettingsDlg::CreateControls()
 {
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     CFont* font = KemGetFont(NULL, 12, 0, FALSE);
-    bool ok = m_wndPrinterLabel.Create(Text(20426), child | SS_LEFT | SS_NOPREFIX, CRect(24, 25, 83, 41), this) &&
+    bool ok = m_wndPrinterLabel.Create(GlossaryText(20426), child | SS_LEFT | SS_NOPREFIX, CRect(24, 25, 83, 41), this) &&
               m_wndPrinter.CreateKem(83, 19, 190, this, IDC_PRN_PRINTER, child | WS_TABSTOP) &&
-              m_wndProperties.CreateKem(Text(20429), CPoint(279, 20), 72, this, IDC_PRN_PROPERTIES, KEMBS_PUSH,
+              m_wndProperties.CreateKem(GlossaryText(20429), CPoint(279, 20), 72, this, IDC_PRN_PROPERTIES, KEMBS_PUSH,
                                         KEM_BUTTON_STYLE | WS_TABSTOP) &&
-              m_wndPaperLabel.Create(Text(20399), child | SS_LEFT | SS_NOPREFIX, CRect(24, 69, 83, 85), this) &&
+              m_wndPaperLabel.Create(GlossaryText(20399), child | SS_LEFT | SS_NOPREFIX, CRect(24, 69, 83, 85), this) &&
               m_wndPaper.CreateKem(83, 63, 190, this, IDC_PRN_PAPER, child | WS_TABSTOP) &&
-              m_wndMargin.CreateKem(Text(20315), CRect(83, 102, 340, 120), this, IDC_PRN_MARGIN, KEMBS_CHECKBOX,
+              m_wndMargin.CreateKem(GlossaryText(20315), CRect(83, 102, 340, 120), this, IDC_PRN_MARGIN, KEMBS_CHECKBOX,
                                     KEM_BUTTON_STYLE | WS_TABSTOP) &&
-              m_wndCompensation.CreateKem(Text(20181), CRect(83, 134, 340, 152), this, IDC_PRN_COMPENSATION,
+              m_wndCompensation.CreateKem(GlossaryText(20181), CRect(83, 134, 340, 152), this, IDC_PRN_COMPENSATION,
                                           KEMBS_CHECKBOX, KEM_BUTTON_STYLE | WS_TABSTOP) &&
-              m_wndPim.CreateKem(Text(20423), CRect(99, 156, 285, 174), this, IDC_PRN_PIM, KEMBS_RADIO,
+              m_wndPim.CreateKem(GlossaryText(20423), CRect(99, 156, 285, 174), this, IDC_PRN_PIM, KEMBS_RADIO,
                                  KEM_BUTTON_STYLE | WS_TABSTOP | WS_GROUP) &&
-              m_wndExif.CreateKem(Text(20183), CRect(99, 178, 285, 196), this, IDC_PRN_EXIF, KEMBS_RADIO,
+              m_wndExif.CreateKem(GlossaryText(20183), CRect(99, 178, 285, 196), this, IDC_PRN_EXIF, KEMBS_RADIO,
                                   KEM_BUTTON_STYLE) &&
-              m_wndOK.CreateKem(Text(20378), CPoint(187, 216), 74, this, IDOK, KEMBS_DEFPUSH,
+              m_wndOK.CreateKem(GlossaryText(20378), CPoint(187, 216), 74, this, IDOK, KEMBS_DEFPUSH,
                                 KEM_BUTTON_STYLE | WS_TABSTOP) &&
-              m_wndCancel.CreateKem(Text(20071), CPoint(277, 216), 74, this, IDCANCEL, KEMBS_PUSH,
+              m_wndCancel.CreateKem(GlossaryText(20071), CPoint(277, 216), 74, this, IDCANCEL, KEMBS_PUSH,
                                     KEM_BUTTON_STYLE | WS_TABSTOP) &&
               m_wndHelp.CreateKem("", CPoint(7, 216), 20, this, IDC_PRN_HELP, KEMBS_PUSH, KEM_BUTTON_STYLE);
     if (!ok)
@@ -319,7 +304,7 @@ BOOL CPrinterSettingsDlg::ShowDriverProperties()
 
 void CPrinterSettingsDlg::ShowError(UINT id)
 {
-    KemMessageBox(this, Text(id), NULL, MB_ICONSTOP);
+    KemMessageBox(this, GlossaryText(id), NULL, MB_ICONSTOP);
 }
 
 BOOL CPrinterSettingsDlg::OnInitDialog()
@@ -327,10 +312,10 @@ BOOL CPrinterSettingsDlg::OnInitDialog()
     CKemDialog::OnInitDialog();
     tagKemImageListIndex icon = {{NULL, "KEMUIB_ICON16", 16, 16}, 28};
     SetAppIcon(&icon);
-    SetWindowText(Text(20428));
+    SetWindowText(GlossaryText(20428));
     SetWindowPos(NULL, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     if (!CreateControls() || !LoadPrinterList() || !FillPrinterCombo()) {
-        KemMessageBox(this, Text(10101), Text(30100), MB_ICONSTOP);
+        KemMessageBox(this, GlossaryText(10101), GlossaryText(30100), MB_ICONSTOP);
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -375,7 +360,7 @@ void CPrinterSettingsDlg::OnOK()
     m_bMargin = m_wndMargin.GetCheck() ? 1 : 0;
     if (m_wndCompensation.GetCheck() && (m_nPrinterType & kTypePim)) {
         // A print-matching printer that is not set up for it.
-        if (KemMessageBox(this, Text(10132), NULL, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        if (KemMessageBox(this, GlossaryText(10132), NULL, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return;
         m_wndCompensation.SetCheck(0);
         UpdateCompensationControls(FALSE);

@@ -6,19 +6,7 @@
 
 namespace {
 
-CString Fixture(const char* name)
-{
-    char full[MAX_PATH];
-    GetFullPathNameA(CString("fixtures\\") + name, MAX_PATH, full, nullptr);
-    return full;
-}
 
-std::string Glossary(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return (const char*)text;
-}
 
 // A print frame window (it deletes itself when destroyed) over a host, and
 // a page window of one cell per page.

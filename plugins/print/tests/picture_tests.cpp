@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgutil.h>
+#include "testmode.h"
 #include <pixelops.h>
 #include <plghub2.h>
 #include <plgflt.h>
@@ -22,12 +23,6 @@ bool HasRotateFilter()
     return manager.InitManager() && manager.EnumFilter(&info, PLGFLT_KIND_ROTATE, 1) != nullptr;
 }
 
-CString Fixture(const char* name)
-{
-    char full[MAX_PATH];
-    GetFullPathNameA(CString("fixtures\\") + name, MAX_PATH, full, nullptr);
-    return full;
-}
 
 CString CopyToTemp(const char* fixture)
 {

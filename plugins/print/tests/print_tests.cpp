@@ -18,12 +18,6 @@ bool HasQueue()
     return GetEnvironmentVariableA("KEM_PRINT_QUEUE", name, sizeof name) && strcmp(name, "PDF") == 0;
 }
 
-CString Fixture(const char* name)
-{
-    char full[MAX_PATH];
-    GetFullPathNameA(CString("fixtures\\") + name, MAX_PATH, full, nullptr);
-    return full;
-}
 
 void ListJob(const char* name, int pages)
 {

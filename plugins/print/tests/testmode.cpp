@@ -2,6 +2,7 @@
 #include <imgutil.h>
 #include <printjob.h>
 #include <kemuifrw/dialogs.h>
+#include <kemgloss.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -227,4 +228,18 @@ void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd
     s_matches = std::move(matches);
     s_action = std::move(action);
     s_dialogTimer = SetTimer(nullptr, 0, 50, DialogTick);
+}
+
+CString Fixture(const char* name)
+{
+    char full[MAX_PATH];
+    GetFullPathNameA(CString("fixtures\\") + name, MAX_PATH, full, nullptr);
+    return full;
+}
+
+std::string Glossary(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return (const char*)text;
 }

@@ -88,6 +88,10 @@ bool PumpUntil(std::function<bool()> condition);
 // `matches`, from a timer (so from inside a modal loop).
 void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd*)> action);
 
+// The full path of a test picture in "fixtures"; a glossary text.
+CString Fixture(const char* name);
+std::string Glossary(UINT id);
+
 // Waits until the system's default printer is the PDF queue: while another
 // Wine process starts, the spooler may list the queue again for a moment.
 bool WaitForDefaultPrinter();
