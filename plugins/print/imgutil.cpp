@@ -645,6 +645,15 @@ HBITMAP QuarterTurnBitmap(HBITMAP bitmap)
     const BYTE* in = (const BYTE*)dib.dsBm.bmBits;
     DWORD inStride = DibStride(w, bits), outStride = DibStride(h, bits);
     bool topDown = dib.dsBmih.biHeight < 0;
+    if (bits == 32) {
+        // Whole pixels at a time; rows of the result are written in order.
+        for (int x = 0; x < w; ++x) {
+            DWORD* line = (DWORD*)((BYTE*)out + (size_t)(w - 1 - x) * outStride);
+            for (int r = 0; r < h; ++r)
+                line[r] = ((const DWORD*)(in + (size_t)(topDown ? h - 1 - r : r) * inStride))[x];
+        }
+        return turned;
+    }
     for (int r = 0; r < h; ++r) {
         const BYTE* row = in + (size_t)(topDown ? h - 1 - r : r) * inStride;  // stored bottom first
         for (int x = 0; x < w; ++x) {

@@ -2,7 +2,8 @@
 # Print benchmark: a 12-megapixel camera JPEG (orientation 6) printed on an
 # A4 page of the PDF queue by the print job, next to ImageMagick composing
 # the same page (turned upright, fitted into A4 at 300 dpi, centred, written
-# as a one-page PDF), in the same run. Usage: run_bench.sh BUILD_DIR
+# as a PNG: the system's ImageMagick policy refuses to write PDF), in the
+# same run. Usage: run_bench.sh BUILD_DIR
 # (after a build; starts the spooler and the display it needs when none runs).
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -30,17 +31,20 @@ fi
 echo "== the print job (Wine)"
 ( cd "$DIR" && "$KEM_WINE" hardcopy_bench.exe 'fixtures\..\bench_12mp.jpg' 3 </dev/null 2>/dev/null | tr -d '\r' )
 echo "== ImageMagick composing the page"
-best=
-for i in 1 2 3; do
-  t0=$(date +%s.%N)
-  convert "$PIC" -auto-orient -resize 2479x3508 -background white -gravity center -extent 2479x3508 \
-    -density 300 -units PixelsPerInch "$BUILD/bench_page.pdf"
-  t1=$(date +%s.%N)
-  ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b-a)*1000 }')
-  [ -z "$best" ] || [ "$ms" -lt "$best" ] && best=$ms
+# As a PNG page (compressed) and as a PPM page (raw pixels).
+for ext in png ppm; do
+  best=
+  for i in 1 2 3; do
+    t0=$(date +%s.%N)
+    convert "$PIC" -auto-orient -resize 2479x3508 -background white -gravity center -extent 2479x3508 \
+      -density 300 -units PixelsPerInch "$BUILD/bench_page.$ext"
+    t1=$(date +%s.%N)
+    ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b-a)*1000 }')
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$ext page: fastest of 3: $best ms"
+  rm -f "$BUILD/bench_page.$ext"
 done
-echo "fastest of 3: $best ms"
-rm -f "$BUILD/bench_page.pdf"
 [ -n "$XVFB" ] && kill "$XVFB"
 [ -n "$CUPSD" ] && kill "$CUPSD"
 "$KEM_WINESERVER" -k 2>/dev/null || true
