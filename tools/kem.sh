@@ -192,15 +192,24 @@ map_pictures() {
 # when none runs, and the queue "PDF" (A4) is added and made the default
 # before the first Wine process, since Wine reads the printers when its
 # spooler starts. A job lands in ~/PDF as "<document>-job_<n>.pdf".
-CUPSD_PID=
+# Test runs of several work trees may share the spooler: each run notes
+# itself in $PRINT_USERS, and the last one to leave stops a spooler that a
+# test run started (its pid is noted there too).
+PRINT_USERS=/tmp/kem-print-users
+PRINT_JOINED=
 start_print_queue() {
   command -v cupsd >/dev/null || return 0
-  if ! lpstat -r >/dev/null 2>&1 || ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-    cupsd -f </dev/null >/dev/null 2>&1 &
-    CUPSD_PID=$!
-    local i
-    for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-  fi
+  mkdir -p "$PRINT_USERS"
+  (
+    flock 9
+    if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
+      setsid cupsd -f </dev/null >/dev/null 2>&1 &
+      echo $! > "$PRINT_USERS/cupsd.pid"
+      for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
+    fi
+    touch "$PRINT_USERS/run.$$"
+  ) 9>"$PRINT_USERS/.lock"
+  PRINT_JOINED=1
   if ! lpstat -p PDF >/dev/null 2>&1; then
     lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 ||
       log "the PDF print queue could not be added"
@@ -208,12 +217,29 @@ start_print_queue() {
   lpadmin -d PDF 2>/dev/null && export KEM_PRINT_QUEUE=PDF || true
 }
 
+stop_print_queue() {
+  [ -n "$PRINT_JOINED" ] || return 0
+  (
+    flock 9
+    rm -f "$PRINT_USERS/run.$$"
+    local f alive=
+    for f in "$PRINT_USERS"/run.*; do
+      [ -e "$f" ] || continue
+      if kill -0 "${f##*.}" 2>/dev/null; then alive=1; else rm -f "$f"; fi
+    done
+    if [ -z "$alive" ] && [ -f "$PRINT_USERS/cupsd.pid" ]; then
+      kill "$(cat "$PRINT_USERS/cupsd.pid")" 2>/dev/null || true
+      rm -f "$PRINT_USERS/cupsd.pid"
+    fi
+  ) 9>"$PRINT_USERS/.lock"
+}
+
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && kem_prefix_leave
   true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
-  [ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null || true
+  stop_print_queue
 }
 
 cmd=${1:-test}

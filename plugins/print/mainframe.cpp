@@ -1,5 +1,10 @@
 #include "mainframe.h"
 #include "pagewnd.h"
+#include "views.h"
+#include "prnsetdlg.h"
+#include "dialogform.h"
+#include <shellapi.h>
+#include <kemuifrw/about.h>
 #include <plghub1.h>
 #include <plghub2.h>
 #include <kemgloss.h>
@@ -10,6 +15,7 @@
 #include <fnputil.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CKemFnpFrameWnd)
 IMPLEMENT_DYNCREATE(CPrintMainFrame, CMainFrame)
@@ -47,9 +53,56 @@ BOOL CMainFrame::SetFunctionPlgMgr(CFunctionPlgMgr* manager)
     return TRUE;
 }
 
+CRuntimeClass* CMainFrame::GetChildFrameClass()
+{
+    return RUNTIME_CLASS(CChildFrame);
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
+{
+    m_wndSplitter.SetColMinWidth(0, 150);
+    m_wndSplitter.SetColMinWidth(1, 565);
+    int left = std::max(CKemFnpSplitterWnd::GetDefaultLeftWidth(), 150);
+    if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
+        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CThumbnailView), CSize(256, 0), NULL) ||
+        !m_wndSplitter.CreateView(0, 1, GetChildFrameClass(), CSize(256, 0), NULL))
+        return FALSE;
+    m_wndSplitter.SetColumnInfo(0, left, 150);
+    m_wndSplitter.SetColumnInfo(1, 565, 565);
+    return TRUE;
+}
+
+CChildFrame* CMainFrame::GetChildFrame()
+{
+    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : NULL;
+    return pane && pane->IsKindOf(RUNTIME_CLASS(CChildFrame)) ? (CChildFrame*)pane : NULL;
+}
+
+CThumbnailView* CMainFrame::GetThumbnailView()
+{
+    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : NULL;
+    return pane && pane->IsKindOf(RUNTIME_CLASS(CThumbnailView)) ? (CThumbnailView*)pane : NULL;
+}
+
+COperationView* CMainFrame::GetOperationView()
+{
+    CChildFrame* child = GetChildFrame();
+    COperationView* view = child ? child->GetOperationView() : NULL;
+    return view && view->IsKindOf(RUNTIME_CLASS(COperationView)) ? view : NULL;
+}
+
+CSettingView* CMainFrame::GetSettingView()
+{
+    CChildFrame* child = GetChildFrame();
+    CSettingView* view = child ? child->GetSettingView() : NULL;
+    return view && view->IsKindOf(RUNTIME_CLASS(CSettingView)) ? view : NULL;
+}
+
 CPrintPageWnd* CMainFrame::GetPageWnd()
 {
-    return m_pPageWnd;
+    COperationView* view = GetOperationView();
+    CPrintPageWnd* page = view ? view->GetPageWnd() : NULL;
+    return page ? page : m_pPageWnd;
 }
 
 int CMainFrame::OpenFiles(int count, const char* const* paths)
@@ -300,6 +353,24 @@ BOOL CPrintMainFrame::ReadPrinterCaps()
     return page && page->SetPrinterCaps(&portrait, &landscape);
 }
 
+BOOL CPrintMainFrame::SetCopies(int copies)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->SetCopies(copies);
+}
+
+BOOL CPrintMainFrame::SetViewMode(int mode)
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page && page->SetViewMode(mode);
+}
+
+int CPrintMainFrame::AddPage()
+{
+    CPrintPageWnd* page = GetPageWnd();
+    return page ? page->AddPage() : 0;
+}
+
 BOOL CPrintMainFrame::CanAddPages()
 {
     CPrintPageWnd* page = GetPageWnd();
@@ -411,11 +482,125 @@ void CPrintMainFrame::OnEditorClosed(BOOL saved)
     m_bEditFreshCopy = FALSE;
 }
 
+// The help topic of the mode shown.
+static DWORD HelpTopicOf(CSettingView* view)
+{
+    (void)view;  // the mode setting views come with their modes
+    return 1001;
+}
+
 LRESULT CPrintMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_KEM_EDITORCLOSED) {
+    switch (message) {
+    case WM_KEM_EDITORCLOSED:
         OnEditorClosed(wParam != 0);
         return 0;
+    case WM_CREATE: {
+        LRESULT result = CMainFrame::WindowProc(message, wParam, lParam);
+        if (result == -1)
+            return -1;
+        BuildMenus();
+        BOOL ok = SelectPrinter(FALSE) && ReadPrinterCaps();
+        if (!ok)
+            ok = SelectPrinter(TRUE) && ReadPrinterCaps();
+        if (!ok) {
+            ShowStop(10045);
+            return -1;
+        }
+        return result;
+    }
+    case WM_DESTROY: {
+        LRESULT result = CMainFrame::WindowProc(message, wParam, lParam);
+        SavePrinterSettings();
+        ClearPrinter();
+        return result;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0 || HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case 100:
+                if (CThumbnailView* thumbs = GetThumbnailView())
+                    if (thumbs->GetCatalog())
+                        thumbs->GetCatalog()->DoManualOperate(2);
+                return 0;
+            case 101: RotateSelection(90); return 0;
+            case 102: RotateSelection(270); return 0;
+            case 103: RotateSelection(180); return 0;
+            case 104: EditSelection(); return 0;
+            case 105: ShowPrinterSettings(FALSE); return 0;
+            case 111: KemHelp(m_hWnd, HelpTopicOf(GetSettingView())); return 0;
+            case 113: {
+                CString address;
+                if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
+                    ShellExecuteA(m_hWnd, NULL, address, NULL, NULL, SW_SHOWNORMAL);
+                return 0;
+            }
+            case 114: CKemAboutWnd::CreateAboutWnd(this); return 0;
+            }
+        }
+        break;
     }
     return CMainFrame::WindowProc(message, wParam, lParam);
+}
+
+// ---- Tool bar, printer settings -----------------------------------------------
+
+BOOL CPrintMainFrame::BuildMenus()
+{
+    CKemToolBar* bar = GetToolBar();
+    if (!bar || !bar->GetSafeHwnd())
+        return FALSE;
+    tagKemImageList toolbar = {NULL, "KEMUIB_TOOLBAR", 0, 0};
+    tagKemImageList menu = {NULL, "KEMUIB_TOOLMENU", 0, 0};
+    bar->InsertMenu(0, MF_GRAYED, 100, GlossaryText(20429), &toolbar, 0);
+    bar->InsertMenu(1, 0x10, 0, GlossaryText(20454), &toolbar, 1);
+    bar->AppendMenuItem(1, 0, 101, GlossaryText(20457), &menu, 45);
+    bar->AppendMenuItem(1, 0, 102, GlossaryText(20456), &menu, 46);
+    bar->AppendMenuItem(1, 0, 103, GlossaryText(20455), &menu, 47);
+    bar->InsertMenu(2, 0, 104, GlossaryText(20179), &toolbar, 2);
+    bar->InsertMenu(3, 0, 105, GlossaryText(20427), &toolbar, 11);
+    bar->InsertMenu(4, 0x4010, 0, GlossaryText(20255), &toolbar, 6);
+    bar->AppendMenuItem(4, 0, 111, GlossaryText(20275), &menu, 26);
+    bar->AppendMenuItem(4, MF_SEPARATOR, 0, NULL, NULL, 0);
+    bar->AppendMenuItem(4, 0, 113, GlossaryText(20381), &menu, 27);
+    bar->AppendMenuItem(4, MF_SEPARATOR, 0, NULL, NULL, 0);
+    bar->AppendMenuItem(4, 0, 114, GlossaryText(20004), &menu, 29);
+    return TRUE;
+}
+
+void CPrintMainFrame::UpdateImageMenus()
+{
+    CKemToolBar* bar = GetToolBar();
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    CPrintPageWnd* page = GetPageWnd();
+    BOOL image = !page || page->GetSelectedImage() >= 0;
+    for (UINT index : {1u, 2u}) {
+        UINT state = bar->GetMenuState(index);
+        if (state == (UINT)-1)
+            continue;
+        UINT wanted = image ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
+        if (wanted != state)
+            bar->ModifyMenu(index, 0x01, wanted, 0, NULL, NULL, 0);
+    }
+}
+
+BOOL CPrintMainFrame::ShowPrinterSettings(BOOL openProperties)
+{
+    DEVMODEA* mode = m_pPimDevMode ? m_pPimDevMode : m_pDevMode;
+    CPrinterSettingsDlg dialog(mode, (BYTE)m_bMarginEquality, this, m_bCompensation, m_nCompensationKind,
+                               openProperties);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    BOOL margin = m_bMarginEquality;
+    ClearPrinter();
+    m_bMarginEquality = margin;
+    dialog.GetDevModes(&m_pDevMode, &m_pPimDevMode);
+    dialog.GetPrinterNames(&m_strPrinter, &m_strPort, &m_strDriver);
+    BYTE equal = 0;
+    dialog.GetMarginEquivalent(&equal);
+    m_bMarginEquality = equal == 1;
+    dialog.GetCompensation(&m_bCompensation, &m_nCompensationKind);
+    dialog.GetPrinterKindIndex(&m_nPrinterKindIndex);
+    return ReadPrinterCaps();
 }

@@ -14,6 +14,10 @@ class CPlgSupervisor;
 class CMediaImportPlgMgr;
 class CFunctionPlgMgr;
 class CPrintPageWnd;
+class CChildFrame;
+class COperationView;
+class CSettingView;
+class CThumbnailView;
 
 class CMainFrame : public CKemFnpFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -22,6 +26,10 @@ public:
     ~CMainFrame() override;
 
     virtual BOOL SetFunctionPlgMgr(CFunctionPlgMgr* manager);
+    virtual COperationView* GetOperationView();
+    virtual CSettingView* GetSettingView();
+    virtual CChildFrame* GetChildFrame();
+    virtual CThumbnailView* GetThumbnailView();
     // The page window of the mode shown; NULL without one.
     virtual CPrintPageWnd* GetPageWnd();
     virtual int OpenFiles(int count, const char* const* paths);
@@ -33,14 +41,19 @@ public:
     virtual CMediaImportPlgMgr* GetMediaImportPlgMgr();
     virtual CFunctionPlgMgr* GetFunctionPlgMgr();
     virtual BOOL Redraw();
+    // The class of the right-hand pane; the modes give their own.
+    virtual CRuntimeClass* GetChildFrameClass();
+
+    BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
 
 protected:
+    CKemFnpSplitterWnd m_wndSplitter;
     CPlgSupervisor* m_pSupervisor;
     CFunctionPlgMgr* m_pFunctionPlgMgr;
     HMODULE m_hEditor;          // picture editor library, loaded on first edit
     void* m_pEditor;
-    // The page window a frame without its views prints from (set by a
-    // mode; NULL: the operation view's).
+    // The page window of a frame without views (tests); the operation
+    // view's page window comes first.
     CPrintPageWnd* m_pPageWnd;
 
 public:
@@ -73,6 +86,9 @@ public:
     virtual BOOL GetPrinterCaps(const char* device, const char* port, const char* driver, DEVMODEA* devMode,
                                 short orientation, PRINTERCAPS* caps);
     virtual BOOL CanAddPages();
+    virtual BOOL SetCopies(int copies);
+    virtual BOOL SetViewMode(int mode);
+    virtual int AddPage();
     // The editor library, loaded on first use from the program folder, and
     // the editor on `path` (`source`: the picture's own file when the work
     // copy was made now, asked whether it carries print-matching data).
@@ -88,6 +104,11 @@ public:
     void* GetEditorObject() const { return m_pEditor; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The tool bar: Properties, Rotate, Edit, Printer Settings, Help.
+    virtual BOOL BuildMenus();
+    virtual BOOL ShowPrinterSettings(BOOL openProperties);
+    virtual void UpdateImageMenus();
 
     // The registry key below HKEY_CURRENT_USER of the print settings.
     static CString GetSettingsKey();

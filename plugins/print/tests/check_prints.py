@@ -6,8 +6,9 @@
   check_prints.py check <test dir>      after them: wait until every listed
                                         job has its PDF, then check them
 
-out/prints.txt lists the jobs in the order they were printed, each with the
-pages it must have. Job "four" is compared page by page with a page that
+out/prints.txt lists the jobs, each with the pages it must have (0: it was
+aborted and must have left no PDF) and the mark printed in its footer, by
+which its PDF is found among those of other test runs. Job "four" is compared page by page with a page that
 ImageMagick composes from the layout: the upright picture (the third one
 turned by a quarter) fitted into the printable area of A4 at 300 dpi,
 centred; placement within 0.5 mm and PSNR of at least 30 dB; its second
@@ -22,25 +23,10 @@ import tempfile
 import time
 
 PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
-JOB = re.compile(r"-job_(\d+)\.pdf$")
-
-
-def jobs_in_folder():
-    found = {}
-    for path in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
-        m = JOB.search(path)
-        if m:
-            found[int(m.group(1))] = path
-    return found
 
 
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
-
-
-def queue_empty():
-    out = subprocess.run(["lpstat", "-o", "PDF"], capture_output=True, text=True).stdout
-    return out.strip() == ""
 
 
 def pages_of(pdf):
@@ -78,7 +64,7 @@ def check_four(pdf, fixtures, work):
         turned = page == 3
         pic_w, pic_h = (300, 400) if turned else (400, 300)
         expected = fitted(area_w, area_h, pic_w, pic_h)
-        got = box_of(rendered, 0)
+        got = box_of(rendered, 0)  # the header and footer texts are black, not coloured
         for e, g in zip(expected, got):
             assert abs(e - g) <= tolerance + 1, "page %d: placed at %s, expected %s" % (page, got, expected)
         reference = stem + "_ref.png"
@@ -86,9 +72,9 @@ def check_four(pdf, fixtures, work):
         run("convert", "-size", "%dx%d" % (width, height), "xc:white", "(",
             os.path.join(fixtures, "upright.png"), *rotate, "-filter", "Triangle", "-resize",
             "%dx%d!" % (expected[2] - expected[0], expected[3] - expected[1]), ")", "-geometry",
-            "+%d+%d" % (expected[0], expected[1]), "-composite", "-crop", "+0+70", "+repage", reference)
+            "+%d+%d" % (expected[0], expected[1]), "-composite", "-crop", "x%d+0+70" % (height - 140), "+repage", reference)
         cropped = stem + "_cropped.png"
-        run("convert", rendered, "-crop", "+0+70", "+repage", cropped)
+        run("convert", rendered, "-crop", "x%d+0+70" % (height - 140), "+repage", cropped)
         result = subprocess.run(["compare", "-metric", "PSNR", cropped, reference, "null:"], capture_output=True,
                                 text=True)
         psnr = float(result.stderr.split()[0]) if result.stderr.split()[0] != "inf" else 99.0
@@ -98,6 +84,12 @@ def check_four(pdf, fixtures, work):
     assert "2 / 4" in header, "no '2 / 4' on page 2: %r" % header[:200]
 
 
+def marks_in(pdf):
+    text = subprocess.run(["pdftotext", "-raw", "-f", "1", "-l", "1", pdf, "-"], capture_output=True,
+                          text=True).stdout
+    return set(re.findall(r"kemjob_\d+_[\w-]+", text))
+
+
 def main():
     mode, test_dir = sys.argv[1], sys.argv[2]
     out = os.path.join(test_dir, "out")
@@ -105,33 +97,41 @@ def main():
     baseline_file = os.path.join(out, "baseline.txt")
     listed_file = os.path.join(out, "prints.txt")
     if mode == "baseline":
-        last = max(jobs_in_folder(), default=0)
         with open(baseline_file, "w") as f:
-            f.write("%d\n" % last)
+            f.write("%f\n" % (time.time() - 1))
         if os.path.exists(listed_file):
             os.remove(listed_file)
         return 0
     if not os.path.exists(listed_file):
         print("no print jobs were listed (no PDF queue): nothing to check")
         return 0
-    baseline = int(open(baseline_file).read())
+    since = float(open(baseline_file).read())
     listed = [line.split() for line in open(listed_file) if line.strip()]
-    # The spooler works on its own: wait until every listed job has landed.
+    wanted = {mark: (name, int(pages)) for name, pages, mark in listed}
+    # The spooler works on its own: wait until every printed job has landed.
     deadline = time.time() + 240
+    seen = {}
     while True:
-        new = sorted(n for n in jobs_in_folder() if n > baseline)
-        if len(new) >= len(listed) and queue_empty():
+        for path in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
+            if path in seen.values() or os.path.getmtime(path) < since:
+                continue
+            for mark in marks_in(path) & set(wanted):
+                seen[mark] = path
+        missing = [m for m, (_, pages) in wanted.items() if pages > 0 and m not in seen]
+        if not missing:
             break
-        assert time.time() < deadline, "only %d of %d jobs arrived" % (len(new), len(listed))
-        time.sleep(0.5)
-    found = jobs_in_folder()
-    assert len(new) == len(listed), "%d PDFs for %d jobs (an aborted job must leave none)" % (len(new), len(listed))
+        assert time.time() < deadline, "no PDF arrived for %s" % ", ".join(wanted[m][0] for m in missing)
+        time.sleep(1)
     fixtures = os.path.join(test_dir, "fixtures")
     with tempfile.TemporaryDirectory() as work:
-        for (name, pages), number in zip(listed, new):
-            pdf = found[number]
+        for mark, (name, pages) in wanted.items():
+            if pages == 0:
+                assert mark not in seen, "%s: an aborted job left %s" % (name, seen[mark])
+                print("%s: no PDF, as it was aborted" % name)
+                continue
+            pdf = seen[mark]
             got = pages_of(pdf)
-            assert got == int(pages), "%s: %d pages, expected %s" % (name, got, pages)
+            assert got == pages, "%s: %d pages, expected %d" % (name, got, pages)
             size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", run("pdfinfo", pdf))
             assert abs(float(size.group(1)) - 595) < 2 and abs(float(size.group(2)) - 842) < 2, size.group(0)
             print("%s: %s, %d pages of A4" % (name, os.path.basename(pdf), got))

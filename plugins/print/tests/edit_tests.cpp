@@ -8,32 +8,34 @@ namespace {
 
 
 
-// A print frame window (it deletes itself when destroyed) over a host, and
-// a page window of one cell per page.
+// A print frame of the test mode (it deletes itself when destroyed).
 struct EditSetup {
-    CTestHost host, pageHost;
-    CTestPrintFrame* frame = new CTestPrintFrame;
-    CTestPageWnd page;
-    EditSetup() : page(1, TRUE, frame)
+    CTestHost host;
+    CTestMainFrame* frame = new CTestMainFrame;
+    CTestPageWnd* page = nullptr;
+    EditSetup()
     {
         EXPECT_TRUE(frame->CreateFnpWnd("edit", host.Wnd()->m_hWnd));
-        frame->SetPageWnd(&page);
-        EXPECT_TRUE(pageHost.Place(&page, 500, 700));
-        PRINTERCAPS caps = {2480, 3508, 0, 0, 2480, 3508, 300, 300, 0, 99, 0};
-        page.SetPrinterCaps(&caps, &caps);
+        page = static_cast<CTestPageWnd*>(frame->GetPageWnd());
+        EXPECT_NE(page, nullptr);
     }
     ~EditSetup()
     {
-        frame->SetPageWnd(nullptr);
-        frame->DestroyWindow();
+        if (::IsWindow(frame->m_hWnd))
+            frame->DestroyWindow();
     }
     void Add(const char* fixture, int cell)
     {
         CStringList list;
         list.AddTail(Fixture(fixture));
-        ASSERT_EQ(page.AddFiles(list, cell, -1), 1);
+        ASSERT_EQ(page->AddFiles(list, cell, -1), 1);
     }
 };
+
+bool HasQueue()
+{
+    return getenv("KEM_PRINT_QUEUE") != nullptr;
+}
 
 bool HasEditor()
 {
@@ -50,17 +52,17 @@ bool HasEditor()
 // removal moved it to another index while the editor was open.
 TEST(Edit, ClosedEditorGivesTheTurnBackToTheEditedPicture)
 {
-    if (!HasEditor())
-        GTEST_SKIP() << "no picture editor beside the program";
+    if (!HasEditor() || !HasQueue())
+        GTEST_SKIP() << "needs the picture editor beside the program and the PDF queue";
     EditSetup s;
     s.Add("plain.jpg", 0);
     s.Add("orient_1.jpg", 1);
-    ASSERT_TRUE(s.page.RotateImage(1, 90));
-    s.page.SelectCell(1, TRUE);
+    ASSERT_TRUE(s.page->RotateImage(1, 90));
+    s.page->SelectCell(1, TRUE);
     CDialogAnswers none({});
     s.frame->EditSelection();
     ASSERT_NE(s.frame->GetEditorId(), nullptr);
-    PRINTIMAGE* edited = s.page.GetImage(1);
+    PRINTIMAGE* edited = s.page->GetImage(1);
     EXPECT_EQ(edited->nRotation, 0);
     CString work = edited->strWorkPath;
     ASSERT_FALSE(work.IsEmpty());
@@ -72,11 +74,11 @@ TEST(Edit, ClosedEditorGivesTheTurnBackToTheEditedPicture)
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 400);
 
-    ASSERT_TRUE(s.page.RemoveImage(0, TRUE));  // the edited picture is image 0 now
+    ASSERT_TRUE(s.page->RemoveImage(0, TRUE));  // the edited picture is image 0 now
     CPhotoEditor* editor = (CPhotoEditor*)s.frame->GetEditorObject();
     ::PostMessageA(editor->GetWindowHandle(s.frame->GetEditorId()), WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return s.frame->GetEditorId() == nullptr; }));
-    EXPECT_EQ(s.page.GetImage(0), edited);
+    EXPECT_EQ(s.page->GetImage(0), edited);
     EXPECT_EQ(edited->nRotation, 90);
     EXPECT_TRUE(edited->strWorkPath.IsEmpty());
     EXPECT_EQ(GetFileAttributesA(work), INVALID_FILE_ATTRIBUTES);
@@ -88,11 +90,11 @@ TEST(Edit, ClosedEditorGivesTheTurnBackToTheEditedPicture)
 // either).
 TEST(BarePlugins, EditWithoutEditorOrRotateFilter)
 {
-    if (HasEditor())
-        GTEST_SKIP() << "a picture editor is installed here";
+    if (HasEditor() || !HasQueue())
+        GTEST_SKIP() << "runs where no picture editor is installed, with the PDF queue";
     EditSetup s;
     s.Add("plain.jpg", 0);
-    s.page.SelectCell(0, TRUE);
+    s.page->SelectCell(0, TRUE);
     {
         CDialogAnswers answers({IDOK});
         s.frame->EditSelection();

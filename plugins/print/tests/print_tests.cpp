@@ -9,6 +9,7 @@
 #include <printjob.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string>
 
 namespace {
 
@@ -19,12 +20,22 @@ bool HasQueue()
 }
 
 
+// The mark printed in the footer of a job's pages, by which the check
+// finds the job's PDF among those of other test runs.
+std::string JobMark(const char* name)
+{
+    char mark[96];
+    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
+    return mark;
+}
+
+// Lists a job for the check; 0 pages: the job must have left no PDF.
 void ListJob(const char* name, int pages)
 {
     CreateDirectoryA("out", nullptr);
     FILE* f = fopen("out\\prints.txt", "a");
     ASSERT_NE(f, nullptr);
-    fprintf(f, "%s %d\n", name, pages);
+    fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
     fclose(f);
 }
 
@@ -58,6 +69,14 @@ struct Job {
         list.AddTail(Fixture(fixture));
         ASSERT_EQ(page.AddFiles(list, cell, -1), 1);
     }
+    // The job's mark in the left footer field.
+    void Mark(const char* name)
+    {
+        footer.bEnable = 1;
+        footer.nKind[0] = HF_TEXT;
+        CopyHeaderText(footer.szText[0], JobMark(name).c_str());
+        page.SetHeaderFooter(&header, &footer);
+    }
 };
 
 }  // namespace
@@ -80,6 +99,7 @@ TEST_F(Prints, FourCameraPicturesOnFourPages)
         job.Add(files[i], i);
     ASSERT_EQ(job.page.GetPageCount(), 4);
     ASSERT_TRUE(job.page.RotateImage(2, 90));  // a pending turn on page 3
+    job.Mark("four");
     CDialogAnswers none({});
     EXPECT_TRUE(job.frame.Print());
     EXPECT_TRUE(none.Texts().empty());
@@ -101,14 +121,17 @@ TEST_F(Prints, CancelAfterPageTwo)
             job.page.GetProgressDlg()->PostMessage(WM_COMMAND, IDCANCEL, 0);
     };
     CDialogAnswers none({});
+    job.Mark("cancelled");
     EXPECT_FALSE(job.frame.Print());
     EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
     EXPECT_TRUE(none.Texts().empty());
+    ListJob("cancelled", 0);
     // A later job of the same window starts without the old request.
     job.page.m_afterPage = nullptr;
     job.page.RemovePage(3);
     job.page.RemovePage(2);
     job.page.RemovePage(1);
+    job.Mark("after-cancel");
     EXPECT_TRUE(job.frame.Print());
     ListJob("after-cancel", 1);
 }
@@ -128,6 +151,7 @@ TEST_F(Prints, EmptyPageAnswers)
         ASSERT_EQ(job.page.GetPageCount(), 3);
         ASSERT_TRUE(job.page.RemoveImage(1, TRUE));  // page 2 is empty now
         CDialogAnswers answers({c.answer});
+        job.Mark(c.name);
         EXPECT_TRUE(job.frame.Print()) << c.name;
         EXPECT_EQ(answers.Texts().size(), 1u);
         EXPECT_EQ(job.page.GetPageCount(), c.pagesSent) << c.name;
@@ -149,6 +173,7 @@ TEST_F(Prints, CopiesGoIntoTheDeviceMode)
     job.Add("orient_1.jpg", 0);
     job.page.SetCopies(3);
     EXPECT_FALSE(job.page.SetCopies(0));
+    job.Mark("copies");
     EXPECT_TRUE(job.frame.Print());
     DEVMODEA* mode = nullptr;
     job.frame.GetPrinter(nullptr, nullptr, nullptr, &mode, nullptr, nullptr, nullptr);

@@ -6,6 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+IMPLEMENT_DYNCREATE(CTestChildFrame, CChildFrame)
+
+CPrintPageWnd* CTestOperationView::CreatePageWnd()
+{
+    CTestPageWnd* page = new CTestPageWnd(1, TRUE);
+    page->Create(CRect(0, 0, 100, 100), this, 100);
+    page->SetOrientation(DMORIENT_PORTRAIT);
+    return page;
+}
+
 RECT CTestPageWnd::CellIn(const RECT& printable, int index) const
 {
     int width = printable.right - printable.left;

@@ -6,6 +6,7 @@
 
 #include <pagewnd.h>
 #include <mainframe.h>
+#include <views.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ public:
     }
 
     int GetCellsPerPage() override { return m_nCells; }
-    CPrintMainFrame* GetPrintMainFrame() override { return m_pFrame; }
+    CPrintMainFrame* GetPrintMainFrame() override
+    {
+        return m_pFrame ? m_pFrame : CPrintPageWnd::GetPrintMainFrame();
+    }
     BOOL CanAddPages() override { return m_bMultiPage; }
     BOOL GetCellRect(int cell, RECT* rect) override;
     int HitTestCell(int x, int y) override;
@@ -51,6 +55,27 @@ public:
     }
     std::vector<int> m_errors;
     std::vector<DWORD> m_lastErrors;
+};
+
+// The test mode's views and frame: a frame of the print functions whose
+// operation view holds a test page window of one cell per page.
+class CTestOperationView : public CPrintOperationView {
+public:
+    CPrintPageWnd* CreatePageWnd() override;
+};
+
+class CTestChildFrame : public CChildFrame {
+    DECLARE_DYNCREATE(CTestChildFrame)
+protected:
+    COperationView* NewOperationView() override { return new CTestOperationView; }
+    CSettingView* NewSettingView() override { return new CPrintSettingView; }
+};
+
+class CTestMainFrame : public CPrintMainFrame {
+public:
+    CRuntimeClass* GetChildFrameClass() override { return RUNTIME_CLASS(CTestChildFrame); }
+    void ShowPrintError(int code) override { m_errors.push_back(code); }
+    std::vector<int> m_errors;
 };
 
 class CTestHost {
