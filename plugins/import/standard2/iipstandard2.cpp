@@ -1,8 +1,9 @@
 // IIP_Standard2: Exif JPEG, JPEG, Exif TIFF, uncompressed 24-bit TIFF and
-// Windows bitmap files read whole through the tag library. The file is
-// mapped into memory; its format object answers size, depth, tags and
-// thumbnail and decodes the main picture. Its priority is above the other
-// picture plug-ins', so it is asked first.
+// Windows bitmap files read through the tag library. A JPEG's head (all
+// before its scan) is read, the file mapped whole only to decode its
+// picture; other files are mapped at once. The format object answers size,
+// depth, tags and thumbnail and decodes the main picture. Its priority is
+// above the other picture plug-ins', so it is asked first.
 //
 // Everything a handle hands out (the kept thumbnail, item texts) belongs to
 // that handle: it stays valid until the handle itself replaces it or is
@@ -12,6 +13,7 @@
 #include <tagread2.h>
 #include <map>
 #include <string>
+#include <vector>
 #include <string.h>
 #include "jfifitems.h"
 #include <pictureformats.h>
@@ -62,7 +64,42 @@ bool Accepts(const CImgFormat& format)
     return format.IsBmp() == S_OK;
 }
 
+// Where a JPEG stream's scan begins: the offset of its SOS marker, 0 while
+// the bytes end before it, -1 when the stream has none or is not a JPEG.
+INT64 ScanOffset(const std::vector<BYTE>& b)
+{
+    size_t n = b.size();
+    if (n < 2)
+        return 0;
+    if (b[0] != 0xFF || b[1] != 0xD8)
+        return -1;
+    size_t pos = 2;
+    while (pos + 4 <= n) {
+        if (b[pos] != 0xFF)
+            return -1;
+        BYTE m = b[pos + 1];
+        if (m == 0xFF) {
+            ++pos;          // fill byte
+            continue;
+        }
+        if (m == 0xDA)
+            return (INT64)pos;
+        if (m == 0xD9)
+            return -1;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        pos += 2 + (((size_t)b[pos + 2] << 8) | b[pos + 3]);
+    }
+    return 0;
+}
+
 // One open picture: the mapped file and what the handle has handed out.
+// A JPEG is opened on its head alone (everything before its scan: tags,
+// the embedded thumbnail, the frame); the file is mapped whole only when
+// the main picture must be decoded. Without its scan the head cannot be
+// decoded, so a decode of it fails instead of giving a grey picture.
 class CStandard2ImageFile : public CImgFile {
 public:
     ~CStandard2ImageFile()
@@ -70,6 +107,70 @@ public:
         FreeThumbnail();
         UnMapMemory();
     }
+
+    HRESULT Open(const char* path)
+    {
+        if (ReadHead(path)) {
+            SetBaseAddr(m_head.data());
+            SetDataSize(m_head.size());
+            m_strFileName = path;
+            m_bHead = true;
+            return S_OK;
+        }
+        m_head.clear();
+        return MapToMemory(path, 0);
+    }
+
+    // The whole file in place of the head; what was handed out from the
+    // head stays valid until the handle is closed. A file that cannot be
+    // mapped any more leaves the head in place.
+    bool Whole()
+    {
+        if (!m_bHead)
+            return true;
+        SetBaseAddr(NULL);
+        SetDataSize(0);
+        if (MapToMemory(m_strFileName, 0) != S_OK) {
+            SetBaseAddr(m_head.data());
+            SetDataSize(m_head.size());
+            return false;
+        }
+        m_bHead = false;
+        return true;
+    }
+
+    bool IsHead() const { return m_bHead; }
+
+private:
+    bool ReadHead(const char* path)
+    {
+        HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        INT64 scan = 0;
+        const DWORD kChunk = 64 * 1024;
+        while (scan == 0 && m_head.size() < 0x7FFF0000) {
+            size_t have = m_head.size();
+            m_head.resize(have + kChunk);
+            DWORD got = 0;
+            if (!ReadFile(h, m_head.data() + have, kChunk, &got, NULL))
+                got = 0;
+            m_head.resize(have + got);
+            scan = ScanOffset(m_head);
+            if (got == 0)
+                break;      // the file ends before its scan
+        }
+        CloseHandle(h);
+        if (scan <= 0)
+            return false;
+        m_head.resize((size_t)scan);
+        return true;
+    }
+
+    std::vector<BYTE> m_head;
+    bool m_bHead = false;
+
+public:
 
     void FreeThumbnail()
     {
@@ -309,7 +410,7 @@ public:
         if (!path)
             return NULL;
         CStandard2ImageFile* file = new CStandard2ImageFile;
-        if (file->MapToMemory(path, 0) != S_OK || !Accepts(*file)) {
+        if (file->Open(path) != S_OK || !Accepts(*file)) {
             delete file;
             return NULL;
         }
@@ -403,7 +504,12 @@ public:
     {
         CStandard2ImageFile* file = static_cast<CStandard2ImageFile*>(handle);
         void* packed = NULL;
-        if (!file || file->GetThumbnailImage(&packed, cx, cy) != S_OK)
+        if (!file)
+            return NULL;
+        // The head serves when the embedded thumbnail does; else the file
+        // is mapped whole and its picture decoded.
+        if (file->GetThumbnailImage(&packed, cx, cy) != S_OK &&
+            (!file->IsHead() || !file->Whole() || file->GetThumbnailImage(&packed, cx, cy) != S_OK))
             return NULL;
         return static_cast<HGLOBAL>(packed);
     }
@@ -411,7 +517,7 @@ public:
     HBITMAP GetImage2(void* handle, const PLGIIP_GETIMAGE2PARAM* param) override
     {
         CStandard2ImageFile* file = static_cast<CStandard2ImageFile*>(handle);
-        if (!file || !param || file->IsRaw() == S_OK)
+        if (!file || !param || file->IsRaw() == S_OK || !file->Whole())
             return NULL;
         HBITMAP bitmap = NULL;
         file->GetPrimaryImage(&bitmap, NULL, param);

@@ -303,3 +303,69 @@ TEST_F(Standard2Import, MakerNoteItems)
     m->CloseImage(note);
     m->CloseImage(exif);
 }
+
+// A JPEG is opened on its head (all before the scan, however far in the
+// scan begins): its items and embedded thumbnail come from there, and the
+// file is read whole only when its picture is decoded. A file gone by then
+// gives no picture, and nothing else changes.
+TEST_F(Standard2Import, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
+{
+    Bytes original = ReadBytes(Fixture("orient1.jpg"));
+    ASSERT_GT(original.size(), 6u);
+    // A 100 KB application segment after the Exif segment puts the scan
+    // past the first read.
+    size_t app1End = 4 + ((size_t)original[4] << 8 | original[5]);
+    ASSERT_EQ(0xE1, original[3]);
+    Bytes padded(original.begin(), original.begin() + app1End);
+    for (int i = 0; i < 2; ++i) {
+        padded.insert(padded.end(), {0xFF, 0xE9, 0xC3, 0x52});   // 50002 bytes with the length
+        padded.insert(padded.end(), 50000, (BYTE)(0x40 + i));
+    }
+    padded.insert(padded.end(), original.begin() + app1End, original.end());
+    std::string path = Fixture("head_padded.jpg"), moved = Fixture("head_moved.jpg");
+    DeleteFileA(moved.c_str());
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f.write((const char*)padded.data(), (std::streamsize)padded.size());
+    }
+    auto thumbnail = [&](void* h) {
+        HGLOBAL packed = m->GetImageThumbnailFast(h, 160, 120);
+        Bytes bytes;
+        if (packed) {
+            const BYTE* p = (const BYTE*)GlobalLock(packed);
+            bytes.assign(p, p + GlobalSize(packed));
+            GlobalUnlock(packed);
+            GlobalFree(packed);
+        }
+        return bytes;
+    };
+    auto date = [&](void* h) {
+        PLGIIP_EXIFINFO item = {};
+        return m->GetExifInfo(h, (PLG_EXIFTAGID)36867, &item) && item.value.psz ? std::string(item.value.psz)
+                                                                                 : std::string();
+    };
+    void* want = Open("orient1.jpg");
+    void* h = m->OpenImage(path.c_str(), NULL, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(want, nullptr);
+    EXPECT_FALSE(date(want).empty());
+    EXPECT_EQ(date(want), date(h));
+    Bytes expected = thumbnail(want);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(expected == thumbnail(h));
+    Difference d = Compare(Decode(h, 24, 0), Decode(want, 24, 0));
+    EXPECT_EQ(0, d.largest);
+    m->CloseImage(h);
+
+    h = m->OpenImage(path.c_str(), NULL, 0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(MoveFileA(path.c_str(), moved.c_str()));
+    EXPECT_EQ(date(want), date(h));
+    EXPECT_TRUE(expected == thumbnail(h));
+    PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 24, 0, 0};
+    EXPECT_EQ(nullptr, m->GetImage2(h, &p));
+    EXPECT_EQ(date(want), date(h));
+    m->CloseImage(h);
+    m->CloseImage(want);
+    DeleteFileA(moved.c_str());
+}
