@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <cpuid.h>
 #include <algorithm>
 
 using namespace sth;
@@ -549,17 +550,16 @@ CSthImage* CSthImageMmx::CreateEmpty() const
 CSthImageMmx::~CSthImageMmx() {}
 
 // Whether the processor has the vector instructions of the fast variant,
-// asked once when the library is loaded.
+// asked once when the library is loaded: leaf 0 gives the highest leaf,
+// leaf 1 the feature bits (MMX bit 23, SSE2 bit 26 of EDX).
 static bool HasFastVector()
 {
-    int leaf0[4];
-    __asm__ volatile("cpuid" : "=a"(leaf0[0]), "=b"(leaf0[1]), "=c"(leaf0[2]), "=d"(leaf0[3]) : "a"(0), "c"(0));
-    if (leaf0[0] == 0)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(0, &a, &b, &c, &d) || a == 0)
         return false;
-    int leaf1[4];
-    __asm__ volatile("cpuid" : "=a"(leaf1[0]), "=b"(leaf1[1]), "=c"(leaf1[2]), "=d"(leaf1[3]) : "a"(1), "c"(0));
-    // MMX (bit 23) and SSE2 (bit 26) of EDX.
-    return (leaf1[3] & (1 << 23)) && (leaf1[3] & (1 << 26));
+    if (!__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    return (d & (1u << 23)) && (d & (1u << 26));
 }
 
 static const bool s_bFast = HasFastVector();
