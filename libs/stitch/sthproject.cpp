@@ -1,6 +1,7 @@
 // Projections of a stitch picture (cylinder, sphere, perspective) and the
 // angles of view they need.
 #include "sthimage.h"
+#include <classlib/app.h>
 #include <math.h>
 #include <string.h>
 #include <algorithm>
