@@ -7,6 +7,8 @@ grid/  four 640 x 480 cuts of one synthetic picture at offsets on the
 off/   four cuts off that grid, each with its own gain, offset and noise
 cyl/   four 640 x 480 rectilinear shots (50 degrees wide) rendered by nona
        from a cylindrical picture at yaws 35 degrees apart
+markers/  a 640 x 480 picture of dots and where nona's cylindrical remap
+       at the same field of view puts them
 big/   (with --big) eight 4000 x 3000 shots of a cylinder, for the benchmark
 
 Each folder holds shot_<k>.bmp (for the engine), shot_<k>.tif (for the
@@ -117,12 +119,73 @@ def cylinder_set(folder, count, w, h, hfov, step, seed):
         f.write(f"{hfov}\n")
 
 
+def dot_centres(rgb):
+    """Centres of the bright dots (8-connected), in pixels."""
+    grey = rgb.mean(axis=2) > 128
+    h, w = grey.shape
+    seen = np.zeros_like(grey)
+    found = []
+    for r, c in zip(*np.nonzero(grey)):
+        if seen[r, c]:
+            continue
+        stack, pts = [(r, c)], []
+        seen[r, c] = True
+        while stack:
+            a, b = stack.pop()
+            pts.append((a, b))
+            for da in (-1, 0, 1):
+                for db in (-1, 0, 1):
+                    aa, bb = a + da, b + db
+                    if 0 <= aa < h and 0 <= bb < w and grey[aa, bb] and not seen[aa, bb]:
+                        seen[aa, bb] = True
+                        stack.append((aa, bb))
+        found.append((sum(p[1] for p in pts) / len(pts), sum(p[0] for p in pts) / len(pts)))
+    return found
+
+
+def marker_set(folder, w=640, h=480, hfov=50):
+    """A rectilinear picture of dots and nona's cylindrical remap of it at
+    the scale of the engine's projection (one pixel per focal-length pixel
+    of arc); markers.txt holds the remapped dots' centres."""
+    os.makedirs(folder, exist_ok=True)
+    rgb = np.zeros((h, w, 3), dtype=np.uint8)
+    for y in range(40, h - 30, 80):
+        for x in range(30, w - 20, 80):
+            rgb[y - 2:y + 3, x - 2:x + 3] = 255
+    ppm = os.path.join(folder, "markers.ppm")
+    write_ppm(ppm, rgb)
+    convert(ppm, os.path.join(folder, "markers.bmp"), "-type", "TrueColor", "-define", "bmp:format=bmp3")
+    a = math.radians(hfov / 2)
+    F = w / (2 * math.tan(a))
+    out_w = int(2 * F * a) + 1
+    pto = os.path.join(folder, ".markers.pto")
+    with open(pto, "w") as f:
+        f.write(f'p f1 w{out_w} h{h} v{math.degrees(out_w / F)!r} n"TIFF"\n')
+        f.write("m i0\n")
+        f.write(f'i f0 w{w} h{h} v{hfov} y0 p0 r0 n"{ppm}"\n')
+    out = os.path.join(folder, ".markers_cyl")
+    subprocess.run(["nona", "-m", "TIFF", "-o", out, pto], check=True)
+    cyl = os.path.join(folder, ".markers_cyl.ppm")
+    convert(out + ".tif", cyl, "-alpha", "off")
+    with open(cyl, "rb") as f:
+        data = f.read().split(maxsplit=4)
+    ow, oh = int(data[1]), int(data[2])
+    img = np.frombuffer(data[4][: ow * oh * 3], dtype=np.uint8).reshape(oh, ow, 3)
+    with open(os.path.join(folder, "markers.txt"), "w") as f:
+        f.write(f"angle {a!r}\n")
+        for x, y in dot_centres(img):
+            f.write(f"dot {x!r} {y!r}\n")
+    for p in (pto, out + ".tif", cyl):
+        os.remove(p)
+
+
 def main():
     out = sys.argv[1]
     cut_set(os.path.join(out, "grid"), [(0, 10), (250, 0), (500, 14), (760, 6)])
     cut_set(os.path.join(out, "off"), [(0, 9), (253, 0), (497, 13), (761, 5)],
             gains=[(1.0, 0), (0.85, 10), (1.15, -8), (0.95, 4)], noise=3, seed=2)
     cylinder_set(os.path.join(out, "cyl"), 4, 640, 480, 50, 35, 3)
+    marker_set(os.path.join(out, "markers"))
     if "--big" in sys.argv:
         cylinder_set(os.path.join(out, "big"), 8, 4000, 3000, 50, 35, 4)
 

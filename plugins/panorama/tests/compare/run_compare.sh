@@ -74,6 +74,7 @@ $python "$here/make_sets.py" "$sets"
 echo "== engine (its own measure of the places it found)"
 (cd "$build/tests/panorama" && "$src/tools/wine-exec" "$build" ./stitch_compare.exe \
   "$(winpath "$sets/grid")" "$(winpath "$sets/off")" "$(winpath "$sets/cyl")")
+(cd "$build/tests/panorama" && "$src/tools/wine-exec" "$build" ./stitch_compare.exe markers "$(winpath "$sets/markers")")
 echo "== pipeline"
 for s in grid off cyl; do
   echo "$s: $(pipeline "$sets/$s") s"

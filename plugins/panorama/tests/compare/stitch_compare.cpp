@@ -6,6 +6,8 @@
 //
 //   stitch_compare <set folder> ...
 //   stitch_compare bench <set folder>
+//   stitch_compare markers <folder>   the cylindrical projection of a dot
+//                                     picture against nona's remap of it
 #include <stitchcanvas.h>
 #include <math.h>
 #include <stdio.h>
@@ -247,10 +249,92 @@ Result Run(Set& s, bool writeOutput)
     return r;
 }
 
+// Centres of the bright dots of a picture (8-connected), top-down pixels.
+std::vector<std::pair<double, double>> DotCentres(const CSthImage* img)
+{
+    int w = img->GetWidth(), h = img->GetHeight();
+    auto bright = [&](int x, int y) {
+        DWORD p = img->GetPixel(x, y);
+        return (p >> 24) != STH_ALPHA_EMPTY && ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3 > 128;
+    };
+    std::vector<char> seen((size_t)w * h, 0);
+    std::vector<std::pair<double, double>> dots;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            if (seen[(size_t)y * w + x] || !bright(x, y))
+                continue;
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[(size_t)y * w + x] = 1;
+            double sx = 0, sy = 0;
+            int n = 0;
+            while (!stack.empty()) {
+                auto [a, b] = stack.back();
+                stack.pop_back();
+                sx += a, sy += b, n++;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int aa = a + dx, bb = b + dy;
+                        if (aa >= 0 && bb >= 0 && aa < w && bb < h && !seen[(size_t)bb * w + aa] && bright(aa, bb)) {
+                            seen[(size_t)bb * w + aa] = 1;
+                            stack.push_back({aa, bb});
+                        }
+                    }
+            }
+            dots.push_back({sx / n, sy / n});
+        }
+    return dots;
+}
+
+int Markers(const std::string& folder)
+{
+    std::ifstream in(folder + "\\markers.txt");
+    std::string key;
+    double angle = 0, x, y;
+    std::vector<std::pair<double, double>> expected;
+    while (in >> key) {
+        if (key == "angle")
+            in >> angle;
+        else if (key == "dot" && in >> x >> y)
+            expected.push_back({x, y});
+    }
+    Canvas canvas;
+    int size[2];
+    CSthImage* img = canvas.LoadWorkingImage((folder + "\\markers.bmp").c_str(), 1, size, TRUE);
+    if (!img || expected.empty()) {
+        fprintf(stderr, "cannot read the markers in %s\n", folder.c_str());
+        return 1;
+    }
+    img->SetAngle(angle);
+    img->ProjectCylindrical();
+    std::vector<std::pair<double, double>> found = DotCentres(img);
+    img->Release();
+    // Nearest found dot for each expected one; the mean offset (pixel
+    // centre conventions differ by half a pixel) is taken out.
+    std::vector<std::pair<double, double>> d;
+    for (auto& e : expected) {
+        double best = 1e9;
+        std::pair<double, double> bd;
+        for (auto& f : found)
+            if (hypot(f.first - e.first, f.second - e.second) < best)
+                best = hypot(f.first - e.first, f.second - e.second), bd = {f.first - e.first, f.second - e.second};
+        d.push_back(bd);
+    }
+    double mx = 0, my = 0, worst = 0;
+    for (auto& v : d)
+        mx += v.first / d.size(), my += v.second / d.size();
+    for (auto& v : d)
+        worst = std::max(worst, hypot(v.first - mx, v.second - my));
+    printf("cylindrical projection against nona: %zu dots, %zu found, offset (%.2f, %.2f), largest deviation %.2f px\n",
+           expected.size(), found.size(), mx, my, worst);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "markers")
+        return Markers(argv[2]);
     bool bench = argc > 1 && std::string(argv[1]) == "bench";
     // load: files to working pictures and mapped full-size files; preview:
     // projection, alignment, exposure and render of the working pictures;
