@@ -61,8 +61,16 @@ int CKemItemCatalogCtrl::DeleteItem(int nIndex, tagKemICItem* pItem, BOOL bRedra
         if (hasNext)
             nextState = m_listItems[nIndex].item.dwState;
     }
-    if (hasNext)
+    if (hasNext) {
         ItemChange(nIndex, nextState | (deleted.dwState & KEMIC_FOCUSED));
+    } else if (deleted.dwState & (KEMIC_SELECTED | KEMIC_FOCUSED)) {
+        // The last item went with the selection and no item takes it over:
+        // the parent hears of it all the same.
+        NMLISTVIEW nm = {};
+        nm.iItem = nIndex;
+        nm.uOldState = deleted.dwState;
+        NotifyParent(LVN_DELETEITEM, &nm.hdr);
+    }
     ItemsChanged(bRedraw, FALSE);
     if (pItem)
         *pItem = deleted;

@@ -18,7 +18,8 @@ tagKemToolTipID kPanelTips[] = {{1201, 20517}, {1202, 20518}, {0, 0}};
 const tagKemImageList kPopup = {nullptr, "KEMUIB_POPUPMENUEX", 0, 0};
 
 #define ITEM(id, text, icon) {0, id, 2, nullptr, 0, text, nullptr, (icon) < 0 ? nullptr : &kPopup, (icon) < 0 ? 0 : (icon)}
-#define SUB(text, icon, menu) {0, 0, 2, nullptr, 0, text, menu, &kPopup, icon}
+#define SUBID(id, text, icon, menu) {0, id, 2, nullptr, 0, text, menu, &kPopup, icon}
+#define SUB(text, icon, menu) SUBID(0, text, icon, menu)
 #define SEP {KEMPM_SEPARATOR, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0}
 #define END {KEMPM_END, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0}
 
@@ -184,7 +185,7 @@ void CBrowserPaneWnd::OnContextMenu(CPoint pt)
                                     ITEM(117, 20476, 0), END};
     tagKemPopupMenuExItem picture[] = {ITEM(100, 20384, 19), ITEM(101, 20179, 20), ITEM(102, 20442, 21), SEP,
                                        ITEM(103, 20115, 1), ITEM(104, 20117, 2), ITEM(105, 20160, 4),
-                                       ITEM(107, 20446, 5), SEP, SUB(20454, 10, &rotateMenu), SEP,
+                                       ITEM(107, 20446, 5), SEP, SUBID(108, 20454, 10, &rotateMenu), SEP,
                                        ITEM(113, 20411, 15), ITEM(114, 20161, 16), SEP, ITEM(115, 20429, 22), END};
     tagKemPopupMenuExItem movie[] = {ITEM(100, 20384, 19), ITEM(101, 20179, 20), ITEM(102, 20442, 21), SEP,
                                      ITEM(103, 20115, 1), ITEM(105, 20160, 4), ITEM(107, 20446, 5), SEP,
@@ -192,7 +193,7 @@ void CBrowserPaneWnd::OnContextMenu(CPoint pt)
     tagKemPopupMenuExItem sound[] = {ITEM(112, 20410, 14), SEP, ITEM(103, 20115, 1), ITEM(105, 20160, 4),
                                      ITEM(107, 20446, 5), SEP, ITEM(115, 20429, 22), END};
     tagKemPopupMenuExItem several[] = {ITEM(103, 20115, 1), ITEM(105, 20160, 4), ITEM(118, 20447, 6), SEP,
-                                       SUB(20454, 10, &rotateMenu), END};
+                                       SUBID(108, 20454, 10, &rotateMenu), END};
     tagKemPopupMenuExItem* menus[6] = {nullptr, none, picture, movie, sound, several};
     if (pt.x == -1 && pt.y == -1) {
         int first = m_pCatalog->GetNextItem(-1, KEMIC_SELECTED);
@@ -261,12 +262,17 @@ void CBrowserPaneWnd::OnMenuCommand(UINT id)
 
 BOOL CBrowserPaneWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (nID < 100 || nID > 125 || nID == 108 || !m_pCatalog || !m_pCatalog->GetSafeHwnd())
+    if (nID < 100 || nID > 125 || (nID == 108 && nCode != (int)CN_UPDATE_COMMAND_UI) || !m_pCatalog ||
+        !m_pCatalog->GetSafeHwnd())
         return CKemPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     if (nCode == (int)CN_UPDATE_COMMAND_UI) {
         CCmdUI* ui = (CCmdUI*)pExtra;
         UINT n = m_pCatalog->GetSelectedCount();
+        CMainFrame* frame = CMainFrame::GetCurrent();
         switch (nID) {
+        // Edit and Rotate follow the menu bar's rules.
+        case 101: ui->Enable(frame && frame->CanEditSelection()); break;
+        case 108: ui->Enable(frame && frame->CanRotateSelection()); break;
         case 106: ui->Enable(BrowserClipboardHasFiles(m_hWnd)); break;
         case 107: ui->Enable(n == 1); break;
         case 113: ui->Enable(m_pCatalog->DoManualOperate(KEM_CATOP_HASLINKSOUND) != 0); break;
@@ -296,6 +302,7 @@ BOOL CBrowserPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (hdr && m_pCatalog && hdr->hwndFrom == m_pCatalog->GetSafeHwnd()) {
         switch (hdr->code) {
         case LVN_DELETEALLITEMS:
+        case LVN_DELETEITEM:
         case LVN_ITEMCHANGED:
             if (frame)
                 frame->UpdateMenuBarState();

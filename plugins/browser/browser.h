@@ -404,6 +404,9 @@ public:
     void Next();
     CKemBitmapButton& GetButton(UINT id);
     CKemPushButton& GetSlideShowButton() { return m_wndSlideShow; }
+    // Where the linked-sound mark of the file caption lies; a click there
+    // plays the picture's linked sound or stops it.
+    CRect LinkSoundIconRect();
     // The current file is there but nothing can read it (a notice shows).
     BOOL IsUnreadable() const { return m_bUnreadable; }
 

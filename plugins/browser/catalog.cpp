@@ -17,7 +17,10 @@
 
 namespace {
 
+// The supervisor reference of each catalogue; the pointer stays while one
+// of them lives.
 CPlgSupervisor* s_supervisor;
+LONG s_catalogues;
 
 // Whether a folder is the whole Unix file system as Wine shows it (a drive
 // mapped to "/"). Windows has no such folder.
@@ -92,16 +95,18 @@ CBrowserCatalogCtrl::CBrowserCatalogCtrl() : m_dwSearchKinds(0), m_bResults(FALS
 {
     m_dtFrom.SetStatus(COleDateTime::null);
     m_dtTo.SetStatus(COleDateTime::null);
-    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-    if (s_supervisor)
-        sv->Release();
-    else
-        s_supervisor = sv;
+    s_supervisor = CPlgSupervisor::GetInstance();
+    ++s_catalogues;
 }
 
 CBrowserCatalogCtrl::~CBrowserCatalogCtrl()
 {
     CloseThreadFolderSearch();
+    if (CPlgSupervisor* sv = s_supervisor) {
+        if (--s_catalogues == 0)
+            s_supervisor = nullptr;
+        sv->Release();
+    }
 }
 
 COleDateTime CBrowserCatalogCtrl::ParseExifDate(const char* text)

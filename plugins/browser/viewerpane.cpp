@@ -22,6 +22,9 @@ tagKemToolTipID kTips[] = {{100, 20600}, {101, 20599}, {102, 20217}, {103, 20008
                            {105, 20356}, {106, 20410}, {107, 20534}, {108, 20403}, {109, 20000},
                            {110, 20001}, {112, 20588}, {0, 0}};
 
+// The mark of a picture with a linked sound, right of the file caption.
+const tagKemImageListIndex kLinkSoundIcon = {{nullptr, "KEMUIB_ICON24", 0, 0}, 10};
+
 DWORD MediaKind(const CString& path, DWORD kinds)
 {
     if (path.IsEmpty())
@@ -147,10 +150,11 @@ BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
         const NMLISTVIEW* nm = (const NMLISTVIEW*)lParam;
         switch (hdr->code) {
         case LVN_DELETEALLITEMS:
+        case LVN_DELETEITEM:
             if (frame)
                 frame->UpdateMenuBarState();
             if (CViewerPaneWnd* viewer = Viewer())
-                viewer->ShowFile(nm->iItem, FALSE);
+                viewer->ShowFile(hdr->code == (UINT)LVN_DELETEITEM ? -1 : nm->iItem, FALSE);
             break;
         case LVN_ITEMCHANGED:
             if (frame)
@@ -476,20 +480,9 @@ void CViewerPaneWnd::DrawFileCaption()
     CString name;
     CKemThumbnailCatalogCtrl::GetFileName(name, catalog->GetItemIDList(hot));
     CString caption = name;
-    if (record.szDate[0]) {
-        CString date;
-        COleDateTime when;
-        int y, mo, d, h, mi, s;
-        if (sscanf(record.szDate, "%d:%d:%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
-            SYSTEMTIME st = {};
-            st.wYear = (WORD)y;
-            st.wMonth = (WORD)mo;
-            st.wDay = (WORD)d;
-            char text[64];
-            if (::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text))
-                caption.Format("%s\n%s", (LPCSTR)name, text);
-        }
-    }
+    CString date = KemGetDateTimeFormat(record.szDate, KEM_DTF_NOTIME);
+    if (!date.IsEmpty())
+        caption.Format("%s\n%s", (LPCSTR)name, (LPCSTR)date);
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);
@@ -505,6 +498,17 @@ void CViewerPaneWnd::DrawFileCaption()
     dc.SetTextColor(RGB(0, 0, 0));
     dc.DrawText(caption, &place, DT_RIGHT | DT_NOPREFIX);
     dc.SelectObject(old);
+    if (record.dwFlags & KEM_STORE_LINKSOUND)
+        KemDrawIconImage(&dc, LinkSoundIconRect().TopLeft(), &kLinkSoundIcon);
+}
+
+CRect CViewerPaneWnd::LinkSoundIconRect()
+{
+    CRect client;
+    GetClientRect(&client);
+    SIZE size = KemGetImageListIconSize(&kLinkSoundIcon.list);
+    CPoint at(client.Width() - 42, 16);
+    return CRect(at, size);
 }
 
 CString CViewerPaneWnd::CounterText()
@@ -661,6 +665,16 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         DrawFileCaption();
         DrawUnreadable();
         return TRUE;
+    case WM_LBUTTONDOWN:
+        // The linked-sound mark plays the picture's sound, or stops it.
+        if (LinkSoundIconRect().PtInRect(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)))) {
+            CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+            CKemThumbnailCatalogCtrl::tagStore record = {};
+            int hot = catalog && catalog->GetSafeHwnd() ? catalog->GetHotItem() : -1;
+            if (hot >= 0 && catalog->GetItemStore(hot, record) && (record.dwFlags & KEM_STORE_LINKSOUND))
+                catalog->DoManualOperate(KEM_CATOP_PLAYLINKSOUND);
+        }
+        break;
     case WM_SHOWWINDOW:
         // Hidden, the views hide; the movie stays open.
         if (!wParam && m_wndImage.GetSafeHwnd()) {

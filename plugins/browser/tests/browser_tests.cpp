@@ -622,6 +622,37 @@ TEST(Viewer, DoubleClickOpensTheClickedPictureAndReopeningShowsOne)
     KemSetAlbumValue("CurrentFolder", savedFolder);
 }
 
+TEST(Viewer, TheLinkedSoundMarkPlaysThePicturesSound)
+{
+    std::string dir = Pictures("linked");
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    ::CopyFileA((Pictures("camera") + "\\IMG_0001.JPG").c_str(), (dir + "\\IMG_0001.JPG").c_str(), FALSE);
+    std::string wave = SilentWave(3000);
+    HANDLE h = ::CreateFileA((dir + "\\IMG_0001.wav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, wave.data(), (DWORD)wave.size(), &written, nullptr);
+    ::CloseHandle(h);
+    OpenFrame f(dir);
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 1));
+    f.frame->MoveWindow(0, 0, 1000, 700);
+    catalog->SetHotItem(0);
+    f.frame->SwitchMode(false);
+    f.frame->RecalcLayout();
+    CKemThumbnailCatalogCtrl::tagStore record = {};
+    ASSERT_TRUE(PumpUntil([&] {
+        return catalog->GetItemStore(0, record) && (record.dwFlags & KEM_STORE_LINKSOUND);
+    }));
+    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
+    CRect mark = viewer->LinkSoundIconRect();
+    ASSERT_FALSE(mark.IsRectEmpty());
+    LPARAM at = MAKELPARAM(mark.CenterPoint().x, mark.CenterPoint().y);
+    viewer->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    viewer->SendMessage(WM_LBUTTONUP, 0, at);
+    // The click started the sound: asked again, the catalogue stops it.
+    EXPECT_EQ(0, catalog->DoManualOperate(KEM_CATOP_PLAYLINKSOUND));
+}
+
 TEST(ImageView, ZoomTableAndFitting)
 {
     CImageViewCtrl view;
@@ -766,6 +797,30 @@ TEST(Viewer, PicturesThatCannotBeReadAndAHugeOneKeepTheViewerAnswering)
             EXPECT_NE(nullptr, view.GetBitmap());
         }
     }
+}
+
+TEST(Search, EachCatalogueHoldsOneSupervisorReferenceWhileItLives)
+{
+    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+    auto references = [&] {
+        LONG n = sv->AddRef();
+        sv->Release();
+        return n;
+    };
+    LONG before = references(), plain, browser;
+    {
+        CKemThumbnailCatalogCtrl base;
+        plain = references() - before;
+    }
+    {
+        CBrowserCatalogCtrl a, b;
+        browser = references() - before;
+    }
+    // One reference of its own beside the base catalogue's, for each one,
+    // and none left behind.
+    EXPECT_EQ(2 * (plain + 1), browser);
+    EXPECT_EQ(before, references());
+    sv->Release();
 }
 
 TEST(Search, MatchesArriveByMessageAndLoopsEnd)

@@ -209,14 +209,15 @@ struct Frame {
         frame->SendMessage(WM_KEM_CTRLFOCUS, 0, (LPARAM)frame->GetBrowsePane()->m_hWnd);
     }
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
-    BOOL Enabled(UINT id)
+    // Whether the frame's (or the given window's) command is enabled.
+    BOOL Enabled(UINT id, CCmdTarget* target = nullptr)
     {
         struct Probe : CCmdUI {
             BOOL on = -1;
             void Enable(BOOL b) override { on = b; }
         } probe;
         probe.m_nID = id;
-        frame->OnCmdMsg(id, (int)CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        (target ? target : frame)->OnCmdMsg(id, (int)CN_UPDATE_COMMAND_UI, &probe, nullptr);
         return probe.on;
     }
 };
@@ -477,10 +478,16 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     EXPECT_FALSE(f.frame->CanEditSelection());
     for (UINT id : {300u, 310u, 340u, 350u, 400u})
         EXPECT_FALSE(f.Enabled(id)) << id;
+    // The context menu's Edit (101) and Rotate (108) follow the same rules.
+    CBrowserPaneWnd* pane = f.frame->GetBrowsePane();
+    EXPECT_FALSE(f.Enabled(101, pane));
+    EXPECT_FALSE(f.Enabled(108, pane));
 
     f.Select({"plain.bmp"});
     EXPECT_TRUE(f.frame->CanRotateSelection());
     EXPECT_TRUE(f.frame->CanEditSelection());
+    EXPECT_TRUE(f.Enabled(101, pane));
+    EXPECT_TRUE(f.Enabled(108, pane));
     struct {
         UINT id;
         BOOL one, two;
@@ -492,6 +499,8 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     EXPECT_FALSE(f.frame->CanEditSelection());
     for (auto& row : table)
         EXPECT_EQ(row.two, f.Enabled(row.id)) << row.id;
+    EXPECT_FALSE(f.Enabled(101, pane));
+    EXPECT_TRUE(f.Enabled(108, pane));
 
     // Copy puts the selected files on the clipboard; Paste is offered
     // while browsing only.
@@ -526,6 +535,19 @@ TEST(MenuState, EntriesFollowTheSelectionAndTheActivePane)
     f.frame->SendMessage(WM_KEM_CTRLFOCUS, 0, 0);
     for (auto& row : table)
         EXPECT_FALSE(f.Enabled(row.id)) << row.id;
+
+    // The last item of the view, selected, leaves the list: Properties,
+    // Rotate and Edit on the menu bar are greyed.
+    int last = f.catalog->GetItemCount() - 1;
+    f.catalog->SelectAll(FALSE);
+    f.catalog->SetItemSingleSelect(last);
+    f.catalog->SetHotItem(last);
+    Pump(10);
+    f.catalog->DeleteItem(last, nullptr, TRUE);
+    Pump(10);
+    CKemToolBar* bar = f.frame->GetToolBar();
+    for (int entry = 0; entry < 3; ++entry)
+        EXPECT_TRUE(bar->GetMenuState(entry) & MF_GRAYED) << entry;
 }
 
 TEST(Edit, TheEditorLibraryIsLookedForOnlyInTheProgramFolder)
