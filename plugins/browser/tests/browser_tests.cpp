@@ -420,17 +420,21 @@ TEST(MovieView, PlaysInTheViewerWithTransportPositionAndVolume)
     EXPECT_TRUE(tracks & PLGMIP_TRACK_SOUND);
 }
 
+static void SaveBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    ::CloseHandle(h);
+}
+
 // A folder of a picture and a sound file of its own (not a linked sound).
 static std::string SoundFolder()
 {
     std::string dir = Pictures("sounds");
     ::CreateDirectoryA(dir.c_str(), nullptr);
     ::CopyFileA((Pictures("camera") + "\\IMG_0001.JPG").c_str(), (dir + "\\IMG_0001.JPG").c_str(), FALSE);
-    std::string wave = SilentWave(3000);
-    HANDLE h = ::CreateFileA((dir + "\\song.wav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(h, wave.data(), (DWORD)wave.size(), &written, nullptr);
-    ::CloseHandle(h);
+    SaveBytes(dir + "\\song.wav", SilentWave(3000));
     return dir;
 }
 
@@ -627,11 +631,7 @@ TEST(Viewer, TheLinkedSoundMarkPlaysThePicturesSound)
     std::string dir = Pictures("linked");
     ::CreateDirectoryA(dir.c_str(), nullptr);
     ::CopyFileA((Pictures("camera") + "\\IMG_0001.JPG").c_str(), (dir + "\\IMG_0001.JPG").c_str(), FALSE);
-    std::string wave = SilentWave(3000);
-    HANDLE h = ::CreateFileA((dir + "\\IMG_0001.wav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(h, wave.data(), (DWORD)wave.size(), &written, nullptr);
-    ::CloseHandle(h);
+    SaveBytes(dir + "\\IMG_0001.wav", SilentWave(3000));
     OpenFrame f(dir);
     CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
     ASSERT_TRUE(WaitForItems(catalog, 1));
