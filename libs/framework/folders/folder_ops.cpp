@@ -151,10 +151,8 @@ int CKemFolderTree::DoManualOperate(int operation)
         break;
     }
     case KEM_OP_RENAME: {
-        if (path.IsEmpty())
-            break;
         CKemRenameFolderDlg dlg(this);
-        result = dlg.DoModal(path, *data->GetText()) == IDOK;
+        result = dlg.DoModal((LPCITEMIDLIST)data->m_list) == IDOK;
         if (result)
             PostMessage(WM_KEM_DETECTFOLDERCHANGED, 0, 0);
         break;

@@ -8,6 +8,8 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
+#include <functional>
 
 namespace {
 
@@ -189,6 +191,57 @@ TEST_F(AlbumDialogs, RenameUsesTheTypedNameAndFollowsTheCurrentAlbum)
     CString current;
     KemGetAlbumValue("CurrentAlbum", current);
     EXPECT_EQ(Str(current), env.albums + "\\Family\\Holiday");
+}
+
+TEST_F(AlbumDialogs, RenameAFolderOfTheTreeThroughItsShellFolder)
+{
+    auto listOf = [](const std::string& path) {
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        LPITEMIDLIST pidl = nullptr;
+        SHParseDisplayName(wide, nullptr, &pidl, 0, nullptr);
+        CKemShellOperator::CItemIDList list;
+        list.Attach(pidl);
+        return list;
+    };
+    // The desktop cannot be renamed: no dialog at all.
+    LPITEMIDLIST desktop = nullptr;
+    ASSERT_EQ(S_OK, SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop));
+    CString name;
+    EXPECT_FALSE(CKemRenameFolderDlg::CanRename(desktop, name));
+    CoTaskMemFree(desktop);
+    env.Folder("Pics.2003");
+    std::string old = env.Path("Pics.2003");
+    CKemShellOperator::CItemIDList list = listOf(old);
+    ASSERT_TRUE(CKemRenameFolderDlg::CanRename(list, name));
+    EXPECT_EQ(Str(name), "Pics.2003");
+    KemSetAlbumValue("CurrentFolder", old.c_str());
+    // Refused, each with its message, the dialog staying open: a device
+    // name, a letter, a change of case only. Then a name with dots, taken
+    // as typed.
+    std::vector<std::string> said;
+    const char* typed[] = {"CON", "a:b", "pics.2003"};
+    std::function<void(HWND, int)> step = [&](HWND d, int i) {
+        ::SetWindowTextA(::FindWindowExA(d, nullptr, "Edit", nullptr), i < 3 ? typed[i] : "Holiday.2004");
+        if (i < 3)
+            WhenDialogShows([&, d, i](HWND box) {
+                said.push_back(DialogText(box));
+                Press(box, IDOK);
+                WhenDialogShows([&, i](HWND again) { step(again, i + 1); });
+            }, d);
+        Press(d, IDOK);
+    };
+    CKemRenameFolderDlg dlg(frame);
+    WhenDialogShows([&](HWND d) { step(d, 0); });
+    EXPECT_EQ(dlg.DoModal((LPCITEMIDLIST)list), IDOK);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_NE(said[1].find("Unable to use following letters."), std::string::npos) << said[1];
+    EXPECT_EQ(said[2], "The filename entered already exists.");
+    EXPECT_TRUE(env.Exists(env.Path("Holiday.2004")));
+    EXPECT_FALSE(env.Exists(old));
+    CString current;
+    KemGetAlbumValue("CurrentFolder", current);
+    EXPECT_EQ(Str(current), env.Path("Holiday.2004"));
 }
 
 TEST_F(AlbumDialogs, DateDialogTimeEdit)
