@@ -273,9 +273,14 @@ bool CCamrawImageFile::GetThumbnail(int cx, int cy, int nMode, BITMAPINFO* pHead
                                     DWORD& dwEncodedSize)
 {
     dwEncodedSize = 0;
-    if (nMode != 0 && nMode != 2)
+    if (nMode == 1)
         return false;
-    if (!m_bInfoLoaded || (!m_hThumbnail && !MakeThumbnail(cx, cy)))
+    // Modes other than 0 and 2 hand out what an earlier request made, and
+    // make nothing (nothing at all when nothing was made).
+    bool make = nMode == 0 || nMode == 2;
+    if (make && (!m_bInfoLoaded || (!m_hThumbnail && !MakeThumbnail(cx, cy))))
+        return false;
+    if (!m_hThumbnail)
         return false;
     if (pHeader)
         memcpy(pHeader, m_thumbHeader, sizeof m_thumbHeader);

@@ -146,7 +146,8 @@ TEST_F(Camraw, Thumbnails)
     BYTE header[44] = {};
     void* bits = NULL;
     BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(header);
-    // Modes other than 0 and 2 are refused.
+    // Mode 1 is refused; other modes than 0 and 2 make nothing and hand out
+    // only what was made before: nothing yet.
     for (int mode : {1, 3, -1})
         EXPECT_FALSE(m_mgr->GetThumbnail(h, 80, 80, mode, bi, &bits)) << mode;
     // The embedded 160 x 120 thumbnail fitted into 80 x 80, then cached.
@@ -165,6 +166,13 @@ TEST_F(Camraw, Thumbnails)
     ASSERT_TRUE(m_mgr->GetThumbnail(h, 200, 200, 0, bi, &again));
     EXPECT_EQ(bits, again);
     EXPECT_EQ(80, bi->bmiHeader.biWidth);
+    for (int mode : {3, 7}) {
+        again = NULL;
+        EXPECT_TRUE(m_mgr->GetThumbnail(h, 10, 10, mode, bi, &again)) << mode;
+        EXPECT_EQ(bits, again);
+        EXPECT_EQ(80, bi->bmiHeader.biWidth);
+    }
+    EXPECT_FALSE(m_mgr->GetThumbnail(h, 80, 80, 1, bi, &again));
     // Enlarged into a box larger than the thumbnail.
     void* big = Open(KrfPath("mm16_bggr.krf"));
     ASSERT_TRUE(m_mgr->GetThumbnail(big, 320, 320, 0, bi, &bits));
@@ -292,3 +300,34 @@ TEST_F(Camraw, MutatedFilesNeverCrash)
     }
     DeleteFileA(path.c_str());
 }
+
+namespace {
+
+// The names a module image exports.
+std::vector<std::string> ExportNames(const BYTE* base)
+{
+    std::vector<std::string> names;
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (!dir.VirtualAddress)
+        return names;
+    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        names.push_back(reinterpret_cast<const char*>(base + rvas[i]));
+    return names;
+}
+
+TEST(PictureImportPlugins, ExportOnlyTheirEntryPoint)
+{
+    for (const char* path : {"Plugins\\IIP_Camraw.kpl", "..\\..\\bin\\Plugins\\IIP_Standard.kpl"}) {
+        HMODULE image = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(image, nullptr) << path;
+        const BYTE* base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(image) & ~ULONG_PTR(3));
+        EXPECT_EQ(std::vector<std::string>{"GetInstance"}, ExportNames(base)) << path;
+        FreeLibrary(image);
+    }
+}
+
+} // namespace
