@@ -543,11 +543,14 @@ void CStitchCanvas::OnScroll(int bar, int code, int track)
 
 void CStitchCanvas::Paint()
 {
-    CRect update;
-    BOOL any = ::GetUpdateRect(m_hWnd, &update, FALSE);
-    ValidateRect(nullptr);
-    if (m_bSuspendPaint || m_nZoom <= 0 || !any || update.IsRectEmpty())
+    // The update rectangle; painting validates the window.
+    PAINTSTRUCT ps;
+    HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    CRect update(ps.rcPaint);
+    if (m_bSuspendPaint || m_nZoom <= 0 || update.IsRectEmpty()) {
+        ::EndPaint(m_hWnd, &ps);
         return;
+    }
     CSthPoint s = ScrollPos();
     int zoom = m_nZoom;
     auto down = [](int v) { return v >= 0 ? v / 128 * 128 : -((-v + 127) / 128 * 128); };
@@ -556,13 +559,12 @@ void CStitchCanvas::Paint()
     int r = up((update.right + s.x) * 100 / zoom), b = up((update.bottom + s.y) * 100 / zoom);
     int tile = 128 * zoom / 100;
 
-    HDC hdc = ::GetDC(m_hWnd);
     BITMAPINFO bmi = {};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), tile + 1, tile + 1, 1, 32, BI_RGB};
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
     if (!dib) {
-        ::ReleaseDC(m_hWnd, hdc);
+        ::EndPaint(m_hWnd, &ps);
         return;
     }
     BITMAPINFOHEADER* header = (BITMAPINFOHEADER*)malloc(sizeof(BITMAPINFOHEADER));
@@ -595,7 +597,7 @@ void CStitchCanvas::Paint()
     }
     free(header);
     DeleteObject(dib);
-    ::ReleaseDC(m_hWnd, hdc);
+    ::EndPaint(m_hWnd, &ps);
     if (view)
         view->Release();
     if (mid)

@@ -98,9 +98,8 @@ TEST(CanvasWindow, StitchedSetZoomedScrolledAndCropped)
     EXPECT_LT(canvas->m_nZoom, 100);   // the whole panorama fits the window
     EXPECT_GE(canvas->m_nZoom, 13);
     canvas->UpdateLayout();
+    canvas->RedrawWindow();
     Pump();
-    canvas->Invalidate(FALSE);
-    canvas->UpdateWindow();
 
     // The pictures show inside the panorama, the background outside it.
     int zoom = canvas->m_nZoom;
