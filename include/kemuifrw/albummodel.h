@@ -7,6 +7,8 @@
 
 #include <kemuifrw/defs.h>
 #include <classlib/core.h>
+#include <utility>
+#include <vector>
 
 // Album types of the information file.
 #define KEM_ALBUMTYPE_NONE     0   // not part of the album tree
@@ -55,6 +57,17 @@ enum {
 // Both take the folder without a trailing backslash.
 KEMUIFRW_API BOOL KemSetAlbumType(CString folder, UINT type);
 KEMUIFRW_API UINT KemGetAlbumType(CString folder);
+// Any other section of the same file, read and written the same way: the
+// keys and values of a section in file order (FALSE when the file cannot
+// be read), and keys written into a section (their lines replaced, missing
+// ones added at the section's end, a missing section added, everything
+// else kept). Keys are compared ignoring case; a key that could not be
+// read back (empty, with "=", a line break or blanks around it, or
+// starting with "[" or ";") is refused with ERROR_INVALID_PARAMETER.
+KEMUIFRW_API BOOL KemReadAlbumInfoSection(CString folder, const char* section,
+                                          std::vector<std::pair<CString, CString>>& values);
+KEMUIFRW_API BOOL KemWriteAlbumInfoValues(CString folder, const char* section,
+                                          const std::vector<std::pair<CString, CString>>& values);
 
 // The values below "<settings key>\Album" in HKEY_CURRENT_USER. Reading
 // leaves `value` unchanged when it is missing; nonzero on success.

@@ -1,13 +1,15 @@
 // The album information file: an initialisation file in the folder it
-// describes, section "AlbumInfo", key "AlbumType". The file is read and
+// describes, section "AlbumInfo", key "AlbumType", and the sections other
+// modules keep in it (the backup's records). The file is read and
 // rewritten as a stream of lines, so a file of any size or content is read
-// without harm and keeps everything but that one key; a rewrite goes
+// without harm and keeps everything but the keys written; a rewrite goes
 // through a temporary file in the same folder and a rename.
 #include <kemuifrw/albummodel.h>
 #include <kemgloss.h>
 #include <string>
 #include <cstring>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -123,17 +125,28 @@ bool SectionName(const std::string& line, std::string& name)
     return true;
 }
 
-// A "key=value" line of the wanted key gives its value.
-bool KeyValue(const std::string& line, std::string& value)
+// A "key=value" line: its key and value, trimmed.
+bool SplitKeyValue(const std::string& line, std::string& key, std::string& value)
 {
     size_t eq = line.find('=');
     if (eq == std::string::npos)
         return false;
-    if (lstrcmpiA(Trimmed(line.substr(0, eq)).c_str(), kKey) != 0)
-        return false;
+    key = Trimmed(line.substr(0, eq));
     value = Trimmed(line.substr(eq + 1));
-    return true;
+    return !key.empty() && key[0] != ';';
 }
+
+// A "key=value" line of the wanted key gives its value.
+bool KeyValue(const std::string& line, std::string& value)
+{
+    std::string key;
+    return SplitKeyValue(line, key, value) && lstrcmpiA(key.c_str(), kKey) == 0;
+}
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return lstrcmpiA(a.c_str(), b.c_str()) < 0; }
+};
+typedef std::map<std::string, std::string, NoCaseLess> KeyMap;
 
 HANDLE OpenForReading(const CString& path)
 {
@@ -182,35 +195,50 @@ UINT KemGetAlbumType(CString folder)
 namespace {
 
 // The rewrite proper: every line of the source is copied byte for byte,
-// except the key line of the section, which is replaced; a missing key is
-// added at the end of the section, a missing section at the end.
-bool CopyWithType(HANDLE source, HANDLE out, UINT value)
+// except the lines of the keys given in the section, which are replaced;
+// missing keys are added at the end of the section, a missing section at
+// the end of the file.
+bool CopyWithValues(HANDLE source, HANDLE out, const char* section, const KeyMap& values)
 {
-    char line[64];
-    wsprintfA(line, "%s=%u\r\n", kKey, value);
-    const DWORD lineLen = (DWORD)strlen(line);
+    std::map<std::string, bool, NoCaseLess> written;
+    auto writeLine = [&](const std::string& key, const std::string& value) {
+        std::string line = key + "=" + value + "\r\n";
+        return LineStream::Write(out, line.data(), (DWORD)line.size());
+    };
+    auto writeMissing = [&]() {
+        bool ok = true;
+        for (const auto& kv : values)
+            if (!written.count(kv.first))
+                ok &= writeLine(kv.first, kv.second);
+        return ok;
+    };
     bool failed = false, inSection = false, done = false, lastEnded = true;
     if (source) {
         LineStream in(source);
-        std::string head, name, v;
+        std::string head, name, k, v;
         bool isLong, ended;
         while (in.Next(head, &isLong, &ended)) {
             bool header = !isLong && SectionName(head, name);
             if (!done && inSection && header) {
-                // The section ends without the key: add it here.
+                // The section ends: the keys it did not have come here.
                 if (!lastEnded)
                     failed |= !LineStream::Write(out, "\r\n", 2);
-                failed |= !LineStream::Write(out, line, lineLen);
+                failed |= !writeMissing();
                 done = true;
                 inSection = false;
             }
             if (!done && header)
-                inSection = lstrcmpiA(name.c_str(), kSection) == 0;
-            if (!done && inSection && !isLong && KeyValue(head, v)) {
-                failed |= !LineStream::Write(out, line, lineLen);
-                done = true;
-                lastEnded = true;
-                continue;
+                inSection = lstrcmpiA(name.c_str(), section) == 0;
+            if (!done && inSection && !isLong && SplitKeyValue(head, k, v)) {
+                auto it = values.find(k);
+                if (it != values.end()) {
+                    // A key met twice keeps one line.
+                    if (!written.count(it->first))
+                        failed |= !writeLine(it->first, it->second);
+                    written[it->first] = true;
+                    lastEnded = true;
+                    continue;
+                }
             }
             failed |= !LineStream::Write(out, head.data(), (DWORD)head.size());
             if (isLong)
@@ -224,18 +252,19 @@ bool CopyWithType(HANDLE source, HANDLE out, UINT value)
         if (!lastEnded)
             failed |= !LineStream::Write(out, "\r\n", 2);
         if (!inSection) {
-            char section[32];
-            wsprintfA(section, "[%s]\r\n", kSection);
-            failed |= !LineStream::Write(out, section, (DWORD)strlen(section));
+            std::string header = std::string("[") + section + "]\r\n";
+            failed |= !LineStream::Write(out, header.data(), (DWORD)header.size());
         }
-        failed |= !LineStream::Write(out, line, lineLen);
+        failed |= !writeMissing();
     }
     return !failed;
 }
 
 } // namespace
 
-BOOL KemSetAlbumType(CString folder, UINT type)
+namespace {
+
+BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& values)
 {
     if (!IsFolder(folder)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -252,7 +281,7 @@ BOOL KemSetAlbumType(CString folder, UINT type)
     }
     HANDLE source = OpenForReading(path);
     DWORD oldAttributes = GetFileAttributesA(path);
-    bool ok = CopyWithType(source, out, type);
+    bool ok = CopyWithValues(source, out, section, values);
     ok = FlushFileBuffers(out) && ok;
     if (source)
         CloseHandle(source);
@@ -282,4 +311,55 @@ BOOL KemSetAlbumType(CString folder, UINT type)
     // Other readers may have the file in the system's profile cache.
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
     return TRUE;
+}
+
+} // namespace
+
+BOOL KemSetAlbumType(CString folder, UINT type)
+{
+    KeyMap values;
+    values[kKey] = std::to_string(type);
+    return WriteInfoValues(folder, kSection, values);
+}
+
+BOOL KemReadAlbumInfoSection(CString folder, const char* section, std::vector<std::pair<CString, CString>>& values)
+{
+    values.clear();
+    HANDLE h = OpenForReading(InfoPath(folder));
+    if (!h)
+        return FALSE;
+    LineStream in(h);
+    std::string head, name, key, value;
+    bool isLong, ended, failed = false, inSection = false;
+    while (in.Next(head, &isLong, &ended)) {
+        if (isLong) {
+            in.FinishLine(nullptr, &failed);
+            continue;
+        }
+        if (SectionName(head, name))
+            inSection = lstrcmpiA(name.c_str(), section) == 0;
+        else if (inSection && SplitKeyValue(head, key, value))
+            values.emplace_back(CString(key.c_str()), CString(value.c_str()));
+    }
+    CloseHandle(h);
+    return TRUE;
+}
+
+BOOL KemWriteAlbumInfoValues(CString folder, const char* section,
+                             const std::vector<std::pair<CString, CString>>& values)
+{
+    KeyMap map;
+    for (const auto& kv : values) {
+        std::string key = (const char*)kv.first;
+        // A key that the line reader would not give back is refused.
+        if (key.empty() || key != Trimmed(key) || key.find_first_of("=\r\n") != std::string::npos ||
+            key[0] == '[' || key[0] == ';' || strchr((const char*)kv.second, '\n')) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        map[key] = (const char*)kv.second;
+    }
+    if (map.empty())
+        return TRUE;
+    return WriteInfoValues(folder, section, map);
 }

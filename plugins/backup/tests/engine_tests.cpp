@@ -1,0 +1,507 @@
+// The engine on real folders: what is collected, the records of earlier
+// backups, destination paths, volumes and the copy run with its failures.
+#include "engine.h"
+#include <gtest/gtest.h>
+#include <kemuifrw/albummodel.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Here()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.rfind('\\'));
+}
+
+void RemoveTree(const std::string& dir)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string p = dir + "\\" + name;
+            SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(p);
+            else
+                DeleteFileA(p.c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+void MakeFolders(const std::string& full)
+{
+    for (size_t i = full.find('\\', 3); i != std::string::npos; i = full.find('\\', i + 1))
+        CreateDirectoryA(full.substr(0, i).c_str(), nullptr);
+    CreateDirectoryA(full.c_str(), nullptr);
+}
+
+// A picture, movie or sound the import plug-ins recognise, or other bytes.
+std::string Bytes(char kind, size_t size)
+{
+    std::string head;
+    if (kind == 'j')
+        head = std::string("\xFF\xD8\xFF\xE0", 4);
+    else if (kind == 'a')
+        head = std::string("RIFF\0\0\0\0AVI LIST", 16);
+    else if (kind == 'w') {
+        // A whole wave file: format chunk and a data chunk of the rest.
+        size_t total = size < 44 ? 44 : size;
+        auto le = [](size_t v) {
+            std::string s(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                s[i] = (char)((v >> (8 * i)) & 0xFF);
+            return s;
+        };
+        std::string s = "RIFF" + le(total - 8) + "WAVEfmt " + le(16) +
+                        std::string("\x01\x00\x01\x00\x40\x1F\x00\x00\x40\x1F\x00\x00\x01\x00\x08\x00", 16) +
+                        "data" + le(total - 44);
+        s.resize(total, '\x80');
+        return s;
+    } else
+        head = "plain text";
+    std::string s = head;
+    while (s.size() < size)
+        s += (char)('a' + s.size() % 26);
+    s.resize(size < head.size() ? head.size() : size);
+    return s;
+}
+
+struct Owner : CBackupEngineOwner {
+    CWnd wnd;
+    bool stop = false;
+    Owner() { wnd.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
+    ~Owner() override { wnd.DestroyWindow(); }
+    CWnd* GetOwnerWnd() override { return &wnd; }
+    BOOL IsStopped() override { return stop; }
+};
+
+// The message boxes of a run: each text with its style, answered in turn
+// from a script (OK when the script runs out); a step may act first.
+struct Boxes {
+    struct Shown {
+        std::string text;
+        UINT style;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::pair<int, std::function<void()>>> script;
+    static Boxes*& Current()
+    {
+        static Boxes* b = nullptr;
+        return b;
+    }
+    static int Answer(CWnd*, const char* text, UINT style)
+    {
+        Boxes* b = Current();
+        b->shown.push_back({text, style});
+        size_t i = b->shown.size() - 1;
+        if (i < b->script.size()) {
+            if (b->script[i].second)
+                b->script[i].second();
+            return b->script[i].first;
+        }
+        return IDOK;
+    }
+    Boxes() { Current() = this; SetBackupMessageBox(&Answer); }
+    ~Boxes() { SetBackupMessageBox(nullptr); Current() = nullptr; }
+};
+
+class Engine : public ::testing::Test {
+protected:
+    std::string root;
+    Owner owner;
+    CBackupEngine engine{&owner};
+    Boxes boxes;
+
+    void SetUp() override
+    {
+        root = Here() + "\\work\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        RemoveTree(root);
+        MakeFolders(root);
+        engine.SetCalendarRoot((root + "\\Calendar").c_str());
+    }
+    std::string P(const std::string& rel) const { return root + "\\" + rel; }
+    void File(const std::string& rel, char kind, size_t size = 100)
+    {
+        std::string full = P(rel);
+        MakeFolders(full.substr(0, full.rfind('\\')));
+        HANDLE h = CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << full;
+        std::string b = Bytes(kind, size);
+        DWORD done;
+        WriteFile(h, b.data(), (DWORD)b.size(), &done, nullptr);
+        CloseHandle(h);
+    }
+    void Album(const std::string& rel, UINT type)
+    {
+        MakeFolders(P(rel));
+        ASSERT_TRUE(KemSetAlbumType(P(rel).c_str(), type));
+    }
+    std::string Read(const std::string& full) const
+    {
+        HANDLE h = CreateFileA(full.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return "<missing>";
+        std::string s(GetFileSize(h, nullptr), '\0');
+        DWORD done = 0;
+        if (!s.empty())
+            ReadFile(h, &s[0], (DWORD)s.size(), &done, nullptr);
+        CloseHandle(h);
+        return s;
+    }
+    // Collected paths relative to the root, in order.
+    std::vector<std::string> Collected() const
+    {
+        std::vector<std::string> out;
+        for (const CBackupItem& item : engine.GetItems())
+            out.push_back(std::string((const char*)item.strPath).substr(root.size() + 1));
+        return out;
+    }
+    void Touch(const std::string& rel, int secondsLater)
+    {
+        HANDLE h = CreateFileA(P(rel).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME t;
+        GetFileTime(h, nullptr, nullptr, &t);
+        ULARGE_INTEGER u;
+        u.LowPart = t.dwLowDateTime;
+        u.HighPart = t.dwHighDateTime;
+        u.QuadPart += (ULONGLONG)secondsLater * 10000000ULL;
+        t.dwLowDateTime = u.LowPart;
+        t.dwHighDateTime = u.HighPart;
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    }
+    // Sets a file's time to a whole second (plus `ms`).
+    void SetWholeSecond(const std::string& rel, int ms)
+    {
+        HANDLE h = CreateFileA(P(rel).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SYSTEMTIME st = {2024, 6, 0, 15, 10, 20, 30, (WORD)ms};
+        FILETIME t;
+        SystemTimeToFileTime(&st, &t);
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    }
+};
+
+TEST_F(Engine, CollectsMediaOfTheTreeSkippingThumbnailsAndUnknownFiles)
+{
+    File("a\\one.jpg", 'j');
+    File("a\\two.JpG", 'j');        // mixed-case extension, a picture inside
+    File("a\\one.thm", 'j');        // camera thumbnail
+    File("a\\two.THM", 'j');
+    File("a\\clip.avi", 'a');
+    File("a\\voice.wav", 'w');
+    File("a\\notes.txt", 't');
+    File("a\\b\\deep.jpg", 'j');
+    File("a\\hidden.jpg", 'j');
+    SetFileAttributesA(P("a\\hidden.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    File("thm\\only.thm", 'j');
+    File("thm\\ONLY2.thm", 'j');
+
+    ASSERT_TRUE(engine.AddFolder(P("a\\").c_str(), FALSE));
+    std::vector<std::string> got = Collected();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"a\\b\\deep.jpg", "a\\clip.avi", "a\\one.jpg", "a\\two.JpG",
+                                             "a\\voice.wav"}));
+    // Subfolders come first.
+    EXPECT_EQ(Collected().front(), "a\\b\\deep.jpg");
+    int n;
+    ULONGLONG size;
+    ASSERT_TRUE(engine.GetKindTotals(BACKUP_KIND_IMAGE, &n, &size));
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(size, 300u);
+    engine.GetKindTotals(BACKUP_KIND_MOVIE, &n, &size);
+    EXPECT_EQ(n, 1);
+    engine.GetKindTotals(BACKUP_KIND_SOUND, &n, &size);
+    EXPECT_EQ(n, 1);
+
+    engine.Reset();
+    EXPECT_TRUE(engine.AddFolder(P("thm").c_str(), FALSE));
+    EXPECT_EQ(engine.GetCopyCount(), 0);
+    EXPECT_FALSE(engine.GetKindTotals(BACKUP_KIND_IMAGE, &n, &size));
+    EXPECT_FALSE(engine.AddFolder("", FALSE));
+    EXPECT_TRUE(engine.AddFolder(P("missing").c_str(), FALSE));
+}
+
+TEST_F(Engine, AlbumsOnlyTakesAlbumFilesBelowGroupsButNotLooseGroupFiles)
+{
+    Album("Albums", 1);
+    Album("Albums\\Trips", 1);
+    Album("Albums\\Trips\\Rome", 2);
+    Album("Albums\\Family", 2);
+    File("Albums\\loose.jpg", 'j');
+    File("Albums\\Trips\\loose.jpg", 'j');
+    File("Albums\\Trips\\Rome\\a.jpg", 'j');
+    File("Albums\\Family\\b.jpg", 'j');
+    File("Albums\\Plain\\c.jpg", 'j');   // a folder with no album type
+    ASSERT_TRUE(engine.AddFolder(P("Albums").c_str(), TRUE));
+    std::vector<std::string> got = Collected();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Albums\\Family\\b.jpg", "Albums\\Trips\\Rome\\a.jpg"}));
+    engine.Reset();
+    ASSERT_TRUE(engine.AddFolder(P("Albums").c_str(), FALSE));
+    EXPECT_EQ(engine.GetCopyCount(), 5);
+}
+
+TEST_F(Engine, StopEndsCollectingWithFalse)
+{
+    for (int i = 0; i < 5; ++i)
+        File("s\\f" + std::to_string(i) + ".jpg", 'j');
+    owner.stop = true;
+    EXPECT_FALSE(engine.AddFolder(P("s").c_str(), FALSE));
+    owner.stop = false;
+    owner.wnd.DestroyWindow();
+    EXPECT_FALSE(engine.AddFolder(P("s").c_str(), FALSE));
+}
+
+TEST_F(Engine, RecordsHoldOneSecondAndKeepTheFilesOtherSections)
+{
+    Album("r", 2);
+    File("r\\a.jpg", 'j');
+    SetWholeSecond("r\\a.jpg", 100);
+    EXPECT_FALSE(engine.IsUnchanged(P("r\\a.jpg").c_str()));
+    ASSERT_TRUE(engine.RecordBackup(P("r\\a.jpg").c_str()));
+    EXPECT_TRUE(engine.IsUnchanged(P("r\\a.jpg").c_str()));
+    std::string inf = Read(P("r\\kemalbum.inf"));
+    EXPECT_NE(inf.find("[BackupFiles]\r\na.jpg=2024:06:15 "), std::string::npos) << inf;
+    EXPECT_EQ(KemGetAlbumType(P("r").c_str()), 2u);
+    // Changed again within the same second: still unchanged.
+    SetWholeSecond("r\\a.jpg", 900);
+    EXPECT_TRUE(engine.IsUnchanged(P("r\\a.jpg").c_str()));
+    Touch("r\\a.jpg", 2);
+    EXPECT_FALSE(engine.IsUnchanged(P("r\\a.jpg").c_str()));
+    EXPECT_FALSE(engine.RecordBackup(P("r\\gone.jpg").c_str()));
+}
+
+TEST_F(Engine, NamesAProfileLineCannotHoldAreFoundAgain)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"a=b.jpg", "*a*3Db.jpg"}, {"[x].jpg", "**5Bx].jpg"}, {";c.jpg", "**3Bc.jpg"},
+        {" lead.jpg", "**20lead.jpg"}, {"plain [x];=.jpg", "*plain *5Bx]*3B*3D.jpg"},
+        {"x[;].jpg", "x[;].jpg"}, {"\x82\xa0.jpg", "\x82\xa0.jpg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string((const char*)BackupRecordKey(c.name)), c.key) << c.name;
+    }
+    for (const char* name : {"a=b.jpg", "[x].jpg", ";c.jpg", "x[;].jpg"}) {
+        std::string rel = std::string("e\\") + name;
+        File(rel, 'j');
+        ASSERT_TRUE(engine.RecordBackup(P(rel).c_str())) << name;
+    }
+    for (const char* name : {"a=b.jpg", "[x].jpg", ";c.jpg", "x[;].jpg"}) {
+        EXPECT_TRUE(engine.IsUnchanged(P(std::string("e\\") + name).c_str())) << name;
+    }
+    ASSERT_TRUE(engine.AddFolder(P("e").c_str(), FALSE));
+    EXPECT_EQ(engine.GetItems().size(), 4u);
+    for (const CBackupItem& item : engine.GetItems())
+        EXPECT_TRUE(item.bBackedUp) << (const char*)item.strPath;
+}
+
+TEST_F(Engine, AGarbageInformationFileCountsAsNoRecord)
+{
+    File("g\\a.jpg", 'j');
+    std::string garbage = "\xFF\xFE[BackupFiles\r\n=\r\n[BackupFiles]\r\na.jpg=ERROR\r\n" + std::string(5000, 'x') +
+                          "\r\nb.jpg=2024:01:01 00:00:00 and far too long\r\n\0\0\0";
+    HANDLE h = CreateFileA(P("g\\kemalbum.inf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done;
+    WriteFile(h, garbage.data(), (DWORD)garbage.size(), &done, nullptr);
+    CloseHandle(h);
+    File("g\\b.jpg", 'j');
+    ASSERT_TRUE(engine.AddFolder(P("g").c_str(), FALSE));
+    ASSERT_EQ(engine.GetItems().size(), 2u);
+    for (const CBackupItem& item : engine.GetItems())
+        EXPECT_FALSE(item.bBackedUp);
+    ASSERT_TRUE(engine.RecordBackup(P("g\\a.jpg").c_str()));
+    EXPECT_TRUE(engine.IsUnchanged(P("g\\a.jpg").c_str()));
+    EXPECT_NE(Read(P("g\\kemalbum.inf")).find(std::string(5000, 'x')), std::string::npos);
+}
+
+TEST_F(Engine, DestinationPaths)
+{
+    std::string albums = P("Albums");
+    std::string cal = P("Calendar");
+    std::string base = P("out\\Copy");
+    struct Case {
+        std::string source, prefix;
+        int volume;
+        std::string expected;
+    } cases[] = {
+        {"X:\\Pictures\\a.jpg", "", 3, base + "#3\\X\\Pictures\\a.jpg"},
+        {"\\\\server\\share\\d\\a.jpg", "", 1, base + "#1\\server\\share\\d\\a.jpg"},
+        {albums + "\\Trip\\a.jpg", albums, 2, base + "#2\\Trip\\a.jpg"},
+        {albums + "\\Trip\\a.jpg", albums + "\\", 2, base + "#2\\Trip\\a.jpg"},
+        {cal + "\\2024\\06\\15\\a.jpg", albums, 1, base + "#1\\2024\\06\\15\\a.jpg"},
+        {albums + "2\\x\\a.jpg", albums, 1, base + "#1\\" + albums.substr(0, 1) + albums.substr(2) + "2\\x\\a.jpg"},
+        {cal + "2\\a.jpg", albums, 1, base + "#1\\" + cal.substr(0, 1) + cal.substr(2) + "2\\a.jpg"},
+        {"X:\\a.jpg", "", 0, base + "\\X\\a.jpg"},
+        {"relative\\a.jpg", "", 1, ""},
+    };
+    for (const Case& c : cases) {
+        CString got = engine.MakeDestinationPath(c.source.c_str(), c.prefix.c_str(), base.c_str(), c.volume);
+        EXPECT_EQ(std::string((const char*)got), c.expected) << c.source;
+        if (!c.expected.empty()) {
+            std::string folder = c.expected.substr(0, c.expected.rfind('\\'));
+            DWORD a = GetFileAttributesA(folder.c_str());
+            EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) << folder;
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Engine, AFolderThatCannotBeMadeIsReportedOnce)
+{
+    File("blocker", 't');
+    CString got = engine.MakeDestinationPath("X:\\a\\b.jpg", "", P("blocker").c_str(), 1);
+    // "blocker#1" can be made; a file in the way of a folder cannot.
+    File("out#1", 't');
+    got = engine.MakeDestinationPath("X:\\a\\b.jpg", "", P("out").c_str(), 1);
+    EXPECT_TRUE(got.IsEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].style, (UINT)MB_ICONEXCLAMATION);
+    EXPECT_NE(engine.GetLastErrorCode(), 0u);
+}
+
+TEST_F(Engine, DivisionPutsFilesIntoVolumesBelowTheLimit)
+{
+    struct Case {
+        std::vector<size_t> sizes;
+        ULONGLONG limit;
+        std::vector<int> volumes;   // of each file, from the first volume 5
+    } cases[] = {
+        {{300, 300, 100}, 640, {5, 5, 6}},
+        {{640, 1}, 640, {5, 6}},
+        {{320, 320}, 640, {5, 6}},
+        {{100, 100, 100}, 0, {5, 5, 5}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string dir = "d" + std::to_string(index++);
+        engine.Reset();
+        for (size_t i = 0; i < c.sizes.size(); ++i)
+            File(dir + "\\src\\f" + std::to_string(i) + ".jpg", 'j', c.sizes[i]);
+        ASSERT_TRUE(engine.AddFolder(P(dir + "\\src").c_str(), FALSE));
+        EXPECT_TRUE(engine.SetDivision(c.limit ? c.limit : 0) || c.limit == 0);
+        int volume = 5;
+        ASSERT_TRUE(engine.CopyFiles(P(dir + "\\src").c_str(), P(dir + "\\out\\B").c_str(), &volume));
+        EXPECT_EQ(volume, c.volumes.back());
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            std::string copy = P(dir + "\\out\\B#" + std::to_string(c.volumes[i]) + "\\f" + std::to_string(i) + ".jpg");
+            EXPECT_EQ(Read(copy), Bytes('j', c.sizes[i])) << copy;
+        }
+    }
+    engine.Reset();
+    File("big\\f.jpg", 'j', 700);
+    ASSERT_TRUE(engine.AddFolder(P("big").c_str(), FALSE));
+    EXPECT_FALSE(engine.SetDivision(640));
+    EXPECT_TRUE(engine.SetDivision(700));
+}
+
+TEST_F(Engine, DifferencesOnlyCountsAndCopiesChangedFilesAndNumbersContinue)
+{
+    for (int i = 0; i < 4; ++i)
+        File("src\\f" + std::to_string(i) + ".jpg", 'j', 100 + i);
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    int volume = 1;
+    ASSERT_TRUE(engine.CopyFiles(P("src").c_str(), P("out\\N").c_str(), &volume));
+    EXPECT_EQ(volume, 1);
+    for (const CBackupItem& item : engine.GetItems())
+        EXPECT_TRUE(item.bBackedUp);
+
+    Touch("src\\f1.jpg", 5);
+    Touch("src\\f3.jpg", 5);
+    engine.Reset();
+    engine.SetDifferencesOnly(TRUE);
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    int n;
+    ULONGLONG size;
+    engine.GetKindTotals(BACKUP_KIND_IMAGE, &n, &size);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(size, 101u + 103u);
+    EXPECT_EQ(engine.GetCopyCount(), 2);
+    EXPECT_EQ(engine.GetCopySize(), 204u);
+    EXPECT_EQ(engine.GetLargestSize(), 103u);
+    volume = 2;   // the next run of the same name
+    ASSERT_TRUE(engine.CopyFiles(P("src").c_str(), P("out\\N").c_str(), &volume));
+    EXPECT_EQ(volume, 2);
+    EXPECT_EQ(Read(P("out\\N#2\\f1.jpg")), Bytes('j', 101));
+    EXPECT_EQ(Read(P("out\\N#2\\f0.jpg")), "<missing>");
+    EXPECT_EQ(engine.GetCopyCount(), 0);
+    // A run with nothing to copy hands back one below its start.
+    volume = 3;
+    EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), P("out\\N").c_str(), &volume));
+    engine.SetDifferencesOnly(FALSE);
+    EXPECT_EQ(engine.GetCopyCount(), 4);
+    EXPECT_EQ(engine.GetCopySize(), 406u);
+}
+
+TEST_F(Engine, ACopyErrorFailsTheRunAndHandsBackTheLastVolumeWritten)
+{
+    File("src\\a.jpg", 'j');
+    File("src\\b.jpg", 'j');
+    File("src\\c.jpg", 'j');
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    // b.jpg is locked against reading.
+    HANDLE lock = CreateFileA(P("src\\b.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    int volume = 4;
+    EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), P("out\\E").c_str(), &volume));
+    CloseHandle(lock);
+    EXPECT_EQ(volume, 4);
+    EXPECT_EQ(engine.GetLastErrorCode(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(engine.WasErrorShown());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(Read(P("out\\E#4\\a.jpg")), Bytes('j', 100));
+    // Nothing under b's name, no temporary file left, c not reached.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(P("out\\E#4\\*").c_str(), &fd);
+    std::vector<std::string> names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+    // Only a is recorded.
+    EXPECT_TRUE(engine.IsUnchanged(P("src\\a.jpg").c_str()));
+    EXPECT_FALSE(engine.IsUnchanged(P("src\\b.jpg").c_str()));
+    EXPECT_FALSE(engine.IsUnchanged(P("src\\c.jpg").c_str()));
+    // Nothing copied at all: one below the start.
+    engine.Reset();
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    lock = CreateFileA(P("src\\a.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    volume = 7;
+    EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), P("out\\F").c_str(), &volume));
+    CloseHandle(lock);
+    EXPECT_EQ(volume, 6);
+}
+
+TEST_F(Engine, ADeviceNotReadyAsksAndCancelEndsTheRun)
+{
+    File("src\\a.jpg", 'j');
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    // Q: is no drive of the prefix: the path is made? No: the folder
+    // cannot be made, so the run fails at the path.
+    boxes.script = {{IDCANCEL, nullptr}};
+    int volume = 1;
+    EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), "Q:\\nowhere\\B", &volume));
+    EXPECT_EQ(volume, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+}
+
+} // namespace
