@@ -4,6 +4,7 @@
 #include "prnsetdlg.h"
 #include "dialogform.h"
 #include <shellapi.h>
+#include <commctrl.h>
 #include <kemuifrw/about.h>
 #include <plghub1.h>
 #include <plghub2.h>
@@ -51,6 +52,20 @@ BOOL CMainFrame::SetFunctionPlgMgr(CFunctionPlgMgr* manager)
 {
     m_pFunctionPlgMgr = manager;
     return TRUE;
+}
+
+void CMainFrame::UpdateFocusMenu(int selected, NMHDR* header)
+{
+    if (!header || !GetSafeHwnd() || !m_wndToolBar.GetSafeHwnd())
+        return;
+    HWND focusOwner = header->code == (UINT)NM_KILLFOCUS ? m_hWnd : header->hwndFrom;
+    BOOL enable = selected == 1 && ::GetFocus() == focusOwner;
+    UINT state = m_wndToolBar.GetMenuState(0);
+    if (state == (UINT)-1)
+        return;
+    UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
+    if (wanted != state)
+        m_wndToolBar.ModifyMenu(0, 0x01, wanted, 0, NULL, NULL, 0);
 }
 
 CRuntimeClass* CMainFrame::GetChildFrameClass()

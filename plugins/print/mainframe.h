@@ -41,6 +41,10 @@ public:
     virtual CMediaImportPlgMgr* GetMediaImportPlgMgr();
     virtual CFunctionPlgMgr* GetFunctionPlgMgr();
     virtual BOOL Redraw();
+    // Properties (tool-bar item 0) is enabled only with exactly one
+    // catalogue item selected while the catalogue that sent `header` has
+    // the focus.
+    virtual void UpdateFocusMenu(int selected, NMHDR* header);
     // The class of the right-hand pane; the modes give their own.
     virtual CRuntimeClass* GetChildFrameClass();
 

@@ -831,6 +831,8 @@ void CPrintPageWnd::OnPaint()
     DrawPages(&dc);
     dc.Detach();
     ::EndPaint(m_hWnd, &ps);
+    if (CPrintMainFrame* frame = GetPrintMainFrame())
+        frame->UpdateImageMenus();
 }
 
 // ---- Mouse, keys, drops ----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "dialogform.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -403,10 +404,12 @@ CMainFrame* CThumbnailView::GetMainFrame()
     return FrameAbove(this);
 }
 
-BOOL CThumbnailView::NotifyFocus(int, NMHDR*)
+BOOL CThumbnailView::NotifyFocus(int selected, NMHDR* header)
 {
-    // The frame's Properties item follows the catalogue's selection once
-    // the frame has its tool bar.
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return FALSE;
+    frame->UpdateFocusMenu(selected, header);
     return TRUE;
 }
 
@@ -448,6 +451,20 @@ BOOL CThumbnailView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                                KEMBS_DEFPUSH | 0x30000, KEM_BUTTON_STYLE | WS_TABSTOP);
         }
         return TRUE;
+    case WM_NOTIFY: {
+        NMHDR* header = (NMHDR*)lParam;
+        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+        if (header && catalog && header->hwndFrom == catalog->GetSafeHwnd()) {
+            if (header->code == (UINT)LVN_BEGINDRAG) {
+                *pResult = 0;
+                return TRUE;
+            }
+            if (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS ||
+                header->code == (UINT)NM_SETFOCUS || header->code == (UINT)NM_KILLFOCUS)
+                NotifyFocus((int)catalog->GetSelectedCount(), header);
+        }
+        break;
+    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED &&
             (LOWORD(wParam) == IDC_THUMB_ADD || LOWORD(wParam) == IDOK || LOWORD(wParam) == IDC_THUMB_ADDALL)) {

@@ -42,3 +42,11 @@ for o in 1 3 6 8; do
   convert "$out/upright.png" ${back[$o]} -sampling-factor 1x1 -quality 95 "$out/orient_$o.jpg"
   exiftool -q -overwrite_original -Orientation#=$o -Make=Lumetra -Model=Test "$out/orient_$o.jpg"
 done
+# lying.jpg: plain.jpg whose frame header claims 12000 x 9000 pixels.
+python3 - "$out/plain.jpg" "$out/lying.jpg" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"\xff\xc0")
+struct.pack_into(">HH", data, at + 5, 9000, 12000)
+open(sys.argv[2], "wb").write(data)
+PY

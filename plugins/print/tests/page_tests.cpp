@@ -342,3 +342,24 @@ TEST(HeaderFooter, DoubleByteCutKeepsWholeCharacters)
     CopyHeaderText(field, text.c_str());
     EXPECT_EQ(strlen(field), 126u);  // the 64th character would not fit whole
 }
+
+// Broken and size-lying pictures are refused with a message or come in
+// as whatever could be decoded; nothing crashes and the list stays sound.
+TEST(PageContents, BrokenAndLyingPictures)
+{
+    Page page(6, TRUE);
+    for (const char* name : {"broken.jpg", "lying.jpg"}) {
+        CDialogAnswers answers({IDOK, IDOK});
+        CStringList list;
+        list.AddTail(Fixture(name));
+        int added = page.wnd.AddFiles(list, -1, -1);
+        if (added == 0) {
+            EXPECT_EQ(answers.Texts().size(), 1u) << name;
+        } else {
+            PRINTIMAGE* info = page.wnd.GetImage(page.wnd.GetImageCount() - 1);
+            ASSERT_NE(info, nullptr);
+            EXPECT_LE(info->bmiPreview.bmiHeader.biWidth, 800) << name;
+            EXPECT_LE(info->bmiPreview.bmiHeader.biHeight, 800) << name;
+        }
+    }
+}
