@@ -4,6 +4,9 @@
 #include "testmode.h"
 #include <prnsetdlg.h>
 #include <headerdlg.h>
+#include <tipdlg.h>
+#include <mainframe.h>
+#include <kemlwapi.h>
 #include <kemgloss.h>
 #include <string.h>
 #include <stdio.h>
@@ -11,36 +14,6 @@
 #include <functional>
 
 namespace {
-
-// Saves the window as it shows on the screen into a BMP file.
-void SaveWindow(HWND wnd, const char* path)
-{
-    RECT r;
-    GetWindowRect(wnd, &r);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB}};
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    DWORD size = ((w * 3 + 3) & ~3) * h;
-    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER) + size), 0, 0,
-                             (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER))};
-    FILE* f = fopen(path, "wb");
-    if (f) {
-        fwrite(&file, sizeof file, 1, f);
-        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-        fwrite(bits, size, 1, f);
-        fclose(f);
-    }
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
 
 int PaperIndex(const char* printer, const char* port, WORD paper)
 {
@@ -161,4 +134,35 @@ TEST(HeaderFooterDialog, FieldWordsTextsAndEmptyFields)
     EXPECT_EQ(record.nKind[1], HF_PAGE);
     EXPECT_EQ(record.nKind[2], HF_NONE);
     EXPECT_EQ(record.bEnable, 1);
+}
+
+// The opening tip: shown until its box is checked; the value brings it back.
+TEST(OpeningTip, ShownUntilTheBoxIsChecked)
+{
+    CString key = CPrintMainFrame::GetSettingsKey();
+    KemSetRegValue(HKEY_CURRENT_USER, key, "NoOpeningMsg_Test", (DWORD)0);
+    CTestHost host;
+    {
+        COpeningTipDlg tip(20069, "NoOpeningMsg_Test", host.Wnd());
+        bool shown = false;
+        WhenDialogShows([](CWnd* w) { return dynamic_cast<COpeningTipDlg*>(w) != nullptr; },
+                        [&](CWnd* d) {
+                            shown = true;
+                            CKemCheckButton* box = static_cast<CKemCheckButton*>(d->GetDlgItem(1401));
+                            box->SetCheck(1);
+                            d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        });
+        EXPECT_EQ(tip.DoModal(), IDOK);
+        EXPECT_TRUE(shown);
+    }
+    DWORD value = 0;
+    ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, key, "NoOpeningMsg_Test", &value));
+    EXPECT_EQ(value, 1u);
+    {
+        // Now it ends at once, unseen.
+        COpeningTipDlg tip(20069, "NoOpeningMsg_Test", host.Wnd());
+        EXPECT_EQ(tip.DoModal(), IDCANCEL);
+    }
+    EXPECT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, key, "NoOpeningMsg_Test", &value));
+    EXPECT_EQ(value, 1u);
 }

@@ -253,3 +253,34 @@ std::string Glossary(UINT id)
     KemGetString(id, text);
     return (const char*)text;
 }
+
+// Saves the window as it shows on the screen into a BMP file.
+void SaveWindow(HWND wnd, const char* path)
+{
+    RECT r;
+    GetWindowRect(wnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB}};
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD size = ((w * 3 + 3) & ~3) * h;
+    BITMAPFILEHEADER file = {0x4D42, (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                             (DWORD)(sizeof file + sizeof(BITMAPINFOHEADER))};
+    FILE* f = fopen(path, "wb");
+    if (f) {
+        fwrite(&file, sizeof file, 1, f);
+        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+        fwrite(bits, size, 1, f);
+        fclose(f);
+    }
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+

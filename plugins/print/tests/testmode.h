@@ -117,6 +117,9 @@ void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd
 CString Fixture(const char* name);
 std::string Glossary(UINT id);
 
+// Saves the window as the screen shows it into a BMP file.
+void SaveWindow(HWND wnd, const char* path);
+
 // Waits until the system's default printer is the PDF queue: while another
 // Wine process starts, the spooler may list the queue again for a moment.
 bool WaitForDefaultPrinter();
