@@ -41,7 +41,7 @@ TEST(Frames, PanesPrinterAndSettingsKept)
     const char* paths[2] = {files[0], files[1]};
     EXPECT_EQ(frame->OpenFiles(2, paths), 2);
     EXPECT_EQ(page->GetImageCount(), 2);
-    frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOMOVE);
+    frame->SetWindowPos(nullptr, 0, 300, 1000, 700, SWP_NOZORDER);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpUntil([] { return true; });
     CreateDirectoryA("out", nullptr);

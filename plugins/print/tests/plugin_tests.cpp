@@ -2,6 +2,7 @@
 #include "testmode.h"
 #include <plgfnc.h>
 #include <kemgloss.h>
+#include <imgutil.h>
 
 namespace {
 
@@ -91,4 +92,22 @@ TEST(Plugin, CommandsThatOpenNothingSayFalse)
         EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, 0, 0, nullptr, 0));
     }
     EXPECT_TRUE(answers.Texts().empty());
+}
+
+// The plug-in carries the pictures of its dialogs.
+TEST(Plugin, CarriesItsPictures)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+    } cases[] = {{"IDB_HEADER", 120, 100}, {"IDB_FOOTER", 120, 100}, {"IDB_PIM_LOGO_C", 48, 48},
+                 {"IDB_PIM_LOGO_M", 48, 48}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        HBITMAP bitmap = LoadLibraryBitmap("FNP_Hardcopy.kpl", c.name, &w, &h);
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, c.height) << c.name;
+        DeleteObject(bitmap);
+    }
 }

@@ -97,7 +97,8 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
 
 CTestHost::CTestHost()
 {
-    m_wnd.CreateEx(0, AfxRegisterWndClass(0), "hardcopy test", WS_POPUP | WS_VISIBLE, 0, 0, 900, 900, nullptr, 0);
+    // Below and beside the area where other tests drag with the real mouse.
+    m_wnd.CreateEx(0, AfxRegisterWndClass(0), "hardcopy test", WS_POPUP | WS_VISIBLE, 700, 300, 500, 400, nullptr, 0);
 }
 
 CTestHost::~CTestHost()
