@@ -127,6 +127,8 @@ protected:
     // Once the launcher has painted: loads the media plug-ins, unless a
     // first use has loaded them already.
     void ReadyMediaPlugins();
+    // Loads the media plug-ins now (on the window thread) unless loaded.
+    static void LoadMediaPlugins();
     // Invokes a command and tells whether a frame took the launcher over.
     BOOL InvokeAndCheck(int row);
     void Paint();

@@ -186,6 +186,14 @@ const UINT WM_LAUNCHER_READYMEDIA = WM_APP + 0x61;
 bool s_mediaAsked;
 }  // namespace
 
+void CLauncherDlg::LoadMediaPlugins()
+{
+    if (CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance()) {
+        supervisor->InitPluginManager();
+        supervisor->Release();
+    }
+}
+
 void CLauncherDlg::ReadyMediaPlugins()
 {
     if (!s_mediaAsked && m_hWnd)
@@ -322,6 +330,9 @@ BOOL CLauncherDlg::ExecuteItem(int row)
         if (!m_pManager->GetCommandInfo(i, &command, &info) || command.nCommandID != id)
             continue;
         bool result = false;
+        // Function plug-ins use the media plug-ins, which load on this
+        // thread: a decode thread of theirs must never be the first to ask.
+        LoadMediaPlugins();
         m_pManager->InvokeCommand(i, m_hWnd, 0, nullptr, result);
         return TRUE;
     }
@@ -429,10 +440,7 @@ LRESULT CLauncherDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Paint();
         return 0;
     case WM_LAUNCHER_READYMEDIA:
-        if (CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance()) {
-            supervisor->InitPluginManager();
-            supervisor->Release();
-        }
+        LoadMediaPlugins();
         return 0;
     case WM_NCPAINT:
         if (m_nStartCommand != 0 || RunRegisteredCommand(FALSE))
