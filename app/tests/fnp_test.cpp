@@ -5,7 +5,11 @@
 //   FNP_TEST_SET 2   1700 slide show opens a frame; 1102 card transfer
 //                    fails to create its frame
 // Each frame is a plain CKemFnpFrameWnd titled with the command's long name.
+// Each command sets FNP_TEST_MEDIA_READY to 1 when the media import manager
+// was ready as it ran (it would be loaded on the command's own threads
+// otherwise), else 0.
 #include <kemuifrw.h>
+#include <plghub1.h>
 #include <plghub2.h>
 
 namespace {
@@ -61,6 +65,11 @@ public:
     }
     bool ExecuteCommand(HWND hHost, int nIndex, int, const char**, DWORD) override
     {
+        CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
+        bool ready = supervisor && supervisor->GetMediaImportPlgMgrPtr(0) != nullptr;
+        if (supervisor)
+            supervisor->Release();
+        SetEnvironmentVariableA("FNP_TEST_MEDIA_READY", ready ? "1" : "0");
         if (nIndex < 0 || nIndex >= kCount || !kCommands[nIndex].opens)
             return false;
         CKemFnpFrameWnd* frame = kCommands[nIndex].id == 1102 ? new BrokenFrame : new CKemFnpFrameWnd;

@@ -197,6 +197,30 @@ TEST(Launcher, StartCommandsThatOpenNoFrameLeaveTheLauncherShown)
     ClearValues();
 }
 
+// The media plug-ins load once the launcher has painted, but a command
+// that runs before (a start command) finds them loaded: its own threads
+// must never be the first to load them.
+TEST(Launcher, MediaPluginsAreReadyWhenACommandRuns)
+{
+    // Held as the program holds it from its start.
+    CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
+    ASSERT_NE(supervisor, nullptr);
+    for (DWORD startup : {1500u, 0u}) {
+        ClearValues();
+        SetEnvironmentVariableA("FNP_TEST_MEDIA_READY", nullptr);
+        if (startup)
+            SetValue("Startup", startup);
+        Launcher l;
+        if (!startup)
+            l.Click(1500, 1500);
+        char ready[4] = "";
+        EXPECT_TRUE(GetEnvironmentVariableA("FNP_TEST_MEDIA_READY", ready, sizeof ready)) << startup;
+        EXPECT_STREQ("1", ready) << startup;
+    }
+    ClearValues();
+    supervisor->Release();
+}
+
 TEST(Launcher, ScheduledCommandRunsWhenAFrameCloses)
 {
     ClearValues();
