@@ -3,6 +3,7 @@
 #include "testmode.h"
 #include <kemlwapi.h>
 #include <fnputil.h>
+#include <prnsetdlg.h>
 
 namespace {
 bool HasQueue()
@@ -16,6 +17,9 @@ TEST(Frames, PanesPrinterAndSettingsKept)
     if (!HasQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
+    // No printer kept from before: the frame takes the default one.
+    KemSetRegValue(HKEY_CURRENT_USER, CPrintMainFrame::GetSettingsKey(), "Print_PrinterName", "");
+    DeleteFileA(CPrinterSettingFile::GetPath());
     CTestHost host;
     CTestMainFrame* frame = new CTestMainFrame;
     ASSERT_TRUE(frame->CreateFnpWnd("frame", host.Wnd()->m_hWnd));
@@ -67,6 +71,32 @@ TEST(Frames, PanesPrinterAndSettingsKept)
     operation->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3), (LPARAM)zoom->m_hWnd);
     EXPECT_EQ(page->GetVisiblePageCount(), 4);
 
+    // Printer Settings: another paper, taken over with the page it gives.
+    WhenDialogShows([](CWnd* w) { return dynamic_cast<CPrinterSettingsDlg*>(w) != nullptr; },
+                    [](CWnd* d) {
+                        CKemComboBox* papers = static_cast<CKemComboBox*>(d->GetDlgItem(IDC_PRN_PAPER));
+                        for (int i = 0; i < papers->GetCount(); ++i) {
+                            CString name;
+                            papers->GetLBText(i, name);
+                            if (name.Find("Letter") >= 0 && name.Find("Small") < 0) {
+                                papers->SetCurSel(i);
+                                break;
+                            }
+                        }
+                        d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRN_PAPER, CBN_SELCHANGE),
+                                       (LPARAM)papers->m_hWnd);
+                        d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    });
+    frame->SendMessage(WM_COMMAND, 105, 0);
+    caps = page->GetCurrentCaps();
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->nPhysicalWidth, 2550);   // US Letter at 300 dpi
+    EXPECT_EQ(caps->nPhysicalHeight, 3300);
+    DEVMODEA* mode = nullptr;
+    frame->GetPrinter(nullptr, nullptr, nullptr, &mode, nullptr, nullptr, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmPaperSize, DMPAPER_LETTER);
+
     // Closing keeps the printer in the registry and the settings file.
     frame->DestroyWindow();
     CString name;
@@ -74,3 +104,4 @@ TEST(Frames, PanesPrinterAndSettingsKept)
     EXPECT_STREQ(name, "PDF");
     EXPECT_NE(GetFileAttributesA(CPrinterSettingFile::GetPath()), INVALID_FILE_ATTRIBUTES);
 }
+
