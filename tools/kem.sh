@@ -195,15 +195,18 @@ map_pictures() {
 # Test runs of several work trees may share the spooler: each run notes
 # itself in $PRINT_USERS, and the last one to leave stops a spooler that a
 # test run started (its pid is noted there too).
-PRINT_USERS=/tmp/kem-print-users
+PRINT_USERS=/tmp/kem-print-queue
 PRINT_JOINED=
 start_print_queue() {
   command -v cupsd >/dev/null || return 0
   mkdir -p "$PRINT_USERS"
   (
-    flock 9
+    # A bounded wait: a lock nobody gives back must not hold a run forever.
+    flock -w 60 9 || log "the print spooler's lock was not given back in time"
     if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-      setsid cupsd -f </dev/null >/dev/null 2>&1 &
+      # The spooler must not inherit the lock's descriptor, or it would hold
+      # the lock for as long as it runs.
+      setsid cupsd -f </dev/null >/dev/null 2>&1 9>&- &
       echo $! > "$PRINT_USERS/cupsd.pid"
       for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
     fi
@@ -220,7 +223,7 @@ start_print_queue() {
 stop_print_queue() {
   [ -n "$PRINT_JOINED" ] || return 0
   (
-    flock 9
+    flock -w 60 9 || log "the print spooler's lock was not given back in time"
     rm -f "$PRINT_USERS/run.$$"
     local f alive=
     for f in "$PRINT_USERS"/run.*; do
