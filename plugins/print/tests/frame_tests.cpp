@@ -45,11 +45,6 @@ TEST(Frames, PanesPrinterAndSettingsKept)
     const char* paths[2] = {files[0], files[1]};
     EXPECT_EQ(frame->OpenFiles(2, paths), 2);
     EXPECT_EQ(page->GetImageCount(), 2);
-    frame->SetWindowPos(nullptr, 0, 300, 1000, 700, SWP_NOZORDER);
-    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpUntil([] { return true; });
-    CreateDirectoryA("out", nullptr);
-    SaveWindow(frame->m_hWnd, "out\\frame.bmp");
 
     // Copies: 0 becomes 1; 5 goes to the page window.
     CWnd* copies = settings->GetDlgItem(IDC_SET_COPIES);

@@ -97,8 +97,9 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
 
 CTestHost::CTestHost()
 {
-    // Below and beside the area where other tests drag with the real mouse.
-    m_wnd.CreateEx(0, AfxRegisterWndClass(0), "hardcopy test", WS_POPUP | WS_VISIBLE, 700, 300, 500, 400, nullptr, 0);
+    // Low on the right, away from where other tests drag with the real mouse
+    // (their windows lie above y = 480).
+    m_wnd.CreateEx(0, AfxRegisterWndClass(0), "hardcopy test", WS_POPUP | WS_VISIBLE, 700, 560, 500, 400, nullptr, 0);
 }
 
 CTestHost::~CTestHost()
