@@ -159,11 +159,14 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
         return 0;
     memcpy(header, src.Head(), 4);     // byte order and the second word as they are
     m_note = ForeignNoteArea(src);
+    m_notePlaced = false;
     DWORD first = out->dwUsed;
     CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
-    if (m_note.Valid() && !out->bOverflow) {
+    if (m_note.Valid() && !m_notePlaced && !out->bOverflow) {
         // Another maker's note stays where it was: the structure goes in
-        // front of it when it fits there, else it is laid out again behind.
+        // front of it when it fits there (the IFDs after the first one may
+        // follow it, see CopyIFDChain), else it is laid out again behind.
+        m_notePlaced = true;
         if (out->dwUsed > m_note.at) {
             memset(OutAt(out, first), 0, out->dwUsed - first);
             out->dwUsed = first;
@@ -224,8 +227,13 @@ void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSo
         // 3-4.
         OnIFDWritten(out, intel, ifd, parentTag, src, srcIfd);
         SortWrittenIfd(out, ifd, intel);
-        // 5: the next IFD of the chain, copied without a patch list.
+        // 5: the next IFD of the chain, copied without a patch list; when
+        // the first IFD and its sub-IFDs fit in front of a kept note, the
+        // note is placed now and the rest (IFD1, a thumbnail) follows it.
         const BYTE* next = srcIfd ? src.NextIfd(srcIfd) : NULL;
+        if (next && parentTag == 0 && m_note.Valid() && !m_notePlaced && !out->bOverflow &&
+            out->dwUsed <= m_note.at)
+            m_notePlaced = PlaceNote(out, src, m_note);
         DWORD link = ifd + 2 + 12 * count;
         Put32(OutAt(out, link), next && !out->bOverflow ? out->dwUsed : 0, intel);
         if (!next)

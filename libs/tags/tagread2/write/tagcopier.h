@@ -48,6 +48,7 @@ protected:
     // source's bytes [at, end) are written at the same place, and nothing
     // else is laid over them.
     NoteArea m_note;
+    bool m_notePlaced = false;
 };
 
 class CTiffCopier : public CTagCopier {

@@ -205,14 +205,16 @@ def big_maker(out):
 # the note. Some values lie past the note's count, and a note may hold a
 # sub-IFD. A copy must keep every byte such a note reaches where it was.
 NOTE_LAYOUTS = {
-    # name: (byte order, header, offsets from, values past the count, sub-IFD, far away)
-    "note_plain_ii": ("II", b"", "tiff", False, False, False),
-    "note_plain_mm": ("MM", b"", "tiff", False, False, False),
-    "note_header": ("II", b"TESTCAM\0", "tiff", False, False, True),
-    "note_relative": ("MM", b"TESTCAM\0\1\0", "note", False, False, False),
-    "note_own_tiff": ("II", b"TESTCAM\0\2\0\0\0", "inner", False, False, False),
-    "note_past_count": ("II", b"", "tiff", True, False, False),
-    "note_subifd": ("MM", b"TESTCAM\0", "tiff", False, True, False),
+    # name: (byte order, header, offsets from, values past the count, sub-IFD,
+    #        far away (behind the thumbnail), free bytes in front of it)
+    "note_plain_ii": ("II", b"", "tiff", False, False, False, 0),
+    "note_plain_mm": ("MM", b"", "tiff", False, False, False, 0),
+    "note_header": ("II", b"TESTCAM\0", "tiff", False, False, True, 0),
+    "note_relative": ("MM", b"TESTCAM\0\1\0", "note", False, False, False, 0),
+    "note_own_tiff": ("II", b"TESTCAM\0\2\0\0\0", "inner", False, False, False, 0),
+    "note_past_count": ("II", b"", "tiff", True, False, False, 0),
+    "note_subifd": ("MM", b"TESTCAM\0", "tiff", False, True, False, 0),
+    "note_gap": ("II", b"", "tiff", False, False, False, 0x100),
 }
 
 
@@ -256,7 +258,7 @@ class CTiffType:
 def note_tiff(order, layout, thumb, strip=None):
     """IFD0, the Exif IFD, the note, IFD1 with a thumbnail (JPEG) or a
     strip (TIFF); a far note lies behind everything else."""
-    _, header, base, past, sub, far = layout
+    _, header, base, past, sub, far, gap = layout
     t = Tiff(order)
     e = t.e
     ifd0 = [(0x10F, 2, 10, b"Testmaker\0"), (0x110, 2, 8, b"TM-1000\0"),
@@ -280,7 +282,7 @@ def note_tiff(order, layout, thumb, strip=None):
         note_at = thumb_at + len(thumb or b"") + 0x200
         note_at += note_at % 2
     else:
-        note_at = after_exif
+        note_at = after_exif + gap
     note, count, reach = note_bytes(e, header, base, note_at, past, sub)
     if not far:
         ifd1_at = note_at + len(note) + len(note) % 2

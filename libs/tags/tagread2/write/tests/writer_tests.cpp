@@ -418,7 +418,7 @@ TEST(Overwrite, FailureLeavesTheOriginal)
 TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
 {
     for (const char* layout : {"note_plain_ii", "note_plain_mm", "note_header", "note_relative",
-                               "note_own_tiff", "note_past_count", "note_subifd"})
+                               "note_own_tiff", "note_past_count", "note_subifd", "note_gap"})
         for (const char* ext : {".jpg", ".tif"}) {
             std::string name = std::string(layout) + ext;
             SCOPED_TRACE(name);
