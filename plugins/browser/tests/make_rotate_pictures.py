@@ -15,6 +15,7 @@ import subprocess
 import sys
 
 out = sys.argv[1]
+shutil.rmtree(out, ignore_errors=True)     # no pictures of an older table stay
 os.makedirs(out, exist_ok=True)
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 DATE = "2026:04:01 09:30:00"
@@ -40,7 +41,11 @@ def jpeg(name, tags):
 
 
 for o in range(1, 9):
-    jpeg("exif_o%d.jpg" % o, ["-Orientation#=%d" % o])
+    for turn in ("cw", "ccw"):
+        jpeg("exif_o%d_%s.jpg" % (o, turn), ["-Orientation#=%d" % o])
+jpeg("exif_o1.jpg", ["-Orientation#=1"])
+jpeg("exif_o8.jpg", ["-Orientation#=8"])
+jpeg("exif_o7.jpg", ["-Orientation#=7"])
 jpeg("exif_cycle.jpg", ["-Orientation#=1"])
 # An Exif picture without an orientation, with a thumbnail of its own.
 thumb = os.path.join(out, ".thumb.jpg")
@@ -71,17 +76,17 @@ run("convert", base, "-type", "TrueColor", "BMP3:" + os.path.join(out, "plain_cc
 for f in (base, thumb):
     os.remove(f)
 
-cases = [
-    ("exif_o1.jpg", 100, 1, "tag 6"),
-    ("exif_o6.jpg", 110, 1, "tag 1"),
+# Every orientation turned both ways (the mirrored ones keep their mirror),
+# three half turns.
+CLOCKWISE = {1: 6, 2: 7, 3: 8, 4: 5, 5: 2, 6: 3, 7: 4, 8: 1}
+COUNTERCLOCKWISE = {1: 8, 2: 5, 3: 6, 4: 7, 5: 4, 6: 1, 7: 2, 8: 3}
+cases = [("exif_o%d_cw.jpg" % o, 100, 1, "tag %d" % CLOCKWISE[o]) for o in range(1, 9)]
+cases += [("exif_o%d_ccw.jpg" % o, 110, 1, "tag %d" % COUNTERCLOCKWISE[o]) for o in range(1, 9)]
+cases += [
+    ("exif_o1.jpg", 120, 1, "tag 3"),
     ("exif_o8.jpg", 120, 1, "tag 6"),
-    ("exif_o3.jpg", 100, 1, "tag 8"),
-    ("exif_cycle.jpg", 100, 4, "tag 1"),
-    # mirrored: the turn is composed with the mirror
-    ("exif_o2.jpg", 100, 1, "tag 7"),
-    ("exif_o4.jpg", 110, 1, "tag 7"),
-    ("exif_o5.jpg", 100, 1, "tag 2"),
     ("exif_o7.jpg", 120, 1, "tag 5"),
+    ("exif_cycle.jpg", 100, 4, "tag 1"),
     ("exif_o3.tif", 110, 1, "tag 6"),
     ("exif_none.jpg", 100, 1, "pixels 90"),
     ("plain.jpg", 110, 1, "pixels 270"),
