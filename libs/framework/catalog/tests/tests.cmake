@@ -1,6 +1,7 @@
 # Catalogue tests: the data store's lock and the sort orders; the catalogue
 # on real folders, in a test folder of its own whose Plugins folder holds
-# only the catalogue test plug-in (it reads "*.kct" test pictures).
+# only the catalogue test plug-in (it reads "*.kct" test pictures). Its drag
+# tests move the real mouse, so it runs alone.
 set(KEMCAT_TEST_DIR ${KEM_TEST_DIR}/catalog)
 kem_test_library(IIP_CatTest PLUGIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/catplugin.cpp LIBS plghub1 classlib)
 kem_test_library(SIP_CatTest PLUGIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/catplugin.cpp LIBS plghub1 classlib)
@@ -10,7 +11,7 @@ kem_test(kemuifrw_catalog_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_tests.cpp ${CMAKE_CURRENT_LIST_DIR}/catalog_tests.cpp
   LIBS kemuifrw kemuictl kemlwapi plghub1 classlib shell32 shlwapi ole32 uuid
   DEPENDS IIP_CatTest SIP_CatTest
-  TIMEOUT 300)
+  SERIAL TIMEOUT 300)
 set_target_properties(kemuifrw_catalog_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEMCAT_TEST_DIR})
 set_tests_properties(kemuifrw_catalog_tests PROPERTIES WORKING_DIRECTORY ${KEMCAT_TEST_DIR})
 # Double-byte names, in the Japanese locale.
