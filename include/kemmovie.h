@@ -320,6 +320,134 @@ KEMMOVIE_API KemMovieErr KemMCGetDisplay(KemMovieController mc, KemMCDisplay* di
 // The movie the controller plays.
 KEMMOVIE_API KemMovie KemMCGetMovie(KemMovieController mc);
 
+// ---------------------------------------------------------------------------
+// Editing and writing. An opened movie becomes editable with its first
+// editing call; a new movie (KemNewMovie) or a movie file being made
+// (KemCreateMovieFile) is editable from the start. Editing belongs to one
+// thread: while a movie is edited, no other thread reads it.
+//
+// A track shows its media through segments: from a time of the movie, for a
+// duration in the movie's time scale, the media from a media time at a rate
+// (an empty segment, media time -1, shows nothing: gaps before inserted
+// media are empty segments). Samples added to a media are kept in memory,
+// or written at once to the file of a movie made by KemCreateMovieFile.
+// Segments copied from another movie keep reading that movie's samples
+// after it is disposed.
+//
+// Written files are QuickTime movies: 'ftyp' 'qt  ', 'moov' (its 'mvhd'
+// first, version 0 unless a time needs 64 bits) before or after 'mdat'
+// ('mdat' with a 64-bit size once its data passes 4 GB). Every write goes to
+// a new file beside the target, which replaces the target only when it is
+// complete: a failure leaves the target as it was.
+// ---------------------------------------------------------------------------
+
+#define KEMMOVIE_DATA_UNREADABLE (-223) // a sample's data cannot be read any more (its
+                                        // source is damaged or cut short): the movie
+                                        // cannot be written
+#define KEMMOVIE_NOT_EDITABLE   (-12)   // MIDI songs and other media without samples
+
+// A transformation of the picture, as QuickTime stores it: a b u / c d v /
+// tx ty w; a, b, c, d, tx, ty in 16.16 fixed point, u, v, w in 2.30. A point
+// (x, y) lands at (a x + c y + tx, b x + d y + ty).
+typedef struct {
+    LONG m[9];
+} KemMovieMatrix;
+KEMMOVIE_API void KemSetIdentityMovieMatrix(KemMovieMatrix* m);
+// Turns by quarter turns clockwise (1: 90 degrees) about the origin and
+// moves the result back into the first quadrant of a width x height box.
+KEMMOVIE_API void KemRotateMovieMatrix(KemMovieMatrix* m, int quarterTurns, LONG width, LONG height);
+
+// An empty editable movie of a time scale (1 to 2^31 - 1).
+KEMMOVIE_API KemMovieErr KemNewMovie(LONG timeScale, KemMovie* out);
+// A new editable movie (time scale 600) whose added samples go straight
+// into a new file beside path; KemAddMovieToFile completes it and puts it
+// at path (an existing file is replaced then). Disposed before that, the
+// new file is deleted and path is left alone.
+KEMMOVIE_API KemMovieErr KemCreateMovieFile(const char* path, KemMovie* out);
+KEMMOVIE_API KemMovieErr KemAddMovieToFile(KemMovie movie);
+// Writes the movie and all its media's data into one file at path.
+#define KEM_FLATTEN_HEADER_FIRST 1      // 'moov' before 'mdat' (else after it)
+KEMMOVIE_API KemMovieErr KemFlattenMovie(KemMovie movie, const char* path, DWORD flags);
+
+// Movie settings. A new time scale keeps every segment's place in seconds.
+KEMMOVIE_API KemMovieErr KemSetMovieTimeScale(KemMovie movie, LONG timeScale);
+KEMMOVIE_API KemMovieErr KemSetMovieCreationTime(KemMovie movie, ULONGLONG secondsSince1904);
+KEMMOVIE_API KemMovieErr KemSetMovieMatrix(KemMovie movie, const KemMovieMatrix* matrix);
+KEMMOVIE_API KemMovieErr KemGetMovieMatrix(KemMovie movie, KemMovieMatrix* matrix);
+// The natural bounds through the movie's matrix (a quarter turn swaps them).
+KEMMOVIE_API KemMovieErr KemGetMovieDisplayBounds(KemMovie movie, RECT* bounds);
+// Adds a user-data item: '\xA9xyz' types take text (size bytes, no NUL);
+// others are stored as the bytes given.
+KEMMOVIE_API KemMovieErr KemAddMovieUserData(KemMovie movie, DWORD type, const void* data, DWORD size);
+
+// Tracks and media. A new track is the last one; its number goes to *track.
+KEMMOVIE_API KemMovieErr KemNewMovieTrack(KemMovie movie, LONG width, LONG height, short volume, LONG* track);
+KEMMOVIE_API KemMovieErr KemDisposeMovieTrack(KemMovie movie, LONG track);
+// The index-th (from 1) track of a media type, 0 when there is none.
+KEMMOVIE_API LONG KemGetMovieIndTrackType(KemMovie movie, LONG index, DWORD mediaType);
+// Gives a track without media an empty media of a type (any four
+// characters) and time scale.
+KEMMOVIE_API KemMovieErr KemNewTrackMedia(KemMovie movie, LONG track, DWORD mediaType, LONG timeScale);
+KEMMOVIE_API KemMovieErr KemSetTrackLayer(KemMovie movie, LONG track, short layer);
+KEMMOVIE_API KemMovieErr KemSetTrackMatrix(KemMovie movie, LONG track, const KemMovieMatrix* matrix);
+// A reference of a type ('pano', 'imgt', ...) from a track to another one.
+KEMMOVIE_API KemMovieErr KemAddTrackReference(KemMovie movie, LONG track, LONG refTrack, DWORD type);
+
+// Adds count samples of durationEach (media time) to the end of the media.
+// Video: data holds count samples of size / count bytes each. Sound: data
+// is count audio frames as stored (one chunk). The description is the
+// caller's sample-description entry (size and type first, as in a file)
+// when entry is not null, else made from desc: video with dataFormat,
+// width, height, depth; sound as 'twos', 'sowt' (16-bit little-endian
+// Wave PCM) or 'raw ' (8-bit) from channels, sampleSize, sampleRate.
+// The first sample's media time goes to *sampleTime.
+KEMMOVIE_API KemMovieErr KemAddMediaSample(KemMovie movie, LONG track, const void* data, DWORD size,
+                                           KemTimeValue durationEach, LONG count,
+                                           const KemSampleDescription* desc, const void* entry, DWORD entrySize,
+                                           KemTimeValue* sampleTime);
+// The stored bytes of a media sample (1-based, as KemGetSampleTime counts
+// them for sound and for tracks edited here): up to size into data, the
+// full length in *length; the description index (from 1) in *descIndex.
+KEMMOVIE_API KemMovieErr KemGetMediaSample(KemMovie movie, LONG track, LONG sample, void* data, DWORD size,
+                                           DWORD* length, LONG* descIndex);
+// Media duration and sample count of a track (media time scale).
+KEMMOVIE_API KemMovieErr KemGetMediaInfo(KemMovie movie, LONG track, KemTimeValue* duration, LONG* sampleCount);
+
+// Segments. Times of the movie in its time scale, of the media in the
+// media's. Inserting past the end leaves an empty segment before.
+KEMMOVIE_API KemMovieErr KemInsertMediaIntoTrack(KemMovie movie, LONG track, KemTimeValue trackStart,
+                                                 KemTimeValue mediaTime, KemTimeValue mediaDuration, KemFixed rate);
+// Stretches or squeezes what plays from start for oldDuration to newDuration.
+KEMMOVIE_API KemMovieErr KemScaleTrackSegment(KemMovie movie, LONG track, KemTimeValue start,
+                                              KemTimeValue oldDuration, KemTimeValue newDuration);
+// Copies what a track of one movie shows from srcIn for duration into a
+// track of another (or the same) movie at dstIn; the destination track
+// needs media of the same type.
+KEMMOVIE_API KemMovieErr KemInsertTrackSegment(KemMovie src, LONG srcTrack, KemTimeValue srcIn,
+                                               KemTimeValue duration, KemMovie dst, LONG dstTrack,
+                                               KemTimeValue dstIn);
+KEMMOVIE_API KemMovieErr KemDeleteTrackSegment(KemMovie movie, LONG track, KemTimeValue start, KemTimeValue duration);
+
+// Whole movies: cut, paste and copy (every track; tracks are matched by
+// media type in order, missing ones are made).
+KEMMOVIE_API KemMovieErr KemDeleteMovieSegment(KemMovie movie, KemTimeValue start, KemTimeValue duration);
+KEMMOVIE_API KemMovieErr KemInsertMovieSegment(KemMovie src, KemTimeValue srcIn, KemTimeValue duration,
+                                               KemMovie dst, KemTimeValue dstIn);
+// A new editable movie holding what the movie shows from start for
+// duration (its time scale, creation time, matrix and user data too).
+KEMMOVIE_API KemMovieErr KemCopyMovieSelection(KemMovie movie, KemTimeValue start, KemTimeValue duration,
+                                               KemMovie* out);
+
+// Still-picture compression of a world for video samples. quality runs from
+// 0 to 1024 (256 low, 512 normal, 768 high, 1024 best). 'jpeg' is JPEG;
+// 'cvid' and 'smc ' are written as JPEG as well (their description says
+// 'jpeg'). The largest size a world's picture can take, then the picture
+// itself into data: its length in *length and the description to add it
+// with in *desc.
+KEMMOVIE_API KemMovieErr KemGetMaxCompressionSize(KemGWorld world, DWORD codec, LONG quality, DWORD* size);
+KEMMOVIE_API KemMovieErr KemCompressImage(KemGWorld world, DWORD codec, LONG quality, void* data, DWORD size,
+                                          DWORD* length, KemSampleDescription* desc);
+
 #ifdef __cplusplus
 }
 #endif

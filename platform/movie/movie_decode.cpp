@@ -11,33 +11,29 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
-
-struct IjlCalls {
-    PFN_ijlInit init = nullptr;
-    PFN_ijlFree free = nullptr;
-    PFN_ijlRead read = nullptr;
-};
-
 // The JPEG library, loaded once by name from the program's folder.
-const IjlCalls* Ijl()
+const KemIjl* KemJpegLibrary()
 {
-    static IjlCalls calls = [] {
-        IjlCalls c;
-        HMODULE lib = LoadLibraryA("ijl15.dll");
-        if (lib) {
+    static KemIjl calls = [] {
+        KemIjl c;
+        if (HMODULE lib = LoadLibraryA("ijl15.dll")) {
             c.init = (PFN_ijlInit)(void*)GetProcAddress(lib, "ijlInit");
             c.free = (PFN_ijlFree)(void*)GetProcAddress(lib, "ijlFree");
             c.read = (PFN_ijlRead)(void*)GetProcAddress(lib, "ijlRead");
+            c.write = (PFN_ijlWrite)(void*)GetProcAddress(lib, "ijlWrite");
         }
         return c;
     }();
-    return calls.init && calls.free && calls.read ? &calls : nullptr;
+    return calls.init && calls.free ? &calls : nullptr;
 }
+
+namespace {
 
 KemMovieErr DecodeJpeg(const BYTE* p, DWORD n, KemPicture* out)
 {
-    const IjlCalls* ijl = Ijl();
+    const KemIjl* ijl = KemJpegLibrary();
+    if (ijl && !ijl->read)
+        ijl = nullptr;
     if (!ijl)
         return KEMMOVIE_NO_PICTURE;
     JPEG_CORE_PROPERTIES* jcp = new JPEG_CORE_PROPERTIES;
@@ -225,10 +221,11 @@ KemMovieErr KemDecodeFrame(const KemMovieRec* m, const KemTrack& t, size_t sampl
     if (sample >= t.samples.size() || t.descs.empty())
         return KEMMOVIE_NO_PICTURE;
     const KemSample& s = t.samples[sample];
-    const BYTE* p = m->bytes.At(s.offset, s.size);
+    std::vector<BYTE> scratch;
+    const BYTE* p = KemSampleBytes(m, s, &scratch);
     if (!p || !s.size)
         return KEMMOVIE_BAD_DATA;
-    const KemDescription& d = t.descs[0];
+    const KemDescription& d = t.descs[s.desc < t.descs.size() ? s.desc : 0];
     LONG w = d.d.width > 0 ? d.d.width : t.width, h = d.d.height > 0 ? d.d.height : t.height;
     if (IsJpegCodec(d.d.dataFormat))
         return DecodeJpegFrame(p, s.size, h, out);
@@ -462,9 +459,9 @@ KemMovieErr DecodeMedia(const KemMovieRec* m, const KemTrack& t, KemPcm* out)
         return KEMMOVIE_NO_PICTURE;
     const KemDescription& d = t.descs[0];
     int ch = d.d.channels > 0 ? d.d.channels : 1;
-    std::vector<BYTE> in;
+    std::vector<BYTE> in, scratch;
     for (const KemSample& s : t.samples)
-        if (const BYTE* p = m->bytes.At(s.offset, s.size))
+        if (const BYTE* p = KemSampleBytes(m, s, &scratch))
             in.insert(in.end(), p, p + s.size);
     out->rate = d.d.sampleRate;
     out->channels = (WORD)ch;

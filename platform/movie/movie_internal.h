@@ -5,6 +5,8 @@
 
 #include <kemmovie.h>
 #include "grimport_internal.h"
+#include <ijl15.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,28 @@ inline DWORD KemBe32(const BYTE* p) { return ((DWORD)p[0] << 24) | ((DWORD)p[1] 
 inline ULONGLONG KemBe64(const BYTE* p) { return ((ULONGLONG)KemBe32(p) << 32) | KemBe32(p + 4); }
 inline DWORD KemLe16(const BYTE* p) { return p[0] | ((DWORD)p[1] << 8); }
 inline DWORD KemLe32(const BYTE* p) { return p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
+inline void KemPut16(std::vector<BYTE>& v, DWORD x)
+{
+    v.push_back((BYTE)(x >> 8));
+    v.push_back((BYTE)x);
+}
+inline void KemPut32(std::vector<BYTE>& v, DWORD x)
+{
+    KemPut16(v, x >> 16);
+    KemPut16(v, x & 0xFFFF);
+}
+inline void KemPut64(std::vector<BYTE>& v, ULONGLONG x)
+{
+    KemPut32(v, (DWORD)(x >> 32));
+    KemPut32(v, (DWORD)x);
+}
 inline DWORD KemFourccLe(const BYTE* p) { return KemBe32(p); }  // chunk ids read as written
 
 // a * b / c in 64 bits: exact while a * b fits, else through the quotient
 // and remainder of a / c; saturates instead of wrapping; c <= 0 gives 0.
 KemTimeValue KemScaleTime(KemTimeValue a, LONGLONG b, LONGLONG c);
+
+struct KemSource;
 
 // One sample: a video frame, or a chunk of sound (duration in audio frames).
 struct KemSample {
@@ -34,7 +53,30 @@ struct KemSample {
     DWORD size;
     KemTimeValue start;         // in the media's time scale
     KemTimeValue duration;
+    const KemSource* src = nullptr;     // where the bytes are; null: the movie's own bytes
+    DWORD desc = 0;                     // its description (0-based)
 };
+
+// Where the bytes of samples of an edited movie are: the mapping or copy a
+// movie was read from (taken over when it became editable), samples added
+// in memory, or a movie file being written. Shared by every movie whose
+// samples point into it.
+struct KemSource {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = nullptr;
+    std::vector<BYTE> copy;
+    KemBytes bytes;             // a mapping or a copy that no longer changes
+    bool growing = false;       // copy grows as samples are added
+    HANDLE out = INVALID_HANDLE_VALUE;  // a file being written: samples appended to it
+    ULONGLONG outSize = 0;
+    ~KemSource();
+    // n bytes at offset, in place or read into scratch; null when missing.
+    const BYTE* Read(ULONGLONG offset, DWORD n, std::vector<BYTE>* scratch) const;
+};
+
+// The stored bytes of a sample of a movie.
+struct KemMovieRec;
+const BYTE* KemSampleBytes(const KemMovieRec* m, const KemSample& s, std::vector<BYTE>* scratch);
 
 struct KemDescription {
     KemSampleDescription d{};
@@ -43,6 +85,21 @@ struct KemDescription {
     DWORD framesPerPacket = 1;  // sound: audio frames a packet
     bool bigEndian = false;     // sound: 16-bit samples stored big-end first
     bool bottomUp = false;      // video: uncompressed rows stored bottom row first
+    std::vector<BYTE> entry;    // the description as stored in a QuickTime file, or as a caller gave it
+};
+
+// A segment of an edited track: from start for duration (the movie's time
+// scale) the media from mediaTime (the media's, -1: nothing) at rate.
+struct KemSegment {
+    KemTimeValue start;
+    KemTimeValue duration;
+    KemTimeValue mediaTime;
+    KemFixed rate = KEM_FIXED_ONE;
+};
+
+struct KemTrackRef {
+    DWORD type;
+    size_t track;               // 0-based index of the referenced track
 };
 
 // One entry of a track's edit list, all in the media's time scale: from
@@ -65,6 +122,14 @@ struct KemTrack {
     std::vector<KemDescription> descs;
     std::vector<KemSample> samples;     // video: at their presentation times once edits are applied
     std::vector<KemEdit> edits;         // sound: applied to the decoded samples
+    // editing (once the movie is editable): the media's samples in media
+    // time and the segments; samples and edits above are made from them
+    std::vector<KemSample> media;
+    std::vector<KemSegment> segs;
+    short layer = 0;
+    short volume = 0;
+    LONG matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
+    std::vector<KemTrackRef> refs;
 };
 
 struct KemUserData {
@@ -87,7 +152,32 @@ struct KemMovieRec {
     LONG height = 0;
     std::vector<KemTrack> tracks;
     std::vector<KemUserData> userData;
+    // editing
+    bool editable = false;
+    LONG matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
+    std::vector<std::pair<DWORD, std::vector<BYTE>>> rawUserData;  // items added that are no text
+    std::vector<std::shared_ptr<KemSource>> sources;   // every source its samples point into
+    std::shared_ptr<KemSource> added;   // where added samples go
+    std::string target;                 // a movie file being made: its final path
+    std::string temp;                   // and the file beside it being written
 };
+
+// Edited tracks: puts a video track's samples at their presentation times
+// (from its edits, in the media's time scale), as reading does.
+void KemApplyVideoEdits(KemTrack* t);
+// Makes samples, edits and durations of a track and the movie from the
+// media and segments.
+void KemRebuildTrack(KemMovieRec* m, KemTrack* t);
+void KemRebuildMovie(KemMovieRec* m);
+// Takes an opened movie's bytes over into a shared source and makes media
+// and segments of every track from what was read (once).
+KemMovieErr KemMakeEditable(KemMovieRec* m);
+// A sample-description entry from the caller's fields (video; PCM sound).
+KemMovieErr KemMakeDescription(DWORD mediaType, const KemSampleDescription& d, KemDescription* out);
+// Writes a movie: header first or last; samples of the sources are copied
+// into the file at out (positioned after what is written), or, for a file
+// being made, the samples already in it are referenced where they are.
+KemMovieErr KemWriteMovieFile(KemMovieRec* m, const char* path, DWORD flags);
 
 // The container readers; each fills the movie from movie->bytes and checks
 // every size, count and offset against the bytes it has.
@@ -113,6 +203,14 @@ void KemFinishMovie(KemMovieRec* m);
 const KemTrack* KemVideoTrack(const KemMovieRec* m);
 // The index of the sample showing at media time t (clamped to the samples).
 size_t KemSampleAt(const KemTrack& t, KemTimeValue mediaTime);
+// The JPEG library's calls (loaded once by name); null without it.
+struct KemIjl {
+    PFN_ijlInit init = nullptr;
+    PFN_ijlFree free = nullptr;
+    PFN_ijlRead read = nullptr;
+    PFN_ijlWrite write = nullptr;
+};
+const KemIjl* KemJpegLibrary();
 // Decodes one video sample into a picture.
 KemMovieErr KemDecodeFrame(const KemMovieRec* m, const KemTrack& t, size_t sample, KemPicture* out);
 // The picture at a movie time.

@@ -85,6 +85,14 @@ void KemDisposeMovie(KemMovie m)
     }
     if (m->file != INVALID_HANDLE_VALUE)
         CloseHandle(m->file);
+    // A movie file that was never completed goes.
+    if (!m->temp.empty() && m->added) {
+        if (m->added->out != INVALID_HANDLE_VALUE)
+            CloseHandle(m->added->out);
+        m->added->out = INVALID_HANDLE_VALUE;
+        m->added->outSize = 0;
+        DeleteFileA(m->temp.c_str());
+    }
     delete m;
 }
 

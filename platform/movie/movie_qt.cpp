@@ -181,48 +181,6 @@ std::vector<KemEdit> ReadEdits(const KemBytes& b, const Atom& trak, LONG movieSc
     return edits;
 }
 
-// Puts a video track's samples at their presentation times: each edit shows
-// the samples that overlap its stretch of the media, cut to it and scaled
-// by its rate (a dwell shows the sample at its media time throughout);
-// samples in no edit are dropped, samples in several are repeated (at most
-// four times the table in all), samples an edit's rate leaves no time are
-// dropped.
-void ApplyEdits(KemTrack* t)
-{
-    const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
-    std::vector<KemSample> out;
-    size_t cap = t->samples.size() * 4 + 1024;
-    for (const KemEdit& e : t->edits) {
-        if (e.mediaTime < 0 || e.duration <= 0 || t->samples.empty() || out.size() >= cap)
-            continue;
-        if (e.rate == 0) {
-            const KemSample& s = t->samples[KemSampleAt(*t, e.mediaTime)];
-            out.push_back({s.offset, s.size, e.start, e.duration});
-            continue;
-        }
-        KemTimeValue span = KemScaleTime(e.duration, e.rate, KEM_FIXED_ONE);
-        KemTimeValue end = span > kMax - e.mediaTime ? kMax : e.mediaTime + span;
-        // Media time to presentation time.
-        auto shown = [&](KemTimeValue media) {
-            KemTimeValue d = KemScaleTime(media - e.mediaTime, KEM_FIXED_ONE, e.rate);
-            return d > e.duration ? e.start + e.duration : e.start + d;
-        };
-        for (size_t i = KemSampleAt(*t, e.mediaTime); i < t->samples.size() && out.size() < cap; ++i) {
-            const KemSample& s = t->samples[i];
-            if (s.start >= end)
-                break;
-            KemTimeValue from = s.start > e.mediaTime ? s.start : e.mediaTime;
-            KemTimeValue to = s.duration > end - s.start ? end : s.start + s.duration;
-            if (to <= from)
-                continue;
-            KemTimeValue a = shown(from), z = shown(to);
-            if (z > a)
-                out.push_back({s.offset, s.size, a, z - a});
-        }
-    }
-    t->samples.swap(out);
-}
-
 bool ReadTrack(KemMovieRec* m, const Atom& trak)
 {
     const KemBytes& b = m->bytes;
@@ -272,6 +230,7 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
             e = b.At(p, len);
             KemDescription d;
             d.d.dataFormat = KemBe32(e + 4);
+            d.entry.assign(e, e + len);
             if (t.mediaType == KEM_MEDIA_SOUND)
                 ReadSoundDescription(e, len, &d);
             else
@@ -381,7 +340,7 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
         t.duration = last.duration > 0x7FFFFFFFFFFFFFFFll - last.start ? 0x7FFFFFFFFFFFFFFFll
                                                                       : last.start + last.duration;
         if (t.mediaType != KEM_MEDIA_SOUND) {
-            ApplyEdits(&t);
+            KemApplyVideoEdits(&t);
             t.edits.clear();
         }
     }
@@ -410,6 +369,56 @@ void ReadUserData(KemMovieRec* m, const Atom& udta)
 }
 
 } // namespace
+
+// Puts a video track's samples at their presentation times: each edit shows
+// the samples that overlap its stretch of the media, cut to it and scaled
+// by its rate (a dwell shows the sample at its media time throughout);
+// samples in no edit are dropped, samples in several are repeated (at most
+// four times the table in all), samples an edit's rate leaves no time are
+// dropped.
+void KemApplyVideoEdits(KemTrack* t)
+{
+    const KemTimeValue kMax = 0x7FFFFFFFFFFFFFFFll;
+    std::vector<KemSample> out;
+    size_t cap = t->samples.size() * 4 + 1024;
+    for (const KemEdit& e : t->edits) {
+        if (e.mediaTime < 0 || e.duration <= 0 || t->samples.empty() || out.size() >= cap)
+            continue;
+        if (e.rate == 0) {
+            const KemSample& s = t->samples[KemSampleAt(*t, e.mediaTime)];
+            KemSample c = s;
+            c.start = e.start;
+            c.duration = e.duration;
+            out.push_back(c);
+            continue;
+        }
+        KemTimeValue span = KemScaleTime(e.duration, e.rate, KEM_FIXED_ONE);
+        KemTimeValue end = span > kMax - e.mediaTime ? kMax : e.mediaTime + span;
+        // Media time to presentation time.
+        auto shown = [&](KemTimeValue media) {
+            KemTimeValue d = KemScaleTime(media - e.mediaTime, KEM_FIXED_ONE, e.rate);
+            return d > e.duration ? e.start + e.duration : e.start + d;
+        };
+        for (size_t i = KemSampleAt(*t, e.mediaTime); i < t->samples.size() && out.size() < cap; ++i) {
+            const KemSample& s = t->samples[i];
+            if (s.start >= end)
+                break;
+            KemTimeValue from = s.start > e.mediaTime ? s.start : e.mediaTime;
+            KemTimeValue to = s.duration > end - s.start ? end : s.start + s.duration;
+            if (to <= from)
+                continue;
+            KemTimeValue a = shown(from), z = shown(to);
+            if (z > a) {
+                KemSample c = s;
+                c.start = a;
+                c.duration = z - a;
+                out.push_back(c);
+            }
+        }
+    }
+    t->samples.swap(out);
+}
+
 
 bool KemLooksLikeQuickTime(const KemBytes& b)
 {

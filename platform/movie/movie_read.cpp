@@ -95,3 +95,42 @@ KemMovieErr KemFrameAt(const KemMovieRec* m, KemTimeValue time, KemPicture* out)
     return KemDecodeFrame(m, *v, KemSampleAt(*v, mt), out);
 }
 
+// ---------------------------------------------------------------------------
+// Where the bytes of samples are.
+
+KemSource::~KemSource()
+{
+    if (mapping) {
+        if (bytes.data)
+            UnmapViewOfFile(bytes.data);
+        CloseHandle(mapping);
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+}
+
+const BYTE* KemSource::Read(ULONGLONG offset, DWORD n, std::vector<BYTE>* scratch) const
+{
+    if (growing)
+        return offset <= copy.size() && n <= copy.size() - offset ? copy.data() + offset : nullptr;
+    if (out != INVALID_HANDLE_VALUE) {
+        if (offset > outSize || n > outSize - offset)
+            return nullptr;
+        scratch->resize(n ? n : 1);
+        OVERLAPPED o{};
+        o.Offset = (DWORD)offset;
+        o.OffsetHigh = (DWORD)(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(out, scratch->data(), n, &got, &o) || got != n)
+            return nullptr;
+        return scratch->data();
+    }
+    return bytes.At(offset, n);
+}
+
+const BYTE* KemSampleBytes(const KemMovieRec* m, const KemSample& s, std::vector<BYTE>* scratch)
+{
+    return s.src ? s.src->Read(s.offset, s.size, scratch) : m->bytes.At(s.offset, s.size);
+}

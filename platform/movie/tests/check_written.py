@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""ffprobe's word on the movies the writing tests made (in
+<fixtures>/kemmovie_written), and the atoms of the files as a small reader
+finds them. usage: check_written.py <fixtures folder>"""
+import json
+import os
+import struct
+import subprocess
+import sys
+
+root = sys.argv[1]
+out = os.path.join(root, 'kemmovie_written')
+src = os.path.join(root, 'kemmovie_movies')
+bad = []
+
+
+def probe(path, count=False):
+    args = ['ffprobe', '-v', 'error', '-print_format', 'json', '-show_format', '-show_streams']
+    if count:
+        args.append('-count_frames')
+    r = subprocess.run(args + [path], capture_output=True, text=True)
+    if r.returncode:
+        bad.append(f'{os.path.basename(path)}: ffprobe failed: {r.stderr.strip()}')
+        return {'streams': [], 'format': {}}
+    return json.loads(r.stdout)
+
+
+def check(name, what, got, want):
+    ok = got == want
+    print(f'{name:32s} {what:16s} {str(got):24s} {"ok" if ok else "WANT " + str(want)}')
+    if not ok:
+        bad.append(f'{name}: {what} {got} != {want}')
+
+
+def near(name, what, got, want, within):
+    ok = abs(got - want) <= within
+    print(f'{name:32s} {what:16s} {got:<24} {"ok" if ok else "WANT " + str(want)}')
+    if not ok:
+        bad.append(f'{name}: {what} {got} != {want}')
+
+
+def atoms(data, start, end):
+    """(type, body start, end) of the atoms between two offsets."""
+    at = start
+    while at + 8 <= end:
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        head = 8
+        if size == 1:
+            size = struct.unpack('>Q', data[at + 8:at + 16])[0]
+            head = 16
+        elif size == 0:
+            size = end - at
+        if size < head or at + size > end:
+            break
+        yield kind.decode('latin-1'), at + head, at + size
+        at += size
+
+
+def child(data, parent, kind):
+    for k, b, e in atoms(data, parent[1], parent[2]):
+        if k == kind:
+            return (k, b, e)
+    return None
+
+
+def tracks(path):
+    """Per track: handler type and the edit list [(start s, duration s, media time)]."""
+    data = open(path, 'rb').read()
+    top = list(atoms(data, 0, len(data)))
+    moov = next(a for a in top if a[0] == 'moov')
+    mvhd = child(data, moov, 'mvhd')
+    scale = struct.unpack('>I', data[mvhd[1] + 12:mvhd[1] + 16])[0]
+    result = []
+    for trak in atoms(data, moov[1], moov[2]):
+        if trak[0] != 'trak':
+            continue
+        hdlr = child(data, child(data, trak, 'mdia'), 'hdlr')
+        kind = data[hdlr[1] + 8:hdlr[1] + 12].decode('latin-1')
+        edits, at = [], 0
+        edts = child(data, trak, 'edts')
+        if edts:
+            elst = child(data, edts, 'elst')
+            n = struct.unpack('>I', data[elst[1] + 4:elst[1] + 8])[0]
+            for i in range(n):
+                d, media, _ = struct.unpack('>Iii', data[elst[1] + 8 + 12 * i:elst[1] + 20 + 12 * i])
+                edits.append((at / scale, d / scale, media))
+                at += d
+        result.append((kind, edits))
+    return top, moov, data, result
+
+
+# Flattened movies keep durations, codecs and the creation time, 'moov'
+# first or last, its 'mvhd' first and of version 0.
+for name in ('mjpeg_pcm.mov', 'mjpeg_pcm.avi'):
+    want = probe(os.path.join(src, name))
+    for order in ('first', 'last'):
+        path = os.path.join(out, f'flat_{order}_{name}.mov')
+        label = f'flat_{order}_{name}'
+        got = probe(path, count=True)
+        near(label, 'duration', float(got['format'].get('duration', 0)), float(want['format']['duration']), 0.05)
+        check(label, 'codecs', sorted(s['codec_name'] for s in got['streams']),
+              sorted(s['codec_name'] for s in want['streams']))
+        created = want['format'].get('tags', {}).get('creation_time')
+        check(label, 'creation_time', got['format'].get('tags', {}).get('creation_time'), created)
+        vid = [s for s in got['streams'] if s['codec_type'] == 'video'][0]
+        wvid = [s for s in want['streams'] if s['codec_type'] == 'video'][0]
+        check(label, 'frames', vid.get('nb_read_frames'), wvid.get('nb_frames') or vid.get('nb_read_frames'))
+        top, moov, data, _ = tracks(path)
+        kinds = [a[0] for a in top]
+        check(label, 'moov place', kinds.index('moov') < kinds.index('mdat'), order == 'first')
+        first = next(atoms(data, moov[1], moov[2]))
+        check(label, 'mvhd first v0', (first[0], data[first[1]]), ('mvhd', 0))
+
+# The movie file made frame by frame: mjpeg at 1/600, 30 frames of 2 s.
+path = os.path.join(out, 'frames15.mov')
+got = probe(path, count=True)
+v = got['streams'][0] if got['streams'] else {}
+check('frames15.mov', 'codec', v.get('codec_name'), 'mjpeg')
+check('frames15.mov', 'time_base', v.get('time_base'), '1/600')
+check('frames15.mov', 'frames', v.get('nb_read_frames'), '30')
+near('frames15.mov', 'duration', float(got['format'].get('duration', 0)), 2.0, 0.001)
+
+# Cut and copy of 2-5 s of ten seconds.
+for name, secs in (('cut7.mov', 7.0), ('copy3.mov', 3.0)):
+    got = probe(os.path.join(out, name))
+    near(name, 'duration', float(got['format'].get('duration', 0)), secs, 0.01)
+
+# Sounds of 4 s and 6 s repeated under 30 s of pictures, read from the
+# edit lists (ffmpeg ignores empty edits after the first).
+_, _, _, trs = tracks(os.path.join(out, 'sounds30.mov'))
+starts = sorted(round(s, 3) for kind, edits in trs if kind == 'soun' for s, d, media in edits if media >= 0)
+check('sounds30.mov', 'sound starts', starts, [0, 4, 10, 14, 20, 24])
+ends = [round(edits[-1][0] + edits[-1][1], 3) for kind, edits in trs if edits]
+check('sounds30.mov', 'latest end', max(ends), 30.0)
+got = probe(os.path.join(out, 'sounds30.mov'))
+near('sounds30.mov', 'duration', float(got['format'].get('duration', 0)), 30.0, 0.01)
+
+# A quarter turn shows as a display matrix of 90 degrees.
+got = probe(os.path.join(out, 'turned.mov'))
+rot = [sd.get('rotation') for s in got['streams'] for sd in s.get('side_data_list', [])
+       if sd.get('side_data_type') == 'Display Matrix']
+check('turned.mov', 'rotation', [abs(r) for r in rot], [90])
+
+if bad:
+    print('\n'.join(bad))
+    sys.exit(1)
