@@ -100,8 +100,10 @@ prepare_prefix() {
 # when its server starts, so they are written before the run's server is
 # up. A test pulls a card by renaming its "card" folder (the letter's link
 # then leads nowhere), puts it back by renaming it again, and sends
-# WM_DEVICECHANGE itself.
+# WM_DEVICECHANGE itself. T: is a fixed drive on a 4 MB memory volume
+# (where this user may mount one), for writes that find the disk full.
 CARD_MOUNT=
+SMALL_MOUNT=
 map_cards() {
   local dd="$WINEPREFIX/dosdevices" cards="$BUILD/cards"
   mkdir -p "$cards/r" "$cards/s"
@@ -109,9 +111,14 @@ map_cards() {
      mount -t tmpfs -o size=5g tmpfs "$cards/s" 2>/dev/null; then
     CARD_MOUNT="$cards/s"
   fi
-  mkdir -p "$cards/r/card" "$cards/s/card"
+  mkdir -p "$cards/r/card" "$cards/s/card" "$cards/t"
+  if [ "$(id -u)" -eq 0 ] && ! mountpoint -q "$cards/t" &&
+     mount -t tmpfs -o size=4m tmpfs "$cards/t" 2>/dev/null; then
+    SMALL_MOUNT="$cards/t"
+  fi
   ln -sfn "$cards/r/card" "$dd/r:"
   ln -sfn "$cards/s/card" "$dd/s:"
+  ln -sfn "$cards/t" "$dd/t:"
   if ! grep -q '^"s:"="floppy"' "$WINEPREFIX/system.reg" 2>/dev/null; then
     local l
     for l in r: s:; do
@@ -242,6 +249,7 @@ stop_all() {
   true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
+  [ -n "$SMALL_MOUNT" ] && umount "$SMALL_MOUNT" 2>/dev/null || true
   stop_print_queue
 }
 

@@ -1,0 +1,736 @@
+// The transfer worker of the source catalogue and its copy rules.
+#include "xfrthread.h"
+#include "fnputil.h"
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemdefs.h>
+#include <kemuifrw/global.h>
+#include <kemuifrw/rename.h>
+#include <process.h>
+#include <kemmovie.h>
+#include <exifsegment.h>
+#include <tiffreader.h>
+#include <tifftags.h>
+#include <algorithm>
+
+namespace {
+
+// Temporary names of unfinished copies: "~kxf" and GetTempFileName's digits.
+const char kTempPrefix[] = "~kxf";
+
+CString FolderOf(const CString& path) { return path.Left(path.ReverseFind('\\') + 1); }
+CString NameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
+
+BOOL IsReadOnlyFile(const CString& path)
+{
+    DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+int WriteError(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? XFR_E_DISKFULL : XFR_E_SAVE;
+}
+
+// A new empty file with a temporary name in the folder; empty when none.
+CString NewTempName(const CString& folder)
+{
+    char path[MAX_PATH];
+    if (folder.GetLength() >= MAX_PATH - 14 || !GetTempFileNameA(folder, kTempPrefix, 0, path))
+        return CString();
+    return path;
+}
+
+// Moves the finished temporary file under the target's name.
+int Finish(const CString& temp, const CString& target, BOOL replace)
+{
+    // A read-only file is never replaced (not every file system refuses).
+    if (replace && IsReadOnlyFile(target)) {
+        DeleteFileA(temp);
+        return XFR_E_SAVE;
+    }
+    if (MoveFileExA(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+        return XFR_OK;
+    DWORD error = GetLastError();
+    DeleteFileA(temp);
+    if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+        return ERROR_FILE_EXISTS;
+    return XFR_E_SAVE;
+}
+
+}  // namespace
+
+//
+// CSourceCatalogCtrl: the files
+//
+
+int CSourceCatalogCtrl::WriteFileWhole(const void* data, DWORD size, const CString& target, BOOL replace)
+{
+    if (!replace && PathExists(target))
+        return ERROR_FILE_EXISTS;
+    CString temp = NewTempName(FolderOf(target));
+    if (temp.IsEmpty())
+        return WriteError(GetLastError());
+    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileA(temp);
+        return XFR_E_SAVE;
+    }
+    // A short write is a full volume.
+    DWORD written = 0;
+    BOOL ok = WriteFile(h, data, size, &written, nullptr);
+    DWORD error = ok ? (written == size ? 0 : ERROR_DISK_FULL) : GetLastError();
+    ok = ok && written == size;
+    if (!CloseHandle(h) && ok) {
+        ok = FALSE;
+        error = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        return WriteError(error);
+    }
+    return Finish(temp, target, replace);
+}
+
+int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& target, BOOL replace)
+{
+    if (!replace && PathExists(target))
+        return ERROR_FILE_EXISTS;
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return XFR_E_NOTREADY;
+    CString temp = NewTempName(FolderOf(target));
+    HANDLE out = temp.IsEmpty() ? INVALID_HANDLE_VALUE
+                                : CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        if (!temp.IsEmpty())
+            DeleteFileA(temp);
+        return WriteError(error);
+    }
+    const DWORD kChunk = 1 << 20;
+    std::vector<BYTE> buffer(kChunk);
+    int result = XFR_OK;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.data(), kChunk, &got, nullptr)) {
+            result = XFR_E_NOTREADY;   // the source went away (a card pulled)
+            break;
+        }
+        if (got == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(out, buffer.data(), got, &written, nullptr)) {
+            result = WriteError(GetLastError());
+            break;
+        }
+        if (written != got) {
+            result = XFR_E_DISKFULL;   // a short write
+            break;
+        }
+    }
+    FILETIME created, accessed, modified;
+    if (result == XFR_OK && GetFileTime(in, &created, &accessed, &modified))
+        SetFileTime(out, &created, nullptr, &modified);
+    LARGE_INTEGER sourceSize = {}, targetSize = {};
+    if (result == XFR_OK && (!GetFileSizeEx(in, &sourceSize) || !GetFileSizeEx(out, &targetSize) ||
+                             sourceSize.QuadPart != targetSize.QuadPart))
+        result = XFR_E_SAVE;
+    CloseHandle(in);
+    if (!CloseHandle(out) && result == XFR_OK)
+        result = WriteError(GetLastError());
+    if (result != XFR_OK) {
+        DeleteFileA(temp);
+        return result;
+    }
+    return Finish(temp, target, replace);
+}
+
+void CSourceCatalogCtrl::ClearStaleTempFiles(const CString& folder)
+{
+    CString base = folder;
+    AddTrailingBackslash(base);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(base + kTempPrefix + "*.tmp", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileA(base + fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+namespace {
+
+// DateTimeOriginal of a JPEG (its Exif segment) or TIFF file; empty when none.
+CString ExifShootingDate(const CString& path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return CString();
+    // The Exif block lies in the file's head.
+    std::vector<BYTE> head(256 * 1024);
+    DWORD got = 0;
+    if (!ReadFile(h, head.data(), (DWORD)head.size(), &got, nullptr))
+        got = 0;
+    CloseHandle(h);
+    head.resize(got);
+    const BYTE* tiffData = nullptr;
+    UINT64 tiffSize = 0;
+    ExifSegment segment;
+    if (got >= 4 && head[0] == 0xFF && head[1] == 0xD8) {
+        if (!FindExifSegment(head.data(), head.size(), &segment))
+            return CString();
+        tiffData = segment.tiff;
+        tiffSize = segment.tiffSize;
+    } else if (got >= 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) {
+        tiffData = head.data();
+        tiffSize = head.size();
+    } else {
+        return CString();
+    }
+    CTiffReader tiff(tiffData, tiffSize);
+    const BYTE* ifd0 = tiff.FirstIfd();
+    const BYTE* exif = ifd0 ? tiff.SubIfd(tiff.FindEntry(ifd0, TAG_EXIF_IFD)) : nullptr;
+    const BYTE* entry = exif ? tiff.FindEntry(exif, TAG_DATE_TIME_ORIGINAL) : nullptr;
+    UINT64 bytes = 0;
+    const BYTE* text = entry ? tiff.Value(entry, &bytes) : nullptr;
+    if (!text)
+        return CString();
+    return CString((const char*)text, (int)strnlen((const char*)text, (size_t)std::min<UINT64>(bytes, 19)));
+}
+
+// A movie's creation time as local "YYYY:MM:DD hh:mm:ss"; empty when the
+// file is no movie or has none.
+CString MovieCreationDate(const CString& path, BOOL* movie)
+{
+    *movie = FALSE;
+    if (KemMovieInitialize() != KEMMOVIE_OK)
+        return CString();
+    CString text;
+    KemMovie m = nullptr;
+    if (KemNewMovieFromFile(path, &m) == KEMMOVIE_OK && m) {
+        *movie = TRUE;
+        KemMovieInfo info = {};
+        const ULONGLONG k1904To1970 = 2082844800ULL;
+        if (KemGetMovieInfo(m, &info) == KEMMOVIE_OK && info.creationTime > k1904To1970) {
+            ULONGLONG ticks = (info.creationTime - k1904To1970 + 11644473600ULL) * 10000000ULL;
+            FILETIME utc = {(DWORD)ticks, (DWORD)(ticks >> 32)};
+            CShootingDate date;
+            date.SetFileTime(utc);
+            text = date.GetDate().Format("%Y:%m:%d %H:%M:%S");
+        }
+        KemDisposeMovie(m);
+    }
+    KemMovieTerminate();
+    return text;
+}
+
+}  // namespace
+
+CString CSourceCatalogCtrl::ReadShootingDate(const CString& path)
+{
+    CString date = ExifShootingDate(path);
+    if (!date.IsEmpty())
+        return date;
+    BOOL movie;
+    date = MovieCreationDate(path, &movie);
+    return IsEmptyDateText(date) ? CString() : date;
+}
+
+BOOL CSourceCatalogCtrl::IsMovieFile(const CString& path)
+{
+    BOOL movie;
+    MovieCreationDate(path, &movie);
+    return movie;
+}
+
+//
+// CSourceCatalogCtrl: starting and ending a run (window thread)
+//
+
+CSourceCatalogCtrl::CSourceCatalogCtrl()
+    : m_bCamera(FALSE),
+      m_pConnection(nullptr),
+      m_hFrame(nullptr),
+      m_bAlbumMode(FALSE),
+      m_nDating(0),
+      m_pProgress(nullptr),
+      m_hTransferThread(nullptr),
+      m_nEndChoice(0),
+      m_bAskOverwrite(TRUE),
+      m_bRenameAll(FALSE),
+      m_bSameDateAll(FALSE)
+{
+}
+
+CSourceCatalogCtrl::~CSourceCatalogCtrl()
+{
+    if (m_hTransferThread) {
+        if (m_pProgress)
+            InterlockedExchange(m_pProgress->CancelFlag(), 1);
+        // The worker's questions need this thread; it is stopped by Cancel
+        // and its end is dropped.
+        while (MsgWaitForMultipleObjects(1, &m_hTransferThread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(m_hTransferThread);
+    }
+    delete m_pProgress;
+}
+
+void CSourceCatalogCtrl::AddCameraTempFile(const CString& path, tagCameraLocation* location, tagCameraItem* item)
+{
+    m_tempFiles.push_back({path, location, item});
+}
+
+BOOL CSourceCatalogCtrl::StartTransfer(const CString& destination, BOOL selectedOnly, int dating)
+{
+    if (m_hTransferThread)
+        return FALSE;
+    m_items.clear();
+    CDataStore* store = GetDataStore();
+    int count = GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        if (selectedOnly && !(GetItemState(i, KEMIC_SELECTED) & KEMIC_SELECTED))
+            continue;
+        LPCITEMIDLIST pidl = GetItemIDList(i);
+        CItem item;
+        if (!pidl || !GetFilePath(item.strPath, pidl))
+            continue;
+        store->GetData();
+        tagStore* record = store->FindData(pidl);
+        if (record && record->szDate[0])
+            item.strDate = CString(record->szDate, (int)strnlen(record->szDate, sizeof record->szDate));
+        store->Release();
+        m_items.push_back(item);
+    }
+    if (m_items.empty())
+        return FALSE;
+    return BeginTransferThread(destination, dating, m_bCamera);
+}
+
+BOOL CSourceCatalogCtrl::BeginTransferThread(const CString& destination, int dating, BOOL camera)
+{
+    delete m_pProgress;
+    m_pProgress = new CTransferProgressDlg;
+    if (!m_pProgress->Create(this)) {
+        delete m_pProgress;
+        m_pProgress = nullptr;
+        return FALSE;
+    }
+    m_strDestination = destination;
+    AddTrailingBackslash(m_strDestination);
+    m_nDating = dating;
+    m_bCamera = camera;
+    m_nEndChoice = 0;
+    m_strFirstFolder.Empty();
+    m_strLastFolder.Empty();
+    int count = (int)m_items.size();
+    m_pProgress->SetRange(0, 10 * count);
+    m_pProgress->SetStep(10);
+    m_pProgress->SetPos(0);
+    CString status;
+    status.Format(XfrText(10169), 1, count);
+    m_pProgress->SetStatus(status);
+    m_hTransferThread = (HANDLE)_beginthreadex(nullptr, 0, ThreadEntry, this, 0, nullptr);
+    if (!m_hTransferThread) {
+        m_pProgress->DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+unsigned __stdcall CSourceCatalogCtrl::ThreadEntry(void* self)
+{
+    ((CSourceCatalogCtrl*)self)->TransferThread();
+    return 0;
+}
+
+LRESULT CSourceCatalogCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_XFR_ASKOVERWRITE:
+        return AskOverwrite(*(const CString*)wParam, *(const CString*)lParam);
+    case WM_XFR_ASKRENAME:
+        return AskRename(*(const CString*)wParam, (BOOL)lParam);
+    case WM_XFR_ASKDATE:
+        return AskDate(*(const CString*)wParam);
+    case WM_XFR_READONLY:
+        ShowReadOnly(*(const CString*)wParam, *(const CString*)lParam);
+        return 0;
+    case WM_XFR_STATUS:
+        if (m_pProgress && m_pProgress->m_hWnd) {
+            CString status;
+            status.Format(XfrText(10169), (int)wParam, (int)lParam);
+            m_pProgress->SetStatus(status);
+        }
+        return 0;
+    case WM_XFR_POSITION:
+        if (m_pProgress && m_pProgress->m_hWnd && !m_pProgress->IsEndState()) {
+            m_pProgress->m_wndProgress.SetPos((int)wParam);
+            m_pProgress->m_wndProgress.UpdateWindow();
+        }
+        return 0;
+    case WM_XFR_DONE:
+        if (m_hTransferThread) {
+            WaitForSingleObject(m_hTransferThread, INFINITE);
+            CloseHandle(m_hTransferThread);
+            m_hTransferThread = nullptr;
+        }
+        OnTransferDone((int)wParam, (int)lParam);
+        return 0;
+    }
+    return CKemThumbnailCatalogCtrl::WindowProc(message, wParam, lParam);
+}
+
+int CSourceCatalogCtrl::AskOverwrite(const CString& source, const CString& target)
+{
+    CKemOverWriteDlg dialog(m_pProgress);
+    return dialog.DoModal(source, target, 2);
+}
+
+int CSourceCatalogCtrl::AskRename(const CString& source, BOOL withSound)
+{
+    CKemRenameDlg dialog(m_pProgress);
+    dialog.SetRenamePath(m_strLastFolder.IsEmpty() ? (LPCSTR)FolderOf(source) : (LPCSTR)m_strLastFolder);
+    if (dialog.DoModal(source, withSound ? 1 : 0) != IDOK)
+        return 0;
+    dialog.GetRenamePathWithLinkSnd(m_strNewPicture, m_strNewSound);
+    return 1;
+}
+
+int CSourceCatalogCtrl::AskDate(const CString& source)
+{
+    CSelectDateDlg dialog(m_pProgress, source);
+    INT_PTR answer = dialog.DoModal();
+    if (answer == XFR_DATE_YES || answer == XFR_DATE_YESALL)
+        m_chosenDate = dialog.GetDate();
+    return (int)answer;
+}
+
+void CSourceCatalogCtrl::ShowReadOnly(const CString&, const CString&)
+{
+    KemMessageBox(m_pProgress, XfrText(10071), nullptr, MB_ICONSTOP);
+}
+
+CString TransferErrorText(int result)
+{
+    UINT id;
+    switch (result) {
+    case XFR_OK:
+    case XFR_CANCELLED: return CString();
+    case XFR_E_NOTREADY: id = 10020; break;
+    case XFR_E_WRITEPROTECT: id = 10170; break;
+    case XFR_E_DISKFULL: id = 10044; break;
+    case XFR_E_SAVE: id = 10115; break;
+    case CAMERA_ERROR_NOCAMERA: id = 10006; break;
+    case XFR_E_NOMEMORY: id = 10033; break;
+    case CAMERA_ERROR_NOITEMS: id = 10037; break;
+    default: id = 10038; break;
+    }
+    return XfrText(id);
+}
+
+void ShowTransferError(CWnd* owner, int result)
+{
+    CString text = TransferErrorText(result);
+    if (!text.IsEmpty())
+        KemMessageBox(owner, text, nullptr, MB_ICONEXCLAMATION);
+}
+
+void CSourceCatalogCtrl::ShowTransferError(int result) { ::ShowTransferError(this, result); }
+
+void CSourceCatalogCtrl::OnTransferDone(int result, int done)
+{
+    if (!m_pProgress)
+        return;
+    if (result != XFR_OK && result != XFR_CANCELLED) {
+        m_pProgress->DestroyWindow();
+        ShowTransferError(result);
+        return;
+    }
+    if (result == XFR_CANCELLED && done == 0) {
+        if (m_bCamera)
+            Sleep(2000);   // the camera settles after a stopped download
+        m_pProgress->DestroyWindow();
+        return;
+    }
+    CString key;
+    if (m_bAlbumMode && KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key))
+        KemSetRegValue(HKEY_CURRENT_USER, key + "\\" KEM_SETTINGS_ALBUM, "CurrentAlbum",
+                       m_nDating == 1 && !m_strFirstFolder.IsEmpty() ? m_strFirstFolder : m_strDestination);
+    if (m_bCamera)
+        Sleep(1000);
+    m_pProgress->SetEndState(result == XFR_CANCELLED);
+    m_nEndChoice = WaitEndChoice();
+    m_pProgress->DestroyWindow();
+    if (m_nEndChoice == XFR_END_BROWSE) {
+        if (KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key))
+            KemSetRegValue(HKEY_CURRENT_USER, key, "RunOnce", (DWORD)XFR_RUNONCE_BROWSE);
+        if (m_hFrame)
+            ::PostMessageA(m_hFrame, WM_CLOSE, 0, 0);
+    }
+}
+
+int CSourceCatalogCtrl::WaitEndChoice() { return m_pProgress->WaitForEndChoice(); }
+
+//
+// The worker
+//
+
+BOOL CSourceCatalogCtrl::Cancelled() const
+{
+    return m_pProgress && InterlockedCompareExchange(m_pProgress->CancelFlag(), 0, 0) != 0;
+}
+
+void CSourceCatalogCtrl::PostPosition(int position) { PostMessageA(WM_XFR_POSITION, (WPARAM)position, 0); }
+
+int WINAPI TransferProgressProc(LONG_PTR user, int done, int total)
+{
+    CSourceCatalogCtrl* catalog = (CSourceCatalogCtrl*)user;
+    CTransferProgressDlg* progress = catalog->GetProgressDialog();
+    if (!progress || InterlockedCompareExchange(progress->CancelFlag(), 0, 0))
+        return 0;
+    int share = progress->m_bHalfItem ? 5 : 10;
+    if (total > 0)
+        catalog->PostMessageA(WM_XFR_POSITION, (WPARAM)(progress->m_nBase + done * share / total), 0);
+    return 1;
+}
+
+void CSourceCatalogCtrl::TransferThread()
+{
+    m_bAskOverwrite = TRUE;
+    m_bRenameAll = FALSE;
+    m_bSameDateAll = FALSE;
+    m_cleanedFolders.clear();
+    int done = 0;
+    int result = RunItems(&done);
+    PostMessageA(WM_XFR_DONE, (WPARAM)result, (LPARAM)done);
+}
+
+void CSourceCatalogCtrl::UseFolder(const CString& folder)
+{
+    if (m_strFirstFolder.IsEmpty())
+        m_strFirstFolder = folder;
+    m_strLastFolder = folder;
+    for (const CString& f : m_cleanedFolders)
+        if (f.CompareNoCase(folder) == 0)
+            return;
+    ClearStaleTempFiles(folder);
+    m_cleanedFolders.push_back(folder);
+}
+
+int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder)
+{
+    // A movie's empty date (1 January 00:00:00) is none.
+    CString text = storeDate;
+    if (IsEmptyDateText(text) && IsMovieFile(path))
+        text.Empty();
+    if (text.IsEmpty())
+        text = ReadShootingDate(path);
+    CShootingDate date;
+    COleDateTime day;
+    if (!text.IsEmpty() && date.ParseText(text)) {
+        day = date.GetDate();
+    } else if (m_bSameDateAll) {
+        day = m_rememberedDate;
+    } else {
+        int answer = (int)SendMessageA(WM_XFR_ASKDATE, (WPARAM)&path, 0);
+        if (answer != XFR_DATE_YES && answer != XFR_DATE_YESALL)
+            return XFR_CANCELLED;
+        day = m_chosenDate;
+        if (answer == XFR_DATE_YESALL) {
+            m_bSameDateAll = TRUE;
+            m_rememberedDate = day;
+        }
+    }
+    if (!MakeDatedAlbumFolder(m_strDestination, day, folder))
+        return XFR_E_SAVE;
+    AddTrailingBackslash(folder);
+    return XFR_OK;
+}
+
+int CSourceCatalogCtrl::RunItems(int* done)
+{
+    int count = (int)m_items.size();
+    if (!IsFolderWritable(m_strDestination))
+        return XFR_E_WRITEPROTECT;
+    int position = 0;
+    for (int i = 0; i < count; ++i) {
+        PostMessageA(WM_XFR_STATUS, (WPARAM)(i + 1), (LPARAM)count);
+        const CItem& item = m_items[i];
+        CString path = item.strPath;
+        CString sound;
+        if (KemImageHasLinkSound(path))
+            sound = CKemThumbnailCatalogCtrl::LinkSoundPath(path);
+        if (Cancelled())
+            return XFR_CANCELLED;
+        m_pProgress->m_nBase = position;
+        m_pProgress->m_bHalfItem = FALSE;
+        if (m_bCamera) {
+            CString local, localSound;
+            int r = DownloadItemFiles(path, sound, local, localSound);
+            if (r)
+                return r;
+            path = local;
+            sound = localSound;
+        }
+        CString folder;
+        if (m_nDating == 1) {
+            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder);
+            if (r)
+                return r;
+        } else {
+            folder = m_strDestination;
+        }
+        UseFolder(folder);
+        if (Cancelled())
+            return XFR_CANCELLED;
+        int r = sound.IsEmpty() ? CopyOneFile(path, folder + NameOf(path))
+                                : CopyWithSound(path, sound, folder + NameOf(path), folder + NameOf(sound));
+        if (r)
+            return r;
+        ++*done;
+        position += 10;
+        PostPosition(position);
+    }
+    return XFR_OK;
+}
+
+int CSourceCatalogCtrl::CopyOneFile(const CString& source, CString target)
+{
+    return CopyPair(source, CString(), target, CString());
+}
+
+int CSourceCatalogCtrl::CopyWithSound(const CString& source, const CString& sound, CString target,
+                                      CString soundTarget)
+{
+    return CopyPair(source, sound, target, soundTarget);
+}
+
+// One file, or a picture and its sound, with the overwrite and rename
+// questions. An answer that skips counts as done.
+int CSourceCatalogCtrl::CopyPair(const CString& source, const CString& sound, CString target, CString soundTarget)
+{
+    BOOL pair = !sound.IsEmpty();
+    auto exists = [&] { return PathExists(target) || (pair && PathExists(soundTarget)); };
+    auto space = [&] {
+        int r = CheckTargetSpace(source, target);
+        return r || !pair ? r : CheckTargetSpace(sound, soundTarget);
+    };
+    // The picture first, then the sound.
+    auto copy = [&](BOOL replace) {
+        int r = CopyFileWhole(source, target, replace);
+        if (r || !pair)
+            return r;
+        r = CopyFileWhole(sound, soundTarget, replace);
+        return r;
+    };
+    if (exists() && !m_bAskOverwrite &&
+        (IsReadOnlyFile(target) || (pair && IsReadOnlyFile(soundTarget)))) {
+        SendMessageA(WM_XFR_READONLY, (WPARAM)&source, (LPARAM)&target);
+        m_bAskOverwrite = TRUE;
+    }
+    int r = space();
+    if (r)
+        return r;
+    if (!(exists() && m_bAskOverwrite)) {
+        r = copy(!m_bAskOverwrite);
+        if (r != ERROR_FILE_EXISTS)
+            return r;
+    }
+    BOOL replace = FALSE;
+    for (;;) {
+        if (!m_bRenameAll) {
+            const CString& asked = PathExists(target) || !pair ? target : soundTarget;
+            int answer = (int)SendMessageA(WM_XFR_ASKOVERWRITE, (WPARAM)&source, (LPARAM)&asked);
+            if (answer == IDCANCEL)
+                return XFR_CANCELLED;
+            if (answer == KEM_OVERWRITE_SKIP)
+                return XFR_OK;
+            if (answer == KEM_OVERWRITE_THIS || answer == KEM_OVERWRITE_ALL) {
+                if (answer == KEM_OVERWRITE_ALL)
+                    m_bAskOverwrite = FALSE;
+                replace = TRUE;
+                break;
+            }
+            if (answer == KEM_OVERWRITE_RENAME_ALL)
+                m_bRenameAll = TRUE;
+            else if (answer != KEM_OVERWRITE_RENAME)
+                return XFR_E_SAVE;
+        }
+        if (SendMessageA(WM_XFR_ASKRENAME, (WPARAM)&source, pair ? 1 : 0) != 1) {
+            m_bRenameAll = FALSE;
+            continue;
+        }
+        target = FolderOf(target) + NameOf(m_strNewPicture);
+        if (pair)
+            soundTarget = FolderOf(soundTarget) + NameOf(m_strNewSound);
+        break;
+    }
+    r = space();
+    if (r)
+        return r;
+    r = copy(replace);
+    return r == ERROR_FILE_EXISTS ? XFR_E_SAVE : r;
+}
+
+//
+// Camera downloads
+//
+
+int CSourceCatalogCtrl::DownloadItemFiles(const CString& path, const CString& sound, CString& local,
+                                          CString& localSound)
+{
+    const CCameraTempFile* picture = nullptr;
+    const CCameraTempFile* soundFile = nullptr;
+    CString name = NameOf(path), soundName = NameOf(sound);
+    for (const CCameraTempFile& f : m_tempFiles) {
+        CString n = NameOf(f.strPath);
+        if (!picture && n.CompareNoCase(name) == 0)
+            picture = &f;
+        else if (!sound.IsEmpty() && !soundFile && n.CompareNoCase(soundName) == 0)
+            soundFile = &f;
+    }
+    if (!picture || !m_pConnection)
+        return XFR_E_NOTREADY;
+    m_pProgress->m_bHalfItem = soundFile != nullptr;
+    int r = DownloadToTemp(*picture, local);
+    if (r || !soundFile)
+        return r;
+    m_pProgress->m_nBase += 5;
+    return DownloadToTemp(*soundFile, localSound);
+}
+
+int CSourceCatalogCtrl::DownloadToTemp(const CCameraTempFile& file, CString& local)
+{
+    CString folder = GetTransferTempFolder("ROZAvaz2");
+    if (folder.IsEmpty())
+        return XFR_E_SAVE;
+    AddTrailingBackslash(folder);
+    local = folder + NameOf(file.strPath);
+    DWORD size = file.pItem ? file.pItem->dwSize : 0;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
+    if (!memory)
+        return XFR_E_NOMEMORY;
+    BYTE* buffer = (BYTE*)GlobalLock(memory);
+    tagCameraTransfer request = {0, buffer, TransferProgressProc, (LONG_PTR)this, (int)size};
+    int r = m_pConnection->Download(file.pLocation, &request, TRUE);
+    if (r == XFR_OK) {
+        ULONGLONG free = 0;
+        if (GetVolumeFreeBytes(folder, &free) && free < 0x100000000ULL && free < size)
+            r = XFR_E_DISKFULL;
+        else
+            r = WriteFileWhole(buffer, size, local, TRUE);
+    }
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    return r;
+}
