@@ -59,6 +59,7 @@ BOOL CTransferProgressDlg::OnInitDialog()
     m_wndCancel.GetWindowRect(&cancel);
     m_wndCancel.MoveWindow(330, 105, cancel.Width(), cancel.Height(), FALSE);
     CenterWindow();
+    ShowWindow(SW_SHOW);   // the form is made hidden
     return TRUE;
 }
 

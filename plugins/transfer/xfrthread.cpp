@@ -58,6 +58,18 @@ int Finish(const CString& temp, const CString& target, BOOL replace)
     return XFR_E_SAVE;
 }
 
+// The path with its last component as the file system stores it (a
+// sound's target keeps the case of its source's name).
+CString StoredName(const CString& path)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(path, &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    FindClose(h);
+    return FolderOf(path) + fd.cFileName;
+}
+
 }  // namespace
 
 //
@@ -569,7 +581,7 @@ int CSourceCatalogCtrl::RunItems(int* done)
         CString path = item.strPath;
         CString sound;
         if (KemImageHasLinkSound(path))
-            sound = CKemThumbnailCatalogCtrl::LinkSoundPath(path);
+            sound = StoredName(CKemThumbnailCatalogCtrl::LinkSoundPath(path));
         if (Cancelled())
             return XFR_CANCELLED;
         m_pProgress->m_nBase = position;

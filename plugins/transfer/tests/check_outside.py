@@ -6,19 +6,26 @@ usage: check_outside.py TRANSFER_DIR
 The tests list their files in manifest-*.txt:
   thumb <file> <YYYY:MM:DD HH:MM:SS>   a thumbnail file and its shooting time
   download <file> <camera file>        a download and the camera's file
+  placed calendar/<Y>/<M>/<D>/<file> <source>
+                                       a transferred file in its day folder
+  runonce <registry key>               RunOnce is 1900 below the key
 exiftool reads each thumbnail's JFIF resolution (9) and its picture
 information's DateTimeOriginal (the camera's time), ImageMagick decodes it,
-and every download has the sha256 of its camera file.
+and every download has the sha256 of its camera file. A placed picture's
+day folder is its DateTimeOriginal, a placed movie's its creation date in
+the local zone (TZ), and it has the sha256 of its source. RunOnce is read
+with "wine reg query".
 """
 import glob
 import json
 import os
+import shutil
 import subprocess
 import sys
 
 base = sys.argv[1]
 failures = []
-thumbs, downloads = [], []
+thumbs, downloads, placed, runonce = [], [], [], []
 for manifest in sorted(glob.glob(os.path.join(base, "manifest-*.txt"))):
     for line in open(manifest):
         parts = line.split()
@@ -26,12 +33,16 @@ for manifest in sorted(glob.glob(os.path.join(base, "manifest-*.txt"))):
             thumbs.append((parts[1], " ".join(parts[2:])))
         elif parts and parts[0] == "download":
             downloads.append((parts[1], parts[2].replace("\\", "/")))
+        elif parts and parts[0] == "placed":
+            placed.append((parts[1], parts[2]))
+        elif parts and parts[0] == "runonce":
+            runonce.append(" ".join(parts[1:]))
 
-if not thumbs or not downloads:
-    sys.exit("the camera tests listed no thumbnails or no downloads")
+if not (thumbs and downloads) and not placed:
+    sys.exit("the camera tests listed no thumbnails, downloads or placed files")
 
 files = [os.path.join(base, f) for f, _ in thumbs]
-tags = json.loads(subprocess.run(["exiftool", "-j", "-G1", "-JFIF:XResolution", "-JFIF:YResolution",
+tags = [] if not files else json.loads(subprocess.run(["exiftool", "-j", "-G1", "-JFIF:XResolution", "-JFIF:YResolution",
                                   "-PictureInfo:DateTimeOriginal"] + files,
                                  check=True, capture_output=True, text=True).stdout)
 for (name, when), found in zip(thumbs, tags):
@@ -52,7 +63,26 @@ for saved, camera in downloads:
     if sha256(os.path.join(base, saved)) != sha256(os.path.join(base, camera)):
         failures.append(f"{saved} differs from the camera's {camera}")
 
+for saved, source in placed:
+    path = os.path.join(base, saved)
+    day = os.path.relpath(os.path.dirname(path), os.path.join(base, saved.split("/")[0]))
+    movie = saved.upper().endswith((".MOV", ".AVI"))
+    if not saved.upper().endswith(".WAV"):
+        tag = ["-api", "QuickTimeUTC=1", "-CreateDate"] if movie else ["-DateTimeOriginal"]
+        shot = subprocess.run(["exiftool", "-d", "%Y/%m/%d", "-s3"] + tag + [path],
+                              capture_output=True, text=True).stdout.strip()
+        if shot != day:
+            failures.append(f"{saved}: exiftool dates it {shot!r}, it lies in {day!r}")
+    if sha256(path) != sha256(os.path.join(base, source)):
+        failures.append(f"{saved} differs from its source {source}")
+
+for key in runonce:
+    query = subprocess.run([os.environ.get("KEM_WINE") or shutil.which("wine64") or "wine", "reg", "query", "HKCU\\" + key, "/v", "RunOnce"],
+                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    if "0x76c" not in query.stdout.lower():
+        failures.append(f"RunOnce below {key}: {query.stdout.strip()!r} {query.stderr.strip()[-200:]!r}")
+
 for f in failures:
     print(f)
-print(f"{len(thumbs)} thumbnails, {len(downloads)} downloads checked")
+print(f"{len(thumbs)} thumbnails, {len(downloads)} downloads, {len(placed)} placed files checked")
 sys.exit(1 if failures else 0)

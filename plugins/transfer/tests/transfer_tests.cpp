@@ -412,3 +412,211 @@ TEST_F(Transfer, FullVolume)
 }
 
 }  // namespace
+
+namespace {
+
+std::string BuildDir()
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dir = exe;
+    dir = dir.substr(0, dir.rfind('\\'));            // tests\xfrthread
+    dir = dir.substr(0, dir.rfind('\\'));            // tests
+    return dir.substr(0, dir.rfind('\\') + 1);       // the build folder
+}
+
+// The card in R: (build\cards\r\card), emptied.
+std::string CardRoot()
+{
+    RemoveTree("R:\\DCIM");
+    RemoveTree("R:\\IM01NORV");
+    return "R:\\";
+}
+
+// What the camera listing does for the catalogue: every picture's
+// thumbnail file and every sound in the first temporary folder, mapped to
+// the camera's items.
+void ListCamera(CCameraConnection& connection, TestCatalog& cat)
+{
+    tagCameraList* list = nullptr;
+    ASSERT_EQ(connection.ListPictures(&list), 0);
+    CString temp = GetTransferTempFolder("ROZAvaz");
+    ASSERT_FALSE(temp.IsEmpty());
+    temp += "\\";
+    RemoveTree(std::string(temp.Left(temp.GetLength() - 1)));
+    CreateDirectoryA(temp, nullptr);
+    ASSERT_EQ(connection.Connect(FALSE), 0);
+    CString lastPicture;
+    for (int i = 0; i < list->nCount; ++i) {
+        tagCameraLocation* at = list->ppLocations[i];
+        tagCameraItem* item = nullptr;
+        if (at->nKind == CAMERA_KIND_PICTURE) {
+            ASSERT_EQ(connection.GetItem(at, TRUE, &item), 0);
+            CJpegSegmentIndex writer;
+            CString path = writer.WriteThumbnailFile(*item, temp);
+            ASSERT_FALSE(path.IsEmpty()) << item->pszName;
+            cat.AddCameraTempFile(path, at, item);
+            ASSERT_TRUE(cat.AddData(path, 0));
+            lastPicture = path;
+        } else {
+            item = &list->pItems[i];
+            Bytes sound(item->dwSize);
+            tagCameraTransfer request = {0, sound.data(), nullptr, 0, (int)sound.size()};
+            ASSERT_EQ(connection.Download(at, &request, FALSE), 0);
+            CString path = lastPicture.Left(lastPicture.ReverseFind('.')) + ".WAV";
+            WriteBytes((const char*)path, sound);
+            cat.AddCameraTempFile(path, at, item);
+        }
+    }
+    connection.Close();
+    cat.SetCameraSource(TRUE);
+    cat.SetConnection(&connection);
+}
+
+}  // namespace
+
+// A camera and a card into the calendar: each picture in the day folder of
+// its DateTimeOriginal (00:30 shots in January and July, in a zone with
+// summer time), the movie in its creation's local day, sounds beside their
+// pictures, every file equal to its source; "Browse images now." leaves
+// RunOnce = 1900 for the launcher. check_outside.py checks the tree again
+// with exiftool and sha256sum.
+TEST_F(Transfer, CameraAndCardIntoTheCalendar)
+{
+    CCameraConnection::SetWaitFunction(NoWait);
+    CameraFolder camera("calendar");
+    camera.Settings("[camera]\r\nType=DZ300\r\nSteps=4\r\n");
+    const std::pair<const char*, Bytes> onCamera[] = {
+        {"DCIM\\100NORVA\\IMG_0001.JPG", CameraJpeg("2021:01:10 00:30:00", Fixture("thumb.jpg"))},
+        {"DCIM\\100NORVA\\IMG_0002.JPG", CameraJpeg("2021:07:10 00:30:00", Fixture("thumb.jpg"))},
+        {"DCIM\\100NORVA\\IMG_0002.WAV", Marked("x.wav", "camera sound")},
+        {"DCIM\\100NORVA\\MVI_0003.MOV", Fixture("movie.mov")},
+        {"DCIM\\100NORVA\\MVI_0003.THM", CameraJpeg("2020:07:15 00:30:00", Bytes())},
+    };
+    for (const auto& f : onCamera)
+        camera.Put(f.first, f.second);
+    camera.Attach();
+
+    std::string calendar = TransferDir() + "calendar";
+    RemoveTree(calendar);
+    CreateDirectoryA(calendar.c_str(), nullptr);
+    calendar += "\\";
+    CCameraConnection connection;
+    ListCamera(connection, *cat);
+    cat->endChoice = 1;
+    Run(calendar, 1);
+    CameraFolder::Detach();
+    EXPECT_EQ(cat->result, 0);
+    EXPECT_EQ(cat->done, 3);
+    EXPECT_TRUE(cat->log.empty());
+
+    // The card: its pictures also kept in the test folder, for the check.
+    std::string card = CardRoot() + "DCIM\\100NORVA\\";
+    std::string originals = TransferDir() + "card-originals\\";
+    RemoveTree(originals.substr(0, originals.size() - 1));
+    const std::pair<const char*, Bytes> onCard[] = {
+        {"CARD_001.JPG", CameraJpeg("2021:01:11 00:30:00", Bytes())},
+        {"CARD_002.JPG", CameraJpeg("2021:07:11 00:30:00", Bytes())},
+        {"CARD_002.WAV", Marked("x.wav", "card sound")},
+    };
+    for (const auto& f : onCard) {
+        WriteBytes(card + f.first, f.second);
+        WriteBytes(originals + f.first, f.second);
+    }
+    NewCatalog();
+    Add(card + "CARD_001.JPG");
+    Add(card + "CARD_002.JPG");
+    cat->endChoice = XFR_END_BROWSE;
+    CString key;
+    ASSERT_TRUE(KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key));
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "RunOnce");
+    Run(calendar, 1);
+    EXPECT_EQ(cat->result, 0);
+    EXPECT_EQ(cat->done, 2);
+    DWORD runOnce = 0;
+    EXPECT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, key, "RunOnce", &runOnce));
+    EXPECT_EQ(runOnce, (DWORD)XFR_RUNONCE_BROWSE);
+    Note("calendar", "runonce " + std::string((const char*)key));
+
+    // The movie's creation time is 2020-07-14 22:30 UTC.
+    SYSTEMTIME utc = {2020, 7, 2, 14, 22, 30, 0, 0}, local;
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    char movieDay[16];
+    snprintf(movieDay, sizeof movieDay, "2020\\%02d\\%02d\\", local.wMonth, local.wDay);
+    const std::pair<std::string, std::string> placed[] = {
+        {"2021\\01\\10\\IMG_0001.JPG", camera.Root() + "DCIM\\100NORVA\\IMG_0001.JPG"},
+        {"2021\\07\\10\\IMG_0002.JPG", camera.Root() + "DCIM\\100NORVA\\IMG_0002.JPG"},
+        {"2021\\07\\10\\IMG_0002.WAV", camera.Root() + "DCIM\\100NORVA\\IMG_0002.WAV"},
+        {std::string(movieDay) + "MVI_0003.MOV", camera.Root() + "DCIM\\100NORVA\\MVI_0003.MOV"},
+        {"2021\\01\\11\\CARD_001.JPG", originals + "CARD_001.JPG"},
+        {"2021\\07\\11\\CARD_002.JPG", originals + "CARD_002.JPG"},
+        {"2021\\07\\11\\CARD_002.WAV", originals + "CARD_002.WAV"},
+    };
+    std::string base = TransferDir();
+    for (const auto& p : placed) {
+        Bytes got = ReadBytes(calendar + p.first);
+        EXPECT_FALSE(got.empty()) << p.first;
+        EXPECT_EQ(got, ReadBytes(p.second)) << p.first;
+        std::string source = p.second.substr(base.size()), file = "calendar\\" + p.first;
+        for (std::string* s : {&source, &file})
+            std::replace(s->begin(), s->end(), '\\', '/');
+        Note("calendar", "placed " + file + " " + source);
+    }
+
+    // The same card into a date folder prepared by the caller.
+    std::string fixed = TransferDir() + "fixed-day";
+    RemoveTree(fixed);
+    CreateDirectoryA(fixed.c_str(), nullptr);
+    NewCatalog();
+    Add(card + "CARD_001.JPG");
+    Add(card + "CARD_002.JPG");
+    Run(fixed, 2);
+    EXPECT_EQ(cat->result, 0);
+    for (const char* f : {"CARD_001.JPG", "CARD_002.JPG", "CARD_002.WAV"})
+        EXPECT_EQ(ReadBytes(fixed + "\\" + f), ReadBytes(originals + f)) << f;
+}
+
+// A camera that fails in the middle of a run and a card pulled in the
+// middle of a run: the message of the failure, the items before it stay
+// whole, nothing cut short under a final name.
+TEST_F(Transfer, CameraFailsOrCardIsPulledMidRun)
+{
+    CCameraConnection::SetWaitFunction(NoWait);
+    CameraFolder camera("failing");
+    camera.Settings("[camera]\r\nType=DZ300\r\n");
+    camera.Put("DCIM\\100NORVA\\IMG_0001.JPG", CameraJpeg("2021:02:01 10:00:00", Fixture("thumb.jpg")));
+    camera.Put("DCIM\\100NORVA\\IMG_0002.JPG", CameraJpeg("2021:02:02 10:00:00", Fixture("thumb.jpg")));
+    camera.Attach();
+    CCameraConnection connection;
+    ListCamera(connection, *cat);
+    // From now on the second download fails: the camera cannot read it.
+    camera.Settings("[camera]\r\nType=DZ300\r\n[errors]\r\nget_picture_buffer=1,4,1\r\n");
+    camera.Attach();
+    Run(dst, 1);
+    CameraFolder::Detach();
+    EXPECT_EQ(cat->result, 4);
+    EXPECT_EQ(cat->shown, 4);
+    EXPECT_EQ(cat->done, 1);
+    EXPECT_EQ(ReadBytes(dst + "2021\\02\\01\\IMG_0001.JPG"), ReadBytes(camera.Root() + "DCIM\\100NORVA\\IMG_0001.JPG"));
+    EXPECT_FALSE(Exists(dst + "2021\\02\\02\\IMG_0002.JPG"));
+
+    // The card: pulled while the first item's question is open.
+    std::string card = CardRoot() + "DCIM\\100NORVA\\";
+    WriteBytes(card + "A.JPG", Marked("a.jpg", "new:a.jpg"));
+    WriteBytes(card + "B.JPG", Marked("b.jpg", "new:b.jpg"));
+    WriteBytes(dst + "A.JPG", Marked("a.jpg", "old:a.jpg"));
+    NewCatalog();
+    Add(card + "A.JPG");
+    Add(card + "B.JPG");
+    std::string slot = BuildDir() + "cards\\r\\card";
+    cat->onOverwrite = [&] { ASSERT_TRUE(MoveFileA(slot.c_str(), (slot + "-pulled").c_str())); };
+    cat->overwrite = {KEM_OVERWRITE_SKIP};
+    Run(dst, 0);
+    MoveFileA((slot + "-pulled").c_str(), slot.c_str());
+    EXPECT_EQ(cat->result, -10);
+    EXPECT_EQ(cat->shown, -10);
+    EXPECT_EQ(cat->done, 1);
+    EXPECT_EQ(TextOf(dst + "A.JPG"), "old:a.jpg");
+    EXPECT_FALSE(Exists(dst + "B.JPG"));
+    EXPECT_EQ(TempFilesIn(dst.substr(0, dst.size() - 1)), 0);
+}
