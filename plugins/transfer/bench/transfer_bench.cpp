@@ -1,0 +1,69 @@
+// Sorts the pictures of a card into the calendar with the transfer worker
+// of the source catalogue and prints how long the run took, from the start
+// to its end message (the end dialog answered at once).
+// usage: transfer_bench.exe CARD_FOLDER CALENDAR_ROOT
+#include "xfrthread.h"
+#include <stdio.h>
+
+namespace {
+
+class BenchCatalog : public CSourceCatalogCtrl {
+public:
+    int result = 1000, done = 0;
+    bool finished = false;
+    void ShowTransferError(int) override {}
+    void OnTransferDone(int r, int d) override
+    {
+        result = r;
+        done = d;
+        finished = true;
+        CSourceCatalogCtrl::OnTransferDone(r, d);
+    }
+
+protected:
+    int WaitEndChoice() override { return 1; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: transfer_bench.exe CARD_FOLDER CALENDAR_ROOT\n");
+        return 2;
+    }
+    CString card = argv[1], calendar = argv[2];
+    CoInitialize(nullptr);
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "transfer", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr);
+    BenchCatalog catalog;
+    catalog.CreateKem(CRect(0, 0, 200, 100), &host, 1, WS_CHILD);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(card + "\\*.JPG", &fd);
+    int count = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            count += catalog.AddData(card + "\\" + fd.cFileName, 0) ? 1 : 0;
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    CreateDirectoryA(calendar, nullptr);
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    if (!catalog.StartTransfer(calendar, FALSE, 1)) {
+        fprintf(stderr, "the transfer did not start\n");
+        return 1;
+    }
+    MSG msg;
+    while (!catalog.finished && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    QueryPerformanceCounter(&t1);
+    printf("transfer of %d pictures into the calendar: %lld ms (result %d, %d done)\n", count,
+           (t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart, catalog.result, catalog.done);
+    catalog.DestroyWindow();
+    host.DestroyWindow();
+    return catalog.result == 0 && catalog.done == count ? 0 : 1;
+}
