@@ -15,8 +15,9 @@
 
 namespace {
 
-// Temporary names of unfinished copies: "~kxf" and GetTempFileName's digits.
-const char kTempPrefix[] = "~kxf";
+// Temporary names of unfinished copies: "~kx", GetTempFileName's hex
+// digits and ".tmp" (it takes three characters of a prefix).
+const char kTempPrefix[] = "~kx";
 
 CString FolderOf(const CString& path) { return path.Left(path.ReverseFind('\\') + 1); }
 CString NameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }

@@ -8,24 +8,21 @@ The tests list their files in manifest-*.txt:
   download <file> <camera file>        a download and the camera's file
   placed calendar/<Y>/<M>/<D>/<file> <source>
                                        a transferred file in its day folder
-  runonce <registry key>               RunOnce is 1900 below the key
 exiftool reads each thumbnail's JFIF resolution (9) and its picture
 information's DateTimeOriginal (the camera's time), ImageMagick decodes it,
 and every download has the sha256 of its camera file. A placed picture's
 day folder is its DateTimeOriginal, a placed movie's its creation date in
-the local zone (TZ), and it has the sha256 of its source. RunOnce is read
-with "wine reg query".
+the local zone (TZ), and it has the sha256 of its source.
 """
 import glob
 import json
 import os
-import shutil
 import subprocess
 import sys
 
 base = sys.argv[1]
 failures = []
-thumbs, downloads, placed, runonce = [], [], [], []
+thumbs, downloads, placed = [], [], []
 for manifest in sorted(glob.glob(os.path.join(base, "manifest-*.txt"))):
     for line in open(manifest):
         parts = line.split()
@@ -35,8 +32,6 @@ for manifest in sorted(glob.glob(os.path.join(base, "manifest-*.txt"))):
             downloads.append((parts[1], parts[2].replace("\\", "/")))
         elif parts and parts[0] == "placed":
             placed.append((parts[1], parts[2]))
-        elif parts and parts[0] == "runonce":
-            runonce.append(" ".join(parts[1:]))
 
 if not (thumbs and downloads) and not placed:
     sys.exit("the camera tests listed no thumbnails, downloads or placed files")
@@ -75,12 +70,6 @@ for saved, source in placed:
             failures.append(f"{saved}: exiftool dates it {shot!r}, it lies in {day!r}")
     if sha256(path) != sha256(os.path.join(base, source)):
         failures.append(f"{saved} differs from its source {source}")
-
-for key in runonce:
-    query = subprocess.run([os.environ.get("KEM_WINE") or shutil.which("wine64") or "wine", "reg", "query", "HKCU\\" + key, "/v", "RunOnce"],
-                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
-    if "0x76c" not in query.stdout.lower():
-        failures.append(f"RunOnce below {key}: {query.stdout.strip()!r} {query.stderr.strip()[-200:]!r}")
 
 for f in failures:
     print(f)

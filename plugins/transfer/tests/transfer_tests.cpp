@@ -96,7 +96,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 int TempFilesIn(const std::string& folder)
 {
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "\\~kxf*.tmp").c_str(), &fd);
+    HANDLE h = FindFirstFileA((folder + "\\~kx*.tmp").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
     int n = 0;
@@ -433,6 +433,40 @@ std::string CardRoot()
     return "R:\\";
 }
 
+// The output of "reg query <key> /v <value>".
+std::string RegQuery(const std::string& key, const char* value)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0))
+        return std::string();
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "reg.exe query \"" + key + "\" /v " + value;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    PROCESS_INFORMATION pi = {};
+    std::string out;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(writeEnd);
+        writeEnd = nullptr;
+        char buffer[512];
+        DWORD got;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got)
+            out.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    if (writeEnd)
+        CloseHandle(writeEnd);
+    CloseHandle(readEnd);
+    return out;
+}
+
 // What the camera listing does for the catalogue: every picture's
 // thumbnail file and every sound in the first temporary folder, mapped to
 // the camera's items.
@@ -479,8 +513,8 @@ void ListCamera(CCameraConnection& connection, TestCatalog& cat)
 // its DateTimeOriginal (00:30 shots in January and July, in a zone with
 // summer time), the movie in its creation's local day, sounds beside their
 // pictures, every file equal to its source; "Browse images now." leaves
-// RunOnce = 1900 for the launcher. check_outside.py checks the tree again
-// with exiftool and sha256sum.
+// RunOnce = 1900 for the launcher (read with reg.exe). check_outside.py
+// checks the tree again with exiftool and sha256sum.
 TEST_F(Transfer, CameraAndCardIntoTheCalendar)
 {
     CCameraConnection::SetWaitFunction(NoWait);
@@ -533,10 +567,11 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
     Run(calendar, 1);
     EXPECT_EQ(cat->result, 0);
     EXPECT_EQ(cat->done, 2);
-    DWORD runOnce = 0;
-    EXPECT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, key, "RunOnce", &runOnce));
-    EXPECT_EQ(runOnce, (DWORD)XFR_RUNONCE_BROWSE);
-    Note("calendar", "runonce " + std::string((const char*)key));
+    // Read as the launcher's user would: Wine's reg.exe.
+    std::string query = RegQuery("HKCU\\" + std::string((const char*)key), "RunOnce");
+    EXPECT_NE(query.find("REG_DWORD"), std::string::npos) << query;
+    EXPECT_NE(query.find("0x76c"), std::string::npos) << query;
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "RunOnce");
 
     // The movie's creation time is 2020-07-14 22:30 UTC.
     SYSTEMTIME utc = {2020, 7, 2, 14, 22, 30, 0, 0}, local;
@@ -619,4 +654,181 @@ TEST_F(Transfer, CameraFailsOrCardIsPulledMidRun)
     EXPECT_EQ(TextOf(dst + "A.JPG"), "old:a.jpg");
     EXPECT_FALSE(Exists(dst + "B.JPG"));
     EXPECT_EQ(TempFilesIn(dst.substr(0, dst.size() - 1)), 0);
+}
+
+// Runs killed at random moments, from a card and from a slowed camera:
+// every file under a final name in the calendar equals its source, and the
+// next run removes what a killed one left under temporary names. The runs
+// are this program started again for TransferKill.Child.
+namespace {
+
+const char kKillChild[] = "KEM_XFR_KILL_CHILD";
+
+std::string KillRoot() { return TransferDir() + "killed\\"; }
+
+// Every file below the folder (not the album files), by its path.
+void FilesBelow(const std::string& folder, std::vector<std::string>& files)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName, path = folder + "\\" + name;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FilesBelow(path, files);
+        else if (_stricmp(name.c_str(), "kemalbum.inf") != 0)
+            files.push_back(path);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+// A temporary name of a copy, or of the album files the calendar's folders
+// get (a run killed while it makes a day folder may leave one of those).
+bool IsTempName(const std::string& path)
+{
+    std::string name = NameOf(path);
+    return name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".tmp") == 0;
+}
+bool IsCopyTempName(const std::string& path) { return NameOf(path).compare(0, 3, "~kx") == 0; }
+
+class KillCatalog : public TestCatalog {
+protected:
+    int WaitEndChoice() override { return 1; }
+};
+
+}  // namespace
+
+TEST(TransferKill, Child)
+{
+    char kind[16] = "";
+    if (!GetEnvironmentVariableA(kKillChild, kind, sizeof kind))
+        GTEST_SKIP() << "started by TransferKill.KilledRunsLeaveOnlyWholeFiles";
+    CoInitialize(nullptr);
+    CCameraConnection::SetWaitFunction(NoWait);
+    KillCatalog cat;
+    ASSERT_TRUE(cat.CreateKem(CRect(0, 0, 300, 200), &SharedHost(), 15002, WS_CHILD | WS_VISIBLE));
+    cat.overwrite.assign(100, KEM_OVERWRITE_ALL);
+    CCameraConnection connection;
+    std::string calendar = KillRoot() + "calendar";
+    if (strcmp(kind, "camera") == 0) {
+        ListCamera(connection, cat);
+    } else {
+        std::vector<std::string> files;
+        FilesBelow(KillRoot() + "card", files);
+        for (const std::string& f : files)
+            ASSERT_TRUE(cat.AddData(f.c_str(), 0));
+    }
+    ASSERT_TRUE(cat.StartTransfer(calendar.c_str(), FALSE, 1));
+    ASSERT_TRUE(PumpUntil([&] { return cat.finished; }));
+    EXPECT_EQ(cat.result, 0);
+    cat.DestroyWindow();
+    CoUninitialize();
+}
+
+TEST(TransferKill, KilledRunsLeaveOnlyWholeFiles)
+{
+    std::string root = KillRoot();
+    RemoveTree(root.substr(0, root.size() - 1));
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "calendar").c_str(), nullptr);
+    // Sources: on the card 16 pictures of 1.5 MB over four days, on the camera
+    // 6 pictures read slowly; the names differ, so each file in the
+    // calendar has one source.
+    std::map<std::string, std::string> sources;   // file name: source path
+    Bytes padding(3 << 19);
+    for (size_t i = 0; i < padding.size(); ++i)
+        padding[i] = (BYTE)(i * 7 + i / 4096);
+    for (int i = 1; i <= 16; ++i) {
+        char name[32], date[32];
+        snprintf(name, sizeof name, "C%03d.JPG", i);
+        snprintf(date, sizeof date, "2022:03:%02d 00:30:%02d", 1 + i % 4, i);
+        Bytes picture = CameraJpeg(date, Bytes());
+        picture.insert(picture.end(), padding.begin(), padding.end());
+        WriteBytes(root + "card\\" + name, picture);
+        sources[name] = root + "card\\" + name;
+    }
+    CameraFolder camera("killed");
+    camera.Settings("[camera]\r\nType=DZ300\r\nSteps=10\r\nDelay=15\r\n");
+    for (int i = 1; i <= 6; ++i) {
+        char name[32], date[32];
+        snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        snprintf(date, sizeof date, "2022:04:%02d 12:00:00", 1 + i % 2);
+        camera.Put(std::string("DCIM\\100NORVA\\") + name, CameraJpeg(date, Fixture("thumb.jpg")));
+        sources[name] = camera.Root() + "DCIM\\100NORVA\\" + name;
+    }
+    camera.Attach();
+
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string command = std::string("\"") + exe + "\" --gtest_brief=1 --gtest_filter=TransferKill.Child";
+    auto start = [&](const char* kind) {
+        SetEnvironmentVariableA(kKillChild, kind);
+        STARTUPINFOA si = {sizeof si};
+        PROCESS_INFORMATION pi = {};
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back(0);
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        SetEnvironmentVariableA(kKillChild, nullptr);
+        CloseHandle(pi.hThread);
+        return pi.hProcess;
+    };
+    auto checkCalendar = [&](int* temporary) {
+        std::vector<std::string> files;
+        FilesBelow(root + "calendar", files);
+        size_t whole = 0;
+        for (const std::string& f : files) {
+            if (IsTempName(f)) {
+                *temporary += IsCopyTempName(f);
+                continue;
+            }
+            ++whole;
+            auto s = sources.find(NameOf(f));
+            EXPECT_NE(s, sources.end()) << f;
+            if (s != sources.end())
+                EXPECT_EQ(ReadBytes(f), ReadBytes(s->second)) << f;
+        }
+        return whole;
+    };
+    srand(GetTickCount());
+    int killed = 0, leftovers = 0;
+    for (int round = 0; round < 6; ++round) {
+        const char* kind = round % 2 ? "camera" : "card";
+        std::vector<std::string> before;
+        FilesBelow(root + "calendar", before);
+        HANDLE child = start(kind);
+        // Killed once it has begun to write, a moment later.
+        for (;;) {
+            std::vector<std::string> now;
+            FilesBelow(root + "calendar", now);
+            if (now.size() > before.size() || WaitForSingleObject(child, 2) != WAIT_TIMEOUT)
+                break;
+        }
+        if (WaitForSingleObject(child, rand() % 400) == WAIT_TIMEOUT) {
+            TerminateProcess(child, 9);
+            ++killed;
+        }
+        WaitForSingleObject(child, INFINITE);
+        CloseHandle(child);
+        checkCalendar(&leftovers);
+    }
+    // Whole runs afterwards: everything arrives, nothing temporary stays,
+    // also what a run killed on another machine left in a day folder.
+    WriteBytes(root + "calendar\\2022\\03\\02\\~kxf12AB.tmp", Bytes(100, 1));
+    for (const char* kind : {"card", "camera"}) {
+        HANDLE child = start(kind);
+        WaitForSingleObject(child, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(child, &code);
+        EXPECT_EQ(code, 0u) << kind;
+        CloseHandle(child);
+    }
+    CameraFolder::Detach();
+    int temporary = 0;
+    EXPECT_EQ(checkCalendar(&temporary), sources.size());
+    EXPECT_EQ(temporary, 0);
+    printf("%d of 6 runs killed; %d temporary files seen after them, all removed by the next runs\n", killed,
+           leftovers);
 }
