@@ -1119,6 +1119,13 @@ def _(cr, p):
 def _(cr, p): play_tri(cr, p, 12.5, 12, 7)
 
 
+@icon('previous')
+def _(cr, p):
+    # The play triangle turned to the left.
+    x, y, s = 11.5, 12, 7
+    poly_fill(cr, [(x + s * 0.6, y - s), (x - s * 0.9, y), (x + s * 0.6, y + s)], p.accent)
+
+
 @icon('pause')
 def _(cr, p):
     poly_fill(cr, [(7, 5), (10.5, 5), (10.5, 19), (7, 19)], p.accent)

@@ -32,7 +32,7 @@ ICON28 = ['rotate_cw', 'rotate_ccw', 'rotate_180', 'flip_v', 'flip_h', 'text', '
 ICON48 = ['album', 'album_open', 'group', 'group_open', 'calendar_open', 'calendar', 'folder']
 
 TOOLBTN = ['cut', 'copy', 'paste', 'undo', 'redo', 'zoom_out', 'zoom_in', 'fit', 'actual', 'hand',
-           'select_rect', 'select_circle', 'select_polygon', 'lasso', 'rotate_cw', 'rotate_ccw', 'rotate_180',
+           'select_rect', 'select_circle', 'select_polygon', 'lasso', 'rotate_cw', 'previous', 'rotate_180',
            'delete', 'add', 'remove', 'movie_cut', 'export_frame', 'play', 'stop', 'properties', 'refresh',
            'sort_date', 'sort_name', 'icon_view', 'tree_view', 'volume']
 
