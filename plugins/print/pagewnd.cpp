@@ -53,20 +53,25 @@ RECT Offset(RECT r, int dx, int dy)
 }
 }  // namespace
 
-void CopyHeaderText(char (&field)[128], const char* text)
+void CopyWholeChars(char* field, size_t size, const char* text)
 {
-    memset(field, 0, sizeof field);
-    if (!text)
+    memset(field, 0, size);
+    if (!text || !size)
         return;
     size_t n = 0;
     // Whole characters only: a lead byte whose trail byte would not fit ends the copy.
     while (text[n]) {
         size_t step = IsDBCSLeadByte((BYTE)text[n]) && text[n + 1] ? 2 : 1;
-        if (n + step > sizeof field - 1)
+        if (n + step > size - 1)
             break;
         n += step;
     }
     memcpy(field, text, n);
+}
+
+void CopyHeaderText(char (&field)[128], const char* text)
+{
+    CopyWholeChars(field, sizeof field, text);
 }
 
 // ---- Drop target ----------------------------------------------------------

@@ -36,6 +36,8 @@ enum { HF_NONE = 0, HF_DATE = 1, HF_PAGE = 2, HF_PAGE_TOTAL = 3, HF_TEXT = 4 };
 // Copies `text` into a 128-byte field: at most 127 bytes, never half a
 // double-byte character, the rest zero.
 void CopyHeaderText(char (&field)[128], const char* text);
+// The same for a field of `size` bytes.
+void CopyWholeChars(char* field, size_t size, const char* text);
 
 // The data of a cell drag: the cell and the token of the drag that the
 // window started; a drop takes only its own window's current token.
