@@ -135,13 +135,13 @@ def main():
                 across = cells[1][0] - cells[0][2]
                 down = cells[C][1] - cells[0][3]
                 check(abs(across - down) <= 2, "%s: gaps %d across, %d down" % (tag, across, down))
-            if size == (50.0, 50.0) and printer:
-                for b in cells:
-                    check(abs(b[2] - b[0] - 50 * dpi[0] / 25.4) <= 1 and abs(b[3] - b[1] - 50 * dpi[1] / 25.4) <= 1,
-                          "%s: box %s is not 50 x 50 mm" % (tag, b))
-            if size == (160.0, 120.0):
+            if size[0] > 0 and printer:
+                # A size only shrinks the box: to the size where it fits, else not at all.
                 free, _ = standard_cells(C, R, page, printable, phys, dpi, (0, 0))
-                check(cells == free, "%s: 160 x 120 mm changed the boxes" % tag)
+                for b, fb in zip(cells, free):
+                    for got, room, mm_ in ((b[2] - b[0], fb[2] - fb[0], size[0] * dpi[0] / 25.4),
+                                           (b[3] - b[1], fb[3] - fb[1], size[1] * dpi[1] / 25.4)):
+                        check(abs(got - min(room, mm_)) <= 1, "%s: box %s, free %s" % (tag, b, fb))
             counted += 1
         elif l[:2] == ["cells", "precut"]:
             i = int(l[2])
