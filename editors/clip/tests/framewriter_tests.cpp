@@ -1,0 +1,87 @@
+// The frame writer: frame times follow the rate, pictures are taken and
+// freed as they are added. check_frames.py asks ffprobe about the files.
+#include <gtest/gtest.h>
+#include "framewriter.h"
+#include <string>
+
+namespace {
+
+const std::string kOut = "fixtures\\clipedit\\";
+
+HBITMAP Picture(int w, int h, int k)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    BYTE* p = (BYTE*)bits;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, p += 4) {
+            p[0] = (BYTE)(x * 255 / w);
+            p[1] = (BYTE)(y * 255 / h);
+            p[2] = (BYTE)(k * 8);
+        }
+    return b;
+}
+
+// The frame loop of a filtered movie: a frame at each frame time before
+// the movie's length.
+int Frames(CMovieFrameWriter& w, double fps, LONGLONG lengthMs)
+{
+    LONGLONG rate = (LONGLONG)(fps * 1000 + 0.5);
+    int k = 0;
+    for (; CMovieFrameWriter::FrameTimeMs(k, rate) < lengthMs; ++k) {
+        HBITMAP b = Picture(80, 60, k);
+        EXPECT_TRUE(w.AddFrame(b));
+        BITMAP bm;
+        EXPECT_EQ(0, GetObject(b, sizeof bm, &bm));     // taken and freed
+    }
+    return k;
+}
+
+} // namespace
+
+TEST(FrameWriter, FrameTimesFollowTheRate)
+{
+    CreateDirectoryA("fixtures", nullptr);
+    CreateDirectoryA(kOut.c_str(), nullptr);
+    struct {
+        double fps;
+        LONGLONG lengthMs;
+        int frames;
+        KemTimeValue duration;      // 1/600 s
+        const char* name;
+    } cases[] = {
+        {15, 2000, 30, 1200, "fps15.mov"},
+        {29.97, 2002, 60, 1201, "fps2997.mov"},
+        {1000, 5, 5, 3, "fps1000.mov"},
+    };
+    for (const auto& c : cases) {
+        CMovieFrameWriter w;
+        w.SetFrameSize(80, 60);
+        w.SetFrameRate(c.fps);
+        EXPECT_EQ(c.frames, Frames(w, c.fps, c.lengthMs)) << c.name;
+        EXPECT_EQ(c.duration, w.FrameStart(c.frames)) << c.name;
+        ASSERT_TRUE(w.Write((kOut + c.name).c_str())) << c.name;
+    }
+    // 15 frames a second: every frame lasts 40.
+    CMovieFrameWriter w;
+    w.SetFrameRate(15);
+    for (int k = 0; k < 30; ++k)
+        EXPECT_EQ(40, w.FrameStart(k + 1) - w.FrameStart(k));
+}
+
+TEST(FrameWriter, NothingToWrite)
+{
+    CMovieFrameWriter empty;
+    EXPECT_FALSE(empty.Write((kOut + "empty.mov").c_str()));
+    CMovieFrameWriter zero;
+    zero.SetFrameRate(0);           // ignored: the default stays
+    EXPECT_FALSE(zero.AddFrame(nullptr));
+    EXPECT_FALSE(zero.Write((kOut + "none.mov").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((kOut + "none.mov").c_str()));
+}
