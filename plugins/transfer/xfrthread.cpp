@@ -523,6 +523,7 @@ void CSourceCatalogCtrl::TransferThread()
     m_bRenameAll = FALSE;
     m_bSameDateAll = FALSE;
     m_cleanedFolders.clear();
+    m_dayFolders.clear();
     int done = 0;
     int result = RunItems(&done);
     PostMessageA(WM_XFR_DONE, (WPARAM)result, (LPARAM)done);
@@ -564,9 +565,17 @@ int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate
             m_rememberedDate = day;
         }
     }
+    // Each day's folders are made once a run.
+    long key = day.GetYear() * 10000L + day.GetMonth() * 100 + day.GetDay();
+    for (const auto& made : m_dayFolders)
+        if (made.first == key) {
+            folder = made.second;
+            return XFR_OK;
+        }
     if (!MakeDatedAlbumFolder(m_strDestination, day, folder))
         return XFR_E_SAVE;
     AddTrailingBackslash(folder);
+    m_dayFolders.emplace_back(key, folder);
     return XFR_OK;
 }
 

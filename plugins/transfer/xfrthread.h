@@ -222,6 +222,7 @@ protected:
     BOOL m_bSameDateAll;
     COleDateTime m_rememberedDate;
     std::vector<CString> m_cleanedFolders;
+    std::vector<std::pair<long, CString>> m_dayFolders;   // yyyymmdd: the day folder
 
     // Waits for the end choice of the progress dialog.
     virtual int WaitEndChoice();

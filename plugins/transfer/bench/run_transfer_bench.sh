@@ -22,6 +22,16 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 now() { date +%s.%N; }
 ms() { echo "($2 - $1) * 1000" | bc; }
 best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+# The worker's catalogue and progress dialog are windows: a display is
+# needed (a private Xvfb when none is set).
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3>&1
+  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$BENCH/display" >/dev/null 2>&1 &
+  XVFB=$!
+  trap 'kill $XVFB 2>/dev/null || true' EXIT
+  for i in $(seq 50); do [ -s "$BENCH/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$BENCH/display")
+fi
 "$KEM_WINESERVER" -p 2>/dev/null || true
 "$KEM_WINE" cmd /c exit >/dev/null 2>&1 || true
 winpath() { echo "Y:${1#$BUILD}" | tr / '\\'; }

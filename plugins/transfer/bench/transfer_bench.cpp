@@ -1,7 +1,8 @@
 // Sorts the pictures of a card into the calendar with the transfer worker
 // of the source catalogue and prints how long the run took, from the start
 // to its end message (the end dialog answered at once).
-// usage: transfer_bench.exe CARD_FOLDER CALENDAR_ROOT
+// usage: transfer_bench.exe CARD_FOLDER CALENDAR_ROOT [DATING_MODE]
+// (1, the calendar, by default; 0 copies flat into the folder)
 #include "xfrthread.h"
 #include <stdio.h>
 
@@ -51,8 +52,9 @@ int main(int argc, char** argv)
     LARGE_INTEGER f, t0, t1;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
-    if (!catalog.StartTransfer(calendar, FALSE, 1)) {
-        fprintf(stderr, "the transfer did not start\n");
+    int mode = argc > 3 ? atoi(argv[3]) : 1;
+    if (!catalog.StartTransfer(calendar, FALSE, mode)) {
+        fprintf(stderr, "the transfer of %d pictures did not start (window %p)\n", count, (void*)catalog.m_hWnd);
         return 1;
     }
     MSG msg;
