@@ -287,6 +287,9 @@ case "$cmd" in
     fi
     kem_window_manager_mode
     install_program
+    # The AutoPlay handler, registered as an installer would, in the registry
+    # view of its build.
+    "$KEM_WINE" regsvr32 /s 'Y:\bin\AutoPlay.dll' </dev/null >/dev/null 2>&1 || log "AutoPlay.dll was not registered"
     map_pictures
     exe="$BUILD/bin/Lumetra Duvuzo.exe"
     if [ -f "$exe" ]; then
