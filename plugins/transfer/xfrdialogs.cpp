@@ -66,6 +66,8 @@ BOOL CTransferProgressDlg::OnInitDialog()
 void CTransferProgressDlg::SetEndState(BOOL cancelled)
 {
     m_bEnd = TRUE;
+    // The end texts are longer than a run's status: the whole width.
+    m_wndStatus.MoveWindow(20, 68, 396, 34, FALSE);
     SetStatus(XfrText(cancelled ? 10007 : 10207));
     SetWindowText(XfrText(20557));
     m_wndCancel.ShowWindow(SW_HIDE);
