@@ -56,6 +56,13 @@ BOOL CKemProgressDlg::Create(CWnd* owner)
         ReEnableParent();
         return FALSE;
     }
+    // The form is created hidden; the dialog shows itself over its owner at
+    // once, so a long operation is never without its Cancel button.
+    if (!IsWindowVisible()) {
+        CenterWindow(m_pOwner ? m_pOwner->GetTopLevelParent() : nullptr);
+        ShowWindow(SW_SHOW);
+        UpdateWindow();
+    }
     return TRUE;
 }
 

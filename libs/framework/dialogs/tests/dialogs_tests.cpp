@@ -178,6 +178,7 @@ TEST(ProgressDialog, Percentages)
 
     ProgressProbe dlg("Copying");
     ASSERT_TRUE(dlg.Create(&Parent()));
+    EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(dlg.Percent(), "0%");
     dlg.SetRange(0, 200);
     dlg.SetPos(50);
