@@ -287,6 +287,7 @@ void Paint(KemMovieControllerRec* mc, HDC dc)
         KemPicture p;
         if (KemDecodeFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
             return;
+        KemTurnPicture(&p, mc->movie->turn);
         mc->frame.width = p.width;
         mc->frame.height = p.height;
         mc->frame.bgra.swap(p.bgra);
@@ -405,7 +406,7 @@ KemMovieErr KemNewMovieController(KemMovie movie, HWND window, DWORD flags, KemM
     mc->movie = movie;
     mc->wnd = window;
     mc->flags = flags;
-    SetRect(&mc->display.box, 0, 0, movie->width, movie->height);
+    SetRect(&mc->display.box, 0, 0, KemShownWidth(movie), KemShownHeight(movie));
     if (!SetWindowSubclass(window, ControllerProc, kSubclass, (DWORD_PTR)mc) || !SetTimer(window, kTimer, kTick, nullptr)) {
         RemoveWindowSubclass(window, ControllerProc, kSubclass);
         delete mc;

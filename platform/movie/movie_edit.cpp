@@ -290,9 +290,11 @@ void KemRebuildMovie(KemMovieRec* m)
     }
     m->duration = longest;
     m->width = m->height = 0;
+    m->turn = 0;
     if (const KemTrack* v = KemVideoTrack(m)) {
         m->width = v->width > 0 ? v->width : v->descs.empty() ? 0 : v->descs[0].d.width;
         m->height = v->height > 0 ? v->height : v->descs.empty() ? 0 : v->descs[0].d.height;
+        m->turn = KemMatrixTurn(m->matrix, v->matrix);
     }
 }
 
@@ -377,6 +379,8 @@ KemMovieErr KemSetMovieMatrix(KemMovie m, const KemMovieMatrix* matrix)
     KemMovieMatrix id;
     KemSetIdentityMovieMatrix(&id);
     memcpy(m->matrix, (matrix ? matrix : &id)->m, sizeof m->matrix);
+    if (const KemTrack* v = KemVideoTrack(m))
+        m->turn = KemMatrixTurn(m->matrix, v->matrix);
     return KEMMOVIE_OK;
 }
 
@@ -514,6 +518,7 @@ KemMovieErr KemSetTrackMatrix(KemMovie m, LONG track, const KemMovieMatrix* matr
     KemMovieMatrix id;
     KemSetIdentityMovieMatrix(&id);
     memcpy(t->matrix, (matrix ? matrix : &id)->m, sizeof t->matrix);
+    KemRebuildMovie(m);
     return KEMMOVIE_OK;
 }
 

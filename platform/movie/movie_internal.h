@@ -152,6 +152,7 @@ struct KemMovieRec {
     LONG height = 0;
     std::vector<KemTrack> tracks;
     std::vector<KemUserData> userData;
+    int turn = 0;                       // quarter turns clockwise its matrices show the video with
     // editing
     bool editable = false;
     LONG matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
@@ -198,6 +199,15 @@ KemMovieErr KemReadMovie(KemMovieRec* m);
 // Fills the movie's duration from its tracks when the container left it 0,
 // and the natural size from its video track.
 void KemFinishMovie(KemMovieRec* m);
+
+// Quarter turns clockwise (0-3) of a track's matrix followed by the
+// movie's; mirrors and other transformations count as none.
+int KemMatrixTurn(const LONG* movie, const LONG* track);
+// Turns a picture by quarter turns clockwise.
+void KemTurnPicture(KemPicture* pic, int quarters);
+// The size the movie is shown at: the natural size, turned.
+LONG KemShownWidth(const KemMovieRec* m);
+LONG KemShownHeight(const KemMovieRec* m);
 
 // The first video track, or null.
 const KemTrack* KemVideoTrack(const KemMovieRec* m);

@@ -104,7 +104,7 @@ KemMovieErr KemGetMovieInfo(KemMovie m, KemMovieInfo* info)
     info->timeScale = m->timeScale;
     info->duration = m->duration;
     info->creationTime = m->creationTime;
-    SetRect(&info->naturalBounds, 0, 0, m->width, m->height);
+    SetRect(&info->naturalBounds, 0, 0, KemShownWidth(m), KemShownHeight(m));
     info->trackCount = (LONG)m->tracks.size();
     return KEMMOVIE_OK;
 }
@@ -197,8 +197,8 @@ KemMovieErr KemGetMovieFrame(KemMovie m, KemTimeValue time, LONG cx, LONG cy, HG
         KemMovieErr err = KemFrameAt(m, time, &pic);
         if (err != KEMMOVIE_OK)
             return err;
-        LONG w = cx ? cx : (m->width > 0 ? m->width : pic.width);
-        LONG h = cy ? cy : (m->height > 0 ? m->height : pic.height);
+        LONG w = cx ? cx : (KemShownWidth(m) > 0 ? KemShownWidth(m) : pic.width);
+        LONG h = cy ? cy : (KemShownHeight(m) > 0 ? KemShownHeight(m) : pic.height);
         if (!KemPictureSizeOk((unsigned long long)w, (unsigned long long)h))
             return KEMMOVIE_BAD_ARGUMENT;
         size_t bytes = (size_t)w * h * 4;

@@ -192,6 +192,10 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
         if (p && (p = Body(b, a, at + 8)) != nullptr) {
             t.width = (LONG)(KemBe32(p + at) >> 16);
             t.height = (LONG)(KemBe32(p + at + 4) >> 16);
+            t.layer = (short)KemBe16(p + at - 44);
+            t.volume = (short)KemBe16(p + at - 40);
+            for (int i = 0; i < 9; ++i)
+                t.matrix[i] = (LONG)KemBe32(p + at - 36 + 4 * i);
         }
     }
     if (!FindChild(b, trak, KEMMOVIE_FOURCC('m', 'd', 'i', 'a'), &mdia))
@@ -456,10 +460,16 @@ KemMovieErr KemReadQuickTime(KemMovieRec* m)
             m->creationTime = KemBe64(p + 4);
             m->timeScale = (LONG)KemBe32(p + 20);
             m->duration = (KemTimeValue)(KemBe64(p + 24) & 0x7FFFFFFFFFFFFFFFull);
+            if ((p = Body(b, a, 84)) != nullptr)
+                for (int i = 0; i < 9; ++i)
+                    m->matrix[i] = (LONG)KemBe32(p + 48 + 4 * i);
         } else if (p && (p = Body(b, a, 20)) != nullptr) {
             m->creationTime = KemBe32(p + 4);
             m->timeScale = (LONG)KemBe32(p + 12);
             m->duration = KemBe32(p + 16);
+            if ((p = Body(b, a, 72)) != nullptr)
+                for (int i = 0; i < 9; ++i)
+                    m->matrix[i] = (LONG)KemBe32(p + 36 + 4 * i);
         }
     }
     if (m->timeScale <= 0)

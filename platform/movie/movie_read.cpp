@@ -62,7 +62,63 @@ void KemFinishMovie(KemMovieRec* m)
     if (const KemTrack* v = KemVideoTrack(m)) {
         m->width = v->width > 0 ? v->width : v->descs[0].d.width;
         m->height = v->height > 0 ? v->height : v->descs[0].d.height;
+        m->turn = KemMatrixTurn(m->matrix, v->matrix);
     }
+}
+
+int KemMatrixTurn(const LONG* movie, const LONG* track)
+{
+    // The 2 x 2 parts multiplied: (x, y) -> (a x + c y, b x + d y).
+    double a = ((double)track[0] * movie[0] + (double)track[1] * movie[3]) / 65536.0;
+    double b = ((double)track[0] * movie[1] + (double)track[1] * movie[4]) / 65536.0;
+    double c = ((double)track[3] * movie[0] + (double)track[4] * movie[3]) / 65536.0;
+    double d = ((double)track[3] * movie[1] + (double)track[4] * movie[4]) / 65536.0;
+    auto zero = [](double v) { return v > -1 && v < 1; };
+    if (zero(a) && zero(d) && b > 0 && c < 0)
+        return 1;
+    if (zero(b) && zero(c) && a < 0 && d < 0)
+        return 2;
+    if (zero(a) && zero(d) && b < 0 && c > 0)
+        return 3;
+    return 0;
+}
+
+void KemTurnPicture(KemPicture* pic, int quarters)
+{
+    quarters &= 3;
+    if (!quarters || pic->width <= 0 || pic->height <= 0)
+        return;
+    LONG w = pic->width, h = pic->height;
+    LONG W = quarters == 2 ? w : h, H = quarters == 2 ? h : w;
+    std::vector<BYTE> out((size_t)W * H * 4);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            LONG X, Y;
+            if (quarters == 1) {
+                X = h - 1 - y;
+                Y = x;
+            } else if (quarters == 2) {
+                X = w - 1 - x;
+                Y = h - 1 - y;
+            } else {
+                X = y;
+                Y = w - 1 - x;
+            }
+            memcpy(&out[((size_t)Y * W + X) * 4], &pic->bgra[((size_t)y * w + x) * 4], 4);
+        }
+    pic->bgra.swap(out);
+    pic->width = W;
+    pic->height = H;
+}
+
+LONG KemShownWidth(const KemMovieRec* m)
+{
+    return m->turn & 1 ? m->height : m->width;
+}
+
+LONG KemShownHeight(const KemMovieRec* m)
+{
+    return m->turn & 1 ? m->width : m->height;
 }
 
 KemMovieErr KemReadMovie(KemMovieRec* m)
@@ -92,7 +148,10 @@ KemMovieErr KemFrameAt(const KemMovieRec* m, KemTimeValue time, KemPicture* out)
     if (time < 0)
         time = 0;
     KemTimeValue mt = KemScaleTime(time, v->timeScale, m->timeScale);
-    return KemDecodeFrame(m, *v, KemSampleAt(*v, mt), out);
+    KemMovieErr err = KemDecodeFrame(m, *v, KemSampleAt(*v, mt), out);
+    if (err == KEMMOVIE_OK)
+        KemTurnPicture(out, m->turn);
+    return err;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The frame writer: frame times follow the rate, pictures are taken and
 // freed as they are added. check_frames.py asks ffprobe about the files.
 #include <gtest/gtest.h>
-#include "framewriter.h"
+#include "moviefilter.h"
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,4 +85,75 @@ TEST(FrameWriter, NothingToWrite)
     EXPECT_FALSE(zero.AddFrame(nullptr));
     EXPECT_FALSE(zero.Write((kOut + "none.mov").c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((kOut + "none.mov").c_str()));
+}
+
+namespace {
+
+// A movie of n JPEG frames of duration each at a media time scale.
+KemMovie Source(int n, LONG scale, KemTimeValue each)
+{
+    KemMovie m = nullptr;
+    LONG t = 0;
+    EXPECT_EQ(KEMMOVIE_OK, KemNewMovie(scale, &m));
+    EXPECT_EQ(KEMMOVIE_OK, KemNewMovieTrack(m, 32, 24, 0, &t));
+    EXPECT_EQ(KEMMOVIE_OK, KemNewTrackMedia(m, t, KEM_MEDIA_VIDEO, scale));
+    RECT r = {0, 0, 32, 24};
+    KemGWorld gw = nullptr;
+    EXPECT_EQ(KEMMOVIE_OK, KemNewGWorld(&gw, &r));
+    std::vector<BYTE> buf(65536);
+    DWORD len = 0;
+    KemSampleDescription d;
+    EXPECT_EQ(KEMMOVIE_OK, KemCompressImage(gw, KEM_CODEC_JPEG, 512, buf.data(), (DWORD)buf.size(), &len, &d));
+    KemDisposeGWorld(gw);
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(KEMMOVIE_OK, KemAddMediaSample(m, t, buf.data(), len, each, 1, &d, nullptr, 0, nullptr));
+    EXPECT_EQ(KEMMOVIE_OK, KemInsertMediaIntoTrack(m, t, 0, 0, each * n, KEM_FIXED_ONE));
+    return m;
+}
+
+HBITMAP Counting(HBITMAP picture, void* ref)
+{
+    ++*(int*)ref;
+    return picture;
+}
+
+HBITMAP Refusing(HBITMAP, void*)
+{
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FrameWriter, MovieFilteredFrameByFrame)
+{
+    KemMovieInitialize();
+    struct {
+        int n;
+        LONG scale;
+        KemTimeValue each;
+        int frames;
+        KemTimeValue duration;
+    } cases[] = {
+        {30, 600, 40, 30, 1200},            // 15 fps x 2 s
+        {60, 30000, 1001, 60, 1201},        // 29.97 fps keeps 2.002 s (to 1/600 s)
+    };
+    for (const auto& c : cases) {
+        KemMovie m = Source(c.n, c.scale, c.each);
+        CMovieFrameWriter w;
+        int calls = 0;
+        EXPECT_TRUE(FilterMovieFrames(m, Counting, &calls, &w));
+        EXPECT_EQ(c.frames, calls);
+        EXPECT_EQ(c.frames, w.GetFrameCount());
+        EXPECT_EQ(c.duration, w.FrameStart(w.GetFrameCount()));
+        CMovieFrameWriter refused;
+        EXPECT_FALSE(FilterMovieFrames(m, Refusing, nullptr, &refused));
+        KemDisposeMovie(m);
+    }
+    KemMovie empty = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovie(600, &empty));
+    CMovieFrameWriter w;
+    int calls = 0;
+    EXPECT_FALSE(FilterMovieFrames(empty, Counting, &calls, &w));
+    KemDisposeMovie(empty);
+    KemMovieTerminate();
 }

@@ -285,6 +285,22 @@ TEST(MovieWrite, TurnedMovieAndCallersDescriptions)
     KemDisposeMovie(m);
     KemMovie back = nullptr;
     ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kOut + "turned.mov").c_str(), &back));
+    // Read back turned: 48 x 64, the picture's top left at the top right.
+    KemMovieInfo mi = Info(back);
+    EXPECT_EQ(48, mi.naturalBounds.right);
+    EXPECT_EQ(64, mi.naturalBounds.bottom);
+    HGLOBAL dib = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieFrame(back, 0, 0, 0, &dib));
+    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(dib);
+    EXPECT_EQ(48, bih->biWidth);
+    EXPECT_EQ(64, bih->biHeight);
+    const BYTE* rows = (const BYTE*)(bih + 1);
+    const BYTE* topRight = rows + (size_t)63 * 48 * 4 + 47 * 4;      // bottom-up rows
+    const BYTE* bottomRight = rows + 47 * 4;
+    EXPECT_LT(topRight[0] + topRight[1], 24);           // blue and green 0 at the picture's top left
+    EXPECT_GT(bottomRight[0], 200);                     // blue full at its top right
+    GlobalUnlock(dib);
+    GlobalFree(dib);
     BYTE got[24] = {};
     DWORD len = 0;
     EXPECT_EQ(KEMMOVIE_OK, KemGetMediaSample(back, 2, 1, got, sizeof got, &len, nullptr));
