@@ -37,6 +37,9 @@ shot() { import -window root "$SHOTS/drive-$1.png"; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
+# The launcher's slots belong to the test plug-ins first: the real function
+# plug-ins come back for the browser part.
+rm -f "$PROGRAM"/Plugins/FNP_*.kpl
 cp "$BUILD/tests/Plugins/FNP_LaunchA.kpl" "$BUILD/tests/Plugins/FNP_LaunchB.kpl" "$PROGRAM/Plugins/"
 
 fifo=$(mktemp -u); mkfifo "$fifo"
@@ -168,6 +171,7 @@ VIEW_X=770; VIEW_Y=555
 
 # The real browser, not the test plug-ins, behind "Browse Images".
 rm -f "$PROGRAM/Plugins/FNP_LaunchA.kpl" "$PROGRAM/Plugins/FNP_LaunchB.kpl"
+cp "$BUILD"/bin/Plugins/FNP_*.kpl "$PROGRAM/Plugins/"
 WINEDEBUG=${DRIVE_DEBUG:--all} "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>>"$BUILD/tests/drive-wine.log" &
 PROGRAM_PID=$!
 check "the launcher shows again" 'wait_for "^Menu$" 30'
