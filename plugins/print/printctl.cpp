@@ -1,5 +1,7 @@
 #include "printctl.h"
 #include <classlib/resids.h>
+#include "mainframe.h"
+#include "views.h"
 #include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
@@ -256,4 +258,127 @@ void CFontStyleCombo::FillStyles()
             SetItemData(i, s.bits);
     }
     SetCurSel(m_nStyle);
+}
+
+// ---- CPrintCatalogCtrl ------------------------------------------------------
+
+namespace {
+const int kImageBox = 90;
+const COLORREF kChosenFace = RGB(0, 124, 127);
+}  // namespace
+
+CPrintCatalogCtrl::CPrintCatalogCtrl()
+{
+}
+
+CPrintCatalogCtrl::~CPrintCatalogCtrl()
+{
+    FreeBitmaps();
+}
+
+void CPrintCatalogCtrl::FreeBitmaps()
+{
+    for (HBITMAP b : m_bitmaps)
+        if (b)
+            ::DeleteObject(b);
+    m_bitmaps.clear();
+}
+
+BOOL CPrintCatalogCtrl::CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style)
+{
+    if (!CKemItemCatalogCtrl::CreateKem(rect, parent, id, style))
+        return FALSE;
+    m_nItemWidth = 163;
+    m_nItemHeight = kImageBox;
+    m_nSpaceX = m_nSpaceY = m_nMarginX = m_nMarginY = 1;
+    return TRUE;
+}
+
+LPCSTR CPrintCatalogCtrl::GetWndClassName() const
+{
+    return "KemPrintCatalogCtrl";
+}
+
+int CPrintCatalogCtrl::DeleteAllItems(BOOL bRedraw)
+{
+    int result = CKemItemCatalogCtrl::DeleteAllItems(bRedraw);
+    FreeBitmaps();
+    if (CMainFrame* frame = FrameAbove(this))
+        frame->SetModeValue(0);
+    return result;
+}
+
+int CPrintCatalogCtrl::GetSelectedItem()
+{
+    int count = GetItemCount();
+    for (int i = 0; i < count; ++i)
+        if (GetItemState(i, KEMIC_FOCUSED | KEMIC_SELECTED) == (KEMIC_FOCUSED | KEMIC_SELECTED))
+            return i;
+    return -1;
+}
+
+HBITMAP CPrintCatalogCtrl::GetItemBitmap(const tagKemICDrawItem* draw)
+{
+    if (!draw || draw->nItem < 0 || draw->nItem >= (int)m_bitmaps.size())
+        return NULL;
+    return m_bitmaps[draw->nItem];
+}
+
+BOOL CPrintCatalogCtrl::OnItemChosen(int)
+{
+    return FALSE;
+}
+
+void CPrintCatalogCtrl::DrawBkGround(CDC* pDC, const CRect& rcClient, const CPoint&)
+{
+    ::FillRect(pDC->GetSafeHdc(), &rcClient, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+}
+
+void CPrintCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint&)
+{
+    HDC dc = pDC->GetSafeHdc();
+    const RECT& cell = pDraw->rcItem;
+    bool chosen = pDraw->pItem && (pDraw->pItem->dwState & KEMIC_FOCUSED);
+    HBRUSH face = ::CreateSolidBrush(chosen ? kChosenFace : RGB(255, 255, 255));
+    ::FillRect(dc, &cell, face);
+    ::DeleteObject(face);
+    HBITMAP bitmap = GetItemBitmap(pDraw);
+    BITMAP info;
+    if (!bitmap || !::GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return;
+    double scale = std::min((kImageBox - 6) / (double)info.bmWidth, (kImageBox - 6) / (double)info.bmHeight);
+    int w = (int)(info.bmWidth * scale), h = (int)(info.bmHeight * scale);
+    int x = cell.left + (cell.right - cell.left - w) / 2, y = cell.top + (cell.bottom - cell.top - h) / 2;
+    HDC source = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(source, bitmap);
+    int oldMode = ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchBlt(dc, x, y, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    ::SetStretchBltMode(dc, oldMode);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
+}
+
+BOOL CPrintCatalogCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_NOTIFY || !lParam)
+        return CKemItemCatalogCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    const NMHDR* hdr = (const NMHDR*)lParam;
+    if (hdr->hwndFrom != m_hWnd)
+        return CKemItemCatalogCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    if (hdr->code == (UINT)LVN_ITEMCHANGED) {
+        const NMLISTVIEW* nm = (const NMLISTVIEW*)lParam;
+        const UINT both = KEMIC_FOCUSED | KEMIC_SELECTED;
+        if (nm->iItem >= 0 && nm->iItem < GetItemCount() && (nm->uNewState & both) == both)
+            OnItemChosen(nm->iItem);
+    } else if (hdr->code == (UINT)LVN_KEYDOWN) {
+        const NMLVKEYDOWN* key = (const NMLVKEYDOWN*)lParam;
+        CMainFrame* frame = FrameAbove(this);
+        if (frame && key->wVKey == VK_DELETE)
+            frame->DeleteSelection();
+        else if (frame && key->wVKey == VK_F5)
+            frame->Redraw();
+    }
+    if (pResult)
+        *pResult = 0;
+    return FALSE;
 }

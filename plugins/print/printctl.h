@@ -7,6 +7,8 @@
 #include <classlib/window.h>
 #include <kemuictl/edit.h>
 #include <kemuictl/combo.h>
+#include <kemuictl/catalog.h>
+#include <vector>
 
 #define INTSPIN_COMMIT_TIMER 101
 
@@ -82,6 +84,35 @@ public:
 
 protected:
     int m_nStyle;
+};
+
+// A catalogue of pictures, one bitmap per item, which the derived
+// catalogues fill together with their items (`m_bitmaps` follows the item
+// order). A chosen item goes to OnItemChosen; Delete and F5 reach the frame.
+class CPrintCatalogCtrl : public CKemItemCatalogCtrl {
+public:
+    CPrintCatalogCtrl();
+    ~CPrintCatalogCtrl() override;
+    // The base's window with the picture cells' sizes.
+    BOOL CreateKem(const RECT& rect, CWnd* parent, UINT id, DWORD style);
+    LPCSTR GetWndClassName() const override;
+    // Empties the items and the bitmaps; the frame hears that nothing is chosen.
+    int DeleteAllItems(BOOL bRedraw) override;
+    // The first item both focused and selected, or -1.
+    virtual int GetSelectedItem();
+    // The bitmap of the drawn item; NULL for a bad request or index.
+    virtual HBITMAP GetItemBitmap(const tagKemICDrawItem* draw);
+    // An item became focused and selected; nothing here.
+    virtual BOOL OnItemChosen(int index);
+    int GetBitmapCount() const { return (int)m_bitmaps.size(); }
+
+protected:
+    std::vector<HBITMAP> m_bitmaps;
+
+    void DrawBkGround(CDC* pDC, const CRect& rcClient, const CPoint& ptOrigin) override;
+    void DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void FreeBitmaps();
 };
 
 #endif

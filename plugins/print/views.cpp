@@ -15,10 +15,6 @@ IMPLEMENT_DYNCREATE(CPrintSettingView, CSettingView)
 IMPLEMENT_DYNCREATE(CThumbnailView, CKemThumbnailPaneWnd)
 IMPLEMENT_DYNCREATE(CChildFrame, CKemFnpPaneWnd)
 
-namespace {
-const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-
-// The nearest frame above a window.
 CMainFrame* FrameAbove(CWnd* wnd)
 {
     for (HWND up = wnd->GetSafeHwnd() ? ::GetParent(wnd->m_hWnd) : NULL; up; up = ::GetParent(up)) {
@@ -28,6 +24,9 @@ CMainFrame* FrameAbove(CWnd* wnd)
     }
     return NULL;
 }
+
+namespace {
+const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 
 bool IsSize(UINT message)
 {

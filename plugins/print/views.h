@@ -15,6 +15,9 @@ class CPrintMainFrame;
 class COperationView;
 class CSettingView;
 
+// The nearest print frame above a window; NULL without one.
+CMainFrame* FrameAbove(CWnd* wnd);
+
 // Command ids of the views.
 enum {
     IDC_OP_REMOVE = 171,

@@ -208,3 +208,86 @@ TEST(FontStyleCombo, StylesFromTheFontAndTheList)
     }
     EXPECT_EQ(combo.GetCurSel(), 3);
 }
+
+namespace {
+
+// A catalogue whose items each carry a solid bitmap; it notes the items chosen.
+class CColourCatalog : public CPrintCatalogCtrl {
+public:
+    void Add(COLORREF colour, int width, int height)
+    {
+        HDC screen = ::GetDC(NULL);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        RECT all = {0, 0, width, height};
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::ReleaseDC(NULL, screen);
+        m_bitmaps.push_back(bitmap);
+        tagKemICItem item = {0, 0, (DWORD)m_bitmaps.size()};
+        InsertItem(GetItemCount(), item, TRUE);
+    }
+    BOOL OnItemChosen(int index) override
+    {
+        m_chosen.push_back(index);
+        return TRUE;
+    }
+    const std::vector<HBITMAP>& Bitmaps() const { return m_bitmaps; }
+    std::vector<int> m_chosen;
+};
+
+COLORREF PixelAt(CWnd* wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd->m_hWnd);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(wnd->m_hWnd, dc);
+    return c;
+}
+
+}  // namespace
+
+TEST(PrintCatalog, ChoosingDrawingAndEmptying)
+{
+    CTestHost host;
+    CColourCatalog catalog;
+    ASSERT_TRUE(catalog.CreateKem(CRect(0, 0, 200, 300), host.Wnd(), 122, WS_CHILD | WS_VISIBLE));
+    catalog.Add(RGB(255, 0, 0), 40, 30);
+    catalog.Add(RGB(0, 0, 255), 30, 60);
+    EXPECT_EQ(catalog.GetSelectedItem(), -1);
+    catalog.SetItemSingleSelect(1);
+    catalog.SetItemFocus(1);
+    EXPECT_EQ(catalog.GetSelectedItem(), 1);
+    EXPECT_EQ(catalog.m_chosen, std::vector<int>{1});
+
+    // The chosen cell's face and its picture scaled into the 90-pixel box, centred.
+    RECT first, second;
+    ASSERT_TRUE(catalog.GetItemRect(&first, 0));
+    ASSERT_TRUE(catalog.GetItemRect(&second, 1));
+    EXPECT_EQ(second.right - second.left, 163);
+    catalog.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(PumpUntil([&] { return PixelAt(&catalog, second.left + 2, second.top + 2) == RGB(0, 124, 127); }));
+    int midX = (second.left + second.right) / 2, midY = (second.top + second.bottom) / 2;
+    EXPECT_EQ(PixelAt(&catalog, midX, midY), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(&catalog, midX, second.top + 2), RGB(0, 124, 127));   // 84 pixels tall, 3 spare
+    EXPECT_EQ(PixelAt(&catalog, midX, second.top + 4), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(&catalog, first.left + 2, first.top + 2), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(&catalog, (first.left + first.right) / 2, (first.top + first.bottom) / 2), RGB(255, 0, 0));
+
+    // Emptied, the bitmaps go with the items; refilled, only the new ones are there.
+    std::vector<HBITMAP> old = catalog.Bitmaps();
+    catalog.DeleteAllItems(TRUE);
+    EXPECT_EQ(catalog.GetBitmapCount(), 0);
+    BITMAP info;
+    for (HBITMAP b : old)
+        EXPECT_EQ(::GetObject(b, sizeof info, &info), 0);
+    catalog.Add(RGB(0, 255, 0), 10, 10);
+    EXPECT_EQ(catalog.GetBitmapCount(), 1);
+    tagKemICDrawItem bad = {};
+    bad.nItem = 1;
+    EXPECT_EQ(catalog.GetItemBitmap(&bad), (HBITMAP)NULL);
+    EXPECT_EQ(catalog.GetItemBitmap(nullptr), (HBITMAP)NULL);
+}
