@@ -112,6 +112,7 @@ public:
         std::vector<CString> folders;
         BOOL albumsOnly;
         unsigned generation;
+        HANDLE done;   // set when the thread has finished with the engine
     };
 
 protected:
@@ -122,6 +123,7 @@ protected:
     CBackupEngine* m_pAlbumEngine;
     CBackupEngine* m_pMediaEngine;
     HANDLE m_hThread;
+    HANDLE m_hDone;
     std::atomic<bool> m_bStop;
     unsigned m_nGeneration;   // of the newest count
     CBackupCountDlg m_dlgCount;
@@ -140,6 +142,7 @@ protected:
     void OnCount();
     void OnCountDone(unsigned generation);
     void StopThread();
+    void CloseThreadHandles();
     void Snapshot(CKemHierarchyCtrl::CNode* parent, std::vector<CString>& folders);
     static unsigned __stdcall CountThread(void* param);
 };

@@ -188,7 +188,7 @@ void CBackupCountDlg::Close()
 // ---- the pane ----
 
 CBackupSelectPane::CBackupSelectPane()
-    : m_nView(VIEW_ALBUMS), m_pAlbumEngine(nullptr), m_pMediaEngine(nullptr), m_hThread(nullptr), m_bStop(false),
+    : m_nView(VIEW_ALBUMS), m_pAlbumEngine(nullptr), m_pMediaEngine(nullptr), m_hThread(nullptr), m_hDone(nullptr), m_bStop(false),
       m_nGeneration(0), m_pSetting(nullptr)
 {
 }
@@ -364,11 +364,16 @@ void CBackupSelectPane::StopThread()
     if (!m_hThread)
         return;
     m_bStop = true;
-    // The thread's end is waited for while this thread's messages go on
-    // (the thread posts its end here and never waits on this thread).
+    // The end that the thread posts is this join's: OnCountDone, run by the
+    // pumping below, leaves it alone.
+    ++m_nGeneration;
+    // The end of the thread's work is waited for while this thread's
+    // messages go on (the thread posts its end here and never waits on this
+    // thread). Its exit itself is not waited for: the library's per-thread
+    // clean-up may need this thread, which can be inside a message.
     for (;;) {
-        DWORD r = ::MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0)
+        DWORD r = ::MsgWaitForMultipleObjects(1, &m_hDone, FALSE, INFINITE, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0 || r == WAIT_FAILED)
             break;
         MSG msg;
         while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -376,8 +381,14 @@ void CBackupSelectPane::StopThread()
             ::DispatchMessageA(&msg);
         }
     }
+    CloseThreadHandles();
+}
+
+void CBackupSelectPane::CloseThreadHandles()
+{
     ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    ::CloseHandle(m_hDone);
+    m_hThread = m_hDone = nullptr;
 }
 
 void CBackupSelectPane::OnCount()
@@ -397,6 +408,7 @@ void CBackupSelectPane::OnCount()
     job->engine = engine;
     job->albumsOnly = m_nView == VIEW_ALBUMS;
     job->generation = ++m_nGeneration;
+    m_hDone = job->done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     CKemHierarchyCtrl& tree = m_nView == VIEW_MEDIA ? (CKemHierarchyCtrl&)m_wndFolderTree
                                                     : (CKemHierarchyCtrl&)m_wndAlbumTree;
     if (CKemHierarchyCtrl::CNode* first = tree.GetNextItem(nullptr, TVGN_ROOT)) {
@@ -407,6 +419,8 @@ void CBackupSelectPane::OnCount()
     unsigned id = 0;
     m_hThread = (HANDLE)_beginthreadex(nullptr, 0, &CountThread, job, 0, &id);
     if (!m_hThread) {
+        ::CloseHandle(m_hDone);
+        m_hDone = nullptr;
         delete job;
         m_dlgCount.Close();
         if (m_pSetting)
@@ -424,7 +438,9 @@ unsigned __stdcall CBackupSelectPane::CountThread(void* param)
         }
     }
     ::PostMessageA(job->pane->m_hWnd, WM_BACKUP_COUNTDONE, (WPARAM)job->generation, 0);
+    HANDLE done = job->done;
     delete job;
+    ::SetEvent(done);
     return 0;
 }
 
@@ -433,9 +449,8 @@ void CBackupSelectPane::OnCountDone(unsigned generation)
     // The end of a thread that a newer count replaced changes nothing.
     if (generation != m_nGeneration || !m_hThread)
         return;
-    ::WaitForSingleObject(m_hThread, INFINITE);
-    ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    ::WaitForSingleObject(m_hDone, INFINITE);
+    CloseThreadHandles();
     m_dlgCount.Close();
     if (m_hWnd)
         ShowCounts();
