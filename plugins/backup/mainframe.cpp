@@ -13,6 +13,9 @@ namespace {
 
 enum { ID_HELP_MENU = 106, ID_WEBPAGE = 107, ID_INDEX = 108, ID_ABOUT = 109 };
 
+// The panes paint their background around their controls, not over them.
+const DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
 } // namespace
 
 // ---- client view ----
@@ -29,8 +32,8 @@ BOOL CChildView::GetChildren(CWnd** left, CWnd** right)
 {
     m_pSelect->SetSettingPane(m_pSetting);
     m_pSetting->SetSelectPane(m_pSelect);
-    if (!m_pSelect->CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD | WS_VISIBLE) ||
-        !m_pSetting->CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, WS_CHILD | WS_VISIBLE))
+    if (!m_pSelect->CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, kPaneStyle) ||
+        !m_pSetting->CreateKem(CRect(0, 0, 0, 0), this, (UINT)-1, kPaneStyle))
         return FALSE;
     *left = m_pSelect;
     *right = m_pSetting;
