@@ -3,35 +3,12 @@
 outside the shape) and their one-bit masks (white where the shape is): a
 picture, a film strip and a note."""
 import os
-import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+from bmprows import write_bmp  # noqa: E402
+
 N = 32
-
-
-def write_bmp(path, rows, bits):
-    if bits == 1:
-        stride = ((N + 31) // 32) * 4
-        palette = struct.pack("<8B", 0, 0, 0, 0, 255, 255, 255, 0)
-    else:
-        stride = ((N * 3 + 3) // 4) * 4
-        palette = b""
-    data = bytearray()
-    for row in reversed(rows):
-        line = bytearray(stride)
-        for x, v in enumerate(row):
-            if bits == 1:
-                if v:
-                    line[x // 8] |= 0x80 >> (x % 8)
-            else:
-                line[x * 3:x * 3 + 3] = bytes((v[2], v[1], v[0]))
-        data += line
-    offset = 14 + 40 + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, N, N, 1, bits, 0, len(data), 2835, 2835,
-                       2 if bits == 1 else 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + palette + data)
 
 
 def picture(x, y):
@@ -67,8 +44,8 @@ def main(out):
     os.makedirs(out, exist_ok=True)
     for name, shape in (("img", picture), ("mov", movie), ("snd", sound)):
         rows = [[shape(x, y) for x in range(N)] for y in range(N)]
-        write_bmp(os.path.join(out, name + ".bmp"), [[c or (0, 0, 0) for c in r] for r in rows], 24)
-        write_bmp(os.path.join(out, name + "_mask.bmp"), [[1 if c else 0 for c in r] for r in rows], 1)
+        write_bmp(os.path.join(out, name + ".bmp"), N, N, [[c or (0, 0, 0) for c in r] for r in rows], 24)
+        write_bmp(os.path.join(out, name + "_mask.bmp"), N, N, [[1 if c else 0 for c in r] for r in rows], 1)
 
 
 if __name__ == "__main__":

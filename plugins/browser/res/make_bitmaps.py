@@ -3,34 +3,10 @@
 (260 x 20, one bit: a rectangle with rounded corners) and the base of the
 mode switch (white where the skin background shows through)."""
 import os
-import struct
 import sys
 
-
-def write_bmp(path, width, height, rows, bits):
-    """rows: list (top first) of lists of 0/1 (bits 1) or RGB tuples (24)."""
-    if bits == 1:
-        stride = ((width + 31) // 32) * 4
-        palette = struct.pack("<8B", 0, 0, 0, 0, 255, 255, 255, 0)
-    else:
-        stride = ((width * 3 + 3) // 4) * 4
-        palette = b""
-    data = bytearray()
-    for row in reversed(rows):
-        line = bytearray(stride)
-        for x, v in enumerate(row):
-            if bits == 1:
-                if v:
-                    line[x // 8] |= 0x80 >> (x % 8)
-            else:
-                line[x * 3:x * 3 + 3] = bytes((v[2], v[1], v[0]))
-        data += line
-    offset = 14 + 40 + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(data), 2835, 2835,
-                       2 if bits == 1 else 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + palette + data)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+from bmprows import write_bmp  # noqa: E402
 
 
 def rounded(width, height, insets):

@@ -11,7 +11,7 @@ assert len(data) == 1360, len(data)
 assert n == 1356, n
 # DEVMODEA: 32-byte device name, then dmSpecVersion, dmDriverVersion,
 # dmSize and dmDriverExtra (16 bits each).
-spec, driver, size, extra = struct.unpack_from("<4H", data, 4 + 32)
+_version, _driver, size, extra = struct.unpack_from("<4H", data, 4 + 32)
 assert (size, extra) == (156, 1200), (size, extra)
 assert data[4:4 + 3] == b"PDF", data[4:12]
 print("settings file: length", n, "dmSize", size, "dmDriverExtra", extra)
