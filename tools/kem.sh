@@ -27,6 +27,9 @@ PACKAGES=(
   # ijl15 builds libjpeg-turbo from Debian's source package (apt-get source
   # and dpkg-source come with dpkg-dev), its SIMD code with nasm.
   dpkg-dev nasm
+  # The shipped materials and print templates are 32-bit resource-only
+  # libraries (windres and ld of the i686 cross binutils).
+  binutils-mingw-w64-i686
   # The stitch engine's tests compute expected values with NumPy.
   python3-numpy
 )
