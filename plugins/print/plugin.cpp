@@ -1,6 +1,7 @@
 // The print plug-in object: seven functions (six print functions and the
 // wallpaper), each opening its own frame over the window that invoked it.
 #include "plugin.h"
+#include "photomode.h"
 #include <plgfnc.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
@@ -114,9 +115,12 @@ bool CHardcopyFncPlugin::ExecuteCommand(HWND host, int index, int count, const c
     return true;
 }
 
-CMainFrame* CHardcopyFncPlugin::CreateFunctionFrame(int)
+CMainFrame* CHardcopyFncPlugin::CreateFunctionFrame(int index)
 {
     // The frames of the print modes and the wallpaper come with their modes.
+    switch (index) {
+    case 0: return new CPhotoMainFrame;
+    }
     return nullptr;
 }
 

@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+import check_modes
+
 PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
 
 
@@ -133,10 +135,12 @@ def main():
             got = pages_of(pdf)
             assert got == pages, "%s: %d pages, expected %d" % (name, got, pages)
             size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", run("pdfinfo", pdf))
-            assert abs(float(size.group(1)) - 595) < 2 and abs(float(size.group(2)) - 842) < 2, size.group(0)
+            w, h = sorted((float(size.group(1)), float(size.group(2))))
+            assert abs(w - 595) < 2 and abs(h - 842) < 2, size.group(0)
             print("%s: %s, %d pages of A4" % (name, os.path.basename(pdf), got))
             if name == "four":
                 check_four(pdf, fixtures, work)
+            check_modes.check(name, pdf, fixtures, work, out)
     return 0
 
 

@@ -7,7 +7,8 @@
 #   broken.jpg   the first 300 bytes of plain.jpg
 #   tone.wav     a short sound
 #   resource.bmp 24x16 at 8 bits (for the resource library)
-#   big.jpg, notes.txt, upright.png and orient_<o>.jpg: see below
+#   big.jpg, notes.txt, upright.png, orient_<o>.jpg and the mode pictures:
+#   see below
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -50,3 +51,23 @@ at = data.find(b"\xff\xc0")
 struct.pack_into(">HH", data, at + 5, 9000, 12000)
 open(sys.argv[2], "wb").write(data)
 PY
+# The print modes' camera pictures, all dated and with exposure details:
+# card.jpg the upright test card (400x300); tall.png its portrait view
+# (300x400, the card turned clockwise); tall_6.jpg that portrait as a camera
+# stores it (landscape pixels, orientation 6); tall_px.jpg portrait pixels
+# without a turn. Bad input: nodate.jpg has a date that is no date,
+# comment.jpg a 64 KB comment, dot.jpg is 1x1 pixel.
+exif=(-ExposureTime=1/250 -FNumber=2.8 -ISO=400 -FocalLength=7.8 -Make=Lumetra -Model='Test Camera')
+convert "$out/upright.png" -sampling-factor 1x1 -quality 95 "$out/card.jpg"
+exiftool -q -overwrite_original "${exif[@]}" -DateTimeOriginal='2004:07:21 09:15:30' "$out/card.jpg"
+convert "$out/upright.png" -rotate 90 "$out/tall.png"
+convert "$out/upright.png" -sampling-factor 1x1 -quality 95 "$out/tall_6.jpg"
+exiftool -q -overwrite_original "${exif[@]}" -Orientation#=6 -DateTimeOriginal='2004:07:22 10:00:00' \
+  "$out/tall_6.jpg"
+convert "$out/tall.png" -sampling-factor 1x1 -quality 95 "$out/tall_px.jpg"
+exiftool -q -overwrite_original "${exif[@]}" -DateTimeOriginal='2004:07:23 11:30:00' "$out/tall_px.jpg"
+cp "$out/card.jpg" "$out/nodate.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal#='0000:00:00 00:00:00' "$out/nodate.jpg"
+cp "$out/card.jpg" "$out/comment.jpg"
+exiftool -q -overwrite_original "-UserComment=$(head -c 64000 /dev/zero | tr '\0' 'c')" "$out/comment.jpg"
+convert -size 1x1 xc:'#808080' "$out/dot.jpg"

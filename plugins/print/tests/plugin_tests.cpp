@@ -88,9 +88,6 @@ TEST(Plugin, CommandsThatOpenNothingSayFalse)
     CDialogAnswers answers({IDOK});
     for (int index : {-1, 7, 6})
         EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, index, 0, nullptr, 0)) << index;
-    if (getenv("KEM_PRINT_QUEUE")) {
-        EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, 0, 0, nullptr, 0));
-    }
     EXPECT_TRUE(answers.Texts().empty());
 }
 
@@ -110,4 +107,40 @@ TEST(Plugin, CarriesItsPictures)
         EXPECT_EQ(h, c.height) << c.name;
         DeleteObject(bitmap);
     }
+    // Photo print's layout pictures, landscape or portrait as their layouts.
+    struct Layout {
+        int id;
+        bool landscape;
+    } layouts[] = {{24046, true}, {24047, false}, {24048, false}, {24049, true}, {24050, false}, {24051, false},
+                   {24052, true}, {24103, false}, {24104, true}, {24105, true}, {24106, true}};
+    for (const Layout& l : layouts) {
+        int w = 0, h = 0;
+        HBITMAP bitmap = LoadLibraryBitmap("FNP_Hardcopy.kpl", MAKEINTRESOURCEA(l.id), &w, &h);
+        ASSERT_NE(bitmap, nullptr) << l.id;
+        EXPECT_EQ(w > h, l.landscape) << l.id;
+        DeleteObject(bitmap);
+    }
+}
+
+// The launcher's Photo Print row opens the mode's frame over the caller
+// with the caller's pictures.
+TEST(Plugin, PhotoPrintOpensOverTheCaller)
+{
+    if (!getenv("KEM_PRINT_QUEUE"))
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    PluginFile plugin;
+    ASSERT_NE(plugin.object, nullptr);
+    PLGFNC_CLIENTMGRPTR managers = {};
+    plugin.object->Init(nullptr, &managers, nullptr);
+    CTestHost host;
+    CString card = Fixture("card.jpg");
+    const char* paths[1] = {card};
+    ASSERT_TRUE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, 0, 1, paths, 0));
+    HWND frame = FindWindowA(nullptr, Text(20406));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_FALSE(host.Wnd()->IsWindowVisible());
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
 }

@@ -20,25 +20,6 @@ bool HasQueue()
 }
 
 
-// The mark printed in the footer of a job's pages, by which the check
-// finds the job's PDF among those of other test runs.
-std::string JobMark(const char* name)
-{
-    char mark[96];
-    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
-    return mark;
-}
-
-// Lists a job for the check; 0 pages: the job must have left no PDF.
-void ListJob(const char* name, int pages)
-{
-    CreateDirectoryA("out", nullptr);
-    FILE* f = fopen("out\\prints.txt", "a");
-    ASSERT_NE(f, nullptr);
-    fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
-    fclose(f);
-}
-
 // A print frame without its windows: the printer state and a page window
 // of one cell per page that fills the printable area.
 struct Job {

@@ -3,6 +3,7 @@
 #include <printjob.h>
 #include <kemuifrw/dialogs.h>
 #include <kemgloss.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -254,6 +255,23 @@ std::string Glossary(UINT id)
     CString text;
     KemGetString(id, text);
     return (const char*)text;
+}
+
+std::string JobMark(const char* name)
+{
+    char mark[96];
+    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
+    return mark;
+}
+
+void ListJob(const char* name, int pages)
+{
+    CreateDirectoryA("out", nullptr);
+    FILE* f = fopen("out\\prints.txt", "a");
+    if (!f)
+        return;
+    fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
+    fclose(f);
 }
 
 // Saves the window as it shows on the screen into a BMP file.
