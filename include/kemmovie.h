@@ -448,6 +448,180 @@ KEMMOVIE_API KemMovieErr KemGetMaxCompressionSize(KemGWorld world, DWORD codec, 
 KEMMOVIE_API KemMovieErr KemCompressImage(KemGWorld world, DWORD codec, LONG quality, void* data, DWORD size,
                                           DWORD* length, KemSampleDescription* desc);
 
+
+// ---------------------------------------------------------------------------
+// Atom containers: a tree of typed, numbered atoms in one block of bytes,
+// the form effect descriptions, input maps and some sample descriptions
+// take. The bytes (all numbers big-endian):
+//   container header: 10 zero bytes, then a 16-bit lock count (0 as stored);
+//   the root atom 'sean', id 1, whose children are the container's atoms;
+//   an atom: size (32 bits, the header's 20 bytes included), type, id (32
+//   bits, from 1), 16 zero bits, its child count (16 bits), 32 zero bits,
+//   then either its children (atoms) or its data (an atom without children).
+// Values in an atom's data are stored as the caller gives them; the effects
+// read theirs as 4-byte big-endian numbers.
+//
+// An atom is named by a KemAtom, its place in the container's bytes; a
+// KemAtom stays valid until the next insertion. KEM_ATOM_CONTAINER names
+// the container itself as a parent. A container belongs to one thread at a
+// time.
+// ---------------------------------------------------------------------------
+
+#define KEMMOVIE_BAD_ATOM           (-30)   // no such atom, or a container whose bytes do not hold together
+#define KEMMOVIE_CONTAINER_LOCKED   (-31)   // inserting into a locked container
+#define KEMMOVIE_DUPLICATE_ATOM     (-32)   // an atom of that type and id is there already
+
+typedef struct KemAtomContainerRec* KemAtomContainer;
+typedef LONG KemAtom;
+#define KEM_ATOM_CONTAINER 0
+
+// A new container without atoms (32 bytes: the header and the root).
+KEMMOVIE_API KemMovieErr KemNewAtomContainer(KemAtomContainer* out);
+// A container from stored bytes (a sample, a description read from a file),
+// which are copied. Every size, count and nesting is checked against the
+// bytes (at most 64 levels deep); bytes that do not hold together give
+// KEMMOVIE_BAD_ATOM.
+KEMMOVIE_API KemMovieErr KemNewAtomContainerFromBytes(const void* data, DWORD size, KemAtomContainer* out);
+// A null container is ignored.
+KEMMOVIE_API void KemDisposeAtomContainer(KemAtomContainer c);
+// Inserts an atom below parent (an atom without data, or the container)
+// with dataSize bytes of data (none: it may take children later). id 0
+// takes the lowest id not used by a sibling of the type; an id in use by
+// one gives KEMMOVIE_DUPLICATE_ATOM. index (from 1) places it before the
+// index-th sibling of its type; 0 or one past the last places it last.
+KEMMOVIE_API KemMovieErr KemInsertChild(KemAtomContainer c, KemAtom parent, DWORD type, LONG id, short index,
+                                        DWORD dataSize, const void* data, KemAtom* newAtom);
+// The number of children of parent of a type (0: of any type); a negative
+// KEMMOVIE_... code when parent is no atom of the container.
+KEMMOVIE_API LONG KemCountChildrenOfType(KemAtomContainer c, KemAtom parent, DWORD type);
+// The child of a type with an id (its index among its type in *index, may
+// be null), or the index-th (from 1) child of a type (its id in *id, may be
+// null). KEMMOVIE_BAD_ATOM when there is none.
+KEMMOVIE_API KemMovieErr KemFindChildByID(KemAtomContainer c, KemAtom parent, DWORD type, LONG id, KemAtom* atom,
+                                          short* index);
+KEMMOVIE_API KemMovieErr KemFindChildByIndex(KemAtomContainer c, KemAtom parent, DWORD type, short index,
+                                             LONG* id, KemAtom* atom);
+// An atom's data: up to size bytes into data (may be null with size 0), its
+// full length in *length. An atom with children has no data (length 0).
+KEMMOVIE_API KemMovieErr KemCopyAtomDataToPtr(KemAtomContainer c, KemAtom atom, DWORD size, void* data,
+                                              DWORD* length);
+// Locking keeps the bytes where they are: while a container is locked,
+// insertions fail with KEMMOVIE_CONTAINER_LOCKED. Locks count.
+KEMMOVIE_API KemMovieErr KemLockAtomContainer(KemAtomContainer c);
+KEMMOVIE_API KemMovieErr KemUnlockAtomContainer(KemAtomContainer c);
+// The container's bytes, as stored (valid until the next insertion or the
+// container's disposal), and their size.
+KEMMOVIE_API const void* KemGetAtomContainerData(KemAtomContainer c, DWORD* size);
+KEMMOVIE_API DWORD KemGetAtomContainerSize(KemAtomContainer c);
+
+// ---------------------------------------------------------------------------
+// Effects: pictures made from one or two source pictures by an effect
+// named by its type, with parameters in an effect description (an atom
+// container: 'what' id 1 = the effect type; 'src ' id 1, 2 = the names of
+// the first and second source, 'srcA' and 'srcB'; then the effect's
+// parameter atoms, id 1, 4-byte big-endian values).
+//
+// One-source effects (parameters in brackets; the README names the
+// ImageMagick command each equals):
+//   'blur', 'shrp', 'edge' (ksiz: kernel size 0, 3, 5, ... 15; 0 changes nothing)
+//   'hslb' (hmul hue, smul saturation, vmul lightness; 0, 100, 100 change nothing)
+//   'brco' (bryt brightness, cntr contrast, -100 to 100)
+//   'rgbb' (rmul, gmul, bmul: percent of red, green and blue, 0 to 1000)
+//   'tint' (tint: strength, 0 to 200)
+//   'cmme' monochrome, 'cmse' sepia (none)
+// Two-source effects, the transitions from source A to source B:
+//   'smpt', 'smp2', 'smp3', 'smp4' (wpID: the wipe's number; vert, hori:
+//   repeats down and across), 'slid' (angl: 16.16 degrees), 'push' (from:
+//   1 to 4), 'dslv', 'mplo', 'xplo' (none).
+// A missing parameter atom takes the value that changes nothing (ksiz 0,
+// hslb 0/100/100, ...) or the family's first pattern.
+//
+// Pictures are 32-bit (blue, green, red, alpha) of the size of the effect's
+// image description: offscreen worlds or DIB sections. Alpha is carried
+// along: a one-source effect keeps the source's, a transition takes it with
+// the colour.
+// ---------------------------------------------------------------------------
+
+#define KEMMOVIE_UNKNOWN_EFFECT     (-33)   // no effect of that type
+#define KEMMOVIE_BAD_PARAMETER      (-34)   // a parameter outside its range or of the wrong size
+#define KEMMOVIE_NO_SOURCE          (-35)   // a source the effect names is not set
+
+#define KEM_EFFECT_MONOCHROME   KEMMOVIE_FOURCC('c', 'm', 'm', 'e')
+#define KEM_EFFECT_SEPIA        KEMMOVIE_FOURCC('c', 'm', 's', 'e')
+#define KEM_EFFECT_SOURCE_A     KEMMOVIE_FOURCC('s', 'r', 'c', 'A')
+#define KEM_EFFECT_SOURCE_B     KEMMOVIE_FOURCC('s', 'r', 'c', 'B')
+
+// What an effect makes: its type and size.
+typedef struct {
+    DWORD cType;                // the effect type
+    DWORD vendor;               // 'appl'
+    LONG temporalQuality;       // 512
+    LONG spatialQuality;        // 512
+    LONG width;                 // pixels, 1 to 32768
+    LONG height;
+} KemEffectImageDescription;
+
+KEMMOVIE_API KemMovieErr KemMakeEffectImageDescription(DWORD effectType, LONG width, LONG height,
+                                                       KemEffectImageDescription* desc);
+
+// A clock for a sequence: a value in a time scale that runs at a rate
+// (16.16; 0 stands still) from when it was set.
+typedef struct KemTimeBaseRec* KemTimeBase;
+KEMMOVIE_API KemMovieErr KemNewTimeBase(KemTimeBase* out);
+KEMMOVIE_API void KemDisposeTimeBase(KemTimeBase tb);
+KEMMOVIE_API KemMovieErr KemSetTimeBaseRate(KemTimeBase tb, KemFixed rate);
+KEMMOVIE_API KemMovieErr KemSetTimeBaseValue(KemTimeBase tb, KemTimeValue value, LONG scale);
+// The value now, in the time scale it was set in (*scale receives it).
+KEMMOVIE_API KemMovieErr KemGetTimeBaseValue(KemTimeBase tb, KemTimeValue* value, LONG* scale);
+
+// When a frame is drawn: at value in scale; with KEM_FRAME_TIME_VIRTUAL the
+// effect runs from virtualStartTime for virtualDuration (its progress is
+// (value - virtualStartTime) / virtualDuration), else from 0 for duration.
+// 48 bytes in the 32-bit build.
+#define KEM_FRAME_TIME_VIRTUAL 1
+#pragma pack(push, 4)
+typedef struct {
+    LONGLONG value;
+    LONG scale;
+    void* base;                 // not read
+    LONG duration;
+    KemFixed rate;
+    LONG recordSize;            // sizeof(KemFrameTimeRecord)
+    LONG frameNumber;
+    LONG flags;
+    LONGLONG virtualStartTime;
+    LONG virtualDuration;
+} KemFrameTimeRecord;
+#pragma pack(pop)
+
+// An effect running into an offscreen world or a window. The sequence
+// reads the description and the sources' pixels at each frame; sources and
+// the destination stay the caller's and must outlive the sequence (or be
+// replaced).
+typedef struct KemEffectSequenceRec* KemEffectSequence;
+// Begins a sequence for the effect of desc drawing into world (of desc's
+// size) or, when world is null, into window (its client area's top left).
+// data and size: the effect description's bytes, checked and copied.
+KEMMOVIE_API KemMovieErr KemBeginEffectSequence(const KemEffectImageDescription* desc, const void* data,
+                                                DWORD size, KemGWorld world, HWND window,
+                                                KemEffectSequence* out);
+// Ends a sequence; null is ignored.
+KEMMOVIE_API void KemEndEffectSequence(KemEffectSequence seq);
+// Names a source of the sequence ('srcA', 'srcB'): an offscreen world or a
+// 32-bit DIB section, of desc's size; null removes it.
+KEMMOVIE_API KemMovieErr KemSetEffectSourceGWorld(KemEffectSequence seq, DWORD name, KemGWorld world);
+KEMMOVIE_API KemMovieErr KemSetEffectSourceDIB(KemEffectSequence seq, DWORD name, HBITMAP dib);
+// The clock a frame without a time record is drawn at (its value over its
+// scale is the progress); null detaches it. The time base stays the
+// caller's.
+KEMMOVIE_API KemMovieErr KemSetEffectSequenceTimeBase(KemEffectSequence seq, KemTimeBase tb);
+// Draws one frame: data and size replace the description when given (null
+// keeps the last one); when is the frame's time (null: the time base's).
+// A progress below 0 or above 1, a duration of 0, or a missing source
+// fails, and nothing is drawn.
+KEMMOVIE_API KemMovieErr KemDecompressEffectFrame(KemEffectSequence seq, const void* data, DWORD size,
+                                                  const KemFrameTimeRecord* when);
+
 #ifdef __cplusplus
 }
 #endif
