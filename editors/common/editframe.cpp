@@ -1,5 +1,10 @@
 #include "editframe.h"
+#include <kemdefs.h>
 #include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemuifrw/about.h>
+#include <kemuifrw/global.h>
+#include <shellapi.h>
 #include <kemuictl/draw.h>
 #include <kemuictl/menubar.h>
 #include <string.h>
@@ -32,12 +37,83 @@ BOOL RouteTo(CWnd* target, UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 IMPLEMENT_DYNCREATE(CEditFrameWnd, CKemFnpFrameWnd)
 
 CEditFrameWnd::CEditFrameWnd(HINSTANCE hResource)
-    : m_hResource(hResource), m_pFilterMgr(nullptr), m_dwHostFlags(0), m_pClientPane(nullptr)
+    : m_hResource(hResource), m_pFilterMgr(nullptr), m_dwHostFlags(0), m_pClientPane(nullptr),
+      m_pRightPane(nullptr), m_pPlaceholder(nullptr), m_hFilter(nullptr)
 {
     memset(&m_cs, 0, sizeof m_cs);
 }
 
-CEditFrameWnd::~CEditFrameWnd() {}
+CEditFrameWnd::~CEditFrameWnd()
+{
+    delete m_pPlaceholder;
+    delete m_pClientPane;
+}
+
+RECT CEditFrameWnd::RightPaneRect()
+{
+    CRect rc;
+    if (m_pClientPane && m_pClientPane->GetSafeHwnd())
+        m_pClientPane->GetClientRect(&rc);
+    RECT r = {rc.Width() - kRightWidth, 0, rc.Width(), rc.Height()};
+    return r;
+}
+
+BOOL CEditFrameWnd::MakePlaceholder()
+{
+    delete m_pPlaceholder;
+    m_pPlaceholder = new CKemPaneWnd;
+    if (!m_pPlaceholder->CreateKem(RightPaneRect(), m_pClientPane, (UINT)-1, WS_CHILD | WS_VISIBLE)) {
+        delete m_pPlaceholder;
+        m_pPlaceholder = nullptr;
+        return FALSE;
+    }
+    m_pRightPane = m_pPlaceholder;
+    return TRUE;
+}
+
+BOOL CEditFrameWnd::CreateClientWindows(CToolBarPane* pToolWnd, CRoundCtrlWnd* pView)
+{
+    const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    CRect client;
+    GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    delete m_pClientPane;
+    m_pClientPane = new CClientFrameWnd;
+    if (!m_pClientPane->Create(nullptr, nullptr, child, client, this, (UINT)-1))
+        return FALSE;
+    pToolWnd->SetOwner(this, m_pFilterMgr, m_dwHostFlags);
+    if (!pToolWnd->CreateKem(CRect(0, 0, w - kRightWidth, h), m_pClientPane, (UINT)-1, child))
+        return FALSE;
+    if (!MakePlaceholder())
+        return FALSE;
+    if (!pView->CreateKem(CRect(8, 12, w - 221, h - 46), pToolWnd, (UINT)-1, child))
+        return FALSE;
+    m_pClientPane->SetPanes(pView, m_pPlaceholder, pToolWnd);
+    return TRUE;
+}
+
+void CEditFrameWnd::DestroyClientWindows(CWnd* pView, CWnd* pToolWnd)
+{
+    for (CWnd* w : {pView, pToolWnd})
+        if (w) {
+            w->DestroyWindow();
+            delete w;
+        }
+    if (m_hFilter && m_pFilterMgr)
+        m_pFilterMgr->DestroyPane(m_hFilter);
+    m_hFilter = nullptr;
+    m_pRightPane = nullptr;
+    if (m_pPlaceholder) {
+        m_pPlaceholder->DestroyWindow();
+        delete m_pPlaceholder;
+        m_pPlaceholder = nullptr;
+    }
+    if (m_pClientPane) {
+        m_pClientPane->DestroyWindow();
+        delete m_pClientPane;
+        m_pClientPane = nullptr;
+    }
+}
 
 HWND CEditFrameWnd::CreateEditWnd(CREATESTRUCT* cs)
 {
@@ -60,6 +136,24 @@ BOOL CEditFrameWnd::OpenFile(const char* path)
 }
 
 BOOL CEditFrameWnd::DestroyEditWnd() { return FALSE; }
+
+BOOL CEditFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo) {
+        if (nID == 32815) {
+            CString address;
+            KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address);
+            if (KemIsWebAddress(address))
+                ::ShellExecuteA(m_hWnd, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+            return TRUE;
+        }
+        if (nID == 32816) {
+            CKemAboutWnd::CreateAboutWnd(this);
+            return TRUE;
+        }
+    }
+    return CKemFnpFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
 int CEditFrameWnd::ReservedOperation2(WPARAM, LPARAM) { return 0; }
 int CEditFrameWnd::ReservedOperation1(WPARAM) { return -1; }
 void CEditFrameWnd::SetFilterManager(CImageFilterPlgMgr* pManager) { m_pFilterMgr = pManager; }
@@ -366,7 +460,7 @@ void CRoundCtrlWnd::BuildRegions()
     CRect client;
     if (m_hWnd)
         GetClientRect(&client);
-    RECT r = InsideRect(client.Width(), client.Height());
+    RECT r = InsideBox(client.Width(), client.Height());
     m_rgnInside.CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, 20, 20);
     m_rgnOutside.CreateRectRgnIndirect(&client);
     m_rgnOutside.CombineRgn(&m_rgnOutside, &m_rgnInside, RGN_DIFF);

@@ -48,8 +48,13 @@ public:
     void SetCaptionFromPath(const char* path, float zoom);
     static CString CaptionFromPath(const char* path, float zoom);
 
+    // The web page (32815) and the About box (32816) of both editors.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
     HINSTANCE GetResourceInstance() const { return m_hResource; }
     CImageFilterPlgMgr* GetFilterManager() const { return m_pFilterMgr; }
+    void* GetOpenFilter() const { return m_hFilter; }
+    CWnd* GetRightPane() const { return m_pRightPane; }
 
 protected:
     HINSTANCE m_hResource;
@@ -57,6 +62,20 @@ protected:
     DWORD m_dwHostFlags;
     class CClientFrameWnd* m_pClientPane;
     CREATESTRUCT m_cs;
+    CWnd* m_pRightPane;             // the placeholder or the open filter's pane
+    class CKemPaneWnd* m_pPlaceholder;
+    void* m_hFilter;                // the filter whose pane is open
+
+    // The client pane over the client area, the tool window at its left
+    // (told its owner), the placeholder at its right and the view in the
+    // tool window. FALSE when a window cannot be made.
+    BOOL CreateClientWindows(class CToolBarPane* pToolWnd, class CRoundCtrlWnd* pView);
+    // The view, the tool window, the open pane or the placeholder, and the
+    // client pane are destroyed and deleted.
+    void DestroyClientWindows(CWnd* pView, CWnd* pToolWnd);
+    RECT RightPaneRect();
+    // A new placeholder in the right column, which becomes the right pane.
+    BOOL MakePlaceholder();
 };
 
 // Fills the frame's client area: the tool window (holding the view) at the
@@ -141,6 +160,8 @@ public:
     ~CRoundCtrlWnd() override;
 
     virtual void BuildRegions();
+    // The rectangle whose rounding is the inside region (InsideRect).
+    virtual RECT InsideBox(int cx, int cy) { return InsideRect(cx, cy); }
     virtual void SetFilterPane(CWnd* pPane, DWORD dwFlags);
     virtual void ClearFilterPane() { SetFilterPane(nullptr, 0); }
 

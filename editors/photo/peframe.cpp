@@ -55,8 +55,6 @@ struct MenuItem {
     UINT image;
 };
 
-const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-const int kRightWidth = 213;
 
 }  // namespace
 
@@ -135,7 +133,7 @@ IMPLEMENT_DYNCREATE(CPEFrameWnd, CEditFrameWnd)
 
 CPEFrameWnd::CPEFrameWnd(HINSTANCE hResource, int nMode)
     : CEditFrameWnd(hResource), m_nMode(nMode), m_bClosing(FALSE), m_bSaved(FALSE), m_pToolWnd(nullptr),
-      m_pView(nullptr), m_pRightPane(nullptr), m_hFilter(nullptr), m_pFile(nullptr), m_pPlaceholder(nullptr)
+      m_pView(nullptr), m_pFile(nullptr)
 {
 }
 
@@ -143,55 +141,16 @@ CPEFrameWnd::~CPEFrameWnd()
 {
     delete m_pView;
     delete m_pToolWnd;
-    delete m_pPlaceholder;
-    delete m_pClientPane;
     delete m_pFile;
-}
-
-RECT CPEFrameWnd::RightPaneRect()
-{
-    CRect rc;
-    if (m_pClientPane && m_pClientPane->GetSafeHwnd())
-        m_pClientPane->GetClientRect(&rc);
-    RECT r = {rc.Width() - kRightWidth, 0, rc.Width(), rc.Height()};
-    return r;
-}
-
-BOOL CPEFrameWnd::MakePlaceholder()
-{
-    delete m_pPlaceholder;
-    m_pPlaceholder = new CKemPaneWnd;
-    if (!m_pPlaceholder->CreateKem(RightPaneRect(), m_pClientPane, (UINT)-1, WS_CHILD | WS_VISIBLE)) {
-        delete m_pPlaceholder;
-        m_pPlaceholder = nullptr;
-        return FALSE;
-    }
-    m_pRightPane = m_pPlaceholder;
-    return TRUE;
 }
 
 BOOL CPEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
-    CRect client;
-    GetClientRect(&client);
-    int w = client.Width(), h = client.Height();
-    delete m_pClientPane;
-    m_pClientPane = new CClientFrameWnd;
-    if (!m_pClientPane->Create(nullptr, nullptr, kChild, client, this, (UINT)-1))
-        return FALSE;
     delete m_pToolWnd;
     m_pToolWnd = new CPEToolWnd(m_hResource);
-    m_pToolWnd->SetOwner(this, m_pFilterMgr, m_dwHostFlags);
-    if (!m_pToolWnd->CreateKem(CRect(0, 0, w - kRightWidth, h), m_pClientPane, (UINT)-1, kChild))
-        return FALSE;
-    if (!MakePlaceholder())
-        return FALSE;
     delete m_pView;
     m_pView = new CPEEditView;
-    if (!m_pView->CreateKem(CRect(8, 12, w - 221, h - 46), m_pToolWnd, (UINT)-1, kChild))
-        return FALSE;
-    m_pClientPane->SetPanes(m_pView, m_pPlaceholder, m_pToolWnd);
-    return TRUE;
+    return CreateClientWindows(m_pToolWnd, m_pView);
 }
 
 int CPEFrameWnd::OnCreateFrame()
@@ -462,14 +421,6 @@ BOOL CPEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
             break;
         case ID_PE_SAVEAS: OnSaveAs(); break;
         case ID_PE_HELP: OnHelpTopic(); break;
-        case ID_PE_WEBPAGE: {
-            CString address;
-            KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address);
-            if (KemIsWebAddress(address))
-                ::ShellExecuteA(m_hWnd, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
-            break;
-        }
-        case ID_PE_ABOUT: CKemAboutWnd::CreateAboutWnd(this); break;
         case ID_FLT_APPLY: OnApplyFilter(); break;
         case ID_FLT_APPLY_OBJECT: OnApplyTextFilter(); break;
         case ID_FLT_CANCEL:
@@ -504,31 +455,9 @@ LRESULT CPEFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: {
         OnDestroyFrame();
         LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
-        if (m_pView) {
-            m_pView->DestroyWindow();
-            delete m_pView;
-            m_pView = nullptr;
-        }
-        if (m_pToolWnd) {
-            m_pToolWnd->DestroyWindow();
-            delete m_pToolWnd;
-            m_pToolWnd = nullptr;
-        }
-        if (m_hFilter && m_pFilterMgr) {
-            m_pFilterMgr->DestroyPane(m_hFilter);
-            m_hFilter = nullptr;
-            m_pRightPane = nullptr;
-        }
-        if (m_pPlaceholder) {
-            m_pPlaceholder->DestroyWindow();
-            delete m_pPlaceholder;
-            m_pPlaceholder = nullptr;
-        }
-        if (m_pClientPane) {
-            m_pClientPane->DestroyWindow();
-            delete m_pClientPane;
-            m_pClientPane = nullptr;
-        }
+        DestroyClientWindows(m_pView, m_pToolWnd);
+        m_pView = nullptr;
+        m_pToolWnd = nullptr;
         m_history.Reset(nullptr, nullptr);
         delete m_pFile;
         m_pFile = nullptr;

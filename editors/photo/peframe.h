@@ -56,8 +56,6 @@ public:
     CEditImageFile* GetFile() const { return m_pFile; }
     int GetMode() const { return m_nMode; }
     BOOL IsSaved() const { return m_bSaved; }
-    void* GetOpenFilter() const { return m_hFilter; }
-    CWnd* GetRightPane() const { return m_pRightPane; }
 
     // Filter host.
     void OnFilterCommand(UINT command);
@@ -83,11 +81,8 @@ protected:
     BOOL m_bSaved;
     CPEToolWnd* m_pToolWnd;
     CPEEditView* m_pView;
-    CWnd* m_pRightPane;
-    void* m_hFilter;
     CEditImageFile* m_pFile;
     CEditHistory m_history;
-    CKemPaneWnd* m_pPlaceholder;
 
     int OnCreateFrame();
     BOOL OnCloseQuery();
@@ -96,8 +91,6 @@ protected:
     BOOL OnKeyDown(UINT key);
     void ShowPrintWarning();
     void EnableMenus();
-    RECT RightPaneRect();
-    BOOL MakePlaceholder();
     void FillPaneRecord(_tagFltPaneWndInfo* record);
     HBITMAP CurrentSection(DIBSECTION* ds);
 };

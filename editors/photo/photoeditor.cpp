@@ -2,6 +2,7 @@
 // editor frame over a caller's window.
 #include <kemeditor.h>
 #include "peframe.h"
+#include <editorobject.h>
 #include <errorbox.h>
 
 namespace {
@@ -14,11 +15,6 @@ void FrameGone(CPEFrameWnd* frame)
 {
     if (s_owner && s_owner->m_pCurrent == frame)
         s_owner->m_pCurrent = nullptr;
-}
-
-HINSTANCE ResourceOf(AFX_EXTENSION_MODULE* module)
-{
-    return module ? (HINSTANCE)module->hResource : nullptr;
 }
 
 }  // namespace
@@ -56,31 +52,7 @@ void* CPhotoEditor::Create(CREATESTRUCT* cs, int mode)
 {
     s_owner = this;
     CPEFrameWnd::s_pfnGone = FrameGone;
-    CPEFrameWnd* frame = new CPEFrameWnd(ResourceOf(m_pModule), mode);
-    m_pCurrent = frame;
-    frame->SetHostFlags(EDITHOST_PHOTO);
-    if (!m_pFilterMgr) {
-        m_pFilterMgr = new CImageFilterPlgMgr;
-        if (!m_pFilterMgr->InitManager()) {
-            delete m_pFilterMgr;
-            m_pFilterMgr = nullptr;
-        }
-    }
-    if (!m_pFilterMgr) {
-        delete frame;
-        m_pCurrent = nullptr;
-        return nullptr;
-    }
-    frame->SetFilterManager(m_pFilterMgr);
-    if (!frame->CreateEditWnd(cs)) {
-        // A frame whose window was never made deletes nothing itself.
-        if (m_pCurrent == frame) {
-            delete frame;
-            m_pCurrent = nullptr;
-        }
-        return nullptr;
-    }
-    return frame;
+    return CreateEditorFrame(this, new CPEFrameWnd(EditorResourceOf(m_pModule), mode), EDITHOST_PHOTO, cs);
 }
 
 void* CPhotoEditor::Create(const char* path, CREATESTRUCT* cs, int mode, bool enhance)
@@ -92,7 +64,7 @@ void* CPhotoEditor::Create(const char* path, CREATESTRUCT* cs, int mode, bool en
     if (!frame) {
         DWORD error = GetLastError();
         if (error != ERROR_CANCELLED)
-            ShowErrorMessage(CWnd::FromHandle(caller), ResourceOf(m_pModule), error, 10103);
+            ShowErrorMessage(CWnd::FromHandle(caller), EditorResourceOf(m_pModule), error, 10103);
         return nullptr;
     }
     if (caller)
@@ -104,7 +76,7 @@ void* CPhotoEditor::Create(const char* path, CREATESTRUCT* cs, int mode, bool en
         return frame;
     DWORD error = GetLastError();
     if (error != ERROR_CANCELLED)
-        ShowErrorMessage(CWnd::FromHandle(caller), ResourceOf(m_pModule), error, 10103);
+        ShowErrorMessage(CWnd::FromHandle(caller), EditorResourceOf(m_pModule), error, 10103);
     frame->DestroyWindow();
     return nullptr;
 }
@@ -114,7 +86,7 @@ void* CPhotoEditor::Create(const char*, void* bitmap, CREATESTRUCT* cs)
     HWND caller = cs ? cs->hwndParent : nullptr;
     CPEFrameWnd* frame = (CPEFrameWnd*)Create(cs, EDITOR_MODE_STANDALONE);
     if (!frame) {
-        ShowErrorMessage(CWnd::FromHandle(caller), ResourceOf(m_pModule), GetLastError(), 10103);
+        ShowErrorMessage(CWnd::FromHandle(caller), EditorResourceOf(m_pModule), GetLastError(), 10103);
         if (bitmap)
             ::DeleteObject((HBITMAP)bitmap);
         return nullptr;

@@ -387,14 +387,18 @@ void CMainFrame::OnOpenEditor()
         return;
     catalog->DoManualOperate(KEM_CATOP_CLOSESOUNDPLAYER);
     EditorLibrary& library = kind == PLGMEDIA_IMAGE ? m_photoEditor : m_clipEditor;
-    if (library.Load(kind == PLGMEDIA_IMAGE ? "PhotoEditor.dll" : "ClipEditor.dll") && kind == PLGMEDIA_IMAGE) {
+    if (library.Load(kind == PLGMEDIA_IMAGE ? "PhotoEditor.dll" : "ClipEditor.dll")) {
         // The editor opens over this frame and hides it; when the frame is
         // active again the viewer shows the file anew.
-        CPhotoEditor* editor = (CPhotoEditor*)library.editor;
         CREATESTRUCT cs = {};
         cs.hInstance = AfxGetInstanceHandle();
         cs.hwndParent = m_hWnd;
-        editor->Create(files[0], &cs, EDITOR_MODE_STANDALONE, editor->IsExistEnhanceData(files[0]));
+        if (kind == PLGMEDIA_IMAGE) {
+            CPhotoEditor* editor = (CPhotoEditor*)library.editor;
+            editor->Create(files[0], &cs, EDITOR_MODE_STANDALONE, editor->IsExistEnhanceData(files[0]));
+        } else {
+            ((CClipEditor*)library.editor)->Create(files[0], &cs, EDITOR_MODE_STANDALONE);
+        }
         return;
     }
     // Without an editor library (or its entry point) the user is told the
