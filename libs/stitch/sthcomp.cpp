@@ -225,9 +225,11 @@ int CSthImgComponent::ReloadFromMapFile(int scaleCode)
         return 0;
     BITMAPINFOHEADER* info = (BITMAPINFOHEADER*)(o->view + sizeof(BITMAPFILEHEADER));
     BYTE* pixels = o->view + sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    // The file was written by this process for the full size it noted.
-    if (info->biBitCount != 32 || info->biWidth != o->fullSize.x || info->biHeight != o->fullSize.y ||
-        info->biWidth <= 0 || info->biHeight <= 0)
+    // The file was written by this process for the full size it noted, or
+    // turned a quarter since.
+    bool noted = info->biWidth == o->fullSize.x && info->biHeight == o->fullSize.y;
+    bool turned = info->biWidth == o->fullSize.y && info->biHeight == o->fullSize.x;
+    if (info->biBitCount != 32 || !(noted || turned) || info->biWidth <= 0 || info->biHeight <= 0)
         return 0;
     CSthImage* temp = CreateSthImage();
     if (!temp)

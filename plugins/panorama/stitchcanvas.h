@@ -16,6 +16,19 @@
 #include <functional>
 
 class CKemProgressDlg;
+class CMediaImportPlgMgr;
+
+// The camera data a picture carries: the angle-of-view items of the maker
+// notes and the Exif focal length, the panorama item (0x0200: picture mode,
+// sequence number, direction; all 0 when missing or short) and the
+// orientation.
+struct SthCameraData {
+    double diagonal = 0, focal = 0;   // 0 when missing or with a zero denominator
+    CString code;                     // camera type: first five characters, cut at a blank
+    DWORD mode = 0, sequence = 0, direction = 0;
+    int orientation = 1;
+};
+SthCameraData ReadSthCameraData(CMediaImportPlgMgr* mgr, void* image);
 
 #define CANVAS_MODE_NONE 0
 #define CANVAS_MODE_MOVE 1

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The camera data a picture carries for its angle of view.
-struct CameraData {
-    double diagonal = 0, focal = 0;
-    CString code;
-    DWORD mode = 0, direction = 0;   // panorama shooting mode and direction
-    int orientation = 1;
-};
-
 double Rational(CMediaImportPlgMgr* mgr, void* image, PLG_EXIFTAGID tag)
 {
     PLGIIP_EXIFINFO e = {};
@@ -33,9 +25,11 @@ double Rational(CMediaImportPlgMgr* mgr, void* image, PLG_EXIFTAGID tag)
     return (double)e.value.dw[0] / e.value.dw[1];
 }
 
-CameraData ReadCameraData(CMediaImportPlgMgr* mgr, void* image)
+}  // namespace
+
+SthCameraData ReadSthCameraData(CMediaImportPlgMgr* mgr, void* image)
 {
-    CameraData d;
+    SthCameraData d;
     d.diagonal = Rational(mgr, image, 0x0205);
     d.focal = Rational(mgr, image, 37386);
     PLGIIP_EXIFINFO e = {};
@@ -54,6 +48,7 @@ CameraData ReadCameraData(CMediaImportPlgMgr* mgr, void* image)
     e = {};
     if (mgr->GetExifInfo(image, 0x0200, &e) && e.dwCount >= 3 && (e.dwType == 4 || e.dwType == 9)) {
         d.mode = e.value.dw[0];
+        d.sequence = e.value.dw[1];
         d.direction = e.value.dw[2];
     }
     e = {};
@@ -62,7 +57,9 @@ CameraData ReadCameraData(CMediaImportPlgMgr* mgr, void* image)
     return d;
 }
 
-double AngleOf(const CameraData& d, int width, int height, bool turnedBack)
+namespace {
+
+double AngleOf(const SthCameraData& d, int width, int height, bool turnedBack)
 {
     double angle = SthGetAngleDSC(width, height, d.focal, d.diagonal, d.code);
     bool turned = (d.orientation == 6 || d.orientation == 8) != turnedBack;
@@ -122,7 +119,7 @@ CSthImage* CStitchCanvas::LoadWorkingImage(const char* path, int scaleCode, int 
     OpenPicture pic(path);
     if (!pic.image)
         return nullptr;
-    CameraData data = ReadCameraData(pic.mgr, pic.image);
+    SthCameraData data = ReadSthCameraData(pic.mgr, pic.image);
     Decoded dib;
     if (!dib.Load(path, GetSafeHwnd() ? this : nullptr))
         return nullptr;
@@ -162,7 +159,7 @@ BOOL CStitchCanvas::CreateImageFile(const char* path, const char* tempPath, HAND
         OpenPicture pic(path);
         Decoded dib;
         if (pic.image && dib.Load(path, GetSafeHwnd() ? this : nullptr)) {
-            CameraData data = ReadCameraData(pic.mgr, pic.image);
+            SthCameraData data = ReadSthCameraData(pic.mgr, pic.image);
             unsigned long long bytes = (unsigned long long)dib.width * dib.height * 4 + 54;
             if (bytes < 0xFFFFFFFFULL) {
                 hf = CreateFileA(tempPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
