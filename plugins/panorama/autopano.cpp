@@ -480,13 +480,7 @@ BOOL CPanoImageStrip::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         CKemWaitCursor wait;
         HDROP drop = (HDROP)wParam;
         CStringArray files;
-        UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < n; ++i) {
-            char name[MAX_PATH] = "";
-            if (::DragQueryFileA(drop, i, name, MAX_PATH))
-                files.Add(name);
-        }
-        ::DragFinish(drop);
+        PanoDroppedFiles(drop, files);
         AddFiles(files);
         *pResult = 0;
         return TRUE;

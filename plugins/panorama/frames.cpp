@@ -130,6 +130,17 @@ void PanoCreateModeRow(CWnd* pane, CKemStatic& label, CKemComboBox& combo, int w
     combo.SetCurSel(selected);
 }
 
+void PanoDroppedFiles(HDROP drop, CStringArray& files)
+{
+    UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+        char name[MAX_PATH] = "";
+        if (::DragQueryFileA(drop, i, name, MAX_PATH))
+            files.Add(name);
+    }
+    ::DragFinish(drop);
+}
+
 void PanoLayoutPane(int cx, int cy, CWnd* canvas, CWnd& corner, CKemPanel& panel, CWnd& inPanel)
 {
     if (cx <= 0 || cy <= 0 || !corner.GetSafeHwnd())

@@ -235,21 +235,18 @@ void CFreeStitchCanvas::Stitch(int mode)
         Invalidate(FALSE);
     }
     int aligned = 1, over180 = 0;
-    int total = (int)m_pList->GetCount();
     switch (mode) {
     case STITCH_MODE_PARALLEL:
         m_pList->SortSequential();
         aligned = AutoAlign(2);
         break;
     case STITCH_MODE_CYLINDRICAL:
-        m_pList->SortSequential();
-        ApplyCylindrical();
-        m_pList->SortSequential();
-        aligned = AutoAlign(2);
-        break;
     case STITCH_MODE_SPHERICAL:
         m_pList->SortSequential();
-        ApplySpherical();
+        if (mode == STITCH_MODE_CYLINDRICAL)
+            ApplyCylindrical();
+        else
+            ApplySpherical();
         m_pList->SortSequential();
         aligned = AutoAlign(2);
         break;
@@ -264,7 +261,6 @@ void CFreeStitchCanvas::Stitch(int mode)
         }
         break;
     }
-    (void)total;
     CompensateExposure(nullptr);
     SetBlendMode(STH_BLEND_SOFT);
     SetBlendWidth(8);
@@ -326,13 +322,7 @@ BOOL CFreeStitchCanvas::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
         int z = std::max(m_nZoom, 1);
         int x = (scroll.x + pt.x) * 100 / z - 16, y = (scroll.y + pt.y) * 100 / z - 16;
         CStringArray files;
-        UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < n; ++i) {
-            char name[MAX_PATH] = "";
-            if (::DragQueryFileA(drop, i, name, MAX_PATH))
-                files.Add(name);
-        }
-        ::DragFinish(drop);
+        PanoDroppedFiles(drop, files);
         AddFiles(files, x, y);
         *pResult = 0;
         return TRUE;

@@ -69,6 +69,8 @@ void PanoCreateZoomButtons(CKemPanel& panel, CKemBitmapButton* buttons[3], int b
 // top left of a pane.
 void PanoCreateModeRow(CWnd* pane, CKemStatic& label, CKemComboBox& combo, int width,
                        std::initializer_list<UINT> items, int selected);
+// The dropped file names in order (up to 260 characters each); finishes the drop.
+void PanoDroppedFiles(HDROP drop, CStringArray& files);
 // Lays out the bottom and, when given, the canvas filling the pane between
 // the top row of controls and the bottom.
 void PanoLayoutPane(int cx, int cy, CWnd* canvas, CWnd& corner, CKemPanel& panel, CWnd& inPanel);
