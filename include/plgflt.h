@@ -150,6 +150,65 @@ struct _tagFltRotateParam {
 };
 static_assert(sizeof(_tagFltRotateParam) == 8, "_tagFltRotateParam");
 
+// The resize filter's parameter block. Hosts without a pane fill the first
+// three words (header, width, height in pixels) and may stop there; the
+// filter reads nothing past them when it applies. GetFilterParams writes
+// all five: the edits' numbers (pixels, or percent when nUnit is 1), the
+// unit and the aspect box.
+struct _tagFltResizeParam {
+    DWORD dwHeader;
+    LONG nWidth;
+    LONG nHeight;
+    LONG nUnit;                 // 0 pixels, 1 percent
+    LONG bKeepAspect;           // 1 checked
+};
+static_assert(sizeof(_tagFltResizeParam) == 20, "_tagFltResizeParam");
+
+// Blocks of the other filters, as GetFilterParams writes them and
+// ApplyFilter reads them. The units differ between the two directions for
+// three filters, and stay so because stored blocks and callers rely on
+// them:
+//  - hue and saturation: GetFilterParams writes slider positions (hue
+//    -180..180, saturation and lightness -100..100); ApplyFilter reads the
+//    effect's own values (hue in thirds of the position, rounded up;
+//    saturation and lightness position + 100);
+//  - gamma: GetFilterParams writes the value shown (0.4..2.5);
+//    ApplyFilter reads the exponent itself (the reciprocal of the shown
+//    value), which must be a finite number of 0 or more;
+//  - colour balance: GetFilterParams writes slider positions -100..100;
+//    ApplyFilter reads the curve scale 0..200 (100 neutral), which must
+//    not be below 0.
+struct _tagFltLevelParam {      // blur, sharpness, edge
+    DWORD dwHeader;
+    LONG nLevel;                // 0..7, 0 no effect
+};
+struct _tagFltBrightnessParam {
+    DWORD dwHeader;
+    LONG nBrightness;           // -100..100
+    LONG nContrast;             // -100..100
+};
+struct _tagFltGammaParam {
+    DWORD dwHeader;
+    float fValue;
+};
+struct _tagFltColorBalanceParam {
+    DWORD dwHeader;
+    LONG nRed, nGreen, nBlue;
+};
+struct _tagFltSaturationParam {
+    DWORD dwHeader;
+    LONG nHue, nSaturation, nLightness;
+};
+struct _tagFltFlipParam {
+    DWORD dwHeader;
+    DWORD bVertical;            // mirror left to right
+    DWORD bHorizontal;          // mirror top to bottom
+};
+static_assert(sizeof(_tagFltLevelParam) == 8 && sizeof(_tagFltBrightnessParam) == 12 &&
+                  sizeof(_tagFltGammaParam) == 8 && sizeof(_tagFltColorBalanceParam) == 16 &&
+                  sizeof(_tagFltSaturationParam) == 16 && sizeof(_tagFltFlipParam) == 12,
+              "filter parameter blocks");
+
 #ifndef _WIN64
 static_assert(sizeof(PLGFLT_FILTERINFO) == 36, "PLGFLT_FILTERINFO");
 static_assert(sizeof(_tagFltImageInfo) == 12, "_tagFltImageInfo");

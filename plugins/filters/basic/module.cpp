@@ -1,0 +1,132 @@
+// The module object of IFP_Basic and what every filter of the module
+// shares.
+#include "basic.h"
+#include <kemgloss.h>
+#include <new>
+
+BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource)
+{
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->dwIcon = id.dwIcon;
+    info->dwKind = id.dwKind;
+    info->dwGroup = id.dwGroup;
+    info->hResource = hResource;
+    info->nNameID = id.nName;
+    info->dwReserved2 = 0;
+    info->dwFlags = id.dwFlags;
+    return TRUE;
+}
+
+void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle)
+{
+    info->hResource = hResource;
+    info->nTitleID = nTitle;
+    info->nRightButtonID = ID_FLT_APPLY;
+    info->nLeftButtonID = ID_FLT_CANCEL;
+}
+
+BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWORD style)
+{
+    CString s;
+    KemGetString(text, s);
+    if (!label.Create(s, WS_CHILD | WS_VISIBLE | style, rc, parent, 0xFFFF))
+        return FALSE;
+    label.SetTextColor(RGB(0, 0, 0));
+    return TRUE;
+}
+
+CIFPMBasic::CIFPMBasic(AFX_EXTENSION_MODULE* pModule)
+    : CPFltMod(pModule), m_pEffects(nullptr), m_pBlur(nullptr), m_pBrightness(nullptr), m_pColorBalance(nullptr),
+      m_pCrop(nullptr), m_pEdge(nullptr), m_pFlip(nullptr), m_pGamma(nullptr), m_pGrayScale(nullptr),
+      m_pResize(nullptr), m_pRotate(nullptr), m_pSaturation(nullptr), m_pSepia(nullptr), m_pSharpness(nullptr)
+{
+}
+
+CIFPMBasic::~CIFPMBasic()
+{
+    Exit();
+}
+
+void CIFPMBasic::DeleteAll()
+{
+    delete m_pEffects;
+    delete m_pBlur;
+    delete m_pBrightness;
+    delete m_pColorBalance;
+    delete m_pCrop;
+    delete m_pEdge;
+    delete m_pFlip;
+    delete m_pGamma;
+    delete m_pGrayScale;
+    delete m_pResize;
+    delete m_pRotate;
+    delete m_pSaturation;
+    delete m_pSepia;
+    delete m_pSharpness;
+    m_pEffects = nullptr;
+    m_pBlur = nullptr;
+    m_pBrightness = nullptr;
+    m_pColorBalance = nullptr;
+    m_pCrop = nullptr;
+    m_pEdge = nullptr;
+    m_pFlip = nullptr;
+    m_pGamma = nullptr;
+    m_pGrayScale = nullptr;
+    m_pResize = nullptr;
+    m_pRotate = nullptr;
+    m_pSaturation = nullptr;
+    m_pSepia = nullptr;
+    m_pSharpness = nullptr;
+}
+
+bool CIFPMBasic::Init(const PLG_CLIENTINFO* client)
+{
+    if (IsInitialized())
+        return true;
+    m_pEffects = new (std::nothrow) CQTEffects;
+    if (!m_pEffects) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    const HINSTANCE res = GetResourceHandle();
+    CQTEffects* fx = m_pEffects;
+    // In the order of the list: a filter's index is its place here.
+    m_pBlur = new (std::nothrow) CIFPBlur(res, fx);
+    m_pBrightness = new (std::nothrow) CIFPBrightness(res, fx);
+    m_pColorBalance = new (std::nothrow) CIFPColorBalance(res, fx);
+    m_pCrop = new (std::nothrow) CIFPCrop(res);
+    m_pEdge = new (std::nothrow) CIFPEdge(res, fx);
+    m_pFlip = new (std::nothrow) CIFPFlip(res);
+    m_pGamma = new (std::nothrow) CIFPGamma(res);
+    m_pGrayScale = new (std::nothrow) CIFPGrayScale(res, fx);
+    m_pResize = new (std::nothrow) CIFPResize(res, fx);
+    m_pRotate = new (std::nothrow) CIFPRotate(res, fx);
+    m_pSaturation = new (std::nothrow) CIFPSaturation(res, fx);
+    m_pSepia = new (std::nothrow) CIFPSepia(res, fx);
+    m_pSharpness = new (std::nothrow) CIFPSharpness(res, fx);
+    CPFltBase* const filters[] = {m_pBlur,  m_pBrightness, m_pColorBalance, m_pCrop,  m_pEdge,
+                                  m_pFlip,  m_pGamma,      m_pGrayScale,    m_pResize, m_pRotate,
+                                  m_pSaturation, m_pSepia, m_pSharpness};
+    for (CPFltBase* f : filters) {
+        if (!f) {
+            // Never a hole in the list: all or nothing.
+            DeleteAll();
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+    }
+    for (CPFltBase* f : filters)
+        AttachFilter(f);
+    return CPFltMod::Init(client);
+}
+
+bool CIFPMBasic::Exit()
+{
+    if (!IsInitialized())
+        return true;
+    DeleteAll();
+    return CPFltMod::Exit();
+}
