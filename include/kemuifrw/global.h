@@ -25,6 +25,11 @@ KEMUIFRW_API CString GetSystemErrMsg(DWORD code);
 KEMUIFRW_API BOOL KemPathStripToRoot(const char* path, char* root);
 // The path's root exists and its volume answers.
 KEMUIFRW_API BOOL KemIsDriveReady(CString path);
+// Makes a new empty file "<prefix><4 hex digits>.tmp" in a folder and gives
+// its path, for a file written whole and then renamed. Unlike the system's
+// temporary names it takes folders of any length a path may have (a folder
+// of double-byte names passes 260 bytes well before 260 characters).
+KEMUIFRW_API BOOL KemCreateTempFileIn(const CString& folder, const char* prefix, CString& path);
 
 // A picture with a sound of the same title beside it (".wav").
 KEMUIFRW_API BOOL KemImageHasLinkSound(const char* imagePath);

@@ -60,6 +60,14 @@ BOOL StampOf(const CString& path, CString& stamp)
     return ReadWriteTime(path, &time) && CFileTimeStamp(time).Format(stamp);
 }
 
+// The root of a path ("X:\" or "\\server\share\"). Only the path's start
+// is handed on: the framework takes paths of less than 260 bytes, and a
+// path of double-byte names passes that well before 260 characters.
+BOOL RootOf(const CString& path, char* root)
+{
+    return KemPathStripToRoot(path.GetLength() < MAX_PATH ? path : path.Left(MAX_PATH - 1), root);
+}
+
 // Dispatches what is pending for about `ms` milliseconds.
 void PumpFor(DWORD ms)
 {
@@ -382,7 +390,7 @@ BOOL CBackupEngine::SetDivision(ULONGLONG limit)
 BOOL CBackupEngine::GetFreeSpace(const CString& path, ULONGLONG* bytes)
 {
     char root[MAX_PATH];
-    if (!KemPathStripToRoot(path, root))
+    if (!RootOf(path, root))
         return FALSE;
     return GetVolumeFreeBytes(root, bytes);
 }
@@ -418,7 +426,7 @@ CString CBackupEngine::MakeDestinationPath(const CString& source, const CString&
         destination += rest;
     } else {
         char root[MAX_PATH];
-        if (!KemPathStripToRoot(source, root))
+        if (!RootOf(source, root))
             return CString();
         CString r = root;
         CString part;
@@ -463,8 +471,8 @@ BOOL CBackupEngine::FlushRecords()
 // the final name.
 BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, DWORD* error)
 {
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(FolderOf(destination), "kbk", 0, temp)) {
+    CString temp;
+    if (!KemCreateTempFileIn(FolderOf(destination), "kbk", temp)) {
         *error = GetLastError();
         return FALSE;
     }
@@ -526,7 +534,8 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
             // Space and readiness, asked again until the copy may start.
             for (;;) {
                 ULONGLONG freeBytes = 0;
-                if (!KemIsDriveReady(destination) || !GetFreeSpace(destination, &freeBytes)) {
+                char root[MAX_PATH];
+                if (!RootOf(destination, root) || !KemIsDriveReady(root) || !GetFreeSpace(root, &freeBytes)) {
                     if (BackupMessageBox(owner, BackupText(10020), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
                         cancel = true;
                         break;

@@ -201,7 +201,7 @@ void CBackupSettingPane::OnBackup()
                 Warn(this, 10044);
                 return;
             }
-            if (BackupMessageBox(this, BackupText(10044) + BackupText(10026), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            if (BackupMessageBox(this, BackupText(10044) + BackupText(10026), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return;
         }
         base = drive + name;

@@ -5,6 +5,7 @@
 // without harm and keeps everything but the keys written; a rewrite goes
 // through a temporary file in the same folder and a rename.
 #include <kemuifrw/albummodel.h>
+#include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include <string>
 #include <cstring>
@@ -271,8 +272,8 @@ BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& v
         return FALSE;
     }
     CString path = InfoPath(folder);
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder, "kai", 0, temp))
+    CString temp;
+    if (!KemCreateTempFileIn(folder, "kai", temp))
         return FALSE;
     HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {

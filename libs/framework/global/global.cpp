@@ -60,6 +60,37 @@ BOOL KemIsDriveReady(CString path)
     return GetVolumeInformationA(root, volume, sizeof volume, &serial, &length, &flags, system, sizeof system);
 }
 
+BOOL KemCreateTempFileIn(const CString& folder, const char* prefix, CString& path)
+{
+    CString base = folder;
+    if (base.IsEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (base.ReverseFind('\\') != base.GetLength() - 1)
+        base += "\\";
+    CString start = CString(prefix ? prefix : "").Left(3);
+    static LONG s_counter = 0;
+    DWORD first = (GetTickCount() ^ (GetCurrentProcessId() << 4)) + (DWORD)InterlockedIncrement(&s_counter);
+    for (DWORD i = 0; i < 0x10000; ++i) {
+        CString name;
+        name.Format("%s%s%04X.tmp", (LPCSTR)base, (LPCSTR)start, (unsigned)((first + i) & 0xFFFF));
+        HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            path = name;
+            return TRUE;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            SetLastError(error);
+            return FALSE;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+}
+
 BOOL KemIsWebAddress(const char* address)
 {
     if (!address)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kemuifrw/albummodel.h>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,204 @@ TEST_F(Engine, ADeviceNotReadyAsksAndCancelEndsTheRun)
     EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), "Q:\\nowhere\\B", &volume));
     EXPECT_EQ(volume, 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
+}
+
+
+// Double-byte names (trail bytes that read as "\" among them) in paths
+// near the 260 characters a path may have, which are far more than 260
+// bytes: collected, copied whole and recorded, the sources as they were.
+// Run in a Japanese locale.
+TEST_F(Engine, DoubleByteNamesNearThePathLimit)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "needs the Japanese code page (backup_tests_JPN)";
+    // "表" and "ソ" end in 0x5C, "能" is a plain pair.
+    const std::string table = "\x95\x5C", so = "\x83\x5C", noh = "\x94\x5C";
+    auto chars = [](const std::string& s) { return (size_t)MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0) - 1; };
+    auto dbcs = [&](size_t n) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i)
+            name += i % 3 == 0 ? table : i % 3 == 1 ? so : noh;
+        return name;
+    };
+    // Two folders of 80 characters; the copies go to "o\B#1", two
+    // characters longer than "d" and its names.
+    std::string rel = dbcs(80) + "\\" + dbcs(80);
+    std::string folder = P("d\\" + rel);
+    std::string base = P("o\\B");
+    // Names of less than 64 bytes (the import plug-ins take no longer
+    // ones) bringing the path to a number of characters.
+    auto nameFor = [&](size_t total) { return dbcs(12) + std::string(total - chars(folder) - 17, 'x') + ".jpg"; };
+    std::string nearName = nameFor(250);
+    std::string eqName = so + "=" + table + ".jpg";
+    std::string overName = nameFor(257);
+    ASSERT_EQ(chars(folder + "\\" + nearName), 250u);
+    ASSERT_GT((folder + "\\" + nearName).size(), 400u);
+    ASSERT_EQ(chars(base + "#1\\" + rel + "\\" + overName), 261u);
+    WriteBytes(folder + "\\" + nearName, Bytes('j', 3000));
+    WriteBytes(folder + "\\" + eqName, Bytes('j', 2000));
+    ASSERT_EQ(Read(folder + "\\" + nearName), Bytes('j', 3000));
+
+    ASSERT_TRUE(engine.AddFolder(P("d").c_str(), FALSE));
+    ASSERT_EQ(engine.GetItems().size(), 2u);
+    int volume = 1;
+    ASSERT_TRUE(engine.CopyFiles(P("d").c_str(), base.c_str(), &volume));
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(Read(base + "#1\\" + rel + "\\" + nearName), Bytes('j', 3000));
+    EXPECT_EQ(Read(base + "#1\\" + rel + "\\" + eqName), Bytes('j', 2000));
+    EXPECT_TRUE(engine.IsUnchanged((folder + "\\" + nearName).c_str()));
+    EXPECT_TRUE(engine.IsUnchanged((folder + "\\" + eqName).c_str()));
+
+    // A copy whose path passes 260 characters: whether the system takes it
+    // (Wine does) or not, the run ends, the source is kept, and it is
+    // recorded exactly when its copy is there whole.
+    WriteBytes(folder + "\\" + overName, Bytes('j', 1000));
+    engine.Reset();
+    engine.SetDifferencesOnly(TRUE);
+    ASSERT_TRUE(engine.AddFolder(P("d").c_str(), FALSE));
+    ASSERT_EQ(engine.GetCopyCount(), 1);
+    boxes.script = {{IDCANCEL, nullptr}};
+    volume = 2;
+    BOOL copied = engine.CopyFiles(P("d").c_str(), base.c_str(), &volume);
+    // Read through the wide functions: Wine renames to such a path but does
+    // not open it by its narrow name.
+    std::string copy = "<missing>";
+    std::wstring wide(600, L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, (base + "#2\\" + rel + "\\" + overName).c_str(), -1, &wide[0], 600));
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        copy.assign(GetFileSize(h, nullptr), '\0');
+        DWORD done = 0;
+        ReadFile(h, &copy[0], (DWORD)copy.size(), &done, nullptr);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(Read(folder + "\\" + overName), Bytes('j', 1000));
+    if (copied) {
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(volume, 2);
+        EXPECT_EQ(copy, Bytes('j', 1000));
+        EXPECT_TRUE(engine.IsUnchanged((folder + "\\" + overName).c_str()));
+    } else {
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(engine.GetLastErrorCode(), 0u);
+        EXPECT_EQ(volume, 1);
+        EXPECT_EQ(copy, "<missing>");
+        EXPECT_FALSE(engine.IsUnchanged((folder + "\\" + overName).c_str()));
+    }
+}
+
+// Runs killed at random moments: every file under a final name in the
+// backup equals its source, and every file a record names was copied
+// whole. The runs are this program started again for BackupKill.Child.
+const char kKillChild[] = "KEM_BACKUP_KILL_CHILD";
+
+std::string KillRoot() { return Here() + "\\killed"; }
+
+TEST(BackupKill, Child)
+{
+    char flag[8] = "";
+    if (!GetEnvironmentVariableA(kKillChild, flag, sizeof flag))
+        GTEST_SKIP() << "started by BackupKill.KilledRunsLeaveWholeFilesAndTrueRecords";
+    Owner owner;
+    CBackupEngine engine(&owner);
+    Boxes boxes;
+    ASSERT_TRUE(engine.AddFolder((KillRoot() + "\\src").c_str(), FALSE));
+    int volume = 1;
+    EXPECT_TRUE(engine.CopyFiles((KillRoot() + "\\src").c_str(), (KillRoot() + "\\out\\K").c_str(), &volume));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(BackupKill, KilledRunsLeaveWholeFilesAndTrueRecords)
+{
+    std::string root = KillRoot();
+    RemoveTree(root);
+    // Four folders of eight pictures of 256 KB, each a little different.
+    std::map<std::string, std::string> sources;   // path below the volume: source
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 8; ++i) {
+            std::string rel = "f" + std::to_string(f) + "\\p" + std::to_string(i) + ".jpg";
+            std::string bytes = Bytes('j', 256 * 1024);
+            bytes[100] = (char)('A' + f);
+            bytes[101] = (char)('a' + i);
+            WriteBytes(root + "\\src\\" + rel, bytes);
+            sources[rel] = root + "\\src\\" + rel;
+        }
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string command = std::string("\"") + exe + "\" --gtest_brief=1 --gtest_filter=BackupKill.Child";
+    auto start = [&] {
+        SetEnvironmentVariableA(kKillChild, "1");
+        STARTUPINFOA si = {sizeof si};
+        PROCESS_INFORMATION pi = {};
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back(0);
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        SetEnvironmentVariableA(kKillChild, nullptr);
+        CloseHandle(pi.hThread);
+        return pi.hProcess;
+    };
+    std::string volume = root + "\\out\\K#1\\";
+    Owner owner;
+    CBackupEngine check(&owner);
+    // Whole copies under final names; records only of copied files.
+    auto verify = [&](int* temporary) {
+        std::vector<std::string> files;
+        FilesBelow(root + "\\out", files);
+        size_t whole = 0;
+        for (std::string f : files) {
+            f = root + "\\out\\" + f;
+            std::string name = f.substr(f.rfind('\\') + 1);
+            if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".tmp") == 0) {
+                ++*temporary;
+                continue;
+            }
+            ++whole;
+            std::string rel = f.compare(0, volume.size(), volume) == 0 ? f.substr(volume.size()) : f;
+            auto s = sources.find(rel);
+            EXPECT_NE(s, sources.end()) << f;
+            if (s != sources.end()) {
+                EXPECT_EQ(ReadBytes(f), ReadBytes(s->second)) << f;
+            }
+        }
+        for (const auto& s : sources)
+            if (check.IsUnchanged(s.second.c_str())) {
+                EXPECT_EQ(ReadBytes(volume + s.first), ReadBytes(s.second)) << "recorded but not copied: " << s.first;
+            }
+        return whole;
+    };
+    srand(GetTickCount());
+    int killed = 0, leftovers = 0;
+    for (int round = 0; round < 5; ++round) {
+        HANDLE child = start();
+        // Killed once it has begun to write, a moment later.
+        std::vector<std::string> before;
+        FilesBelow(root + "\\out", before);
+        for (;;) {
+            std::vector<std::string> now;
+            FilesBelow(root + "\\out", now);
+            if (now.size() > before.size() || WaitForSingleObject(child, 2) != WAIT_TIMEOUT)
+                break;
+        }
+        if (WaitForSingleObject(child, rand() % 300) == WAIT_TIMEOUT) {
+            TerminateProcess(child, 9);
+            ++killed;
+        }
+        WaitForSingleObject(child, INFINITE);
+        CloseHandle(child);
+        verify(&leftovers);
+    }
+    // A whole run afterwards: everything arrives and is recorded.
+    HANDLE child = start();
+    WaitForSingleObject(child, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(child, &code);
+    CloseHandle(child);
+    EXPECT_EQ(code, 0u);
+    int temporary = 0;
+    EXPECT_EQ(verify(&temporary), sources.size());
+    for (const auto& s : sources)
+        EXPECT_TRUE(check.IsUnchanged(s.second.c_str())) << s.first;
+    printf("%d of 5 runs killed; %d temporary files seen after them\n", killed, leftovers);
 }
 
 } // namespace

@@ -40,10 +40,22 @@ void RemoveTree(const std::string& dir)
     RemoveDirectoryA(dir.c_str());
 }
 
+// The separators of a path, stepping over double-byte characters (whose
+// second byte may read as "\\").
+std::vector<size_t> Separators(const std::string& full)
+{
+    std::vector<size_t> at;
+    for (const char* p = full.c_str(); *p; p = CharNextA(p))
+        if (*p == '\\')
+            at.push_back(p - full.c_str());
+    return at;
+}
+
 void MakeFolders(const std::string& full)
 {
-    for (size_t i = full.find('\\', 3); i != std::string::npos; i = full.find('\\', i + 1))
-        CreateDirectoryA(full.substr(0, i).c_str(), nullptr);
+    for (size_t i : Separators(full))
+        if (i > 2)
+            CreateDirectoryA(full.substr(0, i).c_str(), nullptr);
     CreateDirectoryA(full.c_str(), nullptr);
 }
 
@@ -110,11 +122,31 @@ struct Boxes {
 
 inline void WriteBytes(const std::string& full, const std::string& bytes)
 {
-    MakeFolders(full.substr(0, full.rfind('\\')));
+    MakeFolders(full.substr(0, Separators(full).back()));
     HANDLE h = CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD done;
     WriteFile(h, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
     CloseHandle(h);
+}
+
+// Every file below a folder, by its path relative to it.
+inline void FilesBelow(const std::string& folder, std::vector<std::string>& files, const std::string& rel = "")
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\" + rel + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FilesBelow(folder, files, rel + name + "\\");
+        else
+            files.push_back(rel + name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(files.begin(), files.end());
 }
 
 inline std::string ReadBytes(const std::string& full)

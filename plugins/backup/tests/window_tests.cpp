@@ -4,10 +4,13 @@
 #include "backup.h"
 #include "harness.h"
 #include "album_env.h"
+#include "removable_drive.h"
 #include <gtest/gtest.h>
 #include <plgfnc.h>
 #include <kemuifrw/albummodel.h>
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 extern "C" CPBase* GetInstance(PLG_PLGTYPE* type);
 
@@ -67,6 +70,7 @@ protected:
         CreateDirectoryA(scratch.c_str(), nullptr);
         SetEnvironmentVariableA("TMP", (scratch + "\\").c_str());
         SetEnvironmentVariableA("TEMP", (scratch + "\\").c_str());
+        DeleteFileA((Here() + "\\manifest-window.txt").c_str());
         LoadTestPlugins();
     }
 
@@ -150,6 +154,8 @@ protected:
     }
     void WaitCounted()
     {
+        // A tick of the folder tree posts its count: it starts here.
+        Pump(5);
         ASSERT_TRUE(PumpUntil([&] { return !select->IsCounting() && setting->m_wndStart.IsWindowEnabled(); }));
     }
     std::string Total() { return Str(select->GetLabelText(6)); }
@@ -170,7 +176,94 @@ protected:
         DWORD v = 0;
         return KemGetRegValue(HKEY_CURRENT_USER, key + "\\Backup\\Name", name, &v) ? v : 0xFFFFFFFF;
     }
+    // The drive of a letter below "My Computer" in the folder tree.
+    CKemHierarchyCtrl::CNode* DriveNode(char letter)
+    {
+        CBackupFolderTree& tree = select->GetFolderTree();
+        auto* computer = Root(tree);
+        for (int i = 0; computer && i < computer->GetSize(); ++i) {
+            CString path = tree.PathOf(computer->GetAt(i));
+            if (path.GetLength() >= 2 && toupper(path[0]) == letter && path[1] == ':')
+                return computer->GetAt(i);
+        }
+        return nullptr;
+    }
+    void ShowMedia()
+    {
+        if (select->GetView() != CBackupSelectPane::VIEW_MEDIA)
+            select->SendMessage(WM_KEM_ALBUMTABCLICK);
+        ASSERT_EQ(select->GetView(), (int)CBackupSelectPane::VIEW_MEDIA);
+    }
+    void UseDrive(char letter)
+    {
+        setting->m_wndMedia.SetCheck(1);
+        setting->m_wndFolder.SetCheck(0);
+        setting->OnMedia();
+        setting->FillDrives();
+        for (size_t i = 0; i < setting->m_drivePaths.size(); ++i)
+            if (toupper(setting->m_drivePaths[i][0]) == letter)
+                setting->m_wndDrives.SetCurSel((int)i);
+        ASSERT_GE(setting->m_wndDrives.GetCurSel(), 0) << letter;
+    }
 };
+
+// Folders that stand for cards: a mark lets a later run take away a drive
+// that an earlier one left behind.
+std::string Card(const std::string& name)
+{
+    std::string folder = Here() + "\\cards\\" + name;
+    RemoveTree(folder);
+    MakeFolders(folder);
+    WriteBytes(folder + "\\test-card", "card");
+    return folder;
+}
+
+// Lines for the check with outside tools after the tests (sha256 of the
+// copies, the records read by Python's configparser, whole trees): paths
+// relative to the program's folder.
+void Manifest(const std::string& kind, const std::string& a, const std::string& b = "", const std::string& c = "")
+{
+    std::string here = Here() + "\\";
+    auto rel = [&](const std::string& p) { return p.compare(0, here.size(), here) == 0 ? p.substr(here.size()) : p; };
+    std::ofstream out(here + "manifest-window.txt", std::ios::app);
+    out << kind << "\t" << rel(a) << (b.empty() ? "" : "\t" + rel(b)) << (c.empty() ? "" : "\t" + c) << "\n";
+}
+
+FILETIME WriteTime(const std::string& path)
+{
+    FILETIME t = {};
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a))
+        t = a.ftLastWriteTime;
+    return t;
+}
+
+bool operator==(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+void MoveTime(const std::string& path, int seconds)
+{
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME t;
+    GetFileTime(h, nullptr, nullptr, &t);
+    ULARGE_INTEGER u = {{t.dwLowDateTime, t.dwHighDateTime}};
+    u.QuadPart += (ULONGLONG)seconds * 10000000ULL;
+    t.dwLowDateTime = u.LowPart;
+    t.dwHighDateTime = u.HighPart;
+    SetFileTime(h, nullptr, nullptr, &t);
+    CloseHandle(h);
+}
+
+// Bytes of a kind with a mark of their own, so that no two files are equal.
+std::string Distinct(char kind, size_t size, int mark)
+{
+    std::string b = Bytes(kind, size);
+    for (int i = 0; i < 4; ++i)
+        b[b.size() - 1 - i] = (char)('0' + (mark >> (4 * i) & 15));
+    return b;
+}
 
 TEST_F(Window, ThePluginOffersOneCommandThatOpensTheWindowWhateverItIsGiven)
 {
@@ -322,6 +415,268 @@ TEST_F(Window, RunsIntoAFolderContinueTheNumberAndAnEmptyRunKeepsIt)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, Str(BackupText(10035)));
     EXPECT_EQ(NameValue("Test"), 2u);
+}
+
+// A card in "Media" view onto a removable letter: the card's drive ticked
+// in the folder tree is counted whole; every copy equals its source, the
+// sources keep their bytes and times, and after three files are touched
+// "Differences only" copies those three into the next volume.
+TEST_F(Window, ACardOntoARemovableLetterInMediaView)
+{
+    std::string card = Card("card"), dest = Card("dest");
+    std::map<std::string, std::string> files;   // path on the card: bytes
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "DCIM\\100NORVA\\IMG_%04d.JPG", i);
+        files[name] = Distinct('j', 20000 + 3000 * i, i);
+    }
+    files["DCIM\\100NORVA\\MVI_0013.AVI"] = Distinct('a', 90000, 13);
+    files["DCIM\\100NORVA\\SND_0014.WAV"] = Distinct('w', 30000, 14);
+    files["DCIM\\101NORVA\\a=b [1].JPG"] = Distinct('j', 5000, 15);
+    for (const auto& f : files)
+        WriteBytes(card + "\\" + f.first, f.second);
+    WriteBytes(card + "\\DCIM\\100NORVA\\IMG_0001.THM", Bytes('j', 900));
+    WriteBytes(card + "\\MISC\\notes.txt", "not a picture");
+    std::map<std::string, FILETIME> times;
+    for (const auto& f : files)
+        times[f.first] = WriteTime(card + "\\" + f.first);
+    RemovableDrive from(card), to(dest);
+    if (!from.letter || !to.letter)
+        GTEST_SKIP() << "no removable drive can be made here";
+    const std::string inCopy = std::string(1, from.letter) + "\\";
+
+    Open();
+    ShowMedia();
+    auto* drive = DriveNode(from.letter);
+    ASSERT_TRUE(drive) << from.letter;
+    Tick(select->GetFolderTree(), drive, 1);
+    WaitCounted();
+    EXPECT_EQ(Total(), "15 files");
+    EXPECT_EQ(Str(select->GetLabelText(2)), "1 files");
+    EXPECT_EQ(Str(select->GetLabelText(4)), "1 files");
+    setting->m_wndName.SetWindowText("Card");
+    UseDrive(to.letter);
+    Press();
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(NameValue("Card"), 1u);
+    std::vector<std::string> copied;
+    FilesBelow(dest + "\\Card#1\\" + inCopy, copied);
+    ASSERT_EQ(copied.size(), files.size());
+    for (const auto& f : files) {
+        std::string copy = dest + "\\Card#1\\" + inCopy + f.first;
+        EXPECT_EQ(ReadBytes(copy), f.second) << copy;
+        EXPECT_EQ(ReadBytes(card + "\\" + f.first), f.second) << f.first;
+        EXPECT_TRUE(WriteTime(card + "\\" + f.first) == times[f.first]) << f.first;
+        Manifest("copy", copy, card + "\\" + f.first);
+    }
+    Manifest("records", card + "\\DCIM\\100NORVA");
+    Manifest("records", card + "\\DCIM\\101NORVA");
+
+    // Three files touched: "Differences only" counts and copies those.
+    select->GetDlgItem(IDC_BACKUP_DIFFERENCE)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    select->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_DIFFERENCE, BN_CLICKED), 0);
+    const char* touched[] = {"DCIM\\100NORVA\\IMG_0003.JPG", "DCIM\\100NORVA\\MVI_0013.AVI", "DCIM\\101NORVA\\a=b [1].JPG"};
+    for (const char* t : touched)
+        MoveTime(card + "\\" + t, 10);
+    Tick(select->GetFolderTree(), drive, 0);
+    Tick(select->GetFolderTree(), drive, 1);
+    WaitCounted();
+    EXPECT_EQ(Total(), "3 files");
+    Press();
+    EXPECT_EQ(NameValue("Card"), 2u);
+    copied.clear();
+    FilesBelow(dest + "\\Card#2\\" + inCopy, copied);
+    EXPECT_EQ(copied, (std::vector<std::string>{touched[0], touched[1], touched[2]}));
+    for (const char* t : touched)
+        Manifest("copy", dest + "\\Card#2\\" + inCopy + t, card + "\\" + t);
+    EXPECT_EQ(Total(), "0 files");
+}
+
+// Albums and the calendar into a folder: whole, and divided at 1 MB into
+// volumes that each stay below it.
+TEST_F(Window, AlbumsAndCalendarIntoAFolderWholeAndDivided)
+{
+    env.Group("Trips", {"Rome", "Paris"});
+    env.Folder(env.albums + "\\Family", KEM_ALBUMTYPE_ALBUM);
+    ASSERT_TRUE(KemSetAlbumType(env.calendar.c_str(), KEM_ALBUMTYPE_CALENDAR));
+    std::map<std::string, size_t> sizes;   // path below the volume: size
+    std::map<std::string, std::string> sources;
+    int mark = 0;
+    auto put = [&](const std::string& folder, const std::string& name, size_t size) {
+        char kind = name.find(".avi") != std::string::npos ? 'a' : name.find(".wav") != std::string::npos ? 'w' : 'j';
+        WriteBytes(folder + "\\" + name, Distinct(kind, size, ++mark));
+        // Below the volume as below the album root, or the calendar's.
+        std::string path = folder + "\\" + name;
+        size_t root = path.compare(0, env.albums.size() + 1, env.albums + "\\") == 0 ? env.albums.size()
+                                                                                   : env.calendar.size();
+        sizes[path.substr(root + 1)] = size;
+        sources[path.substr(root + 1)] = path;
+    };
+    put(env.albums + "\\Trips\\Rome", "a.jpg", 300000);
+    put(env.albums + "\\Trips\\Rome", "b.jpg", 450000);
+    put(env.albums + "\\Trips\\Paris", "clip.avi", 600000);
+    put(env.albums + "\\Family", "c.jpg", 250000);
+    put(env.albums + "\\Family", "d.JPG", 350000);
+    for (int d : {2, 10}) {
+        CString day;
+        ASSERT_TRUE(KemCreateCalendarAlbum(env.calendar.c_str(), 2024, 6, d, day));
+        put(Str(day), "IMG_" + std::to_string(d) + ".jpg", 200000 + d * 10000);
+    }
+    CString day;
+    ASSERT_TRUE(KemCreateCalendarAlbum(env.calendar.c_str(), 2024, 7, 1, day));
+    put(Str(day), "voice.wav", 150000);
+    Open();
+    Tick(select->GetAlbumTree(), Root(select->GetAlbumTree()), 1);
+    WaitCounted();
+    EXPECT_EQ(Total(), "8 files");
+    std::string out = env.Path("out");
+    CreateDirectoryA(out.c_str(), nullptr);
+
+    setting->m_wndName.SetWindowText("Whole");
+    UseFolder(out, "640");
+    Press();
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_EQ(NameValue("Whole"), 1u);
+    // The albums' tree whole, the calendar's days beside it.
+    Manifest("tree", env.albums, out + "\\Whole#1", "2024");
+    Manifest("tree", env.calendar + "\\2024", out + "\\Whole#1\\2024");
+
+    setting->m_wndName.SetWindowText("Parts");
+    UseFolder(out, "1");
+    Press();
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    DWORD last = NameValue("Parts");
+    EXPECT_GE(last, 3u);
+    size_t found = 0;
+    for (DWORD v = 1; v <= last; ++v) {
+        std::string volume = out + "\\Parts#" + std::to_string(v);
+        std::vector<std::string> in;
+        FilesBelow(volume, in);
+        ULONGLONG total = 0;
+        for (const std::string& f : in) {
+            auto s = sizes.find(f);
+            ASSERT_NE(s, sizes.end()) << f;
+            total += s->second;
+            EXPECT_EQ(ReadBytes(volume + "\\" + f), ReadBytes(sources[f])) << f;
+            Manifest("copy", volume + "\\" + f, sources[f]);
+            ++found;
+        }
+        EXPECT_FALSE(in.empty()) << volume;
+        EXPECT_LT(total, 1048576u) << volume;
+    }
+    EXPECT_EQ(found, sizes.size());
+    for (const char* folder : {"Trips\\Rome", "Family"})
+        Manifest("records", env.albums + "\\" + folder);
+    keepWorld = true;
+}
+
+// A full removable medium for real: a small memory volume holding a filler.
+// Asked for a new disk, the filler is deleted (a fresh medium) and the run
+// goes on in the next volume; once the medium is also pulled first, so
+// that the device is not ready until it is put back. Nothing truncated,
+// nothing left under a temporary name.
+TEST_F(Window, AFullRemovableMediumIsReplacedAndTheRunGoesOn)
+{
+    std::string small = Here() + "\\small";
+    if (GetFileAttributesA((small + "\\mounted").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no small memory volume at " << small
+                     << ": small_volume.sh mounts one only where it may (as root)";
+    std::string source = Card("fullsource");
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 6; ++i)
+        files["DCIM\\IMG_000" + std::to_string(i) + ".JPG"] = Distinct('j', 500000, i);
+    for (const auto& f : files)
+        WriteBytes(source + "\\" + f.first, f.second);
+    std::string medium = small + "\\card";
+    RemoveTree(medium);
+    RemoveTree(medium + ".out");
+    MakeFolders(medium);
+    WriteBytes(medium + "\\test-card", "card");
+    RemovableDrive from(source), to(medium);
+    if (!from.letter || !to.letter)
+        GTEST_SKIP() << "no removable drive can be made here";
+    const std::string root = std::string(1, to.letter) + ":\\";
+    const std::string inCopy = std::string(1, from.letter) + "\\";
+
+    Open();
+    ShowMedia();
+    auto* drive = DriveNode(from.letter);
+    ASSERT_TRUE(drive);
+    Tick(select->GetFolderTree(), drive, 1);
+    WaitCounted();
+    ASSERT_EQ(Total(), "6 files");
+    UseDrive(to.letter);
+
+    struct Case {
+        const char* name;
+        ULONGLONG leave;   // free bytes the filler leaves
+        bool pull;
+        size_t inFirst;    // files that fit before the medium is replaced
+    } cases[] = {{"Full", 0, false, 0}, {"Pulled", 1100000, true, 2}};
+    for (const Case& c : cases) {
+        // A fresh medium, then the filler: the rest of the volume, cut to
+        // what is to stay free.
+        RemoveTree(medium);
+        MakeFolders(medium);
+        WriteBytes(medium + "\\test-card", "card");
+        std::string filler = medium + "\\filler.bin";
+        HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string chunk(65536, 'f');
+        DWORD done = 0;
+        while (WriteFile(h, chunk.data(), (DWORD)chunk.size(), &done, nullptr) && done == chunk.size()) {
+        }
+        LARGE_INTEGER at;
+        GetFileSizeEx(h, &at);
+        at.QuadPart = at.QuadPart > (LONGLONG)c.leave ? at.QuadPart - (LONGLONG)c.leave : 0;
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        SetEndOfFile(h);
+        CloseHandle(h);
+        ULARGE_INTEGER free;
+        ASSERT_TRUE(GetDiskFreeSpaceExA(root.c_str(), &free, nullptr, nullptr));
+        ASSERT_LT(free.QuadPart, 3000000u) << c.name;
+
+        auto replace = [&] {
+            DeleteFileA(filler.c_str());
+            if (c.pull)
+                MoveFileA(medium.c_str(), (medium + ".out").c_str());
+        };
+        auto putBack = [&] { MoveFileA((medium + ".out").c_str(), medium.c_str()); };
+        boxes.shown.clear();
+        boxes.script = {{IDYES, nullptr}, {IDOK, replace}};
+        if (c.pull)
+            boxes.script.push_back({IDOK, putBack});
+        setting->m_wndName.SetWindowText(c.name);
+        Press();
+        std::vector<std::pair<std::string, UINT>> expected = {
+            {Str(BackupText(10044) + BackupText(10026)), MB_YESNO | MB_ICONEXCLAMATION},
+            {Str(BackupText(10023)), MB_OKCANCEL | MB_ICONINFORMATION}};
+        if (c.pull)
+            expected.push_back({Str(BackupText(10020)), MB_OKCANCEL | MB_ICONEXCLAMATION});
+        ASSERT_EQ(boxes.shown.size(), expected.size()) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(boxes.shown[i].text, expected[i].first) << c.name << " " << i;
+            EXPECT_EQ(boxes.shown[i].style, expected[i].second) << c.name << " " << i;
+        }
+        // One replacement, one volume more; each file once, whole.
+        EXPECT_EQ(NameValue(c.name), 2u) << c.name;
+        std::vector<std::string> first, second, all;
+        FilesBelow(medium + "\\" + c.name + "#1\\" + inCopy, first);
+        FilesBelow(medium + "\\" + c.name + "#2\\" + inCopy, second);
+        EXPECT_EQ(first.size(), c.inFirst) << c.name;
+        EXPECT_EQ(first.size() + second.size(), files.size()) << c.name;
+        for (int v = 1; v <= 2; ++v)
+            for (const std::string& f : v == 1 ? first : second) {
+                std::string copy = medium + "\\" + c.name + "#" + std::to_string(v) + "\\" + inCopy + f;
+                EXPECT_EQ(ReadBytes(copy), files[f]) << copy;
+            }
+        FilesBelow(medium, all);
+        for (const std::string& f : all)
+            EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+        for (const auto& f : files)
+            EXPECT_EQ(ReadBytes(source + "\\" + f.first), f.second);
+    }
+    RemoveTree(medium);
 }
 
 } // namespace

@@ -225,6 +225,45 @@ TEST(GlobalFunctions, DeleteGoesSilently)
     EXPECT_EQ(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(GlobalFunctions, TemporaryFilesInAFolder)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    // A folder of 200 characters, far more than 260 bytes where a character
+    // takes two; in other code pages an ASCII one of the same length.
+    std::string folder = std::string(temp) + "kfwtemp";
+    std::string unit = GetACP() == 932 ? "\x95\x5C" : "t";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (int level = 0; level < 3; ++level) {
+        folder += "\\";
+        for (int i = 0; i < 55; ++i)
+            folder += unit;
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    CString first, second;
+    ASSERT_TRUE(KemCreateTempFileIn(folder.c_str(), "abcd", first));
+    ASSERT_TRUE(KemCreateTempFileIn((folder + "\\").c_str(), "abc", second));
+    EXPECT_STRNE(first, second);
+    for (const CString& path : {first, second}) {
+        std::string p = (LPCSTR)path;
+        EXPECT_EQ(p.compare(0, folder.size() + 4, folder + "\\abc"), 0) << p;
+        EXPECT_EQ(p.size(), folder.size() + 12) << p;   // "\abcXXXX.tmp"
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        ASSERT_TRUE(GetFileAttributesExA(p.c_str(), GetFileExInfoStandard, &a)) << p;
+        EXPECT_EQ(a.nFileSizeLow, 0u);
+        DeleteFileA(p.c_str());
+    }
+    CString none;
+    EXPECT_FALSE(KemCreateTempFileIn((folder + "\\missing").c_str(), "abc", none));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(KemCreateTempFileIn("", "abc", none));
+    for (int level = 0; level < 3; ++level) {
+        RemoveDirectoryA(folder.c_str());
+        folder = folder.substr(0, folder.size() - 55 * unit.size() - 1);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
 namespace {
 
 struct Counter : CWnd {
