@@ -622,6 +622,24 @@ KEMMOVIE_API KemMovieErr KemSetEffectSequenceTimeBase(KemEffectSequence seq, Kem
 KEMMOVIE_API KemMovieErr KemDecompressEffectFrame(KemEffectSequence seq, const void* data, DWORD size,
                                                   const KemFrameTimeRecord* when);
 
+
+// Effect tracks. A video track whose media holds one sample, an effect
+// description of a one-source effect ('cmme', 'cmse', 'blur', ...; the
+// sample's description names the effect as its data format), with a track
+// reference 'ssrc' to a video track, changes that track's pictures while
+// it has media: frames (KemGetMovieFrame) and the controller show them
+// changed. A flattened movie carries the changed pictures as new JPEG
+// samples of its video track and no effect track, so every reader shows
+// them; KemAddMovieToFile refuses a movie with an effect track
+// (KEMMOVIE_BAD_ARGUMENT).
+//
+// The input map of a track's media: an atom container's bytes (the 'in'
+// atoms naming the inputs, with 'ty' and 'dtst' below them), checked and
+// kept as given; size 0 removes it.
+KEMMOVIE_API KemMovieErr KemSetMediaInputMap(KemMovie movie, LONG track, const void* data, DWORD size);
+// Up to size bytes of it into data, its full length in *length.
+KEMMOVIE_API KemMovieErr KemGetMediaInputMap(KemMovie movie, LONG track, void* data, DWORD size, DWORD* length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -285,7 +285,7 @@ void Paint(KemMovieControllerRec* mc, HDC dc)
     size_t i = KemSampleAt(*v, KemScaleTime(Current(mc), v->timeScale, mc->movie->timeScale));
     if (i != mc->frameIndex) {
         KemPicture p;
-        if (KemDecodeFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
+        if (KemShownFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
             return;
         KemTurnPicture(&p, mc->movie->turn);
         mc->frame.width = p.width;

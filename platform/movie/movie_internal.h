@@ -130,6 +130,7 @@ struct KemTrack {
     short volume = 0;
     LONG matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     std::vector<KemTrackRef> refs;
+    std::vector<BYTE> inputMap;         // an atom container, as the caller set it
 };
 
 struct KemUserData {
@@ -209,7 +210,29 @@ void KemTurnPicture(KemPicture* pic, int quarters);
 LONG KemShownWidth(const KemMovieRec* m);
 LONG KemShownHeight(const KemMovieRec* m);
 
-// The first video track, or null.
+// The one-source effects a video track's description may name: such a
+// track is an effect track, whose sample is an effect description.
+inline bool KemIsEffectFormat(DWORD f)
+{
+    static const DWORD kinds[] = {
+        KEMMOVIE_FOURCC('b', 'l', 'u', 'r'), KEMMOVIE_FOURCC('s', 'h', 'r', 'p'), KEMMOVIE_FOURCC('e', 'd', 'g', 'e'),
+        KEMMOVIE_FOURCC('h', 's', 'l', 'b'), KEMMOVIE_FOURCC('b', 'r', 'c', 'o'), KEMMOVIE_FOURCC('r', 'g', 'b', 'b'),
+        KEMMOVIE_FOURCC('t', 'i', 'n', 't'), KEM_EFFECT_MONOCHROME,             KEM_EFFECT_SEPIA};
+    for (DWORD k : kinds)
+        if (k == f)
+            return true;
+    return false;
+}
+bool KemHasEffectTracks(const KemMovieRec* m);
+// A video sample decoded as the movie shows it: changed by the effect
+// tracks whose source it is, where they have media.
+KemMovieErr KemShownFrame(const KemMovieRec* m, const KemTrack& t, size_t sample, KemPicture* out);
+// The picture at a movie time, with its effects, turned.
+KemMovieErr KemShownFrameAt(const KemMovieRec* m, KemTimeValue time, KemPicture* out);
+// A new movie with the effects in its pictures and no effect track.
+KemMovieErr KemBakeEffects(KemMovieRec* m, KemMovie* out);
+
+// The first video track (effect tracks aside), or null.
 const KemTrack* KemVideoTrack(const KemMovieRec* m);
 // The index of the sample showing at media time t (clamped to the samples).
 size_t KemSampleAt(const KemTrack& t, KemTimeValue mediaTime);

@@ -194,7 +194,7 @@ KemMovieErr KemGetMovieFrame(KemMovie m, KemTimeValue time, LONG cx, LONG cy, HG
         return KEMMOVIE_BAD_ARGUMENT;
     try {
         KemPicture pic;
-        KemMovieErr err = KemFrameAt(m, time, &pic);
+        KemMovieErr err = KemShownFrameAt(m, time, &pic);
         if (err != KEMMOVIE_OK)
             return err;
         LONG w = cx ? cx : (KemShownWidth(m) > 0 ? KemShownWidth(m) : pic.width);

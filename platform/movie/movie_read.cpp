@@ -26,7 +26,8 @@ KemTimeValue KemScaleTime(KemTimeValue a, LONGLONG b, LONGLONG c)
 const KemTrack* KemVideoTrack(const KemMovieRec* m)
 {
     for (const KemTrack& t : m->tracks)
-        if (t.mediaType == KEM_MEDIA_VIDEO && !t.samples.empty() && !t.descs.empty())
+        if (t.mediaType == KEM_MEDIA_VIDEO && !t.samples.empty() && !t.descs.empty() &&
+            !KemIsEffectFormat(t.descs[0].d.dataFormat))
             return &t;
     return nullptr;
 }

@@ -419,6 +419,14 @@ KemMovieErr KemFlattenMovie(KemMovie m, const char* path, DWORD flags)
     KemMovieErr err = KemMakeEditable(m);
     if (err != KEMMOVIE_OK)
         return err;
+    if (KemHasEffectTracks(m)) {
+        // the effects go into the pictures: every reader shows them
+        KemMovie baked = nullptr;
+        if ((err = KemBakeEffects(m, &baked)) == KEMMOVIE_OK)
+            err = KemFlattenMovie(baked, path, flags);
+        KemDisposeMovie(baked);
+        return err;
+    }
     std::string temp;
     try {
         // Where each media sample goes: one after the other, track by track.
@@ -548,6 +556,8 @@ KemMovieErr KemAddMovieToFile(KemMovie m)
 {
     if (!m || m->target.empty() || !m->added || m->added->out == INVALID_HANDLE_VALUE)
         return KEMMOVIE_BAD_ARGUMENT;
+    if (KemHasEffectTracks(m))
+        return KEMMOVIE_BAD_ARGUMENT;   // effects are written by flattening, into new pictures
     KemSource* file = m->added.get();
     try {
         // Samples from elsewhere (segments of other movies) join the file.
