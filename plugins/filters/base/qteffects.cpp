@@ -4,6 +4,7 @@
 #include <kemmovie.h>
 #include <moviefile.h>
 #include <plgflt.h>
+#include <string.h>
 
 namespace {
 
@@ -43,7 +44,76 @@ int CQTEffects::KernelSize(long level)
     return level == 7 ? 0 : 3 + 2 * (int)level;
 }
 
-BOOL CQTEffects::ApplyEffect(DWORD code, HBITMAP hSource, HBITMAP hDest, long p1, long, long)
+namespace {
+
+// The parameter atoms of an effect: type and value of each.
+struct EffectParam {
+    DWORD atom;
+    long value;
+};
+
+// The parameter atoms of a code, or -1 when the code or its level is not
+// one of the effects.
+int EffectParams(DWORD code, long p1, long p2, long p3, EffectParam* out)
+{
+    switch (code) {
+    case FLT_FOURCC('b', 'l', 'u', 'r'):
+    case FLT_FOURCC('s', 'h', 'r', 'p'):
+    case FLT_FOURCC('e', 'd', 'g', 'e'): {
+        int k = CQTEffects::KernelSize(p1);
+        if (k < 0)
+            return -1;
+        out[0] = {FLT_FOURCC('k', 's', 'i', 'z'), k};
+        return 1;
+    }
+    case FLT_FOURCC('h', 's', 'l', 'b'):
+        out[0] = {FLT_FOURCC('h', 'm', 'u', 'l'), p1};
+        out[1] = {FLT_FOURCC('s', 'm', 'u', 'l'), p2};
+        out[2] = {FLT_FOURCC('v', 'm', 'u', 'l'), p3};
+        return 3;
+    case FLT_FOURCC('b', 'r', 'c', 'o'):
+        out[0] = {FLT_FOURCC('b', 'r', 'y', 't'), p1};
+        out[1] = {FLT_FOURCC('c', 'n', 't', 'r'), p2};
+        return 2;
+    case FLT_FOURCC('r', 'g', 'b', 'b'):
+        out[0] = {FLT_FOURCC('r', 'm', 'u', 'l'), p1};
+        out[1] = {FLT_FOURCC('g', 'm', 'u', 'l'), p2};
+        out[2] = {FLT_FOURCC('b', 'm', 'u', 'l'), p3};
+        return 3;
+    case FLT_FOURCC('t', 'i', 'n', 't'):
+        out[0] = {FLT_FOURCC('t', 'i', 'n', 't'), p1};
+        return 1;
+    }
+    return -1;
+}
+
+DWORD BigEndian(DWORD v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+}
+
+long InsertValue(KemAtomContainer c, DWORD type, DWORD value)
+{
+    DWORD be = BigEndian(value);
+    return KemInsertChild(c, KEM_ATOM_CONTAINER, type, 1, 0, 4, &be, nullptr);
+}
+
+// What one effect run holds, given back in every case.
+struct EffectRun {
+    KemGWorld world = nullptr;
+    KemAtomContainer description = nullptr;
+    KemEffectSequence sequence = nullptr;
+    ~EffectRun()
+    {
+        KemEndEffectSequence(sequence);
+        KemDisposeAtomContainer(description);
+        KemDisposeGWorld(world);
+    }
+};
+
+}  // namespace
+
+BOOL CQTEffects::ApplyEffect(DWORD code, HBITMAP hSource, HBITMAP hDest, long p1, long p2, long p3)
 {
     DIBSECTION src, dst;
     if (!EffectPicture(hSource, &src))
@@ -51,26 +121,49 @@ BOOL CQTEffects::ApplyEffect(DWORD code, HBITMAP hSource, HBITMAP hDest, long p1
     if (hDest && (!EffectPicture(hDest, &dst) || dst.dsBm.bmWidth != src.dsBm.bmWidth ||
                   dst.dsBm.bmHeight != src.dsBm.bmHeight))
         return BadArgument();
-    switch (code) {
-    case FLT_FOURCC('b', 'l', 'u', 'r'):
-    case FLT_FOURCC('s', 'h', 'r', 'p'):
-    case FLT_FOURCC('e', 'd', 'g', 'e'):
-        if (KernelSize(p1) < 0)
-            return BadArgument();
-        break;
-    case FLT_FOURCC('h', 's', 'l', 'b'):
-    case FLT_FOURCC('b', 'r', 'c', 'o'):
-    case FLT_FOURCC('r', 'g', 'b', 'b'):
-    case FLT_FOURCC('t', 'i', 'n', 't'):
-        break;
-    default:
+    if (!hDest)
+        dst = src;
+    EffectParam params[3];
+    const int count = EffectParams(code, p1, p2, p3, params);
+    if (count < 0)
         return BadArgument();
+    GdiFlush();
+    const LONG w = src.dsBm.bmWidth, h = src.dsBm.bmHeight;
+    EffectRun run;
+    const RECT bounds = {0, 0, w, h};
+    long err = KemNewGWorld(&run.world, &bounds);
+    if (err == KEMMOVIE_OK)
+        err = KemNewAtomContainer(&run.description);
+    if (err == KEMMOVIE_OK)
+        err = InsertValue(run.description, FLT_FOURCC('w', 'h', 'a', 't'), code);
+    if (err == KEMMOVIE_OK)
+        err = InsertValue(run.description, FLT_FOURCC('s', 'r', 'c', ' '), KEM_EFFECT_SOURCE_A);
+    for (int i = 0; i < count && err == KEMMOVIE_OK; ++i)
+        err = InsertValue(run.description, params[i].atom, (DWORD)params[i].value);
+    KemEffectImageDescription desc;
+    if (err == KEMMOVIE_OK)
+        err = KemMakeEffectImageDescription(code, w, h, &desc);
+    if (err == KEMMOVIE_OK) {
+        DWORD size = 0;
+        const void* bytes = KemGetAtomContainerData(run.description, &size);
+        err = KemBeginEffectSequence(&desc, bytes, size, run.world, nullptr, &run.sequence);
     }
-    // The toolbox of this build renders no image effects: say so rather
-    // than hand back an unchanged picture as a result.
-    SetLastError(FLT_E_NOTSUPPORTED);
-    Release();
-    return FALSE;
+    if (err == KEMMOVIE_OK)
+        err = KemSetEffectSourceDIB(run.sequence, KEM_EFFECT_SOURCE_A, hSource);
+    if (err == KEMMOVIE_OK)
+        err = KemDecompressEffectFrame(run.sequence, nullptr, 0, nullptr);
+    LONG rowBytes = 0;
+    const BYTE* pixels = err == KEMMOVIE_OK ? KemGetGWorldPixels(run.world, &rowBytes) : nullptr;
+    if (err == KEMMOVIE_OK && !pixels)
+        err = KEMMOVIE_OUT_OF_MEMORY;
+    if (err != KEMMOVIE_OK)
+        return Fail(err);
+    // The world's rows run from the top, the picture's from the bottom.
+    const LONG stride = (dst.dsBm.bmWidthBytes + 3) & ~3;
+    BYTE* out = (BYTE*)dst.dsBm.bmBits;
+    for (LONG y = 0; y < h; ++y)
+        memcpy(out + (size_t)(h - 1 - y) * stride, pixels + (size_t)y * rowBytes, (size_t)w * 4);
+    return TRUE;
 }
 
 void* CQTEffects::OpenMovie(const char* path)

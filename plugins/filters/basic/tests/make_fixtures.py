@@ -111,10 +111,31 @@ BRIGHTNESS = [(40, -30), (100, 0), (-100, 100), (0, 1), (-55, -100)]
 GAMMA = [2.5, 0.4, 1.7]
 BALANCE = [(200, 0, 100), (0, 0, 0), (150, 60, 130)]
 SIZES = [(23, 31), (150, 101), (1, 1), (64, 5)]
+# The toolbox effects by the ImageMagick command each equals: a level L of
+# the filters is the kernel size k = 2L + 1, r = (k - 1) / 2.
+LEVELS = [("blur", 1), ("blur", 7), ("shrp", 3), ("edge", 2)]
+HSLB = [(10, 130, 90), (25, 60, 90)]
+
+
+def effect_args(code, level):
+    k = 2 * level + 1
+    r, sigma = (k - 1) // 2, repr(k / 4)
+    return {"blur": ["-blur", "%dx%s" % (r, sigma)], "shrp": ["-unsharp", "%dx%s+1+0" % (r, sigma)],
+            "edge": ["-edge", str(r)]}[code]
+
+
+def movie(path, seconds, rate, size):
+    """A Motion-JPEG QuickTime movie with a creation time."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=%s:rate=%d:duration=%d" % (size, rate, seconds), "-c:v", "mjpeg", "-q:v", "5",
+                    "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", "mov", path], check=True)
 
 
 def main(out):
     os.makedirs(out, exist_ok=True)
+    movie(os.path.join(out, "two.mov"), 2, 10, "64x48")
+    movie(os.path.join(out, "ten.mov"), 10, 5, "32x24")
+    movie(os.path.join(out, "minute.mov"), 60, 1, "32x24")
     # A photo-like picture and an odd-width gradient (rows with padding).
     photo = os.path.join(out, "photo.bmp")
     subprocess.run(["convert", "-seed", "37", "-size", "64x48", "plasma:fractal", "-blur", "0x0.6",
@@ -144,6 +165,11 @@ def main(out):
         red = np.array([int(255 * (v * Q) ** 0.8333333333333334) for v in range(256)], dtype=np.uint8)
         blue = np.array([int(255 * (v * Q) ** 1.25) for v in range(256)], dtype=np.uint8)
         save(os.path.join(out, name + "_sepia.bmp"), np.stack([red[gray], gray, blue[gray]], axis=-1))
+        for code, level in LEVELS:
+            magick(src, os.path.join(out, "%s_%s_%d.bmp" % (name, code, level)), *effect_args(code, level))
+        for h, sat, light in HSLB:
+            magick(src, os.path.join(out, "%s_hslb_%d_%d_%d.bmp" % (name, h, sat, light)),
+                   "-modulate", "%d,%d,%s" % (light, sat, repr(100 + 5 * h / 3)))
         for w, h in SIZES:
             save(os.path.join(out, "%s_size_%d_%d.bmp" % (name, w, h)), resize(img, w, h))
 

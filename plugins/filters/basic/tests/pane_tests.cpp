@@ -120,6 +120,26 @@ TEST_F(Panes, EveryPaneOpensFollowsTheViewAndClosesWithoutLeaks)
     }
 }
 
+// Edge computes its preview as the others do when the editor hands a new
+// picture (undo, redo), not only when its slider moves.
+TEST_F(Panes, EdgePreviewFollowsANewPicture)
+{
+    CIFPEdge* edge = dynamic_cast<CIFPEdge*>(Filter(PLGFLT_KIND_EDGE));
+    HWND pane = Open(edge);
+    ASSERT_NE(nullptr, pane);
+    _tagFltLevelParam level = {0, 2};
+    ASSERT_TRUE(edge->SetFilterParams(&level));
+    HBITMAP next = LoadPicture("grad.bmp", 32);
+    _tagFltImageInfo image = {next, nullptr, nullptr};
+    SendMessageA(pane, WM_FLT_VIEWUPDATE, 0, (LPARAM)&image);
+    HBITMAP expected = LoadPicture("grad.bmp", 32);
+    ASSERT_EQ(expected, edge->ApplyFilter(expected, &level, nullptr, 0));
+    EXPECT_EQ(PictureBytes(expected), PictureBytes(edge->GetPreviewTarget()));
+    edge->DestroyPane();
+    DeleteObject(expected);
+    DeleteObject(next);
+}
+
 TEST_F(Panes, RotateButtonsSumTheirTurns)
 {
     CIFPRotate* rotate = dynamic_cast<CIFPRotate*>(Filter(PLGFLT_KIND_ROTATE));

@@ -18,12 +18,13 @@ protected:
     // Applies the filter with the block to each fixture at 24 and 32 bits
     // and compares with "<fixture>_<expected>.bmp". In-place filters keep
     // the fourth byte of 32-bit pictures.
-    void Check(DWORD kind, void* block, const std::string& expected, bool inPlace)
+    void Check(DWORD kind, void* block, const std::string& expected, bool inPlace, int tolerance = 0,
+               std::initializer_list<int> depths = {24, 32})
     {
         CPFltBase* f = Filter(kind);
         ASSERT_NE(nullptr, f);
         for (const char* name : {"photo", "grad"}) {
-            for (int bits : {24, 32}) {
+            for (int bits : depths) {
                 HBITMAP src = LoadPicture(std::string(name) + ".bmp", bits);
                 ASSERT_NE(nullptr, src);
                 const std::vector<BYTE> fourth = FourthBytes(src);
@@ -31,7 +32,7 @@ protected:
                 ASSERT_NE(nullptr, out) << expected << " " << name << " " << bits << " error " << GetLastError();
                 EXPECT_EQ(inPlace, out == src) << expected;
                 EXPECT_EQ(bits, PictureBits(out));
-                Difference d = ComparePicture(out, std::string(name) + "_" + expected + ".bmp");
+                Difference d = ComparePicture(out, std::string(name) + "_" + expected + ".bmp", tolerance);
                 EXPECT_EQ("", d.what) << expected;
                 EXPECT_EQ(0, d.mismatches) << expected << " " << name << " " << bits << " largest " << d.largest;
                 if (inPlace) {
@@ -141,8 +142,31 @@ TEST_F(PictureFilters, CropCutsThePanesRectangle)
     DeleteObject(src);
 }
 
-// The toolbox effects: a level out of range or 0 is refused before any
-// work; the picture is never changed by a failure.
+// The toolbox effects, each as the ImageMagick command it equals, within
+// 1 in 255, on the 32-bit pictures hosts hand over (the toolbox renders
+// 32-bit pictures only; a 24-bit one is refused, unchanged).
+TEST_F(PictureFilters, EffectsMatchTheirImageMagickCommands)
+{
+    const struct {
+        DWORD kind;
+        const char* code;
+        int level;
+    } levels[] = {{PLGFLT_KIND_BLUR, "blur", 1}, {PLGFLT_KIND_BLUR, "blur", 7}, {PLGFLT_KIND_SHARPNESS, "shrp", 3},
+                  {PLGFLT_KIND_EDGE, "edge", 2}};
+    for (const auto& l : levels) {
+        _tagFltLevelParam p = {0, l.level};
+        Check(l.kind, &p, std::string(l.code) + "_" + std::to_string(l.level), true, 1, {32});
+    }
+    const int hslb[][3] = {{10, 130, 90}, {25, 60, 90}};
+    for (const auto& v : hslb) {
+        _tagFltSaturationParam p = {0, v[0], v[1], v[2]};
+        Check(PLGFLT_KIND_SATURATION, &p,
+              "hslb_" + std::to_string(v[0]) + "_" + std::to_string(v[1]) + "_" + std::to_string(v[2]), true, 1, {32});
+    }
+}
+
+// A level out of range or 0 is refused before any work; the picture is
+// never changed by a failure.
 TEST_F(PictureFilters, EffectFiltersRefuseLevelsOutOfRange)
 {
     for (DWORD kind : {PLGFLT_KIND_BLUR, PLGFLT_KIND_SHARPNESS, PLGFLT_KIND_EDGE}) {

@@ -1,0 +1,147 @@
+// The movie filters and the movie operations they use, on Motion-JPEG
+// fixtures made by ffmpeg. What they write is read back by ffprobe in the
+// test ifpbasic_movies (check_movies.py).
+#include <gtest/gtest.h>
+#include <kemmovie.h>
+#include "basic.h"
+#include "pictures.h"
+
+namespace {
+
+std::string OutPath(const std::string& name)
+{
+    std::string p = FixturePath(name);
+    return p.replace(p.find("fixtures\\"), 9, "out\\");
+}
+
+double Seconds(void* movie)
+{
+    KemMovieInfo info = {};
+    if (!movie || KemGetMovieInfo((KemMovie)movie, &info) != KEMMOVIE_OK || !info.timeScale)
+        return -1;
+    return (double)info.duration / info.timeScale;
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The files of the output folder whose names start with a prefix.
+int CountFiles(const std::string& prefix)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((OutPath("") + prefix + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do
+        ++n;
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+class Movies : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        KemMovieInitialize();
+        CreateDirectoryA(OutPath("").c_str(), nullptr);
+    }
+    static void TearDownTestSuite() { KemMovieTerminate(); }
+    void SetUp() override { ASSERT_TRUE(m_module.Init(nullptr)); }
+    void TearDown() override { m_module.Exit(); }
+
+    CIFPMBasic m_module{nullptr};
+    CQTEffects m_fx;
+};
+
+TEST_F(Movies, CutKeepsOrDropsThePartBetweenTheMarks)
+{
+    void* movie = m_fx.OpenMovie(FixturePath("ten.mov").c_str());
+    ASSERT_NE(nullptr, movie);
+    EXPECT_NEAR(10.0, Seconds(movie), 0.01);
+    void* inner = m_fx.CutMovie(movie, 2000, 5000, FALSE);
+    void* outer = m_fx.CutMovie(movie, 2000, 5000, TRUE);
+    EXPECT_NEAR(3.0, Seconds(inner), 0.01);
+    EXPECT_NEAR(7.0, Seconds(outer), 0.01);
+    m_fx.DisposeMovie(inner);
+    m_fx.DisposeMovie(outer);
+    SetLastError(0);
+    EXPECT_EQ(nullptr, m_fx.CutMovie(movie, 5000, 5000, FALSE));
+    EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    m_fx.DisposeMovie(movie);
+}
+
+// At a time scale of 90000 a minute's positions pass 2^31 units: the cut
+// is computed in 64 bits.
+TEST_F(Movies, CutAtAFineTimeScaleComputesIn64Bits)
+{
+    void* movie = m_fx.OpenMovie(FixturePath("minute.mov").c_str());
+    ASSERT_NE(nullptr, movie);
+    void* fine = m_fx.CopyMovie(movie);
+    ASSERT_NE(nullptr, fine);
+    ASSERT_EQ(KEMMOVIE_OK, KemSetMovieTimeScale((KemMovie)fine, 90000));
+    void* part = m_fx.CutMovie(fine, 30000, 40000, FALSE);
+    EXPECT_NEAR(10.0, Seconds(part), 0.01);
+    m_fx.DisposeMovie(part);
+    m_fx.DisposeMovie(fine);
+    m_fx.DisposeMovie(movie);
+}
+
+TEST_F(Movies, RotateWritesTheTurnWithTheCreationTime)
+{
+    CIFPRotate* rotate = dynamic_cast<CIFPRotate*>(FindFilter(m_module, PLGFLT_KIND_ROTATE));
+    ASSERT_NE(nullptr, rotate);
+    void* movie = m_fx.OpenMovie(FixturePath("two.mov").c_str());
+    ASSERT_NE(nullptr, movie);
+    _tagFltRotateParam p = {0, 90};
+    const std::string out = OutPath("rotate90.mov");
+    DeleteFileA(out.c_str());
+    EXPECT_EQ(movie, rotate->ApplyMovieFilter(movie, out.c_str(), &p, nullptr, 0));
+    EXPECT_TRUE(Exists(out));
+    // Without a path the turned movie comes back unwritten; the pending
+    // angle stays.
+    _tagFltRotateParam pending = {0, 180};
+    rotate->SetFilterParams(&pending);
+    EXPECT_NE(nullptr, rotate->ApplyMovieFilter(movie, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(180, rotate->GetPendingAngle());
+    m_fx.DisposeMovie(movie);
+}
+
+// The tone effects need effect tracks, which the toolbox does not offer
+// yet: the filters fail, and leave neither an output nor a file of their
+// own behind; a user's "<output>_" is never touched.
+TEST_F(Movies, ToneFiltersFailCleanlyWithoutEffectTracks)
+{
+    void* movie = m_fx.OpenMovie(FixturePath("two.mov").c_str());
+    ASSERT_NE(nullptr, movie);
+    for (DWORD kind : {PLGFLT_KIND_MONOCHROME, PLGFLT_KIND_SEPIA}) {
+        CPFltBase* f = FindFilter(m_module, kind);
+        ASSERT_NE(nullptr, f);
+        const std::string out = OutPath("tone" + std::to_string(kind) + ".mov");
+        const std::string users = out + "_";
+        DeleteFileA(out.c_str());
+        HANDLE h = CreateFileA(users.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written;
+        WriteFile(h, "mine", 4, &written, nullptr);
+        CloseHandle(h);
+        SetLastError(0);
+        EXPECT_EQ(nullptr, f->ApplyMovieFilter(movie, nullptr, nullptr, nullptr, 0));
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+        EXPECT_EQ(nullptr, f->ApplyMovieFilter(movie, out.c_str(), nullptr, nullptr, 0));
+        EXPECT_EQ(FLT_E_NOTSUPPORTED, GetLastError());
+        EXPECT_FALSE(Exists(out));
+        EXPECT_EQ(0, CountFiles("tone" + std::to_string(kind) + ".mov.~kx"));
+        h = CreateFileA(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        char text[8] = "";
+        ReadFile(h, text, sizeof text, &written, nullptr);
+        CloseHandle(h);
+        EXPECT_EQ(std::string("mine"), std::string(text, written));
+        DeleteFileA(users.c_str());
+    }
+    m_fx.DisposeMovie(movie);
+}
+
+}  // namespace
