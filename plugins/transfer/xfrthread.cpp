@@ -270,6 +270,9 @@ BOOL CSourceCatalogCtrl::IsMovieFile(const CString& path)
 CSourceCatalogCtrl::CSourceCatalogCtrl()
     : m_bCamera(FALSE),
       m_pConnection(nullptr),
+      m_pOwnConnection(nullptr),
+      m_pList(nullptr),
+      m_bCleaned(FALSE),
       m_hFrame(nullptr),
       m_bAlbumMode(FALSE),
       m_nDating(0),
@@ -296,6 +299,7 @@ CSourceCatalogCtrl::~CSourceCatalogCtrl()
         CloseHandle(m_hTransferThread);
     }
     delete m_pProgress;
+    delete m_pOwnConnection;
 }
 
 void CSourceCatalogCtrl::AddCameraTempFile(const CString& path, tagCameraLocation* location, tagCameraItem* item)
@@ -476,9 +480,12 @@ void CSourceCatalogCtrl::OnTransferDone(int result, int done)
         return;
     }
     CString key;
-    if (m_bAlbumMode && KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key))
-        KemSetRegValue(HKEY_CURRENT_USER, key + "\\" KEM_SETTINGS_ALBUM, "CurrentAlbum",
-                       m_nDating == 1 && !m_strFirstFolder.IsEmpty() ? m_strFirstFolder : m_strDestination);
+    if (m_bAlbumMode && KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key)) {
+        // The album model keeps folders without a closing backslash.
+        CString album = m_nDating == 1 && !m_strFirstFolder.IsEmpty() ? m_strFirstFolder : m_strDestination;
+        StripTrailingBackslash(album);
+        KemSetRegValue(HKEY_CURRENT_USER, key + "\\" KEM_SETTINGS_ALBUM, "CurrentAlbum", album);
+    }
     if (m_bCamera)
         Sleep(1000);
     m_pProgress->SetEndState(result == XFR_CANCELLED);

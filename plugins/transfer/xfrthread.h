@@ -149,9 +149,46 @@ public:
     // camera locations (kept by the camera listing).
     void SetCameraSource(BOOL camera) { m_bCamera = camera; }
     BOOL IsCameraSource() const { return m_bCamera; }
+    // A connection that someone else owns (the detection's); null goes
+    // back to the catalogue's own one, made on first use.
     void SetConnection(CCameraConnection* connection) { m_pConnection = connection; }
+    CCameraConnection* GetConnection() const { return m_pConnection; }
     void AddCameraTempFile(const CString& path, tagCameraLocation* location, tagCameraItem* item);
     void ClearCameraTempFiles() { m_tempFiles.clear(); }
+    const std::vector<CCameraTempFile>& GetCameraTempFiles() const { return m_tempFiles; }
+
+    // Prepares the first temporary folder (shown, emptied with the second
+    // one) and lists the camera; with `listed` the list that the detection
+    // already read is taken. 0, or the listing's error; 0 and nothing done
+    // when the folder cannot be made.
+    int LoadCameraList(tagCameraList* listed = nullptr);
+    // Turns the listed items into files of the first temporary folder (a
+    // progress dialog while it runs) and shows them: 0, 19 after Cancel
+    // (the files so far are shown), or the error (shown; nothing new shown).
+    int LoadCameraThumbnails();
+    // Files of the selected or all items: one per item plus its sound.
+    int CountSelectedFiles();
+    int CountAllFiles();
+    int CountCameraPictures() const;
+    // Deletes the files of the temporary-file map and empties it.
+    void DeleteTempFiles();
+    // Deletes the files of "ROZAvaz" and "ROZAvaz2" below the work folder.
+    static void ClearTempFolders();
+    const CString& GetTempFolder() const { return m_strTempFolder; }
+
+    // Dragging camera items: the files of the selection and their sounds,
+    // fetched into "ROZAvaz2" when the drop comes.
+    BOOL BeginCameraDrag();
+    void CollectDragFiles(CStringArray& paths);
+    // The file drop block that a camera drag offers: each path's name
+    // placed in `folder` (ending with a backslash).
+    static HGLOBAL JoinFileListInFolder(const CStringArray& paths, const CString& folder);
+    // Fetches the collected items into the second temporary folder; the
+    // fetched paths in `fetched`. 0, 19 (what was fetched is kept) or an
+    // error.
+    int DownloadDragged(const CStringArray& paths, CStringArray& fetched);
+    // A movie file among camera items is marked as a movie.
+    DWORD GetCustomState(LPCSTR lpszPath) override;
 
     // The window thread's answers to the worker's questions.
     virtual int AskOverwrite(const CString& source, const CString& target);
@@ -193,15 +230,23 @@ public:
     static void ClearStaleTempFiles(const CString& folder);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    HGLOBAL GetSelectedFilesHDrop() override;
 
 protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The thumbnail loop over an open link; the progress dialog steps.
+    int WriteCameraItems(CTransferProgressDlg& progress);
     struct CItem {
         CString strPath;
         CString strDate;
     };
     BOOL m_bCamera;
-    CCameraConnection* m_pConnection;   // not owned
+    CCameraConnection* m_pConnection;   // the one in use: the detection's or m_pOwnConnection
+    CCameraConnection* m_pOwnConnection;
+    tagCameraList* m_pList;             // the connection's, until its next listing
+    CString m_strTempFolder;            // "ROZAvaz" with a backslash; empty before a listing
     std::vector<CCameraTempFile> m_tempFiles;
+    BOOL m_bCleaned;                    // the temporary files went with WM_CLOSE
     HWND m_hFrame;
     BOOL m_bAlbumMode;
 
@@ -248,5 +293,13 @@ const DLGTEMPLATE* XfrEmptyTemplate();
 
 // The download's progress (user value: the catalogue).
 int WINAPI TransferProgressProc(LONG_PTR user, int done, int total);
+
+// The private clipboard format that marks drags of the source catalogue
+// (its data: a 4-byte block holding 1).
+UINT XfrDragFormat();
+
+// Messages of the transfer window's own.
+#define WM_XFR_HASITEMS     0x8203   // to the frame after a paint: wParam 1 when items are shown
+#define WM_XFR_SEARCHED     0x8205   // to the catalogue's parent: its folder search ended
 
 #endif

@@ -96,6 +96,24 @@ Bytes CameraJpeg(const char* date, const Bytes& thumbnail)
     return out;
 }
 
+Bytes WaveBytes(const std::string& samples)
+{
+    Bytes b;
+    auto put32 = [&](DWORD v) { b.insert(b.end(), (BYTE*)&v, (BYTE*)&v + 4); };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + (DWORD)samples.size());
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    const BYTE format[16] = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+    b.insert(b.end(), format, format + 16);
+    tag("data");
+    put32((DWORD)samples.size());
+    b.insert(b.end(), samples.begin(), samples.end());
+    return b;
+}
+
 void RemoveTree(const std::string& path)
 {
     WIN32_FIND_DATAA fd;

@@ -20,6 +20,8 @@ Bytes Fixture(const char* name);
 // A camera JPEG: Exif with DateTimeOriginal (none when null) and the
 // thumbnail in IFD1 (none when empty), then the picture.
 Bytes CameraJpeg(const char* date, const Bytes& thumbnail);
+// A wave file (8 kHz, 8 bits, mono) whose samples are the text.
+Bytes WaveBytes(const std::string& samples);
 // Deletes a folder and everything below it.
 void RemoveTree(const std::string& path);
 // A line of the outside tools' check list (manifest-<group>.txt).

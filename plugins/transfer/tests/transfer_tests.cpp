@@ -66,17 +66,7 @@ Bytes Marked(const std::string& name, const std::string& mark)
     if (ext == ".jpg") {
         b = Fixture("picture.jpg");
     } else if (ext == ".wav") {
-        auto put32 = [&](DWORD v) { b.insert(b.end(), (BYTE*)&v, (BYTE*)&v + 4); };
-        auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-        tag("RIFF");
-        put32(36 + (DWORD)mark.size());
-        tag("WAVE");
-        tag("fmt ");
-        put32(16);
-        const BYTE format[16] = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
-        b.insert(b.end(), format, format + 16);
-        tag("data");
-        put32((DWORD)mark.size());
+        return WaveBytes(mark);
     }
     b.insert(b.end(), mark.begin(), mark.end());
     return b;

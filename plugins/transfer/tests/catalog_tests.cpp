@@ -1,0 +1,240 @@
+// The source catalogue on the simulated camera: camera items as files of
+// the first temporary folder (names as on the camera, suffixes for equal
+// names, each sound named after its own picture), raw thumbnails without
+// times, failures half-way, the files fetched for a drag, and both
+// temporary folders emptied when the catalogue closes.
+#include <gtest/gtest.h>
+#include "camerafixture.h"
+#include "xfrthread.h"
+#include <fnputil.h>
+#include <kemuifrw/albummodel.h>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+void PumpAll()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& cond)
+{
+    DWORD start = GetTickCount();
+    while (!cond()) {
+        if (GetTickCount() - start > 60000)   // a hang guard only
+            return false;
+        PumpAll();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Host : public CWnd {
+public:
+    Host()
+    {
+        CreateEx(0, AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW)), "catalog", WS_POPUP | WS_VISIBLE, 10, 10,
+                 500, 400, nullptr, nullptr);
+    }
+};
+
+class TestCatalog : public CSourceCatalogCtrl {
+public:
+    std::vector<int> shown;
+    void ShowTransferError(int result) override { shown.push_back(result); }
+};
+
+class CameraCatalog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A work folder of this program's own.
+        std::string work = TransferDir() + "work";
+        RemoveTree(work);
+        CreateDirectoryA(work.c_str(), nullptr);
+        SetEnvironmentVariableA("TMP", (work + "\\").c_str());
+        SetEnvironmentVariableA("TEMP", (work + "\\").c_str());
+        CCameraConnection::SetWaitFunction(NoWait);
+    }
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        CCameraConnection::SetForcedFolderMode(-1);
+        static Host* host = new Host;
+        cat.reset(new TestCatalog);
+        ASSERT_TRUE(cat->CreateKem(CRect(0, 0, 480, 380), host, 15002, WS_CHILD | WS_VISIBLE));
+        first = Str(GetWorkFolder()) + "ROZAvaz\\";
+        second = Str(GetWorkFolder()) + "ROZAvaz2\\";
+    }
+    void TearDown() override
+    {
+        if (cat && cat->GetSafeHwnd())
+            cat->DestroyWindow();
+        cat.reset();
+        CameraFolder::Detach();
+        CCameraConnection::SetForcedFolderMode(-1);
+        CoUninitialize();
+    }
+    static std::string Str(const CString& s) { return std::string((LPCSTR)s); }
+    int Load()
+    {
+        int r = cat->LoadCameraList();
+        if (r)
+            return r;
+        return cat->LoadCameraThumbnails();
+    }
+
+    std::unique_ptr<TestCatalog> cat;
+    std::string first, second;
+};
+
+TEST_F(CameraCatalog, ItemsBecomeFilesNamedAsOnTheCameraWithEachSoundAfterItsPicture)
+{
+    Bytes thumb = Fixture("thumb.jpg");
+    CameraFolder camera("catalog-names");
+    camera.Put("DCIM\\100AAA\\IMG_0001.JPG", CameraJpeg("2024:05:01 10:00:00", thumb));
+    camera.Put("DCIM\\100AAA\\IMG_0001.WAV", WaveBytes("sound-one"));
+    // No thumbnail: the picture is left out, its sound keeps its own name
+    // and does not replace the sound of the picture before it.
+    camera.Put("DCIM\\100AAA\\IMG_0002.JPG", CameraJpeg("2024:05:02 10:00:00", Bytes()));
+    camera.Put("DCIM\\100AAA\\IMG_0002.WAV", WaveBytes("sound-two"));
+    // The same name in another folder: suffix "A", for its sound too.
+    camera.Put("DCIM\\101BBB\\IMG_0001.JPG", CameraJpeg("2024:05:03 10:00:00", thumb));
+    camera.Put("DCIM\\101BBB\\IMG_0001.WAV", WaveBytes("sound-three"));
+    camera.Attach();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_TRUE(cat->shown.empty());
+    EXPECT_EQ(FilesIn(first), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0001.WAV", "IMG_0001A.JPG",
+                                                        "IMG_0001A.WAV", "IMG_0002.WAV"}));
+    EXPECT_EQ(ReadBytes(first + "IMG_0001.WAV"), WaveBytes("sound-one"));
+    EXPECT_EQ(ReadBytes(first + "IMG_0002.WAV"), WaveBytes("sound-two"));
+    EXPECT_EQ(ReadBytes(first + "IMG_0001A.WAV"), WaveBytes("sound-three"));
+    Bytes jpeg = ReadBytes(first + "IMG_0001A.JPG");
+    ASSERT_GE(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(cat->GetCameraTempFiles().size(), 5u);
+    EXPECT_EQ(cat->CountCameraPictures(), 3);
+    // Shown: two pictures with their sounds and the lone sound.
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 3; }));
+    EXPECT_EQ(cat->CountAllFiles(), 5);
+    EXPECT_EQ(cat->CountSelectedFiles(), 0);
+}
+
+TEST_F(CameraCatalog, WithoutTimesTheThumbnailsAreWrittenAsTheCameraGaveThem)
+{
+    Bytes thumb = Fixture("thumb.jpg");
+    CameraFolder camera("catalog-raw");
+    camera.Put("A.JPG", CameraJpeg("2024:01:15 00:30:00", thumb));
+    camera.Put("B.JPG", CameraJpeg("2024:01:16 00:30:00", thumb));
+    camera.Settings("[camera]\r\nType=DZ100\r\n");
+    camera.Attach();
+    CCameraConnection::SetForcedFolderMode(0);
+    ASSERT_EQ(Load(), 0);
+    // Named by number, as the camera tells them in this layout.
+    EXPECT_EQ(FilesIn(first), (std::vector<std::string>{"PIC00001.jpg", "PIC00002.jpg"}));
+    EXPECT_EQ(ReadBytes(first + "PIC00001.jpg"), thumb);
+    EXPECT_EQ(ReadBytes(first + "PIC00002.jpg"), thumb);
+}
+
+TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
+{
+    Bytes thumb = Fixture("thumb.jpg");
+    struct Case {
+        const char* what;
+        const char* settings;
+        int result;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"the second thumbnail cannot be read", "[errors]\r\nget_thumbnail_buffer=1,4,1\r\n", 4,
+         {"IMG_0001.JPG", "IMG_0001.WAV"}},
+        {"a sound cannot be read", "[errors]\r\nget_audio_buffer=1,4\r\n", 4, {"IMG_0001.JPG"}},
+        {"the camera is gone before the thumbnails", "", 255, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cat->shown.clear();
+        CameraFolder camera("catalog-fail");
+        camera.Put("DCIM\\100AAA\\IMG_0001.JPG", CameraJpeg("2024:05:01 10:00:00", thumb));
+        camera.Put("DCIM\\100AAA\\IMG_0001.WAV", WaveBytes("sound-one"));
+        camera.Put("DCIM\\100AAA\\IMG_0002.JPG", CameraJpeg("2024:05:02 10:00:00", thumb));
+        camera.Settings(c.settings);
+        camera.Attach();
+        ASSERT_EQ(cat->LoadCameraList(), 0);
+        if (c.result == 255)
+            CameraFolder::Detach();
+        EXPECT_EQ(cat->LoadCameraThumbnails(), c.result);
+        EXPECT_EQ(cat->shown, std::vector<int>{c.result});
+        EXPECT_EQ(FilesIn(first), c.files);
+        // The link was closed: the camera answers the next listing.
+        camera.Attach();
+        EXPECT_EQ(Load(), 0);
+    }
+}
+
+TEST_F(CameraCatalog, DraggedItemsAreFetchedIntoTheSecondFolderAndBothFoldersEmptyOnClose)
+{
+    Bytes thumb = Fixture("thumb.jpg");
+    CameraFolder camera("catalog-drag");
+    Bytes one = CameraJpeg("2024:05:01 10:00:00", thumb), two = CameraJpeg("2024:05:02 10:00:00", thumb);
+    camera.Put("DCIM\\100AAA\\IMG_0001.JPG", one);
+    camera.Put("DCIM\\100AAA\\IMG_0001.WAV", WaveBytes("sound-one"));
+    camera.Put("DCIM\\100AAA\\IMG_0002.JPG", two);
+    camera.Attach();
+    ASSERT_EQ(Load(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 2; }));
+    cat->SetCameraSource(TRUE);
+    CStringArray paths;
+    paths.Add((first + "IMG_0001.JPG").c_str());
+    paths.Add((first + "IMG_0001.WAV").c_str());
+    paths.Add((first + "IMG_0002.JPG").c_str());
+    // What the drag promises: the names in the second folder.
+    HGLOBAL block = CSourceCatalogCtrl::JoinFileListInFolder(paths, second.c_str());
+    CStringArray promised;
+    ASSERT_TRUE(KemReadHDrop(block, promised));
+    GlobalFree(block);
+    ASSERT_EQ(promised.GetSize(), 3);
+    EXPECT_EQ(Str(promised[0]), second + "IMG_0001.JPG");
+    EXPECT_EQ(Str(promised[1]), second + "IMG_0001.WAV");
+    EXPECT_EQ(Str(promised[2]), second + "IMG_0002.JPG");
+    // The drop fetches the pictures whole, with the sound.
+    CStringArray fetched;
+    EXPECT_EQ(cat->DownloadDragged(paths, fetched), 0);
+    ASSERT_EQ(fetched.GetSize(), 3);
+    EXPECT_EQ(ReadBytes(Str(fetched[0])), one);
+    EXPECT_EQ(ReadBytes(Str(fetched[1])), WaveBytes("sound-one"));
+    EXPECT_EQ(ReadBytes(Str(fetched[2])), two);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Str(fetched[i]), Str(promised[i]));
+    // A camera pulled during the drop: nothing is handed on.
+    CameraFolder::Detach();
+    EXPECT_NE(cat->DownloadDragged(paths, fetched), 0);
+    EXPECT_EQ(fetched.GetSize(), 0);
+    camera.Attach();
+    cat->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(FilesIn(first).empty());
+    EXPECT_TRUE(FilesIn(second).empty());
+}
+
+} // namespace
