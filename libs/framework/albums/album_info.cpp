@@ -283,7 +283,11 @@ BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& v
     HANDLE source = OpenForReading(path);
     DWORD oldAttributes = GetFileAttributesA(path);
     bool ok = CopyWithValues(source, out, section, values);
-    ok = FlushFileBuffers(out) && ok;
+    // The old file is only replaced once the new one is on the disk; a
+    // first file has nothing to lose and spares the wait (a dated import
+    // makes one a day).
+    if (source)
+        ok = FlushFileBuffers(out) && ok;
     if (source)
         CloseHandle(source);
     CloseHandle(out);
@@ -318,6 +322,10 @@ BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& v
 
 BOOL KemSetAlbumType(CString folder, UINT type)
 {
+    // A file that already says so is left alone: dated imports set the
+    // year's and month's type again for every new day.
+    if (type != 0 && KemGetAlbumType(folder) == type)
+        return TRUE;
     KeyMap values;
     values[kKey] = std::to_string(type);
     return WriteInfoValues(folder, kSection, values);

@@ -546,11 +546,12 @@ BOOL KemImageHasLinkSound(const char* imagePath)
 {
     if (!imagePath || !*imagePath)
         return FALSE;
-    MediaImport mgr;
-    if (!mgr || mgr->IsSupported(PLGMEDIA_IMAGE, imagePath, nullptr, 0) != PLGMEDIA_IMAGE)
-        return FALSE;
+    // The cheap test first: most pictures have no sound beside them.
     CString sound = WithoutExtension(imagePath) + ".wav";
     if (GetFileAttributesA(sound) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    MediaImport mgr;
+    if (!mgr || mgr->IsSupported(PLGMEDIA_IMAGE, imagePath, nullptr, 0) != PLGMEDIA_IMAGE)
         return FALSE;
     return mgr->IsSupported(PLGMEDIA_SOUND, sound, nullptr, 0) == PLGMEDIA_SOUND;
 }
