@@ -17,7 +17,6 @@ IMPLEMENT_DYNCREATE(CPhotoMainFrame, CPrintMainFrame)
 namespace {
 
 const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-const UINT kPageWndId = 190;
 // Sent to the settings pane itself: apply the settings after a range change
 // that happened while the page was being laid out.
 const UINT WM_PHOTO_APPLY = WM_APP + 44;
@@ -162,28 +161,12 @@ BOOL CPhotoPageWnd::PrintPageContents(CDC* dc, int page, const RECT&)
     HDC hdc = dc->GetSafeHdc();
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, HALFTONE);
-    int first = FirstCellOfPage(page);
     int textHeight = (int)(0.15 * caps->nDpiY);
-    for (size_t i = 0; i < m_printerCells.size(); ++i) {
-        int image = GetImageAtCell(first + (int)i);
-        if (image < 0)
-            continue;
-        if (m_pProgress)
-            m_pProgress->SetStatusItem(GetImage(image)->strFileName);
-        BITMAPINFO header;
-        BYTE* pixels = NULL;
-        // A picture that cannot be loaded is left out; the rest prints.
-        if (GetImageBits(image, &header, &pixels)) {
-            DrawPicture(hdc, m_printerCells[i], &header, pixels, TRUE);
-            DrawPrintDate(dc, m_printerCells[i], image, textHeight);
-            free(pixels);
-        }
-        if (m_pProgress) {
-            m_pProgress->Next();
-            if (m_pProgress->IsCancelled())
-                break;
-        }
-    }
+    PrintCellPictures(this, page, m_printerCells, NULL, NULL,
+                      [&](size_t i, int image, const BITMAPINFO* header, const BYTE* pixels) {
+                          DrawPicture(hdc, m_printerCells[i], header, pixels, TRUE);
+                          DrawPrintDate(dc, m_printerCells[i], image, textHeight);
+                      });
     return TRUE;
 }
 
@@ -217,29 +200,69 @@ BOOL CPhotoPageWnd::DrawPrintDate(CDC* dc, const RECT& box, int image, int textH
     return TRUE;
 }
 
-int CPhotoPageWnd::HitTestCell(int x, int y)
+void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, const BITMAPINFO* shared,
+                       const BYTE* sharedPixels,
+                       const std::function<void(size_t box, int image, const BITMAPINFO*, const BYTE*)>& draw)
+{
+    CPrintProgressDlg* progress = page->GetProgressDlg();
+    int first = page->FirstCellOfPage(at);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        int image = page->GetImageAtCell(first + (int)i);
+        if (image < 0)
+            continue;
+        if (progress)
+            progress->SetStatusItem(page->GetImage(image)->strFileName);
+        if (sharedPixels) {
+            draw(i, image, shared, sharedPixels);
+        } else {
+            BITMAPINFO header;
+            BYTE* pixels = NULL;
+            if (page->GetImageBits(image, &header, &pixels)) {
+                draw(i, image, &header, pixels);
+                free(pixels);
+            }
+        }
+        if (progress) {
+            progress->Next();
+            if (progress->IsCancelled())
+                break;
+        }
+    }
+}
+
+int HitTestCellBoxes(CPrintPageWnd* page, const std::vector<RECT>& boxes, int x, int y)
 {
     POINT origin;
-    int page = HitTestPage(x, y, &origin);
-    if (page < 0)
+    int at = page->HitTestPage(x, y, &origin);
+    if (at < 0)
         return -1;
     POINT pt = {x, y};
-    for (size_t i = 0; i < m_previewCells.size(); ++i) {
-        RECT r = MovedBy(m_previewCells[i], origin.x, origin.y);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        RECT r = MovedBy(boxes[i], origin.x, origin.y);
         if (PtInRect(&r, pt))
-            return (int)i + page * GetCellsPerPage();
+            return (int)i + at * page->GetCellsPerPage();
     }
     return -1;
 }
 
+BOOL GetCellBoxRect(CPrintPageWnd* page, const std::vector<RECT>& boxes, int cell, RECT* rect)
+{
+    int perPage = page->GetCellsPerPage();
+    if (!rect || perPage <= 0 || !page->IsCellVisible(cell) || cell % perPage >= (int)boxes.size())
+        return FALSE;
+    RECT slot = page->GetSlotRect(page->PageOfCell(cell) - page->GetFirstVisiblePage());
+    *rect = MovedBy(boxes[cell % perPage], slot.left, slot.top);
+    return TRUE;
+}
+
+int CPhotoPageWnd::HitTestCell(int x, int y)
+{
+    return HitTestCellBoxes(this, m_previewCells, x, y);
+}
+
 BOOL CPhotoPageWnd::GetCellRect(int cell, RECT* rect)
 {
-    int perPage = GetCellsPerPage();
-    if (!rect || perPage <= 0 || !IsCellVisible(cell) || cell % perPage >= (int)m_previewCells.size())
-        return FALSE;
-    RECT slot = GetSlotRect(PageOfCell(cell) - m_nFirstPage);
-    *rect = MovedBy(m_previewCells[cell % perPage], slot.left, slot.top);
-    return TRUE;
+    return GetCellBoxRect(this, m_previewCells, cell, rect);
 }
 
 int CPhotoPageWnd::AddImage(const char* path, int cell, int page)
@@ -256,14 +279,7 @@ int CPhotoPageWnd::AddImage(const char* path, int cell, int page)
 
 CPrintPageWnd* CPhotoOperationView::CreatePageWnd()
 {
-    if (m_pPageWnd)
-        return m_pPageWnd;
-    CPhotoPageWnd* page = new CPhotoPageWnd;
-    if (!page->Create(CRect(0, 0, 100, 100), this, kPageWndId)) {
-        delete page;
-        return NULL;
-    }
-    return page;
+    return m_pPageWnd ? m_pPageWnd : CreateModePageWnd<CPhotoPageWnd>(this);
 }
 
 BOOL CPhotoOperationView::SetLayout(const PHOTO_LAYOUT* layout)

@@ -11,6 +11,7 @@
 #include "pagewnd.h"
 #include "photolayout.h"
 #include "printctl.h"
+#include <functional>
 #include <vector>
 
 class CPhotoSettingView;
@@ -34,6 +35,29 @@ enum {
 // the paper kind and the layout between openings.
 #define PHOTO_REG_LAYOUTTYPE "Photo_LayoutType"
 #define PHOTO_REG_LAYOUTINDEX "Photo_LayoutIndex"
+
+// The boxes of one page, as the preview shows them, hit and placed for
+// every page in view (the modes' page windows share these).
+int HitTestCellBoxes(CPrintPageWnd* page, const std::vector<RECT>& boxes, int x, int y);
+BOOL GetCellBoxRect(CPrintPageWnd* page, const std::vector<RECT>& boxes, int cell, RECT* rect);
+// Prints the pictures of one page's cells: for each box with a picture
+// the progress names it, the picture is loaded at full size (`shared`
+// instead when given; a picture that cannot be loaded is left out) and
+// handed to `draw`; the progress steps, and a cancelled job stops the page.
+void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, const BITMAPINFO* shared,
+                       const BYTE* sharedPixels,
+                       const std::function<void(size_t box, int image, const BITMAPINFO*, const BYTE*)>& draw);
+// A mode's page window as the child 190 of its operation view.
+template <class Page>
+CPrintPageWnd* CreateModePageWnd(CWnd* view)
+{
+    Page* page = new Page;
+    if (!page->Create(CRect(0, 0, 100, 100), view, 190)) {
+        delete page;
+        return NULL;
+    }
+    return page;
+}
 
 class CPhotoPageWnd : public CPrintPageWnd {
 public:

@@ -2,6 +2,7 @@
 // wallpaper), each opening its own frame over the window that invoked it.
 #include "plugin.h"
 #include "photomode.h"
+#include "indexmode.h"
 #include <plgfnc.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
@@ -120,6 +121,8 @@ CMainFrame* CHardcopyFncPlugin::CreateFunctionFrame(int index)
     // The frames of the print modes and the wallpaper come with their modes.
     switch (index) {
     case 0: return new CPhotoMainFrame;
+    case 1: return new CIndexMainFrame;
+    case 5: return new CContactMainFrame;
     }
     return nullptr;
 }

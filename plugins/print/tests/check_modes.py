@@ -10,7 +10,14 @@ PDF is kept as build/tests/print/photo-1x1.pdf.
 photo-2x2: 2 x 2 on A4 landscape at 50 x 50 mm: the card upright, the two
 portraits turned a quarter clockwise; each picture fitted whole in its box,
 the dates strip of each box left out of the comparison; pdftotext finds the
-shooting dates (out/photo_dates.txt, as the locale writes them)."""
+shooting dates (out/photo_dates.txt, as the locale writes them).
+
+index-4x6: 25 pictures with their file names, two pages numbered "1 / 2"
+and "2 / 2"; the names come in the order of the pictures.
+
+contact-list: one column of three pictures with every detail: the camera
+picture's exposure, aperture and ISO as exiftool reads them, its size; the
+64 KB comment is cut to the width of its block."""
 import os
 import re
 import shutil
@@ -99,6 +106,14 @@ def check_page(pdf, page, work, expected, masks, name):
     print("%s page %d: %d pictures in place, PSNR %.1f dB" % (name, page, len(expected), value))
 
 
+def page_text(pdf, page):
+    return run("pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-")
+
+
+def exif(path, tag):
+    return run("exiftool", "-s3", "-" + tag, path).strip()
+
+
 def check(name, pdf, fixtures, work, out):
     page = (0, 0) + LANDSCAPE
     card = os.path.join(fixtures, "upright.png")
@@ -121,3 +136,22 @@ def check(name, pdf, fixtures, work, out):
         for date in open(os.path.join(out, "photo_dates.txt")).read().split("\n"):
             assert date.strip() in text, "%s: no date %r on page 1: %r" % (name, date, text[:300])
         print("%s: the dates are printed" % name)
+    elif name == "index-4x6":
+        names = ["card.jpg", "tall_6.jpg", "tall_px.jpg", "camera.jpg", "plain.jpg"]
+        for page, first, count in ((1, 0, 24), (2, 24, 1)):
+            text = page_text(pdf, page)
+            assert "%d / 2" % page in text, "%s: no page number on page %d" % (name, page)
+            found = re.findall(r"\b(?:card|tall_6|tall_px|camera|plain)\.jpg", text)
+            wanted = [names[i % 5] for i in range(first, first + count)]
+            assert found == wanted, "%s page %d: names %s, expected %s" % (name, page, found, wanted)
+        print("%s: 25 names in order over two numbered pages" % name)
+    elif name == "contact-list":
+        text = page_text(pdf, 1)
+        card = os.path.join(fixtures, "card.jpg")
+        wanted = ["%s sec" % exif(card, "ExposureTime"), "F%s" % exif(card, "FNumber"), "ISO %s" % exif(card, "ISO"),
+                  "400 x 300", "64 x 48", "card.jpg", "plain.jpg", "comment.jpg", exif(card, "Make"),
+                  exif(card, "Model")]
+        for w in wanted:
+            assert w in text, "%s: %r not printed: %r" % (name, w, text[:400])
+        assert "c" * 2000 not in text, "%s: the long comment was not cut" % name
+        print("%s: every detail printed (%s)" % (name, ", ".join(wanted[:3])))
