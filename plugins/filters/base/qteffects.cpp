@@ -347,7 +347,70 @@ void* CQTEffects::AddVideoEffect(void* movie, DWORD code)
         BadArgument();
         return nullptr;
     }
-    // The toolbox of this build has no effect tracks.
-    SetLastError(FLT_E_NOTSUPPORTED);
-    return nullptr;
+    KemMovie m = (KemMovie)movie;
+    // The effect description: the effect on the one source "srcA".
+    KemAtomContainer description = nullptr, map = nullptr;
+    long err = KemNewAtomContainer(&description);
+    if (err == KEMMOVIE_OK)
+        err = InsertValue(description, FLT_FOURCC('w', 'h', 'a', 't'), code);
+    if (err == KEMMOVIE_OK)
+        err = InsertValue(description, FLT_FOURCC('s', 'r', 'c', ' '), KEM_EFFECT_SOURCE_A);
+    KemMovieInfo info = {};
+    if (err == KEMMOVIE_OK)
+        err = KemGetMovieInfo(m, &info);
+    const LONG source = err == KEMMOVIE_OK ? KemGetMovieIndTrackType(m, 1, KEM_MEDIA_VIDEO) : 0;
+    KemTrackInfo ti = {};
+    if (err == KEMMOVIE_OK)
+        err = source ? KemGetTrackInfo(m, source, &ti) : KEMMOVIE_NO_PICTURE;
+    LONG track = 0;
+    const LONG w = ti.width > 160 ? ti.width : 160, h = ti.height > 120 ? ti.height : 120;
+    if (err == KEMMOVIE_OK)
+        err = KemNewMovieTrack(m, w, h, 0, &track);
+    if (err == KEMMOVIE_OK)
+        err = KemNewTrackMedia(m, track, KEM_MEDIA_VIDEO, info.timeScale);
+    if (err == KEMMOVIE_OK) {
+        // One sample, the description, lasting the whole movie.
+        KemSampleDescription sd = {};
+        sd.dataFormat = code;
+        sd.width = w;
+        sd.height = h;
+        DWORD size = 0;
+        const void* bytes = KemGetAtomContainerData(description, &size);
+        err = KemAddMediaSample(m, track, bytes, size, info.duration, 1, &sd, nullptr, 0, nullptr);
+    }
+    if (err == KEMMOVIE_OK)
+        err = KemInsertMediaIntoTrack(m, track, 0, 0, info.duration, KEM_FIXED_ONE);
+    if (err == KEMMOVIE_OK)
+        err = KemAddTrackReference(m, track, source, FLT_FOURCC('s', 's', 'r', 'c'));
+    // Input 1, the reference, is a video source named "srcA".
+    if (err == KEMMOVIE_OK)
+        err = KemNewAtomContainer(&map);
+    KemAtom in = 0;
+    if (err == KEMMOVIE_OK)
+        err = KemInsertChild(map, KEM_ATOM_CONTAINER, FLT_FOURCC('i', 'n', ' ', ' '), 1, 0, 0, nullptr, &in);
+    if (err == KEMMOVIE_OK) {
+        DWORD vide = BigEndian(KEM_MEDIA_VIDEO);
+        err = KemInsertChild(map, in, FLT_FOURCC('t', 'y', ' ', ' '), 1, 0, 4, &vide, nullptr);
+    }
+    // An insertion moves the atoms: the input is found again.
+    if (err == KEMMOVIE_OK)
+        err = KemFindChildByID(map, KEM_ATOM_CONTAINER, FLT_FOURCC('i', 'n', ' ', ' '), 1, &in, nullptr);
+    if (err == KEMMOVIE_OK) {
+        DWORD name = BigEndian(KEM_EFFECT_SOURCE_A);
+        err = KemInsertChild(map, in, FLT_FOURCC('d', 't', 's', 't'), 1, 0, 4, &name, nullptr);
+    }
+    if (err == KEMMOVIE_OK) {
+        DWORD size = 0;
+        const void* bytes = KemGetAtomContainerData(map, &size);
+        err = KemSetMediaInputMap(m, track, bytes, size);
+    }
+    KemDisposeAtomContainer(map);
+    KemDisposeAtomContainer(description);
+    if (err != KEMMOVIE_OK) {
+        if (track)
+            KemDisposeMovieTrack(m, track);
+        Fail(err);
+        return nullptr;
+    }
+    return movie;
 }

@@ -1,10 +1,18 @@
 #!/usr/bin/env python3
-"""check_movies.py OUT_DIR: what the movie filters wrote, read by ffprobe:
-the turned movie keeps its length and creation time and carries a display
-matrix of a quarter turn clockwise."""
+"""check_movies.py FIXTURE_DIR OUT_DIR: what the movie filters wrote, read
+by ffprobe and ffmpeg: the turned movie keeps its length and creation time
+and carries a display matrix of a quarter turn clockwise; the monochrome
+movie's frames have R = G = B; the sepia movie's frames match the sepia
+formula applied to the source's frames at 35 dB PSNR or better."""
 import json
+import os
 import subprocess
 import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(__file__))
+from make_fixtures import tone_curve, luma_index, Q  # noqa: E402
 
 
 def probe(path):
@@ -13,7 +21,43 @@ def probe(path):
     return json.loads(out)
 
 
-def main(out):
+def frames(path):
+    info = probe(path)
+    video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
+    w, h = video["width"], video["height"]
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         check=True, capture_output=True).stdout
+    return np.frombuffer(raw, dtype=np.uint8).reshape(-1, h, w, 3), info
+
+
+def sepia(img):
+    c = tone_curve()
+    gray = c[luma_index(img)]
+    red = np.array([int(255 * (v * Q) ** 0.8333333333333334) for v in range(256)], dtype=np.uint8)
+    blue = np.array([int(255 * (v * Q) ** 1.25) for v in range(256)], dtype=np.uint8)
+    return np.stack([red[gray], gray, blue[gray]], axis=-1)
+
+
+def psnr(a, b):
+    mse = np.mean((a.astype(np.float64) - b.astype(np.float64)) ** 2)
+    return 99.0 if mse == 0 else 10 * np.log10(255.0 ** 2 / mse)
+
+
+def main(fixtures, out):
+    source, _ = frames(fixtures + "/two.mov")
+    mono, info = frames(out + "/mono.mov")
+    assert abs(float(info["format"]["duration"]) - 2.0) < 0.05, info["format"]["duration"]
+    assert len(mono) == len(source), (len(mono), len(source))
+    spread = int(max(np.abs(mono[..., 0].astype(int) - mono[..., 1]).max(),
+                     np.abs(mono[..., 1].astype(int) - mono[..., 2]).max()))
+    assert spread == 0, "monochrome frames differ between channels by %d" % spread
+    print("mono.mov: %d frames, R = G = B" % len(mono))
+    toned, _ = frames(out + "/sepia.mov")
+    assert len(toned) == len(source), (len(toned), len(source))
+    worst = min(psnr(toned[i], sepia(source[i])) for i in range(len(source)))
+    assert worst >= 35.0, "sepia frames at %.1f dB" % worst
+    print("sepia.mov: %d frames, at least %.1f dB against the formula" % (len(toned), worst))
+
     info = probe(out + "/rotate90.mov")
     video = [s for s in info["streams"] if s["codec_type"] == "video"][0]
     duration = float(info["format"]["duration"])
@@ -27,4 +71,4 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

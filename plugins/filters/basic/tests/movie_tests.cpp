@@ -110,17 +110,22 @@ TEST_F(Movies, RotateWritesTheTurnWithTheCreationTime)
     m_fx.DisposeMovie(movie);
 }
 
-// The tone effects need effect tracks, which the toolbox does not offer
-// yet: the filters fail, and leave neither an output nor a file of their
-// own behind; a user's "<output>_" is never touched.
-TEST_F(Movies, ToneFiltersFailCleanlyWithoutEffectTracks)
+// Monochrome and sepia write the movie again with the tone baked into its
+// frames (check_movies.py reads them). The intermediate movie goes under a
+// name of its own beside the output and is gone afterwards; a user's
+// "<output>_" is never touched.
+TEST_F(Movies, ToneFiltersWriteTheirMovieAndNoFileOfTheirOwn)
 {
     void* movie = m_fx.OpenMovie(FixturePath("two.mov").c_str());
     ASSERT_NE(nullptr, movie);
-    for (DWORD kind : {PLGFLT_KIND_MONOCHROME, PLGFLT_KIND_SEPIA}) {
-        CPFltBase* f = FindFilter(m_module, kind);
+    const struct {
+        DWORD kind;
+        const char* name;
+    } tones[] = {{PLGFLT_KIND_MONOCHROME, "mono.mov"}, {PLGFLT_KIND_SEPIA, "sepia.mov"}};
+    for (const auto& t : tones) {
+        CPFltBase* f = FindFilter(m_module, t.kind);
         ASSERT_NE(nullptr, f);
-        const std::string out = OutPath("tone" + std::to_string(kind) + ".mov");
+        const std::string out = OutPath(t.name);
         const std::string users = out + "_";
         DeleteFileA(out.c_str());
         HANDLE h = CreateFileA(users.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -130,10 +135,9 @@ TEST_F(Movies, ToneFiltersFailCleanlyWithoutEffectTracks)
         SetLastError(0);
         EXPECT_EQ(nullptr, f->ApplyMovieFilter(movie, nullptr, nullptr, nullptr, 0));
         EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
-        EXPECT_EQ(nullptr, f->ApplyMovieFilter(movie, out.c_str(), nullptr, nullptr, 0));
-        EXPECT_EQ(FLT_E_NOTSUPPORTED, GetLastError());
-        EXPECT_FALSE(Exists(out));
-        EXPECT_EQ(0, CountFiles("tone" + std::to_string(kind) + ".mov.~kx"));
+        EXPECT_EQ(movie, f->ApplyMovieFilter(movie, out.c_str(), nullptr, nullptr, 0)) << GetLastError();
+        EXPECT_TRUE(Exists(out));
+        EXPECT_EQ(0, CountFiles(std::string(t.name) + ".~kx"));
         h = CreateFileA(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         char text[8] = "";
         ReadFile(h, text, sizeof text, &written, nullptr);
@@ -141,6 +145,11 @@ TEST_F(Movies, ToneFiltersFailCleanlyWithoutEffectTracks)
         EXPECT_EQ(std::string("mine"), std::string(text, written));
         DeleteFileA(users.c_str());
     }
+    // The input movie is left as it was: one video track, its length.
+    KemMovieInfo info = {};
+    KemGetMovieInfo((KemMovie)movie, &info);
+    EXPECT_EQ(1, info.trackCount);
+    EXPECT_NEAR(2.0, Seconds(movie), 0.01);
     m_fx.DisposeMovie(movie);
 }
 

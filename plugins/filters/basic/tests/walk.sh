@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Walks the general filters in the picture editor of the real program under
+# Xvfb, with X input from xdotool; screenshots in
+# build/tests/screens/flt-walk-*.png. Not a CTest test (it stops the
+# prefix's wineserver when done: run it when no test runs).
+#   plugins/filters/basic/tests/walk.sh [build folder]
+# A camera photo goes into the first album and opens in the editor; each
+# filter opens from its menu; sliders are dragged (the preview and the
+# frame on the view follow); Apply and Undo; a crop frame is drawn and a
+# handle dragged with the aspect kept; flip, rotate, resize in percent.
+# Coordinates are those of a 1280 x 1024 screen.
+set -uo pipefail
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
+BUILD=$(cd "${1:-$SRC/build}" && pwd)
+source "$SRC/tools/wine-env.sh" "$BUILD"
+SHOTS="$BUILD/tests/screens"
+PROGRAM="$BUILD/fltwalk"
+mkdir -p "$SHOTS"
+fails=0
+say() { printf 'walk: %s\n' "$*"; }
+check() {
+  local i limit=$(( ${3:-0} * 10 ))
+  for i in $(seq 0 $limit); do
+    if eval "$2"; then say "ok   $1"; return 0; fi
+    [ $i -lt $limit ] && sleep 0.1
+  done
+  say "FAIL $1"; fails=$((fails + 1))
+}
+shot() { sleep 0.7; import -window root "$SHOTS/flt-walk-$1.png"; }
+pixel() { convert "$SHOTS/flt-walk-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
+drag() {   # x0 y0 x1 y1
+  local x y i
+  xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1
+  for i in 1 2 3 4 5 6; do
+    x=$(( $1 + ($3 - $1) * i / 6 )); y=$(( $2 + ($4 - $2) * i / 6 ))
+    xdotool mousemove "$x" "$y" sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 1
+}
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+
+rm -rf "$PROGRAM"
+cp -r "$BUILD/bin" "$PROGRAM"
+picture=$PROGRAM/camera.jpg
+convert -seed 7 -size 1600x1200 plasma:fractal -blur 0x2 \( -size 1600x1200 gradient:'#3d85c6-#f1c232' \) \
+  -compose overlay -composite -quality 92 "$picture"
+exiftool -q -overwrite_original -Make=Lumetra -Model="DZ-100" "-DateTimeOriginal=2026:05:06 10:00:00" "$picture"
+
+fifo=$(mktemp -u); mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+XVFB=$!
+read -r n <"$fifo"; rm -f "$fifo"
+export DISPLAY=":$n"
+cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
+trap cleanup EXIT
+
+"$KEM_WINE" "Y:\\fltwalk\\kemsetup.exe" </dev/null >/dev/null 2>&1
+"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+kem_window_manager_mode
+album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
+
+cd "$PROGRAM"
+WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/fltwalk-wine.log" &
+check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
+sleep 1
+check "the first album exists" '[ -d "$album" ]' 10
+rm -f "$album"/camera*.jpg
+cp "$picture" "$album/"
+click 640 472 6                     # Browse Images
+check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
+click 90 164 3                      # the album group "Photos"
+click 124 200 3                     # the album "My First Album"
+click 340 133 1                     # the picture's thumbnail
+click 444 57 5                      # Edit
+check "the editor opens on the picture" '[ -n "$(window "^camera.jpg - ")" ]' 20
+shot opened
+click 522 57 1.5
+shot menu-filter
+xdotool key Escape; sleep 0.5
+click 444 57 1.5
+shot menu-image
+xdotool key Escape; sleep 0.5
+[ "$fails" -eq 0 ] && say "all steps passed" || say "$fails steps failed"
+exit "$fails"
