@@ -462,8 +462,6 @@ LRESULT CIFPScrollViewPane::OnUpdate(WPARAM, LPARAM lParam)
 
 LRESULT CIFPScrollViewPane::OnViewSelectRegion(WPARAM wParam, LPARAM lParam)
 {
-    if (!lParam)
-        return 0;
     return OnUpdate(wParam, lParam);
 }
 
