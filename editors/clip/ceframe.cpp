@@ -243,8 +243,11 @@ int CCEFrameWnd::OnCreateFrame()
     AddFilterMenuItem(PLGFLT_KIND_CUT, 2, &menu, 37);
     AddFilterMenuItem(PLGFLT_KIND_SEPIA, 3, &menu, 9);
     AddFilterMenuItem(PLGFLT_KIND_MONOCHROME, 3, &menu, 7);
-    AddMenuSeparator(3);
-    AddFilterMenuItem(PLGFLT_KIND_AUTOFIX, 3, &menu, 10);
+    PLGFLT_FILTERINFO autofix = {};
+    if (m_pFilterMgr && m_pFilterMgr->EnumFilter(&autofix, PLGFLT_KIND_AUTOFIX, 1)) {
+        AddMenuSeparator(3);
+        AddFilterMenuItem(PLGFLT_KIND_AUTOFIX, 3, &menu, 10);
+    }
     bar->AppendMenuItem(4, 0, ID_CE_HELP, Gloss(20275), &menu, 26);
     AddMenuSeparator(4);
     bar->AppendMenuItem(4, 0, ID_CE_WEBPAGE, Gloss(20381), &menu, 27);
