@@ -557,4 +557,52 @@ TEST(Transitions, StepsOutsideTheRangeFail)
     EXPECT_EQ(73, dst.At(0, 0)[0]);     // 9 + (200 - 9) / 3, rounded
 }
 
+TEST(Transitions, DrawIntoAWindow)
+{
+    const LONG w = 40, h = 30, n = 60;
+    World a(w, h), b(w, h), ref(w, h);
+    for (LONG y = 0; y < h; y++)
+        for (LONG x = 0; x < w; x++) {
+            BYTE* p = a.At(x, y);
+            p[0] = (BYTE)(x * 6), p[1] = (BYTE)(y * 8), p[2] = 40, p[3] = 255;
+            p = b.At(x, y);
+            p[0] = 250, p[1] = (BYTE)(x * 5), p[2] = (BYTE)(y * 7), p[3] = 255;
+        }
+    std::vector<BYTE> desc = Describe("push", {{"from", 3}}, true);
+    ASSERT_EQ(KEMMOVIE_OK, Render("push", desc, &a, &b, &ref, 20, n));
+
+    HWND wnd = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    UpdateWindow(wnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    KemEffectImageDescription d;
+    ASSERT_EQ(KEMMOVIE_OK, KemMakeEffectImageDescription(Four("push"), w, h, &d));
+    KemEffectSequence seq = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemBeginEffectSequence(&d, desc.data(), (DWORD)desc.size(), nullptr, wnd, &seq));
+    KemSetEffectSourceGWorld(seq, KEM_EFFECT_SOURCE_A, a.w);
+    KemSetEffectSourceGWorld(seq, KEM_EFFECT_SOURCE_B, b.w);
+    KemFrameTimeRecord when = {};
+    when.value = 20;
+    when.scale = n;
+    when.duration = n;
+    when.recordSize = sizeof(when);
+    ASSERT_EQ(KEMMOVIE_OK, KemDecompressEffectFrame(seq, nullptr, 0, &when));
+
+    // the window's pixels read back
+    World back(w, h);
+    HDC wdc = GetDC(wnd);
+    BitBlt(KemGetGWorldDC(back.w), 0, 0, w, h, wdc, 0, 0, SRCCOPY);
+    ReleaseDC(wnd, wdc);
+    GdiFlush();
+    for (LONG y = 0; y < h; y++)
+        for (LONG x = 0; x < w; x++)
+            ASSERT_EQ(0, memcmp(ref.At(x, y), back.At(x, y), 3)) << x << "," << y;
+    KemEndEffectSequence(seq);
+    DestroyWindow(wnd);
+    EXPECT_EQ(KEMMOVIE_BAD_ARGUMENT, KemBeginEffectSequence(&d, desc.data(), (DWORD)desc.size(), nullptr, wnd, &seq));
+}
+
 }  // namespace
