@@ -32,6 +32,8 @@ PACKAGES=(
   binutils-mingw-w64-i686
   # The stitch engine's tests compute expected values with NumPy.
   python3-numpy
+  # The backup benchmark runs beside rsync.
+  rsync
 )
 
 # The 32-bit build needs the i686 cross compiler.

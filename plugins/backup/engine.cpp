@@ -229,13 +229,15 @@ void CBackupEngine::ReadRecords(const CString& folder, RecordMap& records)
         records.emplace(Upper(kv.first), std::string((const char*)kv.second));
 }
 
-BOOL CBackupEngine::IsUnchangedIn(const CString& path, const RecordMap& records)
+BOOL CBackupEngine::IsUnchangedIn(const CString& path, const RecordMap& records, const FILETIME* listed)
 {
     auto it = records.find(Upper(BackupRecordKey(FileNameOf(path))));
     if (it == records.end() || it->second.size() > 19 || lstrcmpiA(it->second.c_str(), "ERROR") == 0)
         return FALSE;
     CString stamp;
-    return StampOf(path, stamp) && lstrcmpiA(stamp, it->second.c_str()) == 0;
+    if (listed ? !CFileTimeStamp(*listed).Format(stamp) : !StampOf(path, stamp))
+        return FALSE;
+    return lstrcmpiA(stamp, it->second.c_str()) == 0;
 }
 
 BOOL CBackupEngine::IsUnchanged(const CString& path)
@@ -308,7 +310,9 @@ BOOL CBackupEngine::CollectFiles(const CString& folder, const RecordMap& records
                 item.strPath = path;
                 item.nSize = ((ULONGLONG)fd.nFileSizeHigh << 32) | fd.nFileSizeLow;
                 item.nKind = (int)kind;
-                item.bBackedUp = IsUnchangedIn(path, records);
+                // The time of the folder's listing: the import plug-ins have
+                // just opened the file, so it need not be opened again.
+                item.bBackedUp = IsUnchangedIn(path, records, &fd.ftLastWriteTime);
                 if (!item.bBackedUp) {
                     ++m_nChangedCount;
                     m_nChangedTotal += item.nSize;
@@ -496,6 +500,7 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     dlg.SetRange(0, total);
     dlg.SetPos(0);
     dlg.SetStep(1);
+    const CString statusFormat = BackupText(10004);
     const int first = *volume;
     int s = first;
     int lastWritten = first - 1;
@@ -506,13 +511,32 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     bool failed = false;
     m_dwError = 0;
     m_bErrorShown = FALSE;
+    // The window is updated and its messages dispatched every few tens of
+    // milliseconds rather than for every file: painting the dialog for each
+    // of thousands of small files would cost more than copying them.
+    const DWORD kUiPeriod = 40;
+    DWORD lastUi = GetTickCount() - kUiPeriod;
+    auto uiDue = [&] { return GetTickCount() - lastUi >= kUiPeriod; };
+    // The destination's readiness and free space, asked of the system
+    // again when the last answer is older than a moment or does not leave
+    // room for the next file (written files are taken off it, with a block
+    // each for the file system's rounding).
+    const DWORD kCheckPeriod = 100;
+    const ULONGLONG kBlock = 65536;
+    CString checkedRoot;
+    ULONGLONG knownFree = 0;
+    DWORD checkedAt = 0;
+    bool checkValid = false;
     for (size_t i = 0; i < m_items.size(); ++i) {
         CBackupItem& item = m_items[i];
         if (m_bDifferencesOnly && item.bBackedUp)
             continue;
-        CString status;
-        status.Format(BackupText(10004), number, total);
-        dlg.SetStatus(status);
+        bool ui = uiDue() || number == total;
+        if (ui) {
+            CString status;
+            status.Format(statusFormat, number, total);
+            dlg.SetStatus(status);
+        }
         int target = s;
         if (m_bDivision) {
             if (volumes.empty() || volumes.back() + item.nSize >= m_nDivision)
@@ -522,20 +546,28 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
             target = s + (int)volumes.size() - 1;
         }
         CString destination = MakeDestinationPath(item.strPath, prefix, base, target);
-        dlg.Pump();
+        if (ui)
+            dlg.Pump();
         if (destination.IsEmpty()) {
             failed = true;
             break;
         }
-        if (dlg.CheckCancelButton())
+        if (ui && dlg.CheckCancelButton())
             break;
         bool cancel = false, copied = false, fullFailure = false;
         while (!copied && !cancel) {
             // Space and readiness, asked again until the copy may start.
+            bool asked = false;
             for (;;) {
-                ULONGLONG freeBytes = 0;
                 char root[MAX_PATH];
-                if (!RootOf(destination, root) || !KemIsDriveReady(root) || !GetFreeSpace(root, &freeBytes)) {
+                bool known = RootOf(destination, root);
+                if (known && checkValid && !fullFailure && lstrcmpiA(root, checkedRoot) == 0 &&
+                    GetTickCount() - checkedAt < kCheckPeriod && knownFree >= item.nSize + kBlock)
+                    break;
+                checkValid = false;
+                ULONGLONG freeBytes = 0;
+                if (!known || !KemIsDriveReady(root) || !GetFreeSpace(root, &freeBytes)) {
+                    asked = true;
                     if (BackupMessageBox(owner, BackupText(10020), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
                         cancel = true;
                         break;
@@ -543,20 +575,29 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
                     dlg.Pump();
                     continue;
                 }
+                checkValid = true;
+                checkedRoot = root;
+                checkedAt = GetTickCount();
+                knownFree = freeBytes;
                 if (!fullFailure && (freeBytes == 0 || freeBytes >= item.nSize))
                     break;
+                asked = true;
                 if (BackupMessageBox(owner, BackupText(10023), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
                     cancel = true;
                     break;
                 }
                 replaced = true;
                 fullFailure = false;
+                checkValid = false;
                 dlg.Pump();
             }
             if (cancel)
                 break;
-            if (replaced && !m_bDivision) {
-                target = s + 1;
+            // A new medium, or one taken out and put back, may lack the
+            // volume's folders: the path is made again.
+            if (asked || (replaced && !m_bDivision)) {
+                if (replaced && !m_bDivision)
+                    target = s + 1;
                 destination = MakeDestinationPath(item.strPath, prefix, base, target);
                 if (destination.IsEmpty()) {
                     failed = true;
@@ -573,13 +614,22 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
                     AddPendingRecord(item.strPath, stamp);
                 item.bBackedUp = TRUE;
                 lastWritten = target;
+                knownFree -= knownFree < item.nSize + kBlock ? knownFree : item.nSize + kBlock;
                 if (replaced && !m_bDivision) {
                     ++s;
                     replaced = false;
                 }
             } else if (error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_FULL) {
                 fullFailure = true;
+                checkValid = false;
             } else {
+                // A medium taken out since its last check is not ready: that
+                // is asked, as before a copy.
+                char root[MAX_PATH];
+                if (checkValid && (!RootOf(destination, root) || !KemIsDriveReady(root))) {
+                    checkValid = false;
+                    continue;
+                }
                 m_dwError = error;
                 BackupMessageBox(owner, GetSystemErrMsg(error), MB_ICONEXCLAMATION);
                 m_bErrorShown = TRUE;
@@ -591,8 +641,11 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
             break;
         dlg.StepIt();
         ++number;
-        if (dlg.CheckCancelButton())
-            break;
+        if (ui) {
+            lastUi = GetTickCount();
+            if (dlg.CheckCancelButton())
+                break;
+        }
     }
     FlushRecords();
     *volume = lastWritten;

@@ -125,7 +125,9 @@ private:
 
     BOOL Stopped();
     BOOL CollectFiles(const CString& folder, const RecordMap& records);
-    BOOL IsUnchangedIn(const CString& path, const RecordMap& records);
+    // With `listed`, the time of the file's folder listing is compared;
+    // without, the file is opened for it.
+    BOOL IsUnchangedIn(const CString& path, const RecordMap& records, const FILETIME* listed = nullptr);
     static void ReadRecords(const CString& folder, RecordMap& records);
     BOOL AddPendingRecord(const CString& path, const CString& stamp);
     BOOL FlushRecords();
