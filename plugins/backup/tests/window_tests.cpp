@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "album_env.h"
 #include "removable_drive.h"
+#include <dbt.h>
 #include <gtest/gtest.h>
 #include <plgfnc.h>
 #include <kemuifrw/albummodel.h>
@@ -679,4 +680,44 @@ TEST_F(Window, AFullRemovableMediumIsReplacedAndTheRunGoesOn)
     RemoveTree(medium);
 }
 
+// A card pulled while its drive is counted: the count stops at once, the
+// counts show zero, and ticking the drive again counts it whole.
+TEST_F(Window, ACardPulledWhileCountedStopsTheCount)
+{
+    std::string card = Card("pulled");
+    for (int i = 1; i <= 1000; ++i) {
+        char name[48];
+        snprintf(name, sizeof name, "DCIM\\%03dNORVA\\IMG_%04d.JPG", 100 + i / 100, i);
+        WriteBytes(card + "\\" + name, Bytes('j', 200));
+    }
+    RemovableDrive drive(card);
+    if (!drive.letter)
+        GTEST_SKIP() << "no removable drive can be made here";
+    Open();
+    ShowMedia();
+    auto* node = DriveNode(drive.letter);
+    ASSERT_TRUE(node);
+    Tick(select->GetFolderTree(), node, 1);
+    // The posted count starts; the card goes before it can end.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ASSERT_TRUE(select->IsCounting());
+    select->GetFolderTree().SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+    EXPECT_FALSE(select->IsCounting());
+    EXPECT_EQ(Total(), "0 files");
+    EXPECT_TRUE(setting->m_wndStart.IsWindowEnabled());
+    Pump(20);
+    EXPECT_EQ(Total(), "0 files");
+
+    node = DriveNode(drive.letter);
+    ASSERT_TRUE(node);
+    Tick(select->GetFolderTree(), node, 1);
+    WaitCounted();
+    EXPECT_EQ(Total(), "1000 files");
+}
+
 } // namespace
+
