@@ -76,6 +76,15 @@ void CopyHeaderText(char (&field)[128], const char* text)
 
 // ---- Drop target ----------------------------------------------------------
 
+DWORD NewDragToken(const void* owner)
+{
+    static LONG counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    DWORD token = (DWORD)InterlockedIncrement(&counter) ^ (DWORD)now.LowPart ^ (DWORD)(UINT_PTR)owner;
+    return token ? token : 1;
+}
+
 DROPEFFECT CImageAreaDropTarget::OnDragOver(CWnd*, COleDataObject* data, DWORD, CPoint point)
 {
     if (!data->IsDataAvailable(CPrintPageWnd::GetImageAreaFormat()) || !m_pOwner->GetSafeHwnd() ||
@@ -156,7 +165,8 @@ BOOL CPrintPageWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     DragAcceptFiles(TRUE);
     if (m_bDragCells) {
         AfxOleInit();
-        m_pDropTarget = new CImageAreaDropTarget(this);
+        if (!m_pDropTarget)     // a mode may bring a target of its own
+            m_pDropTarget = new CImageAreaDropTarget(this);
         m_pDropTarget->Register(this);
     }
     RecalcLayout();
@@ -849,14 +859,9 @@ BOOL CPrintPageWnd::StartCellDrag(int cell)
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof(IMAGEAREADRAG));
     if (!memory)
         return FALSE;
-    // A token no other drag carries: only this drag's drop is taken.
-    static LONG counter = 0;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    DWORD token = (DWORD)InterlockedIncrement(&counter) ^ (DWORD)now.LowPart ^ (DWORD)(UINT_PTR)this;
     IMAGEAREADRAG* drag = (IMAGEAREADRAG*)GlobalLock(memory);
     drag->nCell = cell;
-    drag->dwToken = token ? token : 1;
+    drag->dwToken = NewDragToken(this);
     m_dwDragToken = drag->dwToken;
     GlobalUnlock(memory);
     COleDataSource source;

@@ -46,6 +46,10 @@ struct IMAGEAREADRAG {
     DWORD dwToken;
 };
 
+// A token no other drag carries (never 0): a drop takes only the drag
+// that its window started.
+DWORD NewDragToken(const void* owner);
+
 class CImageAreaDropTarget : public COleDropTarget {
 public:
     explicit CImageAreaDropTarget(CPrintPageWnd* owner) : m_pOwner(owner) {}

@@ -1,0 +1,93 @@
+// A template page window for the tests: in a test host, with A4 printer
+// capabilities at 300 dpi, a memory context in place of the printer's, the
+// shipped templates and materials of the install folder, and a way to
+// stand for a drag in progress.
+#ifndef HARDCOPY_TMPLFIXTURE_H
+#define HARDCOPY_TMPLFIXTURE_H
+
+#include "testmode.h"
+#include <kemdefs.h>
+#include <kemlwapi.h>
+#include <tmplpage.h>
+#include <vector>
+
+class CTestTmplPage : public CTmplPrintPageWnd {
+public:
+    explicit CTestTmplPage(BOOL multiPage, CPrintMainFrame* frame = nullptr)
+        : CTmplPrintPageWnd(multiPage), m_pFrame(frame)
+    {
+    }
+    BOOL CreatePrinterDC(CDC* dc) override
+    {
+        return m_pFrame ? CTmplPrintPageWnd::CreatePrinterDC(dc) : dc->CreateCompatibleDC(nullptr);
+    }
+    CPrintMainFrame* GetPrintMainFrame() override
+    {
+        return m_pFrame ? m_pFrame : CTmplPrintPageWnd::GetPrintMainFrame();
+    }
+    BOOL CanAddPages() override { return m_bMultiPage; }
+    // Stands for this window's drag of `object` (NULL: none).
+    void FakeDrag(CFloatingObj* object, int mode, CPoint offset)
+    {
+        m_pDragObject = object;
+        m_dwObjectToken = object ? 0x5A5A1234 : 0;
+        if (object) {
+            object->SetDragMode(mode);
+            object->SetDragOffset(offset.x, offset.y);
+        }
+    }
+
+private:
+    CPrintMainFrame* m_pFrame;
+};
+
+// The path of a shipped material or template.
+inline CString ShippedFile(int folder, const char* relative)
+{
+    CString base;
+    KemGetFolderPath(folder, base);
+    return base + "\\" + relative;
+}
+
+inline CString Material(const char* relative)
+{
+    return ShippedFile(KEM_FOLDER_MATERIALS, relative);
+}
+
+struct TemplatePage {
+    CTestHost host;
+    CTestTmplPage wnd;
+    CTemplateList list;
+    std::vector<TEMPLATE_INFO*> templates;
+
+    explicit TemplatePage(BOOL multiPage = TRUE, CPrintMainFrame* frame = nullptr, int width = 500,
+                          int height = 700)
+        : wnd(multiPage, frame)
+    {
+        EXPECT_TRUE(host.Place(&wnd, width, height));
+        wnd.SetOrientation(DMORIENT_PORTRAIT);
+        if (!frame) {
+            PRINTERCAPS a4 = {2480, 3508, 100, 120, 2320, 3308, 300, 300, 0, 99, 0};
+            PRINTERCAPS a4l = {3508, 2480, 120, 100, 3308, 2320, 300, 300, 0, 99, 0};
+            wnd.SetPrinterCaps(&a4, &a4l);
+        }
+    }
+    ~TemplatePage()
+    {
+        wnd.DestroyWindow();
+        for (TEMPLATE_INFO* t : templates)
+            list.FreeRecord(t);
+    }
+    // Chooses a shipped template (its orientation too).
+    bool Use(const char* relative)
+    {
+        TEMPLATE_INFO* t = list.ReadFile(ShippedFile(KEM_FOLDER_PRINT_TEMPLATES, relative), MATERIAL_ANY_TYPE);
+        if (!t)
+            return false;
+        templates.push_back(t);
+        wnd.SetOrientation(t->nOrientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+        return wnd.SetTemplate(t) != FALSE;
+    }
+};
+
+#endif
