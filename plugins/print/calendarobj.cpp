@@ -279,23 +279,9 @@ int CCalendarObj::FitDayFont(CDC* dc, int width, int height)
 
 BOOL CCalendarObj::DrawCell(CDC* dc, int l, int t, int r, int b)
 {
-    if (!m_hCell)
-        return FALSE;
-    HDC hdc = dc->GetSafeHdc();
-    HDC from = CreateCompatibleDC(hdc);
-    SetStretchBltMode(hdc, COLORONCOLOR);
-    HGDIOBJ old = NULL;
-    if (m_hCellMask) {
-        old = SelectObject(from, m_hCellMask);
-        StretchBlt(hdc, l, t, r - l, b - t, from, 0, 0, m_nMaskWidth, m_nMaskHeight, SRCAND);
-        SelectObject(from, m_hCell);
-        StretchBlt(hdc, l, t, r - l, b - t, from, 0, 0, m_nCellWidth, m_nCellHeight, SRCPAINT);
-    } else {
-        old = SelectObject(from, m_hCell);
-        StretchBlt(hdc, l, t, r - l, b - t, from, 0, 0, m_nCellWidth, m_nCellHeight, SRCCOPY);
-    }
-    SelectObject(from, old);
-    DeleteDC(from);
+    if (m_hCell)
+        TmplDrawMasked(dc->GetSafeHdc(), RECT{l, t, r, b}, m_hCell, m_nCellWidth, m_nCellHeight, m_hCellMask,
+                       m_nMaskWidth, m_nMaskHeight);
     return FALSE;
 }
 

@@ -25,17 +25,6 @@ void StretchDib(HDC dc, const RECT& d, const RECT& s, const BITMAPINFO* info, co
         StretchDibEx(dc, d, s, bits, info, DIB_RGB_COLORS, rop, FALSE, FALSE);
 }
 
-// A bitmap stretched whole onto the rectangle.
-void StretchBitmap(HDC dc, const RECT& d, HBITMAP bitmap, int width, int height, DWORD rop)
-{
-    HDC from = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(from, bitmap);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, from, 0, 0, width, height, rop);
-    SelectObject(from, old);
-    DeleteDC(from);
-}
-
 HBITMAP LoadPicture(const char* file, int format, const char* name, int* width, int* height)
 {
     if (!name || !*name)
@@ -499,7 +488,17 @@ BOOL CPhotoAreaObj::DrawWithFrame(CDC* dc, const RECT& d, const RECT& s, const B
     BOOL rotated = d.right - d.left < d.bottom - d.top;
     int mw = 0, mh = 0;
     HBITMAP photoMask = frame->GetPhotoMask(&mw, &mh, rotated, printing);
-    if (picture && bits && photoMask) {
+    if (picture && bits && photoMask && TmplIsPrinter(hdc)) {
+        // The printer gets the picture through the photo mask's region.
+        RECT device = d;
+        LPtoDP(hdc, (POINT*)&device, 2);
+        HRGN region = TmplMaskRegion(photoMask, device);
+        SaveDC(hdc);
+        ExtSelectClipRgn(hdc, region, RGN_AND);
+        StretchDib(hdc, d, s, picture, bits, SRCCOPY, printing);
+        RestoreDC(hdc, -1);
+        DeleteObject(region);
+    } else if (picture && bits && photoMask) {
         HBITMAP m = CreateDib(hdc, mw, mh, 32, NULL);
         if (m) {
             HDC mdc = CreateCompatibleDC(hdc), from = CreateCompatibleDC(hdc);
@@ -525,10 +524,9 @@ BOOL CPhotoAreaObj::DrawWithFrame(CDC* dc, const RECT& d, const RECT& s, const B
     int fw = 0, fh = 0, iw = 0, ih = 0;
     HBITMAP frameMask = frame->GetFrameMask(&fw, &fh, rotated, printing);
     HBITMAP frameImage = frame->GetFrameImage(&iw, &ih, rotated, printing);
-    if (frameMask && frameImage) {
-        StretchBitmap(hdc, d, frameMask, fw, fh, SRCAND);
-        StretchBitmap(hdc, d, frameImage, fw, fh, SRCPAINT);
-    }
+    // Frame image and frame mask have the same size.
+    if (frameMask && frameImage)
+        TmplDrawMasked(hdc, d, frameImage, fw, fh, frameMask, fw, fh);
     if (printing) {
         if (frameMask)
             DeleteObject(frameMask);
@@ -693,12 +691,7 @@ BOOL CStampObj::Draw(CDC* dc, double scale, POINT offset, int page, const RECT&,
     HDC hdc = dc->GetSafeHdc();
     if (!printing)
         DrawSelectionFrame(dc, r.left, r.top, r.right, r.bottom, m_bSelected);
-    if (m_hMask) {
-        StretchBitmap(hdc, r, m_hMask, m_nMaskWidth, m_nMaskHeight, SRCAND);
-        StretchBitmap(hdc, r, m_hPicture, m_nWidth, m_nHeight, SRCPAINT);
-    } else {
-        StretchBitmap(hdc, r, m_hPicture, m_nWidth, m_nHeight, SRCCOPY);
-    }
+    TmplDrawMasked(hdc, r, m_hPicture, m_nWidth, m_nHeight, m_hMask, m_nMaskWidth, m_nMaskHeight);
     return TRUE;
 }
 

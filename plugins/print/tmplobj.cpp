@@ -3,6 +3,8 @@
 #include "tmplpage.h"
 #include "printjob.h"
 #include <algorithm>
+#include <string.h>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CTemplateObj, CObject)
 IMPLEMENT_DYNCREATE(CFloatingObj, CTemplateObj)
@@ -156,6 +158,99 @@ BOOL TmplPageTransform(const RECT& t, int pw, int ph, BOOL fill, double* scale, 
     *scale = s;
     *offset = POINT{t.left - (int)(s * cropLeft), t.top - (int)(s * cropTop)};
     return TRUE;
+}
+
+BOOL TmplIsPrinter(HDC dc)
+{
+    return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
+}
+
+HRGN TmplMaskRegion(HBITMAP mask, const RECT& d)
+{
+    BITMAP bm;
+    int dw = d.right - d.left, dh = d.bottom - d.top;
+    if (!mask || !GetObjectA(mask, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0 || dw <= 0 || dh <= 0)
+        return CreateRectRgn(0, 0, 0, 0);
+    int mw = bm.bmWidth, mh = bm.bmHeight;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = mw;
+    info.bmiHeader.biHeight = -mh;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> pixels((size_t)mw * mh);
+    HDC screen = GetDC(NULL);
+    int rows = GetDIBits(screen, mask, 0, mh, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(NULL, screen);
+    std::vector<RECT> rects;
+    RECT bound = {d.right, d.bottom, d.left, d.top};
+    for (int y = 0; y < rows; ++y) {
+        int top = d.top + (int)((LONGLONG)y * dh / mh), bottom = d.top + (int)((LONGLONG)(y + 1) * dh / mh);
+        if (bottom <= top)
+            continue;
+        const DWORD* row = &pixels[(size_t)y * mw];
+        for (int x = 0; x < mw;) {
+            auto dark = [&](int i) {
+                DWORD v = row[i];
+                return (int)(v & 0xFF) + (int)((v >> 8) & 0xFF) + (int)((v >> 16) & 0xFF) < 384;
+            };
+            if (!dark(x)) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < mw && dark(x))
+                ++x;
+            RECT r = {d.left + (int)((LONGLONG)start * dw / mw), top, d.left + (int)((LONGLONG)x * dw / mw), bottom};
+            if (r.right > r.left) {
+                rects.push_back(r);
+                UnionRect(&bound, &bound, &r);
+            }
+        }
+    }
+    if (rects.empty())
+        return CreateRectRgn(0, 0, 0, 0);
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    RGNDATA* region = (RGNDATA*)data.data();
+    region->rdh.dwSize = sizeof(RGNDATAHEADER);
+    region->rdh.iType = RDH_RECTANGLES;
+    region->rdh.nCount = (DWORD)rects.size();
+    region->rdh.nRgnSize = (DWORD)(rects.size() * sizeof(RECT));
+    region->rdh.rcBound = bound;
+    memcpy(region->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    return ExtCreateRegion(NULL, (DWORD)data.size(), region);
+}
+
+void TmplStretchBitmap(HDC dc, const RECT& d, HBITMAP bitmap, int width, int height, DWORD rop)
+{
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(from, bitmap);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, from, 0, 0, width, height, rop);
+    SelectObject(from, old);
+    DeleteDC(from);
+}
+
+void TmplDrawMasked(HDC dc, const RECT& d, HBITMAP picture, int width, int height, HBITMAP mask, int maskWidth,
+                    int maskHeight)
+{
+    if (!picture)
+        return;
+    if (!mask) {
+        TmplStretchBitmap(dc, d, picture, width, height, SRCCOPY);
+    } else if (TmplIsPrinter(dc)) {
+        RECT device = d;
+        LPtoDP(dc, (POINT*)&device, 2);
+        HRGN region = TmplMaskRegion(mask, device);
+        SaveDC(dc);
+        ExtSelectClipRgn(dc, region, RGN_AND);
+        TmplStretchBitmap(dc, d, picture, width, height, SRCCOPY);
+        RestoreDC(dc, -1);
+        DeleteObject(region);
+    } else {
+        TmplStretchBitmap(dc, d, mask, maskWidth, maskHeight, SRCAND);
+        TmplStretchBitmap(dc, d, picture, width, height, SRCPAINT);
+    }
 }
 
 // ---- CTemplateObj ---------------------------------------------------------------

@@ -58,6 +58,21 @@ BOOL TmplResizeRect(int mode, const RECT& rect, int x, int y, RECT* result);
 // an empty page or target.
 BOOL TmplPageTransform(const RECT& target, int pw, int ph, BOOL fill, double* scale, POINT* offset);
 
+// The dark pixels of a mask (less than half bright) spread over the
+// destination in device units, as a region; an empty region when none.
+HRGN TmplMaskRegion(HBITMAP mask, const RECT& destination);
+// A whole bitmap stretched onto the rectangle with the raster operation.
+void TmplStretchBitmap(HDC dc, const RECT& destination, HBITMAP bitmap, int width, int height, DWORD rop);
+// The picture drawn over the rectangle where the mask is black (the
+// picture is black where the page shows through): ANDed mask and ORed
+// picture on screen; on a printer, whose driver may copy instead of
+// combining, the picture is copied through the mask's region. Without a
+// mask the picture is copied.
+void TmplDrawMasked(HDC dc, const RECT& destination, HBITMAP picture, int width, int height, HBITMAP mask,
+                    int maskWidth, int maskHeight);
+// Whether the context draws on a printer.
+BOOL TmplIsPrinter(HDC dc);
+
 // ---- Objects -------------------------------------------------------------------
 
 class CTemplateObj : public CObject {

@@ -13,13 +13,6 @@
 
 namespace {
 
-bool HasQueue()
-{
-    char name[16] = "";
-    return GetEnvironmentVariableA("KEM_PRINT_QUEUE", name, sizeof name) && strcmp(name, "PDF") == 0;
-}
-
-
 // A print frame without its windows: the printer state and a page window
 // of one cell per page that fills the printable area.
 struct Job {
@@ -66,7 +59,7 @@ class Prints : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HasQueue())
+        if (!HasPrintQueue())
             GTEST_SKIP() << "no PDF print queue (the test command adds it)";
         ASSERT_TRUE(WaitForDefaultPrinter());
     }

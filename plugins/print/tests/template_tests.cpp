@@ -532,3 +532,62 @@ TEST(TemplateDrag, ForeignObjectDataIsRefused)
     EXPECT_NEAR(after.top, device.top, 1);
     EXPECT_TRUE(page.wnd.IsModified());
 }
+
+// ---- On screen ------------------------------------------------------------------
+
+namespace {
+
+// The first page slot of the window drawn into a bitmap file.
+void SavePage(CTmplPrintPageWnd& wnd, const char* path)
+{
+    RECT slot = wnd.GetSlotRect(0);
+    int w = slot.right - slot.left, h = slot.bottom - slot.top;
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDib(nullptr, w, h, 24, &bits);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = dc.SelectObject(bitmap);
+    wnd.DrawPage(&dc, 0, RECT{0, 0, w, h});
+    GdiFlush();
+    Dib shot(w, h, [&](int x, int y) {
+        const BYTE* p = (const BYTE*)bits + (size_t)(h - 1 - y) * ((w * 3 + 3) & ~3) + x * 3;
+        return (DWORD)(p[2] | p[1] << 8 | p[0] << 16);
+    });
+    dc.SelectObject(old);
+    dc.DeleteDC();
+    DeleteObject(bitmap);
+    CreateDirectoryA("out", nullptr);
+    ASSERT_TRUE(shot.Save(path));
+}
+
+}  // namespace
+
+// An album page with pictures, a frame, the template's stamp and a text,
+// and a twelve-month calendar page, as the screen shows them (saved to
+// out/ to be looked at).
+TEST(TemplateScreen, AlbumAndCalendarPages)
+{
+    {
+        TemplatePage page;
+        ASSERT_TRUE(page.Use("Album\\Portrait\\album2p.ktp"));
+        CStringList files;
+        files.AddTail(Fixture("camera.jpg"));
+        files.AddTail(Fixture("orient_1.jpg"));
+        ASSERT_EQ(page.wnd.AddFiles(files, 0, -1), 2);
+        CTemplateObjMgr* m = page.wnd.GetManager();
+        ASSERT_NE(m->AddFrame(Material("Frame\\Type1\\oval.kmt"), 21, 1), nullptr);
+        LOGFONTA font = {};
+        lstrcpyA(font.lfFaceName, "DejaVu Serif");
+        font.lfItalic = TRUE;
+        ASSERT_NE(m->AddText(&font, 30, RGB(40, 40, 160), "Summer\r\n2004", 0), nullptr);
+        SavePage(page.wnd, "out\\screen_album.bmp");
+    }
+    {
+        TemplatePage page;
+        ASSERT_TRUE(page.Use("Calendar\\12Month\\Portrait\\month12p.ktp"));
+        CALENDAR_PAGE_SETTINGS settings = {2003, 12, nullptr};
+        ASSERT_TRUE(page.wnd.SetModeSettings(&settings));
+        SavePage(page.wnd, "out\\screen_calendar.bmp");
+    }
+}

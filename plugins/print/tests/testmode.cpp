@@ -257,22 +257,6 @@ std::string Glossary(UINT id)
     return (const char*)text;
 }
 
-std::string JobMark(const char* name)
-{
-    char mark[96];
-    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
-    return mark;
-}
-
-void ListJob(const char* name, int pages)
-{
-    CreateDirectoryA("out", nullptr);
-    FILE* f = fopen("out\\prints.txt", "a");
-    if (!f)
-        return;
-    fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
-    fclose(f);
-}
 
 // Saves the window as it shows on the screen into a BMP file.
 void SaveWindow(HWND wnd, const char* path)
@@ -304,3 +288,28 @@ void SaveWindow(HWND wnd, const char* path)
     ReleaseDC(nullptr, screen);
 }
 
+
+bool HasPrintQueue()
+{
+    char name[16] = "";
+    return GetEnvironmentVariableA("KEM_PRINT_QUEUE", name, sizeof name) && strcmp(name, "PDF") == 0;
+}
+
+std::string JobMark(const char* name)
+{
+    char mark[96];
+    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
+    return mark;
+}
+
+void ListJob(const char* name, int pages, const char* list)
+{
+    CreateDirectoryA("out", nullptr);
+    FILE* f = fopen(list, "a");
+    if (!f) {
+        fprintf(stderr, "cannot list the job %s in %s\n", name, list);
+        return;
+    }
+    fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
+    fclose(f);
+}

@@ -117,14 +117,17 @@ void WhenDialogShows(std::function<bool(CWnd*)> matches, std::function<void(CWnd
 CString Fixture(const char* name);
 std::string Glossary(UINT id);
 
-// The mark printed in the footer of a job's pages, by which the check
-// finds the job's PDF among those of other test runs.
-std::string JobMark(const char* name);
-// Lists a job for check_prints.py; 0 pages: the job must have left no PDF.
-void ListJob(const char* name, int pages);
-
 // Saves the window as the screen shows it into a BMP file.
 void SaveWindow(HWND wnd, const char* path);
+
+// The test command added the PDF queue (KEM_PRINT_QUEUE=PDF).
+bool HasPrintQueue();
+// The mark printed on a job's pages, by which the check finds the job's
+// PDF among those of other test runs.
+std::string JobMark(const char* name);
+// Lists a job for the check in `list`; 0 pages: the job must have left
+// no PDF.
+void ListJob(const char* name, int pages, const char* list = "out\\prints.txt");
 
 // Waits until the system's default printer is the PDF queue: while another
 // Wine process starts, the spooler may list the queue again for a moment.

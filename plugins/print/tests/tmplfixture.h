@@ -26,6 +26,21 @@ public:
         return m_pFrame ? m_pFrame : CTmplPrintPageWnd::GetPrintMainFrame();
     }
     BOOL CanAddPages() override { return m_bMultiPage; }
+    // Printed pages carry the job's mark in their footer.
+    BOOL PrintPageContents(CDC* dc, int page, const RECT& printable) override
+    {
+        BOOL ok = CTmplPrintPageWnd::PrintPageContents(dc, page, printable);
+        if (m_footer.bEnable)
+            DrawHeaderFooter(dc, printable, 60, page);
+        return ok;
+    }
+    void Mark(const char* name)
+    {
+        m_footer.bEnable = 1;
+        m_footer.nKind[0] = HF_TEXT;
+        CopyHeaderText(m_footer.szText[0], JobMark(name).c_str());
+        SetHeaderFooter(&m_header, &m_footer);
+    }
     // Stands for this window's drag of `object` (NULL: none).
     void FakeDrag(CFloatingObj* object, int mode, CPoint offset)
     {
@@ -39,6 +54,7 @@ public:
 
 private:
     CPrintMainFrame* m_pFrame;
+    HEADERFOOTER m_header = {}, m_footer = {};
 };
 
 // The path of a shipped material or template.
