@@ -91,6 +91,14 @@ TEST_F(TemplatePrints, AlbumPage)
     EXPECT_GT(height, 20 * 300 / 72 * 0.9);
     EXPECT_LT(height, 20 * 300 / 72 * 1.6);
     ASSERT_TRUE(job.Print("album"));
+    // For the check: the printable area and the text's place on the printer.
+    const RECT& p = job.page.wnd.GetPrinterPrintableRect();
+    RECT t = TmplScaleRect(text->GetRect(), job.page.wnd.GetPrintScale(), job.page.wnd.GetPrintOffset());
+    FILE* f = fopen("out\\template_album.txt", "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "printable %ld %ld %ld %ld\ntext %ld %ld %ld %ld\n", p.left, p.top, p.right, p.bottom, t.left, t.top,
+            t.right, t.bottom);
+    fclose(f);
 }
 
 TEST_F(TemplatePrints, TwelveMonthCalendar)
