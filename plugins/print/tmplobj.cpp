@@ -639,6 +639,11 @@ BOOL CFloatingObj::SetDeviceRect(int l, int t, int r, int b)
     double s = wnd ? wnd->GetScreenScale() : 0;
     if (!wnd || s == 0)
         return FALSE;
+    // The window rectangle the object already has: page units that are
+    // whole need not come back as the same units, so it is compared here.
+    RECT current, asked = {l, t, r, b};
+    if (GetDeviceRect(&current) && EqualRect(&current, &asked))
+        return FALSE;
     POINT origin = wnd->GetPageOrigin(m_nPage);
     POINT offset = wnd->GetScreenOffset();
     RECT n;

@@ -591,3 +591,66 @@ TEST(TemplateScreen, AlbumAndCalendarPages)
         SavePage(page.wnd, "out\\screen_calendar.bmp");
     }
 }
+
+// ---- Page window and frame --------------------------------------------------------
+
+TEST(TemplatePage, ResizeAndDeletionRules)
+{
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Album\\Portrait\\album2p.ktp"));
+    CTemplateObjMgr* m = page.wnd.GetManager();
+    CStampObj* stamp = (CStampObj*)m->GetAt(m->FindNext(-1, RUNTIME_CLASS(CStampObj), FALSE));
+    ASSERT_NE(stamp, nullptr);
+    RECT r;
+    ASSERT_TRUE(stamp->GetDeviceRect(&r));
+    // The same rectangle, or one without width, changes nothing.
+    EXPECT_FALSE(stamp->SetDeviceRect(r.left, r.top, r.right, r.bottom));
+    EXPECT_FALSE(stamp->SetDeviceRect(r.left, r.top, r.left, r.bottom));
+    EXPECT_FALSE(page.wnd.IsModified());
+    EXPECT_TRUE(stamp->SetDeviceRect(r.left, r.top, r.right + 10, r.bottom + 10));
+    EXPECT_TRUE(page.wnd.IsModified());
+    // Selecting twice repaints once; the state is kept.
+    EXPECT_TRUE(stamp->Select(TRUE));
+    EXPECT_TRUE(stamp->Select(TRUE));
+    EXPECT_TRUE(stamp->IsSelected());
+
+    // Deleting the last picture removes every frame, also those of other areas.
+    CStringList files;
+    files.AddTail(Fixture("orient_1.jpg"));
+    ASSERT_EQ(page.wnd.AddFiles(files, 0, -1), 1);
+    ASSERT_NE(m->AddFrame(Material("Frame\\Type1\\oval.kmt"), 21, 1), nullptr);
+    ASSERT_NE(m->AddFrame(Material("Frame\\Type2\\plain.kmt"), 22, 0), nullptr);
+    stamp->Select(FALSE);
+    page.wnd.SelectCell(0, TRUE);
+    page.wnd.SetModified(FALSE);
+    EXPECT_TRUE(page.wnd.RemoveSelection());
+    EXPECT_EQ(m->Count(RUNTIME_CLASS(CFrameObj), FALSE), 0);
+    EXPECT_TRUE(page.wnd.IsModified());
+    // A stamp makes its page count.
+    EXPECT_FALSE(page.wnd.IsPageEmpty(0));
+}
+
+TEST(TemplatePage, ClosingAsksOnlyAfterChanges)
+{
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Postcard\\Type1\\Portrait\\card1p.ktp"));
+    CTmplPrintMainFrame frame;
+    frame.SetPageWnd(&page.wnd);
+    {
+        CDialogAnswers none({});
+        EXPECT_TRUE(frame.ConfirmClose());
+        EXPECT_TRUE(none.Texts().empty());
+    }
+    frame.SetModified(TRUE);
+    {
+        CDialogAnswers cancel({IDCANCEL});
+        EXPECT_FALSE(frame.ConfirmClose());
+        ASSERT_EQ(cancel.Texts().size(), 1u);
+        EXPECT_NE(cancel.Texts()[0].find(Glossary(10022).substr(0, 20)), std::string::npos);
+    }
+    {
+        CDialogAnswers ok({IDOK});
+        EXPECT_TRUE(frame.ConfirmClose());
+    }
+    frame.SetPageWnd(nullptr);
+}

@@ -5,6 +5,7 @@
 #ifndef HARDCOPY_TMPLFIXTURE_H
 #define HARDCOPY_TMPLFIXTURE_H
 
+#include "shipped.h"
 #include "testmode.h"
 #include <kemdefs.h>
 #include <kemlwapi.h>
@@ -57,19 +58,6 @@ private:
     HEADERFOOTER m_header = {}, m_footer = {};
 };
 
-// The path of a shipped material or template.
-inline CString ShippedFile(int folder, const char* relative)
-{
-    CString base;
-    KemGetFolderPath(folder, base);
-    return base + "\\" + relative;
-}
-
-inline CString Material(const char* relative)
-{
-    return ShippedFile(KEM_FOLDER_MATERIALS, relative);
-}
-
 struct TemplatePage {
     CTestHost host;
     CTestTmplPage wnd;
@@ -97,7 +85,7 @@ struct TemplatePage {
     // Chooses a shipped template (its orientation too).
     bool Use(const char* relative)
     {
-        TEMPLATE_INFO* t = list.ReadFile(ShippedFile(KEM_FOLDER_PRINT_TEMPLATES, relative), MATERIAL_ANY_TYPE);
+        TEMPLATE_INFO* t = ReadShippedTemplate(list, relative);
         if (!t)
             return false;
         templates.push_back(t);
