@@ -224,16 +224,27 @@ KemMovieErr KemInsertChild(KemAtomContainer c, KemAtom parent, DWORD type, LONG 
     return KEMMOVIE_OK;
 }
 
-LONG KemCountChildrenOfType(KemAtomContainer c, KemAtom parent, DWORD type)
+namespace {
+
+// The children of a type of a parent the caller named.
+KemMovieErr Kids(KemAtomContainer c, KemAtom parent, DWORD type, std::vector<const KemAtomEntry*>* kids)
 {
     if (!c)
         return KEMMOVIE_BAD_ARGUMENT;
     const KemAtomEntry* p = c->Find(parent);
     if (!p)
         return KEMMOVIE_BAD_ATOM;
+    c->Children(*p, type, kids);
+    return KEMMOVIE_OK;
+}
+
+}  // namespace
+
+LONG KemCountChildrenOfType(KemAtomContainer c, KemAtom parent, DWORD type)
+{
     std::vector<const KemAtomEntry*> kids;
-    c->Children(*p, type, &kids);
-    return (LONG)kids.size();
+    KemMovieErr err = Kids(c, parent, type, &kids);
+    return err != KEMMOVIE_OK ? err : (LONG)kids.size();
 }
 
 KemMovieErr KemFindChildByID(KemAtomContainer c, KemAtom parent, DWORD type, LONG id, KemAtom* atom, short* index)
@@ -242,13 +253,10 @@ KemMovieErr KemFindChildByID(KemAtomContainer c, KemAtom parent, DWORD type, LON
         *atom = 0;
     if (index)
         *index = 0;
-    if (!c)
-        return KEMMOVIE_BAD_ARGUMENT;
-    const KemAtomEntry* p = c->Find(parent);
-    if (!p)
-        return KEMMOVIE_BAD_ATOM;
     std::vector<const KemAtomEntry*> kids;
-    c->Children(*p, type, &kids);
+    KemMovieErr err = Kids(c, parent, type, &kids);
+    if (err != KEMMOVIE_OK)
+        return err;
     for (size_t i = 0; i < kids.size(); i++)
         if (kids[i]->id == id) {
             if (atom)
@@ -266,13 +274,10 @@ KemMovieErr KemFindChildByIndex(KemAtomContainer c, KemAtom parent, DWORD type, 
         *atom = 0;
     if (id)
         *id = 0;
-    if (!c)
-        return KEMMOVIE_BAD_ARGUMENT;
-    const KemAtomEntry* p = c->Find(parent);
-    if (!p)
-        return KEMMOVIE_BAD_ATOM;
     std::vector<const KemAtomEntry*> kids;
-    c->Children(*p, type, &kids);
+    KemMovieErr err = Kids(c, parent, type, &kids);
+    if (err != KEMMOVIE_OK)
+        return err;
     if (index < 1 || (size_t)index > kids.size())
         return KEMMOVIE_BAD_ATOM;
     if (atom)

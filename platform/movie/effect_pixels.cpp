@@ -176,7 +176,11 @@ bool KemKernelSizeValid(LONG k)
     return k == 0 || (k >= 3 && k <= 15 && (k & 1));
 }
 
-bool KemBlurPixels(const KemPixels& src, const KemPixels& dst, LONG k)
+namespace {
+
+// The Gaussian blur, or the source sharpened by it (twice the source less
+// the blur).
+bool Gaussian(const KemPixels& src, const KemPixels& dst, LONG k, bool sharpen)
 {
     if (!KemKernelSizeValid(k))
         return false;
@@ -192,39 +196,25 @@ bool KemBlurPixels(const KemPixels& src, const KemPixels& dst, LONG k)
         const BYTE* s = src.Row(y);
         BYTE* d = dst.Row(y);
         for (LONG x = 0; x < src.width * 4; x += 4) {
-            d[x + 0] = (BYTE)((b[x + 0] + 128) >> 8);
-            d[x + 1] = (BYTE)((b[x + 1] + 128) >> 8);
-            d[x + 2] = (BYTE)((b[x + 2] + 128) >> 8);
+            for (int c = 0; c < 3; c++)
+                d[x + c] = sharpen ? ClampInt(((LONG)s[x + c] * 512 - b[x + c] + 128) >> 8)
+                                   : (BYTE)((b[x + c] + 128) >> 8);
             d[x + 3] = s[x + 3];
         }
     }
     return true;
 }
 
+}  // namespace
+
+bool KemBlurPixels(const KemPixels& src, const KemPixels& dst, LONG k)
+{
+    return Gaussian(src, dst, k, false);
+}
+
 bool KemSharpenPixels(const KemPixels& src, const KemPixels& dst, LONG k)
 {
-    if (!KemKernelSizeValid(k))
-        return false;
-    if (k == 0) {
-        CopyPixels(src, dst);
-        return true;
-    }
-    int r = (int)(k - 1) / 2;
-    std::vector<WORD> blurred;
-    GaussBlur16(src, r, GaussTaps(r, k / 4.0), &blurred);
-    for (LONG y = 0; y < src.height; y++) {
-        const WORD* b = &blurred[(size_t)y * src.width * 4];
-        const BYTE* s = src.Row(y);
-        BYTE* d = dst.Row(y);
-        for (LONG x = 0; x < src.width * 4; x += 4) {
-            for (int c = 0; c < 3; c++) {
-                LONG v = ((LONG)s[x + c] * 512 - b[x + c] + 128) >> 8;
-                d[x + c] = ClampInt(v);
-            }
-            d[x + 3] = s[x + 3];
-        }
-    }
-    return true;
+    return Gaussian(src, dst, k, true);
 }
 
 bool KemEdgePixels(const KemPixels& src, const KemPixels& dst, LONG k)

@@ -4,6 +4,7 @@
 // the best of a few runs. bench/run_effects_bench.sh runs it beside
 // ImageMagick and ffmpeg.
 #include <kemmovie.h>
+#include "../tests/effect_helpers.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,31 +17,6 @@ double Ms()
     QueryPerformanceCounter(&c);
     QueryPerformanceFrequency(&f);
     return 1000.0 * (double)c.QuadPart / (double)f.QuadPart;
-}
-
-DWORD Four(const char* s)
-{
-    return KEMMOVIE_FOURCC(s[0], s[1], s[2], s[3]);
-}
-
-std::vector<BYTE> Describe(const char* type, std::vector<std::pair<const char*, LONG>> params)
-{
-    KemAtomContainer d = nullptr;
-    KemNewAtomContainer(&d);
-    auto put = [&](const char* t, LONG id, DWORD v) {
-        BYTE be[4] = {(BYTE)(v >> 24), (BYTE)(v >> 16), (BYTE)(v >> 8), (BYTE)v};
-        KemInsertChild(d, KEM_ATOM_CONTAINER, Four(t), id, 0, 4, be, nullptr);
-    };
-    put("what", 1, Four(type));
-    put("src ", 1, KEM_EFFECT_SOURCE_A);
-    put("src ", 2, KEM_EFFECT_SOURCE_B);
-    for (auto& p : params)
-        put(p.first, 1, (DWORD)p.second);
-    DWORD n = 0;
-    const BYTE* b = (const BYTE*)KemGetAtomContainerData(d, &n);
-    std::vector<BYTE> out(b, b + n);
-    KemDisposeAtomContainer(d);
-    return out;
 }
 
 KemGWorld Picture(LONG w, LONG h, int seed)
@@ -81,7 +57,7 @@ int main()
     };
     printf("effect on %ldx%ld (best of 3)\n", W, H);
     for (auto& e : effects) {
-        std::vector<BYTE> desc = Describe(e.type, e.params);
+        std::vector<BYTE> desc = Describe(e.type, e.params, true);
         KemEffectImageDescription d;
         KemMakeEffectImageDescription(Four(e.type), W, H, &d);
         double best = 1e30;
@@ -118,7 +94,7 @@ int main()
     };
     printf("transition steps 1 to %ld of %ld at %ldx%ld, one sequence each\n", N, N, TW, TH);
     for (auto& t : transitions) {
-        std::vector<BYTE> desc = Describe(t.type, t.params);
+        std::vector<BYTE> desc = Describe(t.type, t.params, true);
         KemEffectImageDescription d;
         KemMakeEffectImageDescription(Four(t.type), TW, TH, &d);
         double t0 = Ms();

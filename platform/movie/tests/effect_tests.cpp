@@ -5,6 +5,7 @@
 // between, and the errors that leave the destination untouched.
 #include <gtest/gtest.h>
 #include <kemmovie.h>
+#include "effect_helpers.h"
 #include <guardedblock.h>
 #include <mutate.h>
 #include <fstream>
@@ -19,16 +20,6 @@ namespace {
 
 const std::string DIR = "fixtures\\kemmovie_effects\\";
 
-DWORD Four(const char* s)
-{
-    return KEMMOVIE_FOURCC(s[0], s[1], s[2], s[3]);
-}
-
-std::vector<BYTE> Be32(DWORD v)
-{
-    return {(BYTE)(v >> 24), (BYTE)(v >> 16), (BYTE)(v >> 8), (BYTE)v};
-}
-
 struct Container {
     KemAtomContainer c = nullptr;
     Container() { EXPECT_EQ(KEMMOVIE_OK, KemNewAtomContainer(&c)); }
@@ -38,57 +29,7 @@ struct Container {
         std::vector<BYTE> v = Be32(value);
         ASSERT_EQ(KEMMOVIE_OK, KemInsertChild(c, KEM_ATOM_CONTAINER, Four(type), id, 0, 4, v.data(), nullptr));
     }
-    std::vector<BYTE> Bytes() const
-    {
-        DWORD n = 0;
-        const BYTE* p = (const BYTE*)KemGetAtomContainerData(c, &n);
-        return std::vector<BYTE>(p, p + n);
-    }
-};
-
-// An effect description as the callers make it.
-std::vector<BYTE> Describe(const char* type, std::vector<std::pair<const char*, LONG>> params, bool two)
-{
-    Container d;
-    d.Long("what", 1, Four(type));
-    d.Long("src ", 1, KEM_EFFECT_SOURCE_A);
-    if (two)
-        d.Long("src ", 2, KEM_EFFECT_SOURCE_B);
-    for (auto& p : params)
-        d.Long(p.first, 1, (DWORD)p.second);
-    return d.Bytes();
-}
-
-struct World {
-    KemGWorld w = nullptr;
-    LONG width, height;
-    World(LONG cx, LONG cy) : width(cx), height(cy)
-    {
-        RECT r = {0, 0, cx, cy};
-        EXPECT_EQ(KEMMOVIE_OK, KemNewGWorld(&w, &r));
-    }
-    ~World() { KemDisposeGWorld(w); }
-    BYTE* At(LONG x, LONG y)
-    {
-        LONG rb = 0;
-        BYTE* p = KemGetGWorldPixels(w, &rb);
-        return p + y * rb + x * 4;
-    }
-    void Fill(BYTE b, BYTE g, BYTE r, BYTE a = 255)
-    {
-        for (LONG y = 0; y < height; y++)
-            for (LONG x = 0; x < width; x++) {
-                BYTE* p = At(x, y);
-                p[0] = b, p[1] = g, p[2] = r, p[3] = a;
-            }
-    }
-    std::vector<BYTE> Pixels()
-    {
-        std::vector<BYTE> v;
-        for (LONG y = 0; y < height; y++)
-            v.insert(v.end(), At(0, y), At(0, y) + width * 4);
-        return v;
-    }
+    std::vector<BYTE> Bytes() const { return ContainerBytes(c); }
 };
 
 // One frame of an effect from the worlds given into dst; the result code.
@@ -107,14 +48,7 @@ KemMovieErr Render(const char* type, const std::vector<BYTE>& desc, World* a, Wo
     if (err == KEMMOVIE_OK && b)
         err = KemSetEffectSourceGWorld(seq, KEM_EFFECT_SOURCE_B, b->w);
     if (err == KEMMOVIE_OK) {
-        KemFrameTimeRecord when = {};
-        when.value = step;
-        when.scale = steps;
-        when.duration = steps;
-        when.recordSize = sizeof(when);
-        when.frameNumber = 1;
-        when.flags = KEM_FRAME_TIME_VIRTUAL;
-        when.virtualDuration = steps;
+        KemFrameTimeRecord when = StepRecord(step, steps);
         err = KemDecompressEffectFrame(seq, nullptr, 0, &when);
     }
     KemEndEffectSequence(seq);
@@ -584,11 +518,7 @@ TEST(Transitions, DrawIntoAWindow)
     ASSERT_EQ(KEMMOVIE_OK, KemBeginEffectSequence(&d, desc.data(), (DWORD)desc.size(), nullptr, wnd, &seq));
     KemSetEffectSourceGWorld(seq, KEM_EFFECT_SOURCE_A, a.w);
     KemSetEffectSourceGWorld(seq, KEM_EFFECT_SOURCE_B, b.w);
-    KemFrameTimeRecord when = {};
-    when.value = 20;
-    when.scale = n;
-    when.duration = n;
-    when.recordSize = sizeof(when);
+    KemFrameTimeRecord when = StepRecord(20, n);
     ASSERT_EQ(KEMMOVIE_OK, KemDecompressEffectFrame(seq, nullptr, 0, &when));
 
     // the window's pixels read back

@@ -5,6 +5,7 @@
 // of ffmpeg's own frames of the source.
 #include <gtest/gtest.h>
 #include <kemmovie.h>
+#include "effect_helpers.h"
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -15,29 +16,12 @@ namespace {
 const std::string kMovies = "fixtures\\kemmovie_movies\\";
 const std::string kOut = "fixtures\\kemmovie_effect_movies\\";
 
-std::vector<BYTE> Be32(DWORD v)
-{
-    return {(BYTE)(v >> 24), (BYTE)(v >> 16), (BYTE)(v >> 8), (BYTE)v};
-}
-
-std::vector<BYTE> ContainerBytes(KemAtomContainer c)
-{
-    DWORD n = 0;
-    const BYTE* p = (const BYTE*)KemGetAtomContainerData(c, &n);
-    return std::vector<BYTE>(p, p + n);
-}
-
 // What the filters' movie operations do to add a video effect over the
 // whole movie; the number of the effect track.
 LONG AddVideoEffect(KemMovie m, DWORD effect, KemTimeValue start, KemTimeValue duration)
 {
-    KemAtomContainer d = nullptr;
-    KemNewAtomContainer(&d);
-    std::vector<BYTE> what = Be32(effect), src = Be32(KEM_EFFECT_SOURCE_A);
-    KemInsertChild(d, KEM_ATOM_CONTAINER, KEMMOVIE_FOURCC('w', 'h', 'a', 't'), 1, 0, 4, what.data(), nullptr);
-    KemInsertChild(d, KEM_ATOM_CONTAINER, KEMMOVIE_FOURCC('s', 'r', 'c', ' '), 1, 0, 4, src.data(), nullptr);
-    std::vector<BYTE> desc = ContainerBytes(d);
-    KemDisposeAtomContainer(d);
+    char type[5] = {(char)(effect >> 24), (char)(effect >> 16), (char)(effect >> 8), (char)effect, 0};
+    std::vector<BYTE> desc = Describe(type, {}, false), src = Be32(KEM_EFFECT_SOURCE_A);
 
     LONG source = KemGetMovieIndTrackType(m, 1, KEM_MEDIA_VIDEO);
     KemTrackInfo ti;
@@ -99,12 +83,8 @@ std::vector<BYTE> Apply(DWORD effect, const std::vector<BYTE>& rows, LONG w, LON
     BYTE* bits = KemGetGWorldPixels(world, &rb);
     for (LONG y = 0; y < h; y++)
         memcpy(bits + y * rb, &rows[(size_t)y * w * 4], (size_t)w * 4);
-    KemAtomContainer d = nullptr;
-    KemNewAtomContainer(&d);
-    std::vector<BYTE> src = Be32(KEM_EFFECT_SOURCE_A);
-    KemInsertChild(d, KEM_ATOM_CONTAINER, KEMMOVIE_FOURCC('s', 'r', 'c', ' '), 1, 0, 4, src.data(), nullptr);
-    std::vector<BYTE> desc = ContainerBytes(d);
-    KemDisposeAtomContainer(d);
+    char type[5] = {(char)(effect >> 24), (char)(effect >> 16), (char)(effect >> 8), (char)effect, 0};
+    std::vector<BYTE> desc = Describe(type, {}, false);
     KemEffectImageDescription e;
     KemMakeEffectImageDescription(effect, w, h, &e);
     KemEffectSequence seq = nullptr;

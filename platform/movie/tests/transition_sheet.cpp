@@ -9,6 +9,7 @@
 // OUTDIR\codes.txt lists "code<TAB>type<TAB>steps<TAB>parameters"; and
 // OUTDIR\sheet.bmp shows every code at half its steps, labelled.
 #include <kemmovie.h>
+#include "effect_helpers.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,20 +18,12 @@
 
 namespace {
 
-struct Param {
-    const char* name;
-    LONG value;
-};
+using Param = std::pair<const char*, LONG>;
 struct Code {
     DWORD code;
     const char* type;
     std::vector<Param> params;
 };
-
-DWORD Four(const char* s)
-{
-    return KEMMOVIE_FOURCC(s[0], s[1], s[2], s[3]);
-}
 
 // The slide show's transition codes and what each asks of the effect.
 std::vector<Code> Codes()
@@ -77,43 +70,6 @@ std::vector<Code> Codes()
     return all;
 }
 
-std::vector<BYTE> Describe(const Code& c)
-{
-    KemAtomContainer d = nullptr;
-    KemNewAtomContainer(&d);
-    auto put = [&](const char* type, LONG id, DWORD v) {
-        BYTE be[4] = {(BYTE)(v >> 24), (BYTE)(v >> 16), (BYTE)(v >> 8), (BYTE)v};
-        KemInsertChild(d, KEM_ATOM_CONTAINER, Four(type), id, 0, 4, be, nullptr);
-    };
-    put("what", 1, Four(c.type));
-    put("src ", 1, KEM_EFFECT_SOURCE_A);
-    put("src ", 2, KEM_EFFECT_SOURCE_B);
-    for (const Param& p : c.params)
-        put(p.name, 1, (DWORD)p.value);
-    DWORD n = 0;
-    const BYTE* bytes = (const BYTE*)KemGetAtomContainerData(d, &n);
-    std::vector<BYTE> out(bytes, bytes + n);
-    KemDisposeAtomContainer(d);
-    return out;
-}
-
-struct World {
-    KemGWorld w = nullptr;
-    LONG width, height;
-    World(LONG cx, LONG cy) : width(cx), height(cy)
-    {
-        RECT r = {0, 0, cx, cy};
-        if (KemNewGWorld(&w, &r) != KEMMOVIE_OK)
-            exit(3);
-    }
-    ~World() { KemDisposeGWorld(w); }
-    BYTE* Row(LONG y)
-    {
-        LONG rb = 0;
-        return KemGetGWorldPixels(w, &rb) + y * rb;
-    }
-};
-
 bool LoadRgb(const char* path, World* w)
 {
     std::ifstream f(path, std::ios::binary);
@@ -123,7 +79,7 @@ bool LoadRgb(const char* path, World* w)
     for (LONG y = 0; y < w->height; y++)
         for (LONG x = 0; x < w->width; x++) {
             const BYTE* s = &rgb[(size_t)(y * w->width + x) * 3];
-            BYTE* p = w->Row(y) + x * 4;
+            BYTE* p = w->At(x, y);
             p[0] = s[2], p[1] = s[1], p[2] = s[0], p[3] = 255;
         }
     return true;
@@ -144,7 +100,7 @@ bool WriteBmp(const std::string& path, World& w)
     f.write((const char*)&ih, sizeof(ih));
     std::vector<BYTE> row((size_t)stride, 0);
     for (LONG y = w.height - 1; y >= 0; y--) {
-        const BYTE* s = w.Row(y);
+        const BYTE* s = w.At(0, y);
         for (LONG x = 0; x < w.width; x++)
             memcpy(&row[(size_t)x * 3], s + x * 4, 3);
         f.write((const char*)row.data(), stride);
@@ -155,7 +111,7 @@ bool WriteBmp(const std::string& path, World& w)
 // Draws code c at step of n into dst.
 KemMovieErr Draw(const Code& c, World& a, World& b, World& dst, LONGLONG step, LONG n)
 {
-    std::vector<BYTE> desc = Describe(c);
+    std::vector<BYTE> desc = Describe(c.type, c.params, true);
     KemEffectImageDescription d;
     KemMovieErr err = KemMakeEffectImageDescription(Four(c.type), dst.width, dst.height, &d);
     KemEffectSequence seq = nullptr;
@@ -170,14 +126,7 @@ KemMovieErr Draw(const Code& c, World& a, World& b, World& dst, LONGLONG step, L
     KemSetTimeBaseRate(tb, 0);
     KemSetEffectSequenceTimeBase(seq, tb);
     KemSetTimeBaseValue(tb, step, n);
-    KemFrameTimeRecord when = {};
-    when.value = step;
-    when.scale = n;
-    when.duration = n;
-    when.recordSize = sizeof(when);
-    when.frameNumber = 1;
-    when.flags = KEM_FRAME_TIME_VIRTUAL;
-    when.virtualDuration = n;
+    KemFrameTimeRecord when = StepRecord(step, n);
     err = KemDecompressEffectFrame(seq, nullptr, 0, &when);
     KemEndEffectSequence(seq);
     KemDisposeTimeBase(tb);
@@ -192,6 +141,8 @@ int main(int argc, char** argv)
         return 2;
     const LONG w = atol(argv[1]), h = atol(argv[2]);
     World a(w, h), b(w, h), dst(w, h);
+    if (!a.w || !b.w || !dst.w)
+        return 3;
     if (!LoadRgb(argv[3], &a) || !LoadRgb(argv[4], &b))
         return 2;
     const std::string out = std::string(argv[5]) + "\\";
@@ -201,7 +152,7 @@ int main(int argc, char** argv)
     const LONG cw = w / 2, ch = h / 2, cols = 8, rows = (LONG)(codes.size() + cols - 1) / cols, label = 14;
     World sheet(cols * cw, rows * (ch + label));
     for (LONG y = 0; y < sheet.height; y++)
-        memset(sheet.Row(y), 255, (size_t)sheet.width * 4);
+        memset(sheet.At(0, y), 255, (size_t)sheet.width * 4);
     HDC dc = KemGetGWorldDC(sheet.w);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -215,7 +166,7 @@ int main(int argc, char** argv)
         snprintf(name, sizeof(name), "%lX", (unsigned long)c.code);
         list << name << '\t' << c.type << '\t' << n;
         for (const Param& p : c.params)
-            list << '\t' << p.name << '=' << p.value;
+            list << '\t' << p.first << '=' << p.second;
         list << '\n';
         struct Step {
             LONGLONG i;
@@ -239,9 +190,9 @@ int main(int argc, char** argv)
             LONG cx = (LONG)(i % cols) * cw, cy = (LONG)(i / cols) * (ch + label);
             for (LONG y = 0; y < ch; y++)
                 for (LONG x = 0; x < cw; x++)
-                    memcpy(sheet.Row(cy + label + y) + (cx + x) * 4, dst.Row(y * 2) + x * 2 * 4, 4);
+                    memcpy(sheet.At(cx + x, cy + label + y), dst.At(x * 2, y * 2), 4);
             char text[64];
-            long v = c.params.empty() ? 0L : (long)c.params[0].value;
+            long v = c.params.empty() ? 0L : (long)c.params[0].second;
             snprintf(text, sizeof(text), "%s %s", name, c.type);
             if (!c.params.empty())
                 snprintf(text, sizeof(text), "%s %ld", name, !strcmp(c.type, "slid") ? v >> 16 : v);
