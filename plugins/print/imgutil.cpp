@@ -1,4 +1,5 @@
 #include "imgutil.h"
+#include <ctype.h>
 #include "pixelops.h"
 #include <plghub1.h>
 #include <plghub2.h>
@@ -46,6 +47,21 @@ bool ReadTag(CMediaImportPlgMgr* manager, void* image, DWORD tag, PLGIIP_EXIFINF
 {
     memset(item, 0, sizeof *item);
     return manager->GetExifInfo(image, (PLG_EXIFTAGID)tag, item);
+}
+
+// The four characters of the Exif version: held in place, or (as the
+// standard import plug-in gives undefined items) behind the pointer; only
+// digits count.
+CString ExifVersionText(const PLGIIP_EXIFINFO& item)
+{
+    auto digits = [](const BYTE* b) { return b && isdigit(b[0]) && isdigit(b[1]) && isdigit(b[2]) && isdigit(b[3]); };
+    if (item.dwType == 2)
+        return CString(item.value.psz ? item.value.psz : "", item.value.psz ? (int)strnlen(item.value.psz, 4) : 0);
+    if (digits(item.value.b))
+        return CString((const char*)item.value.b, 4);
+    if (item.dwCount == 4 && digits((const BYTE*)item.value.p))
+        return CString((const char*)item.value.p, 4);
+    return CString();
 }
 
 CString TagText(const PLGIIP_EXIFINFO& item)
@@ -193,12 +209,13 @@ BOOL CImageTagReader::GetExposureInfo(EXPOSUREINFO* info)
     info->dAperture = info->dExposureTime = 0;
     PLGIIP_EXIFINFO item;
     if (ReadTag(m_pManager, m_hImage, kTagExifVersion, &item))
-        info->strExifVersion = item.dwType == 2 ? TagText(item) : CString((const char*)item.value.b, 4);
+        info->strExifVersion = ExifVersionText(item);
     if (ReadTag(m_pManager, m_hImage, kTagMaker, &item))
         info->strMaker = TagText(item);
     if (ReadTag(m_pManager, m_hImage, kTagISO, &item))
         info->dwISO = item.value.dw[0];
-    if (ReadTag(m_pManager, m_hImage, kTagGainControl, &item))
+    // Gain control is 0 to 4; anything else is not a value held in place.
+    if (ReadTag(m_pManager, m_hImage, kTagGainControl, &item) && item.value.dw[0] <= 4 && !item.value.dw[1])
         info->dwGainControl = item.value.dw[0];
     if (ReadTag(m_pManager, m_hImage, kTagFNumber, &item) && item.value.dw[1])
         info->dAperture = (double)item.value.dw[0] / item.value.dw[1];

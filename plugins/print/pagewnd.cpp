@@ -1,12 +1,15 @@
 #include "pagewnd.h"
 #include "mainframe.h"
 #include "printjob.h"
+#include "pimctrl.h"
+#include "imgutil.h"
 #include <fnputil.h>
 #include <kemgloss.h>
 #include <kemuictl/draw.h>
 #include <kemuifrw/fonts.h>
 #include <kemuifrw/global.h>
 #include <shellapi.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
@@ -1110,15 +1113,82 @@ int CPrintPageWnd::RemoveEmptyPages()
     return removed;
 }
 
-HBITMAP CPrintPageWnd::GetPrintBitmap(const char*, int)
+namespace {
+// The print job's cancel check, between the rows of a correction.
+BOOL PimAborted(void* progress)
 {
-    // Rendering through print matching needs a printer of that maker
-    // with compensation on; no such printer support is installed.
+    return progress && ((CPrintProgressDlg*)progress)->PumpAndCheck();
+}
+}  // namespace
+
+HBITMAP CPrintPageWnd::GetPrintBitmap(const char* path, int flag)
+{
+    // Rendering through print matching or Exif Print needs compensation on.
     BYTE compensation = FALSE;
+    int kind = COMPENSATION_NONE, kindIndex = PRINTER_KIND_OTHER;
     CPrintMainFrame* frame = GetPrintMainFrame();
-    if (!frame || !frame->GetPrinter(NULL, NULL, NULL, NULL, &compensation, NULL, NULL) || !compensation)
+    if (!path || !frame || !frame->GetPrinter(NULL, NULL, NULL, NULL, &compensation, &kind, &kindIndex) ||
+        !compensation)
         return NULL;
-    return NULL;
+    CPimCtrl pim;
+    if (!pim.Open(path))
+        return NULL;
+    pim.SetAbortCallback(PimAborted, m_pProgress);
+    pim.SetSourceKind(GetFileTypeCode(path));
+    int printer = kindIndex == PRINTER_KIND_PIM_READY ? 1 : kindIndex == PRINTER_KIND_PIM_NOT_READY ? 2
+                : kindIndex == PRINTER_KIND_NO_PIM ? 3 : 4;
+    pim.SetPrinterKind(printer);
+    pim.SetCompensationMode(kind == COMPENSATION_PIM ? 2 : kind == COMPENSATION_EXIF ? 3 : 1);
+    int use = flag ? 1 : 2;
+    HBITMAP picture = pim.CanEnhanceFile() != TRUE || IsDarkExposure(path, printer) ? pim.EnhanceLoadedImage(use, TRUE)
+                                                                                  : pim.EnhanceFile(use, TRUE);
+    pim.Close();
+    if (!picture)
+        return NULL;
+    // Upright by the file's orientation, a quarter turn clockwise at a time.
+    int degrees = 0;
+    CImageTagReader tags;
+    if (tags.Open(path))
+        tags.GetOrientationDegrees(&degrees);
+    for (int turn = 0; picture && turn < ((degrees / 90) & 3); ++turn) {
+        HBITMAP turned = QuarterTurnBitmap(picture);
+        DeleteObject(picture);
+        picture = turned;
+    }
+    return picture;
+}
+
+int CPrintPageWnd::GetFileTypeCode(const char* path)
+{
+    CImageTagReader reader;
+    if (!path || !reader.Open(path))
+        return 0;
+    CString format = reader.GetFormatName();
+    if (format.IsEmpty())
+        return 0;
+    if (format.CompareNoCase("JPG") == 0)
+        return 1;
+    if (format.CompareNoCase("TIF") == 0)
+        return 2;
+    return 3;
+}
+
+BOOL CPrintPageWnd::IsDarkExposure(const char* path, int printerCode)
+{
+    if (printerCode != 4)
+        return FALSE;
+    CImageTagReader reader;
+    EXPOSUREINFO info;
+    if (!path || !reader.Open(path) || !reader.GetExposureInfo(&info))
+        return FALSE;
+    const char* maker = KEM_CAMERA_MAKER;
+    if (strncmp(info.strMaker, maker, 7) != 0 || strcmp(info.strExifVersion, "0220") < 0 || info.dwISO == 0 ||
+        info.dAperture <= 0 || info.dExposureTime <= 0)
+        return FALSE;
+    if (info.dwISO < 400 && info.dwGainControl != 1 && info.dwGainControl != 2)
+        return FALSE;
+    double av = 2 * log2(info.dAperture), tv = -log2(info.dExposureTime), sv = log2(info.dwISO * 0.32);
+    return av + tv - sv < 0;
 }
 
 CPrintMainFrame* CPrintPageWnd::GetPrintMainFrame()

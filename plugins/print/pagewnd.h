@@ -73,6 +73,11 @@ public:
     int AddFiles(const CStringList& paths, int cell, int page) override;
     BOOL DeleteSelection() override;
     HBITMAP GetPrintBitmap(const char* path, int flag) override;
+    // 0 unknown, 1 JPG, 2 TIF, 3 another picture format.
+    virtual int GetFileTypeCode(const char* path);
+    // A dark picture of the maker's own camera, on another maker's printer
+    // (code 4), which gets only the printer's output conversion.
+    virtual BOOL IsDarkExposure(const char* path, int printerCode);
     virtual int AddImage(const char* path, int cell, int page);
 
     virtual int AddPage();

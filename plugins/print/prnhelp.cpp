@@ -1,4 +1,5 @@
 #include "prnhelp.h"
+#include "pimctrl.h"
 #include <fnputil.h>
 #include <commdlg.h>
 #include <stdio.h>
@@ -127,13 +128,23 @@ BOOL PrinterExists(const char* name, const char* port, const char* driver)
     return FALSE;
 }
 
-BOOL QueryEpsonPrinter(const char* name, const char* port, const char* /*driver*/, const DEVMODEA* devMode,
-                       BYTE /*autoCompensation*/, int /*compensationKind*/, DEVMODEA** pimDevMode, int* kindIndex)
+BOOL QueryEpsonPrinter(const char* name, const char* port, const char* driver, const DEVMODEA* devMode,
+                       BYTE autoCompensation, int compensationKind, DEVMODEA** pimDevMode, int* kindIndex)
 {
     if (!name || !*name || !port || !*port || !devMode || !pimDevMode || !kindIndex)
         return FALSE;
-    *kindIndex = PRINTER_KIND_OTHER;
     *pimDevMode = NULL;
+    CEpdiCtrl epdi;
+    if (!epdi.Open(name, port, driver, devMode))
+        return FALSE;
+    switch (epdi.GetPrinterType() & 0x0F) {
+    case EPDI_TYPE_PIM: *kindIndex = epdi.IsPimReady() ? PRINTER_KIND_PIM_READY : PRINTER_KIND_PIM_NOT_READY; break;
+    case EPDI_TYPE_NOPIM: *kindIndex = PRINTER_KIND_NO_PIM; break;
+    case EPDI_TYPE_OTHER: *kindIndex = PRINTER_KIND_OTHER; break;
+    }
+    if (autoCompensation == 1 && (compensationKind == COMPENSATION_PIM || compensationKind == COMPENSATION_EXIF) &&
+        epdi.IsPimPrinter() && epdi.IsPimReady())
+        return epdi.GetPimDevMode(pimDevMode);
     return TRUE;
 }
 

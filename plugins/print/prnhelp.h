@@ -43,9 +43,9 @@ BOOL EnumPrinterList(std::vector<PRINTERENTRY>* printers);
 // A local or connected printer of exactly this name and port (the driver
 // is not compared); FALSE when any of the three is empty.
 BOOL PrinterExists(const char* name, const char* port, const char* driver);
-// Sets the printer kind index and, where print matching applies, the
-// adjusted device mode (else NULL). No print-matching printer support is
-// installed here, so every printer is another maker's.
+// Sets the printer kind index from the driver settings control and, where
+// print matching applies, the adjusted device mode (else NULL). Without
+// the maker's settings library a printer is judged by its names.
 BOOL QueryEpsonPrinter(const char* name, const char* port, const char* driver, const DEVMODEA* devMode,
                        BYTE autoCompensation, int compensationKind, DEVMODEA** pimDevMode, int* kindIndex);
 

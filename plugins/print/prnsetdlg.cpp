@@ -11,9 +11,7 @@ namespace {
 const int kWidth = 360, kHeight = 270;
 const int kHelpTopic = 1302;
 const int kPaperNameSize = 64;
-// Printer types of the driver settings control: 1 print matching, 2 that
-// maker without it, 4 another maker.
-const int kTypePim = 1, kTypeNoPim = 2, kTypeOther = 4;
+const int kTypePim = EPDI_TYPE_PIM, kTypeNoPim = EPDI_TYPE_NOPIM, kTypeOther = EPDI_TYPE_OTHER;
 
 
 }  // namespace
@@ -82,8 +80,8 @@ BOOL CPrinterSettingsDlg::GetPrinterKindIndex(int* index)
 {
     if (!m_bPrinterOpen || !index)
         return FALSE;
-    switch (m_nPrinterType) {
-    case kTypePim: *index = PRINTER_KIND_PIM_NOT_READY; return TRUE;  // never ready here
+    switch (m_nPrinterType & 0x0F) {
+    case kTypePim: *index = m_epdi.IsPimReady() ? PRINTER_KIND_PIM_READY : PRINTER_KIND_PIM_NOT_READY; return TRUE;
     case kTypeNoPim: *index = PRINTER_KIND_NO_PIM; return TRUE;
     case kTypeOther: *index = PRINTER_KIND_OTHER; return TRUE;
     }
@@ -224,10 +222,14 @@ BOOL CPrinterSettingsDlg::ReloadPapers()
 void CPrinterSettingsDlg::UpdateCompensationControls(BOOL reopen)
 {
     if (reopen) {
-        // No driver settings control of that maker is installed: every
-        // printer whose device mode is known is another maker's.
-        m_bPrinterOpen = m_pDevMode != NULL;
-        m_nPrinterType = kTypeOther;
+        CKemWaitCursor wait;
+        if (m_epdi.IsOpen())
+            m_epdi.Close();
+        int sel = m_wndPrinter.GetCurSel();
+        m_bPrinterOpen = sel >= 0 && sel < (int)m_printers.size() &&
+                         m_epdi.Open(m_printers[sel].strName, m_printers[sel].strPort, m_printers[sel].strDriver,
+                                     m_pDevMode);
+        m_nPrinterType = m_bPrinterOpen ? m_epdi.GetPrinterType() : 0;
     }
     if ((m_nPrinterType & kTypeNoPim) || !m_bPrinterOpen) {
         m_wndCompensation.EnableWindow(FALSE);
@@ -262,10 +264,13 @@ void CPrinterSettingsDlg::UpdateCompensationControls(BOOL reopen)
 
 BOOL CPrinterSettingsDlg::MakePimDevMode()
 {
-    // Only a print-matching printer has an adjusted device mode.
     free(m_pPimDevMode);
     m_pPimDevMode = NULL;
-    return FALSE;
+    // Only a print-matching printer set up for it has an adjusted device mode.
+    if (!m_bCompensation || (m_nKind != COMPENSATION_PIM && m_nKind != COMPENSATION_EXIF) || !m_epdi.IsPimPrinter() ||
+        !m_epdi.IsPimReady())
+        return FALSE;
+    return m_epdi.GetPimDevMode(&m_pPimDevMode);
 }
 
 LONG CPrinterSettingsDlg::RunDocumentProperties(DWORD mode)
@@ -358,7 +363,7 @@ void CPrinterSettingsDlg::OnOK()
     m_strPort = m_printers[sel].strPort;
     m_strDriver = m_printers[sel].strDriver;
     m_bMargin = m_wndMargin.GetCheck() ? 1 : 0;
-    if (m_wndCompensation.GetCheck() && (m_nPrinterType & kTypePim)) {
+    if (m_wndCompensation.GetCheck() && m_epdi.IsPimPrinter() && !m_epdi.IsPimReady()) {
         // A print-matching printer that is not set up for it.
         if (KemMessageBox(this, GlossaryText(10132), NULL, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return;

@@ -6,6 +6,7 @@
 #include <kemuictl.h>
 #include <vector>
 #include "prnhelp.h"
+#include "pimctrl.h"
 
 // Dialog controls.
 enum {
@@ -71,7 +72,8 @@ protected:
     int m_nKind;
     BOOL m_bOpenProperties;
     BOOL m_bPrinterOpen;    // the driver settings control is open on the printer
-    int m_nPrinterType;     // its printer type: 4 another maker's
+    int m_nPrinterType;     // its printer type (EPDI_TYPE_...)
+    CEpdiCtrl m_epdi;
     HBITMAP m_hLogo, m_hLogoMask;
     std::vector<BYTE> m_template;
 

@@ -71,3 +71,11 @@ exiftool -q -overwrite_original -DateTimeOriginal#='0000:00:00 00:00:00' "$out/n
 cp "$out/card.jpg" "$out/comment.jpg"
 exiftool -q -overwrite_original "-UserComment=$(head -c 64000 /dev/zero | tr '\0' 'c')" "$out/comment.jpg"
 convert -size 1x1 xc:'#808080' "$out/dot.jpg"
+# Print matching: the fake library reads the data kind from the name
+# ("_exif"), the pictures are real for their orientation and tags;
+# dark.jpg is a dim shot of the maker's own camera (Av + Tv - Sv < 0).
+cp "$out/card.jpg" "$out/card_exif.jpg"
+cp "$out/tall_6.jpg" "$out/tall_6_exif.jpg"
+cp "$out/card.jpg" "$out/dark.jpg"
+exiftool -q -overwrite_original -Make=NORVANE -ExifVersion=0230 -ISO=400 -FNumber=2.8 -ExposureTime=1/15 \
+  "$out/dark.jpg"
