@@ -4,8 +4,8 @@
 # build/tests/screens/ce-walk-*.png. Not a CTest test (it stops the
 # prefix's wineserver when done: run it when no test runs).
 #   editors/clip/tests/walk.sh [build folder]
-# The program folder is a copy of build/bin with the test filter in its
-# "Plugins"; a movie is put into the first album. Steps: Browse, select
+# The program folder is a copy of build/bin with the test filter as the
+# only filter plug-in in its "Plugins"; a movie is put into the first album. Steps: Browse, select
 # the movie, Edit; play, pause, one frame on and back; the turn (a movie
 # filter), then sepia frame by frame; undo, redo; Save As a ".mov"; close;
 # the browser plays the saved movie. ffprobe then reads the saved movie.
@@ -36,6 +36,8 @@ mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
+# The test filter alone answers the filter kinds the walk uses.
+rm -f "$PROGRAM"/Plugins/IFP_*.kpl
 cp "$BUILD/tests/Plugins/IFP_EditTest.kpl" "$PROGRAM/Plugins/"
 movie=$PROGRAM/walk.mov
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=15:duration=4" -f lavfi -i "sine=frequency=440:duration=4" \
