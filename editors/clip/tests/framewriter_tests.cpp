@@ -69,6 +69,24 @@ TEST(FrameWriter, FrameTimesFollowTheRate)
         EXPECT_EQ(c.duration, w.FrameStart(c.frames)) << c.name;
         ASSERT_TRUE(w.Write((kOut + c.name).c_str())) << c.name;
     }
+    // Frame 7 of the 15 fps movie as the toolbox reads it back, for
+    // check_frames.py to hold against ffmpeg's decode: width, height (32
+    // bits each), then bottom-up BGRA rows.
+    KemMovieInitialize();
+    KemMovie back = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kOut + "fps15.mov").c_str(), &back));
+    HGLOBAL dib = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieFrame(back, 7 * 40 + 20, 0, 0, &dib));
+    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(dib);
+    HANDLE f = CreateFileA((kOut + "fps15.mov.f7.grab").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0, size[2] = {(DWORD)bih->biWidth, (DWORD)bih->biHeight};
+    WriteFile(f, size, sizeof size, &n, nullptr);
+    WriteFile(f, bih + 1, size[0] * size[1] * 4, &n, nullptr);
+    CloseHandle(f);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    KemDisposeMovie(back);
+    KemMovieTerminate();
     // 15 frames a second: every frame lasts 40.
     CMovieFrameWriter w;
     w.SetFrameRate(15);
