@@ -7,6 +7,7 @@
 #include <kemlwapi.h>
 #include <kemuictl/menubar.h>
 #include <kemuifrw/about.h>
+#include <kemuifrw/dialogs.h>
 #include <kemuifrw/filedlg.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/properties.h>
@@ -566,11 +567,21 @@ namespace {
 struct FrameFilter {
     CImageFilterPlgMgr* manager;
     void* filter;
+    CKemProgressDlg* progress;
 };
 
+// Each frame through the filter; the progress moves on, and Cancel stops
+// the work (ERROR_CANCELLED).
 HBITMAP ApplyToFrame(HBITMAP picture, void* ref)
 {
     FrameFilter* f = (FrameFilter*)ref;
+    if (f->progress) {
+        f->progress->StepIt();
+        if (f->progress->CheckCancelButton()) {
+            SetLastError(ERROR_CANCELLED);
+            return nullptr;
+        }
+    }
     return f->manager->ApplyFilter(f->filter, picture, nullptr, nullptr, 0);
 }
 
@@ -579,21 +590,33 @@ HBITMAP ApplyToFrame(HBITMAP picture, void* ref)
 BOOL CCEFrameWnd::ApplyFrameByFrame(const char* destination)
 {
     KemMovie movie = (KemMovie)m_pImport->GetMovieObjectHandle(m_hMovie);
-    FrameFilter f = {m_pFilterMgr, m_hFilter};
+    PLGFLT_FILTERINFO info = {};
+    m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
+    CKemProgressDlg progress(Gloss(info.nNameID));
+    const PLGMIP_MOVIEINFO& mi = m_pView->GetMovieInfo();
+    int frames = (int)((ULONGLONG)mi.dwLength * mi.dwFrameRate / 1000000) + 1;
+    FrameFilter f = {m_pFilterMgr, m_hFilter, nullptr};
+    if (progress.Create(this)) {
+        progress.SetRange(0, frames);
+        progress.SetStep(1);
+        f.progress = &progress;
+    }
     CMovieFrameWriter writer;
     SetLastError(0);
-    if (!FilterMovieFrames(movie, ApplyToFrame, &f, &writer)) {
-        if (!GetLastError())
-            SetLastError(ERROR_INVALID_DATA);
-        return FALSE;
-    }
-    SetLastError(0);
-    if (!writer.Write(destination)) {
-        if (!GetLastError())
+    BOOL ok = FilterMovieFrames(movie, ApplyToFrame, &f, &writer);
+    if (!ok && !GetLastError())
+        SetLastError(ERROR_INVALID_DATA);
+    if (ok) {
+        SetLastError(0);
+        ok = writer.Write(destination);
+        if (!ok && !GetLastError())
             SetLastError(ERROR_WRITE_FAULT);
-        return FALSE;
     }
-    return TRUE;
+    DWORD error = GetLastError();
+    if (progress.GetSafeHwnd())
+        progress.DestroyWindow();
+    SetLastError(error);
+    return ok;
 }
 
 void CCEFrameWnd::OnApplyFilter()

@@ -326,6 +326,29 @@ TEST(ClipEditor, FiltersUndoRedoAndSave)
     EXPECT_TRUE(Exists(saved));
 }
 
+TEST(ClipEditor, FrameByFrameShowsProgressAndCancelStopsIt)
+{
+    Host host;
+    CCEFrameWnd* frame = Open(host, Here() + "\\long.mov");
+    ASSERT_TRUE(frame);
+    std::vector<std::string> before = TempMovies();
+    {
+        // The progress dialog is the one window that shows: Cancel on it,
+        // and the cancel itself is not reported.
+        Boxes boxes;
+        boxes.answers = {IDCANCEL};
+        Apply(frame, PLGFLT_KIND_SEPIA);
+        Pump(100);
+        EXPECT_EQ(1u, boxes.texts.size());
+    }
+    EXPECT_FALSE(frame->GetHistory()->IsChanged());
+    EXPECT_FALSE(frame->GetHistory()->IsFilterApplied(PLGFLT_KIND_SEPIA));
+    EXPECT_EQ(before, TempMovies());
+    EXPECT_TRUE(IsWindowEnabled(frame->GetSafeHwnd()));
+    CloseAndWait(frame, 1);
+    EXPECT_EQ(std::make_pair((WPARAM)0, (LPARAM)0), Host::s_notices.back());
+}
+
 TEST(ClipEditor, TheCutPaneGetsTheLengthAndTheMarks)
 {
     Host host;
