@@ -598,6 +598,8 @@ typedef struct {
 // reads the description and the sources' pixels at each frame; sources and
 // the destination stay the caller's and must outlive the sequence (or be
 // replaced).
+// A sequence, like its sources and time base, belongs to one thread at a
+// time; sequences on different threads run at once.
 typedef struct KemEffectSequenceRec* KemEffectSequence;
 // Begins a sequence for the effect of desc drawing into world (of desc's
 // size) or, when world is null, into window (its client area's top left).
