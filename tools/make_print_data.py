@@ -5,7 +5,9 @@ OUT/Materials/.../<name>.kmt or OUT/Templates/.../<name>.ktp: a 32-bit
 resource-only library without entry point that holds the INI text as the
 TEXT resource IDR_MTRL_MTRLDATA or IDR_TMPL_TMPLDATA and every picture the
 text names, drawn from its recipe in SRC/pictures.ini (bitmap resources; a
-background of Format 2 as a "JPEG" resource made by ImageMagick).
+background of Format 2 as a "JPEG" resource made by ImageMagick; "bits=1"
+for a black and white picture; "kind=none" for a name left out of the
+file).
 
 usage: make_print_data.py SRC OUT WINDRES LD WORK
 """
@@ -101,7 +103,10 @@ def draw(recipe, path):
                 raise ValueError("unknown kind " + kind)
             row.append(v)
         rows.append(row)
-    write_bmp(path, w, h, rows, 24)
+    if recipe.get("bits", "24") == "1":     # black and white only
+        write_bmp(path, w, h, [[0 if v == black else 1 for v in row] for row in rows], 1)
+    else:
+        write_bmp(path, w, h, rows, 24)
 
 
 def read_ini(path):
@@ -147,6 +152,8 @@ def main():
                 for picture, jpeg in pictures_of(read_ini(source)):
                     if picture not in recipes:
                         sys.exit("%s: no recipe for picture %s" % (relative, picture))
+                    if recipes[picture]["kind"] == "none":     # named, but left out of the file
+                        continue
                     file = os.path.join(pictures, picture + (".jpg" if jpeg else ".bmp"))
                     if file not in made:
                         draw(recipes[picture], file)

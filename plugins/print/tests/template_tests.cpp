@@ -654,3 +654,185 @@ TEST(TemplatePage, ClosingAsksOnlyAfterChanges)
     }
     frame.SetPageWnd(nullptr);
 }
+
+// ---- Layers at one pixel per page unit --------------------------------------------
+
+namespace {
+
+// Draws into a white (or coloured) w x h bitmap and saves it as out/scene_NAME.bmp;
+// the scene's numbers go to out/scenes.txt for check_scenes.py.
+void Scene(const char* name, int w, int h, COLORREF ground, const std::function<void(CDC*)>& draw,
+           const std::string& numbers)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDib(nullptr, w, h, 24, &bits);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = dc.SelectObject(bitmap);
+    HBRUSH brush = CreateSolidBrush(ground);
+    RECT all = {0, 0, w, h};
+    FillRect(dc.GetSafeHdc(), &all, brush);
+    DeleteObject(brush);
+    draw(&dc);
+    GdiFlush();
+    Dib shot(w, h, [&](int x, int y) {
+        const BYTE* p = (const BYTE*)bits + (size_t)(h - 1 - y) * ((w * 3 + 3) & ~3) + x * 3;
+        return (DWORD)(p[2] | p[1] << 8 | p[0] << 16);
+    });
+    dc.SelectObject(old);
+    dc.DeleteDC();
+    DeleteObject(bitmap);
+    CreateDirectoryA("out", nullptr);
+    ASSERT_TRUE(shot.Save(("out\\scene_" + std::string(name) + ".bmp").c_str()));
+    FILE* f = fopen("out\\scenes.txt", "a");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "%s %d %d %06lx %s\n", name, w, h, (unsigned long)ground, numbers.c_str());
+    fclose(f);
+}
+
+std::string Numbers(const RECT& r)
+{
+    char s[64];
+    snprintf(s, sizeof s, "%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+    return s;
+}
+
+}  // namespace
+
+// Backgrounds fitted, covering and tiled; frames with and without photo
+// mask, turned on a portrait area; stamps with and without mask: each
+// drawn on the screen's path at one pixel per page unit, for an
+// ImageMagick composition of the same pictures (check_scenes.py).
+TEST(TemplateScenes, LayersAtOnePixelPerUnit)
+{
+    DeleteFileA("out\\scenes.txt");
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Postcard\\Type1\\Portrait\\card1p.ktp"));
+    CTemplateObjMgr* m = page.wnd.GetManager();
+    const int W = 500, H = 740;
+    const RECT all = {0, 0, W, H};
+    const POINT zero = {0, 0};
+
+    ASSERT_TRUE(m->AddBackground(Material("Background1\\Type2\\mint.kmt"), 12));
+    CBackgroundObj* mint = m->GetBackground();
+    mint->SetFill(FALSE);
+    Scene("bg_fit", W, H, RGB(255, 255, 255),
+          [&](CDC* dc) { m->DrawBackground(dc, 1.0, zero, 0, all, FALSE, FALSE); }, "Background1/Type2/mint");
+    mint->SetFill(TRUE);
+    Scene("bg_fill", W, H, RGB(255, 255, 255),
+          [&](CDC* dc) { m->DrawBackground(dc, 1.0, zero, 0, all, FALSE, FALSE); }, "Background1/Type2/mint");
+    ASSERT_TRUE(m->AddBackground(Material("Background1\\Type3\\check.kmt"), 13));
+    Scene("bg_tile", W, H, RGB(255, 255, 255),
+          [&](CDC* dc) { m->DrawBackground(dc, 1.0, zero, 0, all, FALSE, FALSE); }, "Background1/Type3/check");
+
+    int pw = 0, ph = 0;
+    HBITMAP upright = LoadPictureFile(Fixture("upright.png"), &pw, &ph);
+    ASSERT_NE(upright, nullptr);
+    BITMAPINFO info;
+    BYTE* bits = nullptr;
+    ASSERT_TRUE(CopyDibBits(upright, &info, &bits));
+    DeleteObject(upright);
+    CPhotoAreaObj* areas = m->GetPhotoAreaObj();
+    struct FrameCase {
+        const char* name;
+        const char* material;
+        const char* source;
+        RECT d;
+    } frames[] = {{"frame_plain", "Frame\\Type2\\plain.kmt", "Frame/Type2/plain", {20, 20, 320, 240}},
+                  {"frame_oval_portrait", "Frame\\Type1\\oval.kmt", "Frame/Type1/oval", {20, 20, 240, 320}}};
+    for (const FrameCase& c : frames) {
+        CFrameObj* frame = m->AddFrame(Material(c.material), 21, -1);
+        ASSERT_NE(frame, nullptr);
+        RECT s;
+        FillImageRect(c.d, RECT{0, 0, pw, ph}, nullptr, &s);
+        Scene(c.name, 340, 340, RGB(48, 96, 160),
+              [&](CDC* dc) { areas->DrawWithFrame(dc, c.d, s, &info, bits, frame, FALSE); },
+              std::string(c.source) + " " + Numbers(c.d) + " " + Numbers(s));
+    }
+    free(bits);
+
+    struct StampCase {
+        const char* name;
+        const char* material;
+        const char* source;
+    } stamps[] = {{"stamp_mask", "Stamp\\Type2\\heart.kmt", "Stamp/Type2/heart"},
+                  {"stamp_plain", "Stamp\\Type9\\label.kmt", "Stamp/Type9/label"}};
+    for (const StampCase& c : stamps) {
+        CStampObj* stamp = m->AddStamp(Material(c.material), 31, 0);
+        ASSERT_NE(stamp, nullptr);
+        Scene(c.name, 340, 340, RGB(48, 96, 160),
+              [&](CDC* dc) { stamp->Draw(dc, 1.0, zero, 0, all, TRUE); }, std::string(c.source) + " " +
+                                                                              Numbers(stamp->GetRect()));
+        m->Remove(stamp);
+    }
+}
+
+// ---- Bad pictures and no printer ------------------------------------------------
+
+namespace {
+
+// A material of the reader's fixtures (build/tests/tmplfile).
+CString FixtureMaterial(const char* relative)
+{
+    return CString("..\\tmplfile\\Materials\\") + relative;
+}
+
+}  // namespace
+
+// A picture named but missing from its file fails the object cleanly; a
+// black-and-white mask works as well as a coloured one.
+TEST(TemplateBadInput, MissingPicturesAndOneBitMasks)
+{
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Postcard\\Type1\\Portrait\\card1p.ktp"));
+    CTemplateObjMgr* m = page.wnd.GetManager();
+    EXPECT_EQ(m->AddStamp(FixtureMaterial("Stamp\\Type3\\nopicture.kmt"), 33, 0), nullptr);
+    EXPECT_EQ(m->AddFrame(FixtureMaterial("Frame\\Type3\\nomask.kmt"), 23, -1), nullptr);
+    EXPECT_EQ(m->AddStamp(FixtureMaterial("Stamp\\Type1\\empty.kmt"), 31, 0), nullptr);
+    EXPECT_FALSE(m->AddBackground(FixtureMaterial("Stamp\\Type3\\nopicture.kmt"), 11));
+    EXPECT_EQ(m->Count(RUNTIME_CLASS(CStampObj), FALSE) + m->Count(RUNTIME_CLASS(CFrameObj), FALSE), 0);
+
+    CStampObj* disc = m->AddStamp(FixtureMaterial("Stamp\\Type4\\onebit.kmt"), 34, 0);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(Str(disc->GetRect()), "(100,100,136,136)");
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    HBITMAP canvas = CreateDib(nullptr, 200, 200, 32, &bits);
+    HGDIOBJ old = dc.SelectObject(canvas);
+    for (int i = 0; i < 200 * 200; ++i)
+        ((DWORD*)bits)[i] = 0x00306090;
+    ASSERT_TRUE(disc->Draw(&dc, 1.0, POINT{0, 0}, 0, RECT{0, 0, 200, 200}, TRUE));
+    GdiFlush();
+    auto at = [&](int x, int y) { return ((DWORD*)bits)[(size_t)(199 - y) * 200 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(118, 118), 0xFF0000u);     // the disc (red in the DIB's 0x00RRGGBB)
+    EXPECT_EQ(at(101, 101), 0x306090u);     // the corner of its rectangle keeps the ground
+    dc.SelectObject(old);
+    dc.DeleteDC();
+    DeleteObject(canvas);
+}
+
+// Without printer capabilities there is no print scale: a text is not
+// made (nothing is divided by it) and a resize by the mouse is refused.
+TEST(TemplateBadInput, NoScaleNoDivision)
+{
+    CTestHost host;
+    CTestTmplPage wnd(TRUE);
+    ASSERT_TRUE(host.Place(&wnd, 500, 700));
+    CTemplateList list;
+    TEMPLATE_INFO* t = ReadShippedTemplate(list, "Postcard\\Type9\\Portrait\\card9p.ktp");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(wnd.SetTemplate(t));
+    EXPECT_EQ(wnd.GetPrintScale(), 0.0);
+    CTemplateObjMgr* m = wnd.GetManager();
+    LOGFONTA font = {};
+    lstrcpyA(font.lfFaceName, "DejaVu Sans");
+    EXPECT_EQ(m->AddText(&font, 12, 0, "Hello", 0), nullptr);
+    CStampObj* stamp = (CStampObj*)m->GetAt(m->FindNext(-1, RUNTIME_CLASS(CStampObj), FALSE));
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_FALSE(stamp->SetDeviceRect(0, 0, 50, 50));
+    EXPECT_FALSE(stamp->MoveToWindowPoint(10, 10));
+    wnd.DestroyWindow();
+    list.FreeRecord(t);
+}
