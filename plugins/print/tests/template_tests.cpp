@@ -537,18 +537,20 @@ TEST(TemplateDrag, ForeignObjectDataIsRefused)
 
 namespace {
 
-// The first page slot of the window drawn into a bitmap file.
-void SavePage(CTmplPrintPageWnd& wnd, const char* path)
+// Draws into a w x h bitmap filled with `ground` and saves it as a BMP file.
+void DrawToFile(const std::string& path, int w, int h, COLORREF ground, const std::function<void(CDC*)>& draw)
 {
-    RECT slot = wnd.GetSlotRect(0);
-    int w = slot.right - slot.left, h = slot.bottom - slot.top;
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
     void* bits = nullptr;
     HBITMAP bitmap = CreateDib(nullptr, w, h, 24, &bits);
     ASSERT_NE(bitmap, nullptr);
     HGDIOBJ old = dc.SelectObject(bitmap);
-    wnd.DrawPage(&dc, 0, RECT{0, 0, w, h});
+    HBRUSH brush = CreateSolidBrush(ground);
+    RECT all = {0, 0, w, h};
+    FillRect(dc.GetSafeHdc(), &all, brush);
+    DeleteObject(brush);
+    draw(&dc);
     GdiFlush();
     Dib shot(w, h, [&](int x, int y) {
         const BYTE* p = (const BYTE*)bits + (size_t)(h - 1 - y) * ((w * 3 + 3) & ~3) + x * 3;
@@ -558,7 +560,15 @@ void SavePage(CTmplPrintPageWnd& wnd, const char* path)
     dc.DeleteDC();
     DeleteObject(bitmap);
     CreateDirectoryA("out", nullptr);
-    ASSERT_TRUE(shot.Save(path));
+    ASSERT_TRUE(shot.Save(path.c_str()));
+}
+
+// The first page slot of the window drawn into a bitmap file.
+void SavePage(CTmplPrintPageWnd& wnd, const char* path)
+{
+    RECT slot = wnd.GetSlotRect(0);
+    int w = slot.right - slot.left, h = slot.bottom - slot.top;
+    DrawToFile(path, w, h, RGB(255, 255, 255), [&](CDC* dc) { wnd.DrawPage(dc, 0, RECT{0, 0, w, h}); });
 }
 
 }  // namespace
@@ -664,27 +674,7 @@ namespace {
 void Scene(const char* name, int w, int h, COLORREF ground, const std::function<void(CDC*)>& draw,
            const std::string& numbers)
 {
-    CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDib(nullptr, w, h, 24, &bits);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ old = dc.SelectObject(bitmap);
-    HBRUSH brush = CreateSolidBrush(ground);
-    RECT all = {0, 0, w, h};
-    FillRect(dc.GetSafeHdc(), &all, brush);
-    DeleteObject(brush);
-    draw(&dc);
-    GdiFlush();
-    Dib shot(w, h, [&](int x, int y) {
-        const BYTE* p = (const BYTE*)bits + (size_t)(h - 1 - y) * ((w * 3 + 3) & ~3) + x * 3;
-        return (DWORD)(p[2] | p[1] << 8 | p[0] << 16);
-    });
-    dc.SelectObject(old);
-    dc.DeleteDC();
-    DeleteObject(bitmap);
-    CreateDirectoryA("out", nullptr);
-    ASSERT_TRUE(shot.Save(("out\\scene_" + std::string(name) + ".bmp").c_str()));
+    DrawToFile("out\\scene_" + std::string(name) + ".bmp", w, h, ground, draw);
     FILE* f = fopen("out\\scenes.txt", "a");
     ASSERT_NE(f, nullptr);
     fprintf(f, "%s %d %d %06lx %s\n", name, w, h, (unsigned long)ground, numbers.c_str());
