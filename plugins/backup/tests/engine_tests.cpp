@@ -374,6 +374,44 @@ TEST_F(Engine, ACopyErrorFailsTheRunAndHandsBackTheLastVolumeWritten)
     EXPECT_EQ(volume, 6);
 }
 
+// Sources that vanish or change between counting and copying: a vanished
+// one fails the run at its turn with one message (what came before stays
+// copied and recorded); a changed one is copied as it is now and recorded
+// with its new time.
+TEST_F(Engine, SourcesThatVanishOrChangeAfterCounting)
+{
+    File("v\\a.jpg", 'j', 100);
+    File("v\\b.jpg", 'j', 200);
+    File("v\\c.jpg", 'j', 300);
+    ASSERT_TRUE(engine.AddFolder(P("v").c_str(), FALSE));
+    DeleteFileA(P("v\\b.jpg").c_str());
+    int volume = 1;
+    EXPECT_FALSE(engine.CopyFiles(P("v").c_str(), P("out\\V").c_str(), &volume));
+    EXPECT_EQ(volume, 1);
+    EXPECT_EQ(engine.GetLastErrorCode(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(Read(P("out\\V#1\\a.jpg")), Bytes('j', 100));
+    EXPECT_TRUE(engine.IsUnchanged(P("v\\a.jpg").c_str()));
+    EXPECT_EQ(Read(P("out\\V#1\\c.jpg")), "<missing>");
+
+    boxes.shown.clear();
+    File("w\\a.jpg", 'j', 100);
+    ASSERT_TRUE(engine.RecordBackup(P("w\\a.jpg").c_str()));
+    File("w\\b.jpg", 'j', 200);
+    engine.Reset();
+    engine.SetDifferencesOnly(TRUE);
+    ASSERT_TRUE(engine.AddFolder(P("w").c_str(), FALSE));
+    ASSERT_EQ(engine.GetCopyCount(), 1);
+    File("w\\b.jpg", 'j', 250);
+    Touch("w\\b.jpg", 5);
+    volume = 2;
+    EXPECT_TRUE(engine.CopyFiles(P("w").c_str(), P("out\\W").c_str(), &volume));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Read(P("out\\W#2\\b.jpg")), Bytes('j', 250));
+    EXPECT_TRUE(engine.IsUnchanged(P("w\\b.jpg").c_str()));
+    EXPECT_EQ(Read(P("out\\W#2\\a.jpg")), "<missing>");
+}
+
 TEST_F(Engine, ADeviceNotReadyAsksAndCancelEndsTheRun)
 {
     File("src\\a.jpg", 'j');

@@ -401,6 +401,8 @@ TEST_F(Window, RunsIntoAFolderContinueTheNumberAndAnEmptyRunKeepsIt)
     select->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_DIFFERENCE, BN_CLICKED), 0);
     EXPECT_EQ(Total(), "0 files");
     Picture(env.albums + "\\Family", "c.jpg", 3100);
+    // Records hold whole seconds: the change is dated clearly later.
+    MoveTime(env.albums + "\\Family\\c.jpg", 5);
     Tick(select->GetAlbumTree(), Root(select->GetAlbumTree()), 0);
     Tick(select->GetAlbumTree(), Root(select->GetAlbumTree()), 1);
     WaitCounted();
