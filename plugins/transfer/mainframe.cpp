@@ -76,7 +76,9 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
     int s = KemGetSystemMetrics(SM_CXVSCROLL);
     int right = s + CKemDrawCalendar::GetCalenderWidth(220 - s) + 158;
-    int left = std::max(CKemFnpSplitterWnd::GetDefaultLeftWidth(), 150);
+    // The transfer window opens with its own widths and keeps none.
+    const int left = 250;
+    m_wndSplitter.EnableRegisterDefaultWidth(FALSE);
     if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
         !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CChildView), CSize(left, 0), nullptr) ||
         !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CRightPane), CSize(right, 0), nullptr))
