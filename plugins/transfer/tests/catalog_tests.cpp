@@ -166,11 +166,13 @@ TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
         const char* settings;
         int result;
         std::vector<std::string> files;
+        bool detachWhileLoading;
     } cases[] = {
         {"the second thumbnail cannot be read", "[errors]\r\nget_thumbnail_buffer=1,4,1\r\n", 4,
          {"IMG_0001.JPG", "IMG_0001.WAV"}},
         {"a sound cannot be read", "[errors]\r\nget_audio_buffer=1,4\r\n", 4, {"IMG_0001.JPG"}},
         {"the camera is gone before the thumbnails", "", 255, {}},
+        {"the camera is pulled after the first picture", "", 255, {"IMG_0001.JPG"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,8 +184,15 @@ TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
         camera.Settings(c.settings);
         camera.Attach();
         ASSERT_EQ(cat->LoadCameraList(), 0);
-        if (c.result == 255)
+        if (c.result == 255 && !c.detachWhileLoading)
             CameraFolder::Detach();
+        // The loop runs the window's messages after each item: a timer
+        // pulls the cable there.
+        if (c.detachWhileLoading)
+            SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                CameraFolder::Detach();
+            });
         EXPECT_EQ(cat->LoadCameraThumbnails(), c.result);
         EXPECT_EQ(cat->shown, std::vector<int>{c.result});
         EXPECT_EQ(FilesIn(first), c.files);
@@ -235,6 +244,73 @@ TEST_F(CameraCatalog, DraggedItemsAreFetchedIntoTheSecondFolderAndBothFoldersEmp
     cat->SendMessage(WM_CLOSE);
     EXPECT_TRUE(FilesIn(first).empty());
     EXPECT_TRUE(FilesIn(second).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraCatalog, EmptyingTouchesOnlyTheTwoTemporaryFolders)
+{
+    std::string work = Str(GetWorkFolder());
+    WriteBytes(work + "keep.txt", Bytes(3, 1));
+    WriteBytes(work + "other\\keep.txt", Bytes(3, 1));
+    WriteBytes(first + "a.jpg", Bytes(3, 1));
+    WriteBytes(second + "b.jpg", Bytes(3, 1));
+    CSourceCatalogCtrl::ClearTempFolders();
+    EXPECT_TRUE(FilesIn(first).empty());
+    EXPECT_TRUE(FilesIn(second).empty());
+    EXPECT_EQ(ReadBytes(work + "keep.txt"), Bytes(3, 1));
+    EXPECT_EQ(ReadBytes(work + "other\\keep.txt"), Bytes(3, 1));
+    // Without a work folder nothing is deleted, the drive's root least.
+    char temp[MAX_PATH];
+    GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+    SetEnvironmentVariableA("TMP", "Q:\\nowhere\\");
+    WriteBytes("Y:\\xfrwin-root-probe.txt", Bytes(3, 1));
+    EXPECT_TRUE(GetWorkFolder().IsEmpty());
+    CSourceCatalogCtrl::ClearTempFolders();
+    EXPECT_EQ(cat->LoadCameraList(), 0);
+    EXPECT_EQ(ReadBytes("Y:\\xfrwin-root-probe.txt"), Bytes(3, 1));
+    DeleteFileA("Y:\\xfrwin-root-probe.txt");
+    SetEnvironmentVariableA("TMP", temp);
+}
+
+TEST_F(CameraCatalog, ASoundTheVolumeCannotHoldLeavesNoFile)
+{
+    ULARGE_INTEGER free = {}, total = {};
+    if (!GetDiskFreeSpaceExA("T:\\", &free, &total, nullptr) || total.QuadPart > (8u << 20))
+        GTEST_SKIP() << "T: is not the 4 MB volume";
+    char temp[MAX_PATH];
+    GetEnvironmentVariableA("TMP", temp, MAX_PATH);
+    RemoveTree("T:\\xfrwin");
+    SetEnvironmentVariableA("TMP", "T:\\xfrwin\\");
+    CameraFolder camera("catalog-full");
+    camera.Put("DCIM\\100AAA\\IMG_0001.JPG", CameraJpeg("2024:05:01 10:00:00", Fixture("thumb.jpg")));
+    camera.Put("DCIM\\100AAA\\IMG_0001.WAV", WaveBytes(std::string(5u << 20, 'x')));
+    camera.Attach();
+    EXPECT_EQ(Load(), XFR_E_DISKFULL);
+    EXPECT_EQ(cat->shown, std::vector<int>{XFR_E_DISKFULL});
+    EXPECT_EQ(FilesIn("T:\\xfrwin\\Lumetra Duvuzo 4\\ROZAvaz\\"), std::vector<std::string>{"IMG_0001.JPG"});
+    cat->DestroyWindow();
+    RemoveTree("T:\\xfrwin");
+    SetEnvironmentVariableA("TMP", temp);
+}
+
+TEST_F(CameraCatalog, AThousandItems)
+{
+    Bytes thumb = Fixture("thumb.jpg");
+    CameraFolder camera("catalog-thousand");
+    Bytes picture = CameraJpeg("2024:05:01 10:00:00", thumb);
+    for (int n = 1; n <= 1000; ++n) {
+        char name[64];
+        sprintf(name, "DCIM\\%03dAAA\\IMG_%04d.JPG", 100 + n / 250, n);
+        camera.Put(name, picture);
+    }
+    camera.Attach();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(FilesIn(first).size(), 1000u);
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 1000; }));
+    EXPECT_EQ(cat->CountAllFiles(), 1000);
 }
 
 } // namespace
