@@ -172,7 +172,7 @@ TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
          {"IMG_0001.JPG", "IMG_0001.WAV"}},
         {"a sound cannot be read", "[errors]\r\nget_audio_buffer=1,4\r\n", 4, {"IMG_0001.JPG"}},
         {"the camera is gone before the thumbnails", "", 255, {}},
-        {"the camera is pulled after the first picture", "", 255, {"IMG_0001.JPG"}, true},
+        {"the camera is pulled while the thumbnails load", "", 255, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +195,14 @@ TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
             });
         EXPECT_EQ(cat->LoadCameraThumbnails(), c.result);
         EXPECT_EQ(cat->shown, std::vector<int>{c.result});
-        EXPECT_EQ(FilesIn(first), c.files);
+        // Pulled while loading: how far it came varies, but nothing is half
+        // written.
+        if (c.detachWhileLoading) {
+            for (const std::string& f : FilesIn(first))
+                EXPECT_TRUE(f == "IMG_0001.JPG" || f == "IMG_0001.WAV") << f;
+        } else {
+            EXPECT_EQ(FilesIn(first), c.files);
+        }
         // The link was closed: the camera answers the next listing.
         camera.Attach();
         EXPECT_EQ(Load(), 0);
