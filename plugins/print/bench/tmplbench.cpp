@@ -100,9 +100,9 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     printf("album page at %d dpi (%d x %d), picture %d x %d: fastest %.0f ms, median %.0f ms (%d runs)\n", dpi, w, h,
            picture->nWidth, picture->nHeight, times.front(), times[times.size() / 2], runs);
-    printf("peak working set: %.1f MB before drawing, %.1f MB after; beyond the decoded picture (%.1f MB): %.1f MB\n",
-           before / 1048576.0, peak / 1048576.0, pictureBytes / 1048576.0,
-           (peak > before + pictureBytes ? peak - before - pictureBytes : 0) / 1048576.0);
+    printf("peak working set: %.1f MB before drawing, %.1f MB after (grown by %.1f MB; the decoded picture alone "
+           "takes %.1f MB)\n",
+           before / 1048576.0, peak / 1048576.0, (peak - before) / 1048576.0, pictureBytes / 1048576.0);
     if (argc > 4) {
         void* pageBits = nullptr;
         HBITMAP whole = CreateDib(nullptr, w, h, 24, &pageBits);

@@ -65,10 +65,10 @@ for i in 1 2 3; do
        -alpha off -compose CopyOpacity -composite \) -compose Over -gravity northwest -geometry "+${A2#*+}" -composite \
     \( "$FRAME" -resize "$A2S!" \( "$FRAMEMASK" -resize "$A2S!" -negate \) -alpha off -compose CopyOpacity \
        -composite \) -compose Over -geometry "+${A2#*+}" -composite \
-    "$WORK/page.ppm"
+    null:
   t1=$(date +%s.%N)
   ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b-a)*1000 }')
   if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
 done
-echo "ImageMagick page ($PAGE, raw PPM): fastest of 3: $best ms"
+echo "ImageMagick page ($PAGE, composed, not written): fastest of 3: $best ms"
 exit 0

@@ -826,3 +826,52 @@ TEST(TemplateBadInput, NoScaleNoDivision)
     wnd.DestroyWindow();
     list.FreeRecord(t);
 }
+
+// In a view of two pages a stamp moves onto the other page where it fits;
+// a point between the pages leaves it where it was. Cells are the photo
+// areas, and the page count follows pictures and objects.
+TEST(TemplatePage, TwoPagesCellsAndPageCount)
+{
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Postcard\\Type9\\Portrait\\card9p.ktp"));
+    page.wnd.SetPageCount(2);
+    ASSERT_TRUE(page.wnd.SetViewMode(1));
+    ASSERT_EQ(page.wnd.GetVisiblePageCount(), 2);
+    CTemplateObjMgr* m = page.wnd.GetManager();
+    CStampObj* stamp = (CStampObj*)m->GetAt(m->FindNext(-1, RUNTIME_CLASS(CStampObj), FALSE));
+    ASSERT_NE(stamp, nullptr);
+    RECT before = stamp->GetRect(), paper0, paper1;
+    ASSERT_TRUE(page.wnd.GetPageRect(0, &paper0));
+    ASSERT_TRUE(page.wnd.GetPageRect(1, &paper1));
+    ASSERT_GT(paper1.left, paper0.right);      // side by side, with a gap
+
+    EXPECT_FALSE(stamp->MoveToWindowPoint((paper0.right + paper1.left) / 2, paper0.top + 20));
+    RECT now = stamp->GetRect();
+    EXPECT_TRUE(EqualRect(&now, &before));
+    EXPECT_EQ(stamp->GetPage(), 0);
+    EXPECT_FALSE(page.wnd.IsModified());
+
+    RECT printable1;
+    ASSERT_TRUE(page.wnd.GetPrintableRect(1, &printable1));
+    EXPECT_TRUE(stamp->MoveToWindowPoint(printable1.left + 20, printable1.top + 20));
+    EXPECT_EQ(stamp->GetPage(), 1);
+    EXPECT_TRUE(page.wnd.IsModified());
+    // Too near the other page's bottom edge to fit: refused, kept on page 1.
+    RECT moved = stamp->GetRect();
+    EXPECT_FALSE(stamp->MoveToWindowPoint(paper0.left + 20, paper0.bottom - 3));
+    now = stamp->GetRect();
+    EXPECT_TRUE(EqualRect(&now, &moved));
+    EXPECT_EQ(stamp->GetPage(), 1);
+
+    // The photo area of page 1 is cell 1 (one area a page).
+    RECT cell;
+    ASSERT_TRUE(page.wnd.GetCellRect(1, &cell));
+    EXPECT_EQ(page.wnd.HitTestCell((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), 1);
+    EXPECT_TRUE(IntersectRect(&now, &cell, &paper1));
+    // Two pages while the stamp lies on page 1, one once it is gone.
+    EXPECT_TRUE(page.wnd.FitPageCount());
+    EXPECT_EQ(page.wnd.GetPageCount(), 2);
+    m->Remove(stamp);
+    page.wnd.FitPageCount();
+    EXPECT_EQ(page.wnd.GetPageCount(), 1);
+}
