@@ -71,8 +71,7 @@ int CMediaView::OnCreatePane()
     }
     if (!m_wndCatalog.CreateKem(none, this, kIdCatalog, kChild | WS_TABSTOP))
         return -1;
-    m_wndCatalog.SetSortMode(0);
-    m_wndCatalog.SetManualOperationMode(0);
+    m_wndCatalog.SetSortMode(1);
     Layout();
     return 0;
 }

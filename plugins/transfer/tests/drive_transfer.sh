@@ -47,6 +47,9 @@ at = data.find(b"2024:")
 open(os.path.join(folder, "IMG_0005.JPG"), "wb").write(data[:at] + b"2024:07:14 00:30:00" + data[at + 19:])
 w = wave.open(os.path.join(folder, "IMG_0002.WAV"), "wb")
 w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000); w.writeframes(bytes(range(256)) * 20); w.close()
+# Each download step waits a little, so that the windows of the search and
+# of the thumbnails stay long enough to be photographed.
+open(os.path.join(sys.argv[1], "camera.ini"), "w").write("[camera]\nDelay=150\n")
 EOF
 rm -rf "$CARD"/*
 mkdir -p "$CARD/DCIM/100CARD"
@@ -102,10 +105,12 @@ shot 01-launcher
 
 # "From Camera" (window 110,133 - 224,187).
 click_in "$launcher" 167 160
+check "the search window shows" 'wait_for "^Searching...$" 20'
+shot 02-searching
+check "the thumbnails are fetched with progress" 'wait_for "^Getting thumbnails...$" 20'
+shot 02-getting-thumbnails
 check "the transfer window opens" 'wait_for "^Transfer Images$" 20'
 frame=$(window "^Transfer Images$")
-sleep 0.3
-shot 02-searching
 check "the camera's thumbnails are written" '[ "$(files_in "$(work_folder)")" -ge 6 ]' 60
 sleep 3
 shot 03-thumbnails

@@ -386,3 +386,41 @@ TEST_F(Window, AnArrivedDriveShowsInTheFolderTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, PropertiesOfTheMediaPagePutTheAlbumTypeBack)
+{
+    std::string card = "R:\\XFRWIN\\PROPS";
+    AlbumEnv::RemoveTree(card);
+    WriteBytes(card + "\\ONE.JPG", CameraJpeg("2023:01:11 10:00:00", Fixture("thumb.jpg")));
+    answers.browse = card;
+    KemSetAlbumValue("AlbumType", (DWORD)0);
+    Open(1);
+    CSourceCatalogCtrl& catalog = frame->GetSourceView()->GetMediaView().GetCatalog();
+    ASSERT_TRUE(PumpUntil([&] { return catalog.GetItemCount() == 1; }));
+    catalog.SetFocus();
+    catalog.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    catalog.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return catalog.GetSelectedCount() == 1 && frame->IsPropertiesEnabled(); }));
+    // The dialog is closed as soon as it shows; whatever it did, the type
+    // the destination pane follows is the one from before.
+    static DWORD typeWhileShown;
+    typeWhileShown = 99;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND active = GetActiveWindow();
+        CMainFrame* f = FindFrame();
+        if (active && f && active != f->m_hWnd) {
+            KemGetAlbumValue("AlbumType", &typeWhileShown);
+            KillTimer(nullptr, id);
+            PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    frame->SendMessage(WM_COMMAND, 100, 0);
+    EXPECT_EQ(typeWhileShown, 1u);
+    DWORD type = 99;
+    KemGetAlbumValue("AlbumType", &type);
+    EXPECT_EQ(type, 0u);
+}
+
+} // namespace
