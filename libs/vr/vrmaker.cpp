@@ -13,6 +13,7 @@
 #include <math.h>
 #include <string.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,45 +90,72 @@ struct Call {
     }
 };
 
-// Writes one tile movie of the picture's 25 strips. FALSE on failure;
-// `cancelled` when the progress window answered 1.
-BOOL WriteTileMovie(KemGWorld picture, const std::string& path, DWORD codec, LONG quality, HWND progress,
-                    bool* cancelled)
+// One strip of the picture compressed into a buffer of its own.
+struct Strip {
+    KemGWorld world = nullptr;
+    std::vector<BYTE> data;
+    DWORD length = 0;
+    KemSampleDescription desc = {};
+    bool ok = false;
+    ~Strip() { KemDisposeGWorld(world); }
+};
+
+// Copies strip k (rows below the picture are black) and compresses it.
+void CompressStrip(KemGWorld picture, int k, DWORD codec, LONG quality, Strip* out)
 {
     RECT bounds;
     KemGetGWorldBounds(picture, &bounds);
     LONG width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     LONG stripHeight = height / kStrips;
-    LONG srcRowBytes = 0;
+    LONG srcRowBytes = 0, rowBytes = 0;
     const BYTE* src = KemGetGWorldPixels(picture, &srcRowBytes);
     RECT stripBounds = {0, 0, width, stripHeight};
-    KemGWorld strip = nullptr;
-    if (KemNewGWorld(&strip, &stripBounds) != KEMMOVIE_OK)
-        return FALSE;
-    LONG rowBytes = 0;
-    BYTE* dst = KemGetGWorldPixels(strip, &rowBytes);
+    DWORD maxSize = 0;
+    if (!out->world && KemNewGWorld(&out->world, &stripBounds) != KEMMOVIE_OK)
+        return;
+    BYTE* dst = KemGetGWorldPixels(out->world, &rowBytes);
+    if (KemGetMaxCompressionSize(out->world, codec, quality, &maxSize) != KEMMOVIE_OK)
+        return;
+    out->data.resize(maxSize);
+    for (LONG y = 0; y < stripHeight; ++y) {
+        LONG from = (LONG)k * stripHeight + y;
+        if (from < height)
+            memcpy(dst + (size_t)y * rowBytes, src + (size_t)from * srcRowBytes, (size_t)width * 4);
+        else
+            memset(dst + (size_t)y * rowBytes, 0, (size_t)width * 4);
+    }
+    out->ok = KemCompressImage(out->world, codec, quality, out->data.data(), maxSize, &out->length, &out->desc) ==
+              KEMMOVIE_OK;
+}
+
+// Writes one tile movie of the picture's 25 strips, five at a time on as
+// many threads; after each five the progress window is told (and may
+// cancel). FALSE on failure; `cancelled` when the window answered 1.
+BOOL WriteTileMovie(KemGWorld picture, const std::string& path, DWORD codec, LONG quality, HWND progress,
+                    bool* cancelled)
+{
+    RECT bounds;
+    KemGetGWorldBounds(picture, &bounds);
+    LONG width = bounds.right - bounds.left, stripHeight = (bounds.bottom - bounds.top) / kStrips;
     KemMovie movie = nullptr;
     LONG track = 0;
-    DWORD maxSize = 0;
     BOOL ok = KemCreateMovieFile(path.c_str(), &movie) == KEMMOVIE_OK &&
               KemNewMovieTrack(movie, width, stripHeight, 0, &track) == KEMMOVIE_OK &&
-              KemNewTrackMedia(movie, track, KEM_MEDIA_VIDEO, 600) == KEMMOVIE_OK &&
-              KemGetMaxCompressionSize(strip, codec, quality, &maxSize) == KEMMOVIE_OK;
-    std::vector<BYTE> buffer(ok ? maxSize : 0);
-    for (int k = 0; ok && k <= kStrips; ++k) {
-        for (LONG y = 0; y < stripHeight; ++y) {
-            LONG from = (LONG)k * stripHeight + y;
-            if (from < height)
-                memcpy(dst + (size_t)y * rowBytes, src + (size_t)from * srcRowBytes, (size_t)width * 4);
-            else
-                memset(dst + (size_t)y * rowBytes, 0, (size_t)width * 4);
-        }
-        DWORD length = 0;
-        KemSampleDescription desc = {};
-        ok = KemCompressImage(strip, codec, quality, buffer.data(), maxSize, &length, &desc) == KEMMOVIE_OK &&
-             KemAddMediaSample(movie, track, buffer.data(), length, kStripDuration, 1, &desc, nullptr, 0,
-                               nullptr) == KEMMOVIE_OK;
-        if (ok && progress && (k + 1) % 5 == 0 && ::SendMessageA(progress, WM_USER + 2, 0, 0) == 1) {
+              KemNewTrackMedia(movie, track, KEM_MEDIA_VIDEO, 600) == KEMMOVIE_OK;
+    const int kBatch = 5;
+    Strip strips[kBatch];
+    for (int first = 0; ok && first <= kStrips; first += kBatch) {
+        std::vector<std::thread> workers;
+        for (int i = 1; i < kBatch && first + i <= kStrips; ++i)
+            workers.emplace_back(CompressStrip, picture, first + i, codec, quality, &strips[i]);
+        CompressStrip(picture, first, codec, quality, &strips[0]);
+        for (std::thread& t : workers)
+            t.join();
+        for (int i = 0; ok && i < kBatch && first + i <= kStrips; ++i)
+            ok = strips[i].ok && KemAddMediaSample(movie, track, strips[i].data.data(), strips[i].length,
+                                                   kStripDuration, 1, &strips[i].desc, nullptr, 0,
+                                                   nullptr) == KEMMOVIE_OK;
+        if (ok && progress && ::SendMessageA(progress, WM_USER + 2, 0, 0) == 1) {
             *cancelled = true;
             ok = FALSE;
         }
@@ -139,7 +167,6 @@ BOOL WriteTileMovie(KemGWorld picture, const std::string& path, DWORD codec, LON
          KemAddMovieToFile(movie) == KEMMOVIE_OK;
     // Disposed before it was added, the movie leaves no file of its own.
     KemDisposeMovie(movie);
-    KemDisposeGWorld(strip);
     return ok;
 }
 

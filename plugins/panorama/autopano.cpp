@@ -493,6 +493,12 @@ BOOL CPanoImageStrip::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 CPanoSourcePane::CPanoSourcePane() {}
 
+BOOL CPanoSourcePane::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    return PanoForwardPanelClick(this, id, code, extra, info, {1101}) ||
+           CKemPaneWnd::OnCmdMsg(id, code, extra, info);
+}
+
 BOOL CPanoSourcePane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {

@@ -141,6 +141,19 @@ void PanoDroppedFiles(HDROP drop, CStringArray& files)
     ::DragFinish(drop);
 }
 
+BOOL PanoForwardPanelClick(CWnd* pane, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info,
+                           std::initializer_list<UINT> ids)
+{
+    if (code != BN_CLICKED || extra || info || !pane->GetSafeHwnd())
+        return FALSE;
+    for (UINT each : ids)
+        if (each == id) {
+            pane->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+            return TRUE;
+        }
+    return FALSE;
+}
+
 void PanoLayoutPane(int cx, int cy, CWnd* canvas, CWnd& corner, CKemPanel& panel, CWnd& inPanel)
 {
     if (cx <= 0 || cy <= 0 || !corner.GetSafeHwnd())
@@ -176,6 +189,12 @@ void CLeftPane::EnableAdd(BOOL enable)
 {
     if (m_wndApply.GetSafeHwnd())
         m_wndApply.EnableWindow(enable);
+}
+
+BOOL CLeftPane::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    return PanoForwardPanelClick(this, id, code, extra, info, {1}) ||
+           CKemThumbnailPaneWnd::OnCmdMsg(id, code, extra, info);
 }
 
 BOOL CLeftPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

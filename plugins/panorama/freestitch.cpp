@@ -335,6 +335,12 @@ BOOL CFreeStitchCanvas::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 CStitchArrangePane::CStitchArrangePane() : m_pCanvas(new CFreeStitchCanvas) {}
 
+BOOL CStitchArrangePane::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    return PanoForwardPanelClick(this, id, code, extra, info, {1101, 2000, 2001, 2002}) ||
+           CKemPaneWnd::OnCmdMsg(id, code, extra, info);
+}
+
 BOOL CStitchArrangePane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {

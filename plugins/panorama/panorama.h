@@ -71,6 +71,11 @@ void PanoCreateModeRow(CWnd* pane, CKemStatic& label, CKemComboBox& combo, int w
                        std::initializer_list<UINT> items, int selected);
 // The dropped file names in order (up to 260 characters each); finishes the drop.
 void PanoDroppedFiles(HDROP drop, CStringArray& files);
+// The clicks of buttons in a pane's panel reach the pane as commands
+// (OnCmdMsg) rather than as WM_COMMAND: those of the ids given are sent
+// on to the pane as WM_COMMAND. TRUE when the id is one of them.
+BOOL PanoForwardPanelClick(CWnd* pane, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info,
+                           std::initializer_list<UINT> ids);
 // Lays out the bottom and, when given, the canvas filling the pane between
 // the top row of controls and the bottom.
 void PanoLayoutPane(int cx, int cy, CWnd* canvas, CWnd& corner, CKemPanel& panel, CWnd& inPanel);
@@ -86,6 +91,7 @@ public:
     CLeftPane();
     BOOL GetApplyButtonName(CString& name) const override;
     void EnableAdd(BOOL enable);
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -167,6 +173,7 @@ public:
     CPanoImageStrip m_wndStrip;
     CKemPanel m_wndPanel;
     CKemPushButton m_wndRemove, m_wndStitch;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -209,6 +216,7 @@ public:
     CKemPanel m_wndPanel;
     CKemBitmapButton m_wndZoomOut, m_wndZoomIn, m_wndFit;
     CKemPushButton m_wndRemove, m_wndStitch;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 protected:
     tagKemToolTipID m_tips[4];
@@ -231,6 +239,7 @@ public:
     CKemPanel m_wndPanel;
     CKemBitmapButton m_wndZoomOut, m_wndZoomIn, m_wndFit;
     CKemPushButton m_wndTryAgain, m_wndSave;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     // The background colour chooser back to its first colour (black).
     void ResetColor();
 

@@ -461,6 +461,13 @@ void CPanoResultPane::ResetColor()
         m_wndColor.SetCurSel(0);
 }
 
+BOOL CPanoResultPane::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    return PanoForwardPanelClick(this, id, code, extra, info,
+                                 {1201, (UINT)m_nBase, (UINT)m_nBase + 1, (UINT)m_nBase + 2}) ||
+           CKemPaneWnd::OnCmdMsg(id, code, extra, info);
+}
+
 BOOL CPanoResultPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {

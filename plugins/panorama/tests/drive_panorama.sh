@@ -36,6 +36,19 @@ trap cleanup EXIT
 
 "$KEM_WINE" "Y:\\drive-pano\\kemsetup.exe" </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+# The album pane opens on a folder of shots: the ring set and a plain picture
+# (the user's key carries the installation's id, so that the first start
+# keeps the folder).
+id=$("$KEM_WINE" reg query 'HKLM\Software\NORVANE\Lumetra Duvuzo 4' /v id </dev/null 2>/dev/null |
+     awk '$1 == "id" {print $NF}' | tr -d '\r')
+"$KEM_WINE" reg add 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /v id /t REG_SZ /d "$id" /f </dev/null >/dev/null 2>&1
+pics="$BUILD/drive-pano-pics"
+rm -rf "$pics"; mkdir -p "$pics"
+cp "$BUILD"/tests/panorama/fixtures/ring/ring*.jpg "$BUILD/tests/panorama/fixtures/bad/plain.jpg" "$pics/"
+"$KEM_WINE" reg add 'HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album' /v AlbumType /t REG_DWORD /d 1 /f \
+  </dev/null >/dev/null 2>&1
+"$KEM_WINE" reg add 'HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album' /v CurrentFolder /t REG_SZ \
+  /d 'Y:\drive-pano-pics' /f </dev/null >/dev/null 2>&1
 "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
 kem_window_manager_mode
 
@@ -67,8 +80,98 @@ sleep 1
 click_in "$launcher" 499 424
 check "the auto panorama frame opens" 'wait_for "^Auto Panorama$" 20'
 frame=$(window "^Auto Panorama$")
-sleep 1
+sleep 2
 shot auto
+# Every shot of the folder selected in the album pane and added: the plain
+# picture among them is refused with one message.
+click_in "$frame" 60 190
+sleep 0.5
+xdotool key ctrl+a
+sleep 0.5
+shot auto-selected
+click_in "$frame" 167 1001
+sleep 2
+shot auto-added
+xdotool key Return
+sleep 1
+shot auto-strip
+# Remove takes the selected shot (the last) away; Stitch shows the result.
+click_in "$frame" 1064 1003
+sleep 1
+shot auto-removed
+click_in "$frame" 1201 999
+sleep 4
+shot auto-stitched
+# The crop frame's left edge dragged inwards, then Save as a JPEG at Small.
+geo() { xwininfo -id "$frame" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
+read -r fx fy <<<"$(geo)"
+xdotool mousemove $((fx + 281)) $((fy + 533)) sleep 0.3 mousedown 1 sleep 0.3 \
+  mousemove $((fx + 340)) $((fy + 533)) sleep 0.3 mousemove $((fx + 420)) $((fy + 533)) sleep 0.3 mouseup 1
+sleep 1
+shot auto-cropped
+click_in "$frame" 1201 999
+sleep 2
+shot auto-savedialog
+xdotool type --delay 50 trip
+xdotool key Return
+check "the panorama is saved as a JPEG" '[ -s "$pics/trip.jpg" ]' 30
+sleep 1
+say "trip.jpg: $(identify -format '%w x %h, quality %Q' "$pics/trip.jpg" 2>/dev/null)"
+shot auto-saved
+
+# 360 degrees: back to the strip, the fifth shot added again, the mode
+# changed, Stitch, and Save as a VR movie; a second save cancelled.
+click_in "$frame" 1067 1003
+sleep 1
+click_in "$frame" 162 418
+click_in "$frame" 167 1001
+sleep 2
+click_in "$frame" 439 100
+sleep 0.5
+xdotool key Down Return
+sleep 0.5
+shot auto-360mode
+click_in "$frame" 1201 999
+sleep 4
+shot auto-360
+click_in "$frame" 1201 999
+sleep 2
+shot auto-vrdialog
+xdotool type --delay 50 trip
+xdotool key Return
+check "the VR movie is saved" '[ -s "$pics/trip.mov" ]' 60
+sleep 1
+say "trip.mov: $(ffprobe -v error -select_streams v -show_entries stream=width,height,nb_frames -of csv=p=0 "$pics/trip.mov")"
+click_in "$frame" 1201 999
+sleep 2
+xdotool type --delay 50 cancelled
+xdotool key Return
+sleep 0.1
+xdotool key Escape
+sleep 3
+shot auto-vrcancel
+check "the cancelled movie is not kept" '[ ! -e "$pics/cancelled.mov" ]'
+check "nothing half-written is left beside it" '[ -z "$(ls "$pics" | grep -v -E "^(plain|ring[1-5]|trip)\.(jpg|mov)$")" ]'
+
+# Closing unsaved: Yes, then the save dialog cancelled, keeps the frame.
+click_in "$frame" 1201 999
+sleep 2
+xdotool key Escape
+click_in "$frame" 1067 1003
+sleep 1
+click_in "$frame" 1201 999
+sleep 4
+click_in "$frame" 24 34
+sleep 2
+shot auto-askclose
+xdotool key Return
+sleep 2
+shot auto-closedialog
+xdotool key Escape
+sleep 2
+check "the frame stays open" 'mapped "$frame"'
+click_in "$frame" 1067 1003
+sleep 1
 click_in "$frame" 24 34
 check "closing it shows the launcher" 'mapped "$launcher"' 10
 sleep 1
