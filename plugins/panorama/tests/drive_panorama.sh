@@ -180,8 +180,79 @@ sleep 1
 click_in "$launcher" 533 494
 check "the free stitch frame opens" 'wait_for "^Free Stitch Panorama$" 20'
 frame=$(window "^Free Stitch Panorama$")
+sleep 2
+# Four shots of one size added from the album pane (ctrl-clicks).
+click_in "$frame" 162 204
+xdotool keydown ctrl
+click_in "$frame" 60 311
+click_in "$frame" 162 311
+click_in "$frame" 60 418
+xdotool keyup ctrl
+click_in "$frame" 167 1001
+sleep 3
+shot free-added
+# The top picture dragged to the right, turned clockwise and back.
+read -r fx fy <<<"$(xwininfo -id "$frame" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')"
+xdotool mousemove $((fx + 800)) $((fy + 560)) sleep 0.3 mousedown 1 sleep 0.3 \
+  mousemove $((fx + 850)) $((fy + 560)) sleep 0.3 mousemove $((fx + 950)) $((fy + 580)) sleep 0.3 mouseup 1
 sleep 1
-shot free
+shot free-dragged
+click_in "$frame" 366 57
+sleep 1
+shot free-rotatemenu
+click_in "$frame" 433 105
+sleep 1
+shot free-rotated
+click_in "$frame" 366 57
+sleep 1
+click_in "$frame" 433 147
+sleep 1
+# Edit opens the picture editor over the frame; its Back returns.
+click_in "$frame" 444 57
+check "the picture editor opens" 'wait_for "^Image Edit$" 20'
+sleep 2
+shot free-edit
+click_in "$(window "^Image Edit$")" 24 34
+check "the editor closes" '[ -z "$(window "^Image Edit$")" ]' 20
+sleep 1
+# The four stitching modes, each stitched and taken back with Try again.
+for mode in 0 1 2 3; do
+  click_in "$frame" 433 100
+  sleep 0.5
+  xdotool key Up Up Up
+  for i in $(seq 1 $mode); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.5
+  click_in "$frame" 1201 999
+  sleep 5
+  shot free-mode$mode
+  xdotool key Return   # a message of a stitch that stopped early, if any
+  sleep 1
+  if [ $mode -lt 3 ]; then click_in "$frame" 1067 1003; sleep 2; fi
+done
+# Saved as a bitmap at Medium.
+sleep 2
+click_in "$frame" 380 100
+sleep 1
+shot free-sizecombo
+xdotool key Up Return
+sleep 0.5
+click_in "$frame" 1201 999
+sleep 2
+shot free-savedialog
+xdotool type --delay 50 free
+click_in "$frame" 766 423
+sleep 1
+shot free-formats
+click_in "$frame" 748 522
+sleep 0.5
+click_in "$frame" 738 710
+check "the panorama is saved as a bitmap" '[ -s "$pics/free.bmp" ]' 60
+sleep 1
+say "free.bmp: $(identify -format '%w x %h, %m' "$pics/free.bmp" 2>/dev/null)"
+shot free-saved
+click_in "$frame" 1067 1003
+sleep 1
 click_in "$frame" 24 34
 check "closing it shows the launcher" 'mapped "$launcher"' 10
 

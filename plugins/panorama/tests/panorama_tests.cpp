@@ -602,10 +602,20 @@ TEST(FreeStitch, ArrangeStitchAndFiles)
     EXPECT_EQ(size.cy, (int)(result->m_rcCrop.bottom * g) - (int)(result->m_rcCrop.top * g));
     EXPECT_FALSE(frame->IsUnsaved());
 
-    // Try again brings the arrangement back with the result emptied.
+    // Try again brings the arrangement back, every picture in view, with
+    // the result emptied.
     frame->SendMessage(WM_COMMAND, 1201, 0);
     EXPECT_EQ(frame->GetRightPane()->GetShownView(), frame->m_pArrangePane);
     EXPECT_EQ(result->m_pList->GetCount(), 0);
+    CRect client;
+    arrange->GetClientRect(&client);
+    CSthPoint scroll(arrange->KemScrollBarGetPos(SB_HORZ), arrange->KemScrollBarGetPos(SB_VERT));
+    for (POSITION pos = arrange->m_pList->GetHeadPosition(); pos;) {
+        CSthRect r = arrange->m_pList->GetNext(pos).GetClientRect(scroll, arrange->m_nZoom);
+        CRect shown;
+        EXPECT_TRUE(shown.IntersectRect(&client, &r)) << r.left << "," << r.top << " " << r.right << "," << r.bottom
+                                                      << " in " << client.right << "x" << client.bottom;
+    }
 
     // The frame's end removes its own work files, not another frame's.
     std::vector<std::string> made;
