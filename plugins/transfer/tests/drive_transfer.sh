@@ -64,7 +64,7 @@ XVFB=$!
 read -r n <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$n"
 kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; }
+cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; rm -rf "$CARD/DCIM"; }
 trap cleanup EXIT
 
 "$KEM_WINE" "Y:\\drive-xfr\\kemsetup.exe" </dev/null >/dev/null 2>&1

@@ -179,6 +179,7 @@ protected:
     {
         CloseFrame();
         CameraFolder::Detach();
+        ::RemoveTree("R:\\XFRWIN");
         env.Close();
     }
     void Open(int index)
@@ -269,6 +270,15 @@ TEST_F(Window, CameraIntoTheCalendarByShootingDateThenBrowse)
     ASSERT_TRUE(PumpUntil([&] { return catalog.GetItemCount() == 3 && !view->GetDetection().IsRunning(); }));
     ASSERT_TRUE(PumpUntil([&] { return pane->IsTransferEnabled() != 0; }));
     EXPECT_TRUE(answers.boxes.empty());
+    // To the media page and back: the camera's thumbnails stay, nothing is
+    // detected again.
+    view->SendMessage(WM_XFR_SWITCH);
+    EXPECT_EQ(view->GetSource(), XFR_SOURCE_MEDIA);
+    view->SendMessage(WM_XFR_SWITCH);
+    EXPECT_EQ(view->GetSource(), XFR_SOURCE_CAMERA);
+    EXPECT_FALSE(view->GetDetection().IsRunning());
+    EXPECT_EQ(catalog.GetItemCount(), 3);
+    EXPECT_EQ(catalog.GetCameraTempFiles().size(), 3u);
     pane->SetKind(CRightPane::KIND_CALENDAR);
     pane->m_wndByShot.SetCheck(1);
     pane->m_wndByDate.SetCheck(0);
@@ -300,7 +310,7 @@ TEST_F(Window, MediaIntoANewAlbumOfAGroupAndTheKindKeptAcrossARestart)
 {
     env.Group("Trips", {"Rome"});
     std::string card = "R:\\XFRWIN\\100CARD";
-    AlbumEnv::RemoveTree("R:\\XFRWIN");
+    ::RemoveTree("R:\\XFRWIN");
     Bytes a = CameraJpeg("2023:01:11 10:00:00", Fixture("thumb.jpg"));
     Bytes b = CameraJpeg("2023:02:12 10:00:00", Fixture("thumb.jpg"));
     WriteBytes(card + "\\CARD_0001.JPG", a);
@@ -350,6 +360,13 @@ TEST_F(Window, MediaIntoANewAlbumOfAGroupAndTheKindKeptAcrossARestart)
     view->GetMediaView().SetPathText("R:\\no such folder");
     EXPECT_FALSE(view->GetMediaView().OpenTypedPath());
     EXPECT_EQ(answers.boxes, std::vector<std::string>{Str(XfrText(10153))});
+    // A pulled card: the device is not ready.
+    answers.boxes.clear();
+    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\card", "Y:\\cards\\r\\pulled"));
+    view->GetMediaView().SetPathText("R:\\XFRWIN");
+    EXPECT_FALSE(view->GetMediaView().OpenTypedPath());
+    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\pulled", "Y:\\cards\\r\\card"));
+    EXPECT_EQ(answers.boxes, std::vector<std::string>{Str(XfrText(10020))});
     // The calendar kind is kept for the next start.
     pane->SetKind(CRightPane::KIND_CALENDAR);
     CloseFrame();
@@ -392,7 +409,7 @@ namespace {
 TEST_F(Window, PropertiesOfTheMediaPagePutTheAlbumTypeBack)
 {
     std::string card = "R:\\XFRWIN\\PROPS";
-    AlbumEnv::RemoveTree(card);
+    ::RemoveTree(card);
     WriteBytes(card + "\\ONE.JPG", CameraJpeg("2023:01:11 10:00:00", Fixture("thumb.jpg")));
     answers.browse = card;
     KemSetAlbumValue("AlbumType", (DWORD)0);
