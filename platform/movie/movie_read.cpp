@@ -171,26 +171,45 @@ KemSource::~KemSource()
         CloseHandle(out);
 }
 
+namespace {
+
+// n bytes of a file at offset, read into scratch; null when they cannot be.
+const BYTE* ReadAt(HANDLE file, ULONGLONG offset, DWORD n, std::vector<BYTE>* scratch)
+{
+    scratch->resize(n ? n : 1);
+    OVERLAPPED o{};
+    o.Offset = (DWORD)offset;
+    o.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file, scratch->data(), n, &got, &o) || got != n)
+        return nullptr;
+    return scratch->data();
+}
+
+// Samples of a file are read from the file rather than through its mapped
+// view: the view's pages would stay in the process's memory, all of them
+// once a long movie has been read through. The view serves when the file
+// cannot be read.
+const BYTE* SampleAt(HANDLE file, const KemBytes& bytes, ULONGLONG offset, DWORD n, std::vector<BYTE>* scratch)
+{
+    const BYTE* p = nullptr;
+    if (file != INVALID_HANDLE_VALUE && scratch && bytes.Has(offset, n))
+        p = ReadAt(file, offset, n, scratch);
+    return p ? p : bytes.At(offset, n);
+}
+
+} // namespace
+
 const BYTE* KemSource::Read(ULONGLONG offset, DWORD n, std::vector<BYTE>* scratch) const
 {
     if (growing)
         return offset <= copy.size() && n <= copy.size() - offset ? copy.data() + offset : nullptr;
-    if (out != INVALID_HANDLE_VALUE) {
-        if (offset > outSize || n > outSize - offset)
-            return nullptr;
-        scratch->resize(n ? n : 1);
-        OVERLAPPED o{};
-        o.Offset = (DWORD)offset;
-        o.OffsetHigh = (DWORD)(offset >> 32);
-        DWORD got = 0;
-        if (!ReadFile(out, scratch->data(), n, &got, &o) || got != n)
-            return nullptr;
-        return scratch->data();
-    }
-    return bytes.At(offset, n);
+    if (out != INVALID_HANDLE_VALUE)
+        return offset <= outSize && n <= outSize - offset ? ReadAt(out, offset, n, scratch) : nullptr;
+    return SampleAt(file, bytes, offset, n, scratch);
 }
 
 const BYTE* KemSampleBytes(const KemMovieRec* m, const KemSample& s, std::vector<BYTE>* scratch)
 {
-    return s.src ? s.src->Read(s.offset, s.size, scratch) : m->bytes.At(s.offset, s.size);
+    return s.src ? s.src->Read(s.offset, s.size, scratch) : SampleAt(m->file, m->bytes, s.offset, s.size, scratch);
 }
