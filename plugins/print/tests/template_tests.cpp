@@ -875,3 +875,57 @@ TEST(TemplatePage, TwoPagesCellsAndPageCount)
     page.wnd.FitPageCount();
     EXPECT_EQ(page.wnd.GetPageCount(), 1);
 }
+
+// Replacing keeps the place and puts the new object on top; deleting a page
+// asks about the user's background and removes it on Yes.
+TEST(TemplateManager, ReplaceAndTheBackgroundQuestion)
+{
+    TemplatePage page;
+    ASSERT_TRUE(page.Use("Postcard\\Type1\\Portrait\\card1p.ktp"));
+    CTemplateObjMgr* m = page.wnd.GetManager();
+    CStampObj* star = m->AddStamp(Material("Stamp\\Type1\\star.kmt"), 31, 0);
+    CStampObj* heart = m->AddStamp(Material("Stamp\\Type2\\heart.kmt"), 32, 0);
+    ASSERT_TRUE(star && heart);
+    star->MoveTo(150, 200);
+    CStampObj* label = m->ReplaceStamp(Material("Stamp\\Type9\\label.kmt"), 39, star);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(m->IndexOf(star), -1);
+    EXPECT_EQ(label->GetTopLeft().x, 150);
+    EXPECT_EQ(label->GetTopLeft().y, 200);
+    EXPECT_EQ(m->FindPrev(-1, RUNTIME_CLASS(CStampObj), FALSE), m->IndexOf(label));   // on top
+    EXPECT_EQ(m->ReplaceStamp(Material("Stamp\\Type9\\label.kmt"), 39, m->GetPhotoAreaObj()), nullptr);
+
+    LOGFONTA font = {};
+    lstrcpyA(font.lfFaceName, "DejaVu Sans");
+    CTextObj* text = m->AddText(&font, 12, 0, "one", 0);
+    ASSERT_NE(text, nullptr);
+    text->MoveTo(120, 300);
+    CTextObj* again = m->ReplaceText(&font, 14, RGB(0, 0, 255), "two", text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetTopLeft().x, 120);
+    EXPECT_EQ(again->GetInitialSize(), 14);
+    CString s;
+    int size = 0;
+    again->GetFont(nullptr, &size, nullptr, &s);
+    EXPECT_STREQ(s, "two");
+    EXPECT_EQ(size, 14);
+
+    ASSERT_TRUE(m->AddBackground(Material("Background2\\Type1\\lemon.kmt"), 101));
+    {
+        CDialogAnswers no({IDNO});
+        EXPECT_TRUE(m->DeletePage(0, FALSE));
+        ASSERT_EQ(no.Texts().size(), 1u);
+        EXPECT_NE(no.Texts()[0].find(Glossary(10015)), std::string::npos);
+    }
+    EXPECT_FALSE(m->GetBackground()->IsFromTemplate());
+    {
+        CDialogAnswers yes({IDYES});
+        EXPECT_TRUE(m->DeletePage(0, FALSE));
+    }
+    EXPECT_TRUE(m->GetBackground()->IsFromTemplate());
+    {
+        CDialogAnswers none({});
+        m->DeletePage(0, TRUE);
+        EXPECT_TRUE(none.Texts().empty());
+    }
+}
