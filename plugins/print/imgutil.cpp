@@ -437,6 +437,13 @@ HBITMAP LoadPictureFile(const char* path, int* width, int* height)
     return bitmap;
 }
 
+// A decode without progress (the callback's calling convention is the
+// platform's, which a lambda does not have in the 32-bit build).
+static int CALLBACK NoProgress(int, int, LONG_PTR)
+{
+    return 0;
+}
+
 BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE** pixels, IMAGEDETAILS* details,
                          int* orientation)
 {
@@ -452,7 +459,7 @@ BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE*
     BITMAPINFO decoded[2] = {};
     void* bits = NULL;
     BOOL ok = FALSE;
-    if (manager->DodOruru(image, [](int, int, LONG_PTR) -> int { return 0; }, 0, decoded, &bits) && bits) {
+    if (manager->DodOruru(image, NoProgress, 0, decoded, &bits) && bits) {
         size_t block = BlockSize(decoded[0].bmiHeader);
         if (block && (decoded[0].bmiHeader.biBitCount == 24 || decoded[0].bmiHeader.biBitCount == 32)) {
             BITMAPINFOHEADER h = decoded[0].bmiHeader;

@@ -241,17 +241,17 @@ TEST(Drawing, ScaleToFitNeverEnlarges)
 }
 
 namespace {
+int CALLBACK CountStretchRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counter)
+{
+    if (record->iType == EMR_STRETCHDIBITS)
+        ++*(int*)counter;
+    return 1;
+}
+
 int CountStretchRecords(HENHMETAFILE emf)
 {
     int count = 0;
-    EnumEnhMetaFile(
-        nullptr, emf,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counter) -> int {
-            if (record->iType == EMR_STRETCHDIBITS)
-                ++*(int*)counter;
-            return 1;
-        },
-        &count, nullptr);
+    EnumEnhMetaFile(nullptr, emf, CountStretchRecord, &count, nullptr);
     return count;
 }
 }  // namespace

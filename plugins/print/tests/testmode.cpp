@@ -211,20 +211,20 @@ std::function<bool(CWnd*)> s_matches;
 std::function<void(CWnd*)> s_action;
 UINT_PTR s_dialogTimer;
 
+BOOL CALLBACK FindMatchingDialog(HWND wnd, LPARAM data)
+{
+    CWnd* w = CWnd::FromHandlePermanent(wnd);
+    if (w && IsWindowVisible(wnd) && s_matches && s_matches(w)) {
+        *(CWnd**)data = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CALLBACK DialogTick(HWND, UINT, UINT_PTR, DWORD)
 {
     CWnd* found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND wnd, LPARAM data) -> BOOL {
-            CWnd* w = CWnd::FromHandlePermanent(wnd);
-            if (w && IsWindowVisible(wnd) && s_matches && s_matches(w)) {
-                *(CWnd**)data = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&found);
+    EnumThreadWindows(GetCurrentThreadId(), FindMatchingDialog, (LPARAM)&found);
     if (!found)
         return;
     KillTimer(nullptr, s_dialogTimer);
