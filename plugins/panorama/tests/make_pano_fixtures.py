@@ -14,6 +14,7 @@ Folders of OUTDIR:
          in another mode, a plain picture, a sound; a zero denominator and
          an unterminated camera type on a good shot
   sizes/ two shots of one size and one of another
+  grid/  two 640 x 480 cuts at an even offset (a preview pixel is two)
 and whole.png (the picture the shots were cut from).
 """
 import os
@@ -113,6 +114,15 @@ def main():
     for i in range(2):
         cut(whole, i * STEP, os.path.join(sizes, "a%d.jpg" % (i + 1)))
     cut(whole, 2 * STEP, os.path.join(sizes, "small.jpg"), width=400, height=300)
+    grid = os.path.join(out, "grid")
+    os.makedirs(grid)
+    wide = os.path.join(grid, "wide.png")
+    run(CONVERT, "-seed", "3", "-size", "1140x480", "plasma:fractal", "-blur", "0x1.5", "-depth", "8",
+        "-type", "TrueColor", wide)
+    for i, x in enumerate((0, 500)):
+        run(CONVERT, wide, "-crop", "640x480+%d+0" % x, "+repage", "-type", "TrueColor",
+            "BMP3:" + os.path.join(grid, "g%d.bmp" % (i + 1)))
+    os.remove(wide)
     os.remove(tmp)
 
 

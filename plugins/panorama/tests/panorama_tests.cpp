@@ -628,6 +628,82 @@ TEST(FreeStitch, ArrangeStitchAndFiles)
     DeleteFileA(foreign.c_str());
 }
 
+// A Large save of a free stitch is the engine's own full-size render of the
+// same placement: every picture read whole from its file, placed at twice
+// its preview place (640 x 480 shots: a preview pixel is two), exposure
+// compensated and blended alike.
+TEST(FreeStitch, LargeSaveIsTheFullSizeRender)
+{
+    Boxes boxes;
+    CStitchFrame* frame = OpenFrame<CStitchFrame>("Free Stitch Panorama");
+    ASSERT_TRUE(frame);
+    CFreeStitchCanvas* arrange = frame->GetArrangeCanvas();
+    arrange->AddFiles(Files({"grid\\g1.bmp", "grid\\g2.bmp"}), 0, 0);
+    ASSERT_EQ(arrange->m_pList->GetCount(), 2);
+    // Laid out roughly where they belong (g2 is 500 pixels right of g1).
+    int scale = arrange->m_nScale;
+    arrange->m_pList->GetTail().SetPosition(CSthPoint(0, 0));
+    arrange->m_pList->GetHead().SetPosition(CSthPoint(244 * scale / 100, 4 * scale / 100));
+    frame->m_pArrangePane->m_wndMode.SetCurSel(STITCH_MODE_PARALLEL);
+    frame->SendMessage(WM_COMMAND, 1102, 0);
+    CFreeStitchCanvas* result = frame->GetResultCanvas();
+    ASSERT_EQ(result->m_pList->GetCount(), 2);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    std::string out = OutFile("free_large.bmp");
+    DeleteFileA(out.c_str());
+    int bmp = -1;
+    {
+        CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
+        sv->InitPluginManager();
+        CMediaExportPlgMgr* exporter = sv->GetMediaExportPlgMgrPtr(INFINITE);
+        for (int i = 0; exporter && bmp < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
+            PLGIXP_FORMATINFO info = {};
+            if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
+                strstr(info.lpszExtension, "bmp"))
+                bmp = i;
+        }
+        sv->Release();
+    }
+    ASSERT_TRUE(result->SaveTo(PANO_SIZE_LARGE, out.c_str(), bmp, 97));
+    ASSERT_FALSE(frame->IsUnsaved());
+
+    CStitchCanvas engine;
+    engine.m_pause = [](DWORD) {};
+    for (POSITION pos = result->m_pList->GetHeadPosition(); pos;) {
+        const CSthImgComponent& r = result->m_pList->GetNext(pos);
+        // The whole picture as the stitch keeps it in its mapped file.
+        CSthImgComponent c;
+        BITMAPINFOHEADER* info = (BITMAPINFOHEADER*)(r.GetView() + sizeof(BITMAPFILEHEADER));
+        CSthImage* picture = CreateSthImage();
+        picture->Create(info);
+        memcpy(picture->GetBits(), (BYTE*)info + info->biSize, (size_t)picture->GetStride() * picture->GetHeight());
+        picture->SetAlpha(0);
+        c.SetImage(picture);
+        c.SetPosition(CSthPoint(r.GetPosition().x * 2, r.GetPosition().y * 2));
+        engine.m_pList->AddTail(c);
+    }
+    engine.CompensateExposure(nullptr);
+    engine.SetBlendMode(STH_BLEND_SOFT);
+    engine.SetBlendWidth(8);
+    CSthRect crop = result->m_rcCrop;
+    CSthImage* render =
+        engine.RenderToImage(CSthRect(crop.left * 2, crop.top * 2, crop.right * 2, crop.bottom * 2), 100);
+    ASSERT_TRUE(render);
+    render->ConvertTo24(24);
+    std::string saved = ReadText(out);
+    ASSERT_GT(saved.size(), 54u);
+    const BITMAPINFOHEADER* header = (const BITMAPINFOHEADER*)&saved[14];
+    ASSERT_EQ(header->biWidth, render->GetWidth());
+    ASSERT_EQ(abs(header->biHeight), render->GetHeight());
+    size_t bytes = (size_t)render->GetStride() * render->GetHeight();
+    ASSERT_GE(saved.size(), 54 + bytes);
+    EXPECT_EQ(memcmp(saved.data() + *(const DWORD*)&saved[10], render->GetBits(), bytes), 0);
+    render->Release();
+    engine.RemoveAll();
+    frame->DestroyWindow();
+}
+
 // ---- the VR movie writer ---------------------------------------------------------------
 
 // A bottom-up 24-bit bitmap file of width x height with a pattern that
