@@ -508,11 +508,13 @@ TEST(PanoramaFrame, RingStitchAndVR)
 
     std::string out = OutFile("ring.mov");
     DeleteFileA(out.c_str());
+    size_t workFiles = FilesLike(WorkFolder() + "*").size();
     ASSERT_TRUE(canvas.SaveTo(PANO_SIZE_SMALL, out.c_str(), 0, 97));
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(Exists(out));
     EXPECT_FALSE(frame->IsUnsaved());
-    // The writer's input and its work movies are gone.
+    // The writer's input bitmap and its work movies are gone.
+    EXPECT_EQ(FilesLike(WorkFolder() + "*").size(), workFiles);
     EXPECT_TRUE(FilesLike(WorkFolder() + "Vr*").empty());
     frame->DestroyWindow();
 }
