@@ -350,7 +350,8 @@ std::string OutFile(const std::string& name)
     return dir + "\\" + name;
 }
 
-int JpegFormat()
+// The export format (from 0) whose extensions name `extension`.
+int ExportFormat(const char* extension)
 {
     CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
     sv->InitPluginManager();
@@ -359,7 +360,7 @@ int JpegFormat()
     for (int i = 0; exporter && found < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
         PLGIXP_FORMATINFO info = {};
         if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
-            strstr(info.lpszExtension, "jpg"))
+            strstr(info.lpszExtension, extension))
             found = i;
     }
     sv->Release();
@@ -431,7 +432,7 @@ TEST(PanoramaFrame, AutoStitchAndSave)
 
     // Medium: each picture at 0.7 of its full size, the crop at 0.7 of the
     // full-size coordinates (G = 480 x 0.003125 x 0.7).
-    int jpeg = JpegFormat();
+    int jpeg = ExportFormat("jpg");
     ASSERT_GE(jpeg, 0);
     std::string out = OutFile("auto_medium.jpg");
     DeleteFileA(out.c_str());
@@ -583,19 +584,7 @@ TEST(FreeStitch, ArrangeStitchAndFiles)
     // Saved as a bitmap at Medium: the crop at 0.7 of the full size.
     std::string out = OutFile("free_medium.bmp");
     DeleteFileA(out.c_str());
-    int bmp = -1;
-    {
-        CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-        sv->InitPluginManager();
-        CMediaExportPlgMgr* exporter = sv->GetMediaExportPlgMgrPtr(INFINITE);
-        for (int i = 0; exporter && bmp < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
-            PLGIXP_FORMATINFO info = {};
-            if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
-                strstr(info.lpszExtension, "bmp"))
-                bmp = i;
-        }
-        sv->Release();
-    }
+    int bmp = ExportFormat("bmp");
     ASSERT_GE(bmp, 0);
     ASSERT_TRUE(result->SaveTo(PANO_SIZE_MEDIUM, out.c_str(), bmp, 97));
     double g = 480 * 0.003125 * 0.7;
@@ -654,19 +643,7 @@ TEST(FreeStitch, LargeSaveIsTheFullSizeRender)
 
     std::string out = OutFile("free_large.bmp");
     DeleteFileA(out.c_str());
-    int bmp = -1;
-    {
-        CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-        sv->InitPluginManager();
-        CMediaExportPlgMgr* exporter = sv->GetMediaExportPlgMgrPtr(INFINITE);
-        for (int i = 0; exporter && bmp < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
-            PLGIXP_FORMATINFO info = {};
-            if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
-                strstr(info.lpszExtension, "bmp"))
-                bmp = i;
-        }
-        sv->Release();
-    }
+    int bmp = ExportFormat("bmp");
     ASSERT_TRUE(result->SaveTo(PANO_SIZE_LARGE, out.c_str(), bmp, 97));
     ASSERT_FALSE(frame->IsUnsaved());
 
