@@ -340,6 +340,24 @@ TEST(PanoramaFrame, StitchChecks)
         EXPECT_EQ(frame->GetRightPane()->GetShownView(), frame->m_pSourcePane);
         EXPECT_FALSE(frame->IsUnsaved());
     }
+
+    // Properties: enabled only for exactly one catalogue item while the
+    // catalogue has the focus.
+    CKemThumbnailCatalogCtrl* catalog = frame->GetLeftPane()->GetCatalog();
+    ASSERT_TRUE(catalog && catalog->GetSafeHwnd());
+    frame->SetForegroundWindow();
+    catalog->SetFocus();
+    NMHDR header = {catalog->GetSafeHwnd(), 0, (UINT)NM_SETFOCUS};
+    struct {
+        WPARAM selected;
+        bool focused, enabled;
+    } states[] = {{1, true, true}, {2, true, false}, {0, true, false}, {1, false, false}};
+    for (auto& c : states) {
+        if (!c.focused)
+            frame->m_pSourcePane->m_wndStrip.SetFocus();
+        frame->SendMessage(WM_PANO_CATALOGSELCHANGE, c.selected, (LPARAM)&header);
+        EXPECT_EQ((frame->GetToolBar()->GetMenuState(0) & 2) == 0, c.enabled) << c.selected << c.focused;
+    }
     frame->DestroyWindow();
 }
 
