@@ -265,7 +265,9 @@ case "$cmd" in
   test)
     # djpeg: the JPEG library's tests compare with its decode.
     # The print tests: the spooler, a PDF printer and the PDF readers.
+    # The mail tests: a local SMTP server.
     PACKAGES+=(libjpeg-turbo-progs cups printer-driver-cups-pdf ghostscript poppler-utils)
+    PACKAGES+=(python3-aiosmtpd)
     install_missing; generate_locales; configure_and_build
     trap stop_all EXIT
     start_print_queue; prepare_prefix

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""The test sender against a local SMTP server (aiosmtpd) and against
+scripted servers; what arrives is read with Python's email parser.
+Usage: check_smtp.py WINE_EXEC BUILD_DIR"""
+import asyncio
+import email
+import email.header
+import email.policy
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from aiosmtpd.controller import Controller
+
+WINE_EXEC, BUILD = sys.argv[1], sys.argv[2]
+SENDER = os.path.join(BUILD, "tests", "mailsend.exe")
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def hexarg(data):
+    return "hex:" + data.hex()
+
+
+def to_windows(path):
+    # The build folder is drive Y:, the source tree X:.
+    rel = os.path.relpath(path, BUILD)
+    return "Y:\\" + rel.replace("/", "\\")
+
+
+def send(port, *args, timeout=120):
+    cmd = [WINE_EXEC, BUILD, SENDER, "--server", "127.0.0.1", "--port", str(port)] + list(args)
+    out = subprocess.run(cmd, capture_output=True, timeout=timeout)
+    return out.returncode, out.stdout.decode("latin-1")
+
+
+class Store:
+    def __init__(self, delay=0):
+        self.messages = []
+        self.delay = delay
+
+    async def handle_DATA(self, server, session, envelope):
+        if self.delay:
+            await asyncio.sleep(self.delay)
+        self.messages.append((session.host_name, envelope.mail_from, list(envelope.rcpt_tos),
+                              envelope.original_content or envelope.content))
+        return "250 OK"
+
+
+def with_server(handler, **kwargs):
+    port = free_port()
+    ctl = Controller(handler, hostname="127.0.0.1", port=port, **kwargs)
+    ctl.start()
+    return ctl, port
+
+
+def decoded(value):
+    return str(email.header.make_header(email.header.decode_header(value)))
+
+
+def charsets():
+    # Subject, sender name and a To name in each code page.
+    cases = [
+        (932, "cp932", "日本語の件名テスト、とても長い件名が折り返されるかどうかを確かめるための文字列です", "山田 太郎", "鈴木"),
+        (950, "big5", "中文主旨測試，這是一個很長的主旨，用來確認折行是否正確無誤地處理", "王小明", "陳先生"),
+        (936, "gb2312", "中文主题测试", "李四", "张三"),
+        (949, "cp949", "한국어 제목 시험", "홍길동", "김철수"),
+        (1252, "cp1252", "Café à la crème", "José", "Zoë"),
+        (1252, "cp1252", "Plain subject", "Plain Name", "Someone"),
+    ]
+    store = Store()
+    ctl, port = with_server(store)
+    try:
+        for cp, codec, subject, name, toname in cases:
+            rc, out = send(port, "--cp", str(cp), "--from", "me@example.org",
+                           "--name", hexarg(name.encode(codec)),
+                           "--to", hexarg(toname.encode(codec) + b" <to@example.org>"),
+                           "--cc", "o'brien@example.org", "--bcc", "hidden+tag@example.org",
+                           "--subject", hexarg(subject.encode(codec)), "--body", hexarg(("本文 " if cp == 932 else "body ").encode(codec) + b"\r\n.dot line"))
+            check(rc == 0 and "sent 1/1" in out, "cp %d sent: %r" % (cp, out))
+            if not store.messages:
+                continue
+            helo, mail_from, rcpts, raw = store.messages.pop()
+            msg = email.message_from_bytes(raw, policy=email.policy.compat32)
+            check(decoded(msg["Subject"]) == subject, "cp %d subject %r" % (cp, decoded(msg["Subject"])))
+            frm = email.utils.parseaddr(decoded(msg["From"]))
+            check(frm == (name, "me@example.org"), "cp %d from %r" % (cp, frm))
+            to = decoded(msg["To"])
+            check(toname in to and "to@example.org" in to, "cp %d to %r" % (cp, to))
+            check(msg["Bcc"] is None and b"hidden" not in raw, "cp %d: no Bcc header" % cp)
+            check(rcpts == ["to@example.org", "o'brien@example.org", "hidden+tag@example.org"],
+                  "cp %d envelope %r" % (cp, rcpts))
+            body = msg.get_payload(decode=True).decode({"cp932": "iso2022_jp"}.get(codec, codec))
+            check(body.endswith("\n.dot line") or body.endswith("\n.dot line\r\n"), "cp %d body %r" % (cp, body))
+            check(all(len(l) <= 78 for l in raw.split(b"\r\n")), "cp %d: a line over 78" % cp)
+            host = socket.gethostname().split(".")[0].lower()
+            check(helo.lower().split(".")[0] == host, "HELO %r, host %r" % (helo, host))
+    finally:
+        ctl.stop()
+
+
+def attachments(tmp):
+    files = {
+        "photo.JPG": os.urandom(200000),
+        "empty.txt": b"",
+        "exact57.bin": os.urandom(57),
+        "notes.txt": b".leading dot\r\n.\r\nend",
+    }
+    for n, data in files.items():
+        with open(os.path.join(tmp, n), "wb") as f:
+            f.write(data)
+    store = Store()
+    ctl, port = with_server(store)
+    try:
+        args = []
+        for n in files:
+            args += ["--attach", to_windows(os.path.join(tmp, n))]
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--subject", "files", *args)
+        check(rc == 0, "attachments sent: %r" % out)
+        if store.messages:
+            msg = email.message_from_bytes(store.messages[0][3])
+            got = {p.get_filename(): p.get_payload(decode=True) for p in msg.walk() if p.get_filename()}
+            want = {("photo.jpg" if n == "photo.JPG" else n): d for n, d in files.items()}
+            check(got == want, "attachments byte-equal: %r" % sorted(got))
+        # A gone attachment: nothing sent.
+        store.messages.clear()
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org",
+                       "--attach", to_windows(os.path.join(tmp, "gone.jpg")))
+        check(rc != 0 and "10105" in out and not store.messages, "gone attachment: %r" % out)
+        # Split by the size limit: three 400 KB files in 1000 KB.
+        for i in range(3):
+            with open(os.path.join(tmp, "big%d.bin" % i), "wb") as f:
+                f.write(os.urandom(400 * 1024))
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--subject", "split",
+                       "--limit", "1000", *sum((["--attach", to_windows(os.path.join(tmp, "big%d.bin" % i))] for i in range(3)), []))
+        subjects = [email.message_from_bytes(m[3])["Subject"] for m in store.messages]
+        check(rc == 0 and subjects == ["split(1/3)", "split(2/3)", "split(3/3)"], "split: %r %r" % (out, subjects))
+    finally:
+        ctl.stop()
+
+
+def refusals():
+    ctl, port = with_server(Store(), auth_required=True, auth_require_tls=False)
+    try:
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--subject", "x")
+        check(rc != 0 and "error 10074 Sender refused.530" in out, "auth required: %r" % out)
+    finally:
+        ctl.stop()
+    store = Store()
+    ctl, port = with_server(store, data_size_limit=1000)
+    try:
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--body", "x" * 5000)
+        check(rc != 0 and "error 10053 Cannot send texts.\r\n552" in out and not store.messages, "data limit: %r" % out)
+    finally:
+        ctl.stop()
+    # A server slow to answer the end of the data: one delivery, sent.
+    store = Store(delay=7)
+    ctl, port = with_server(store)
+    try:
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--body", "slow")
+        check(rc == 0 and len(store.messages) == 1, "slow server: %r, %d" % (out, len(store.messages)))
+    finally:
+        ctl.stop()
+
+
+def scripted(script):
+    """A server running `script(reader, writer, log)`; returns port, log, stop."""
+    log = []
+    loop = asyncio.new_event_loop()
+    port = free_port()
+
+    async def handle(reader, writer):
+        try:
+            await script(reader, writer, log)
+        except Exception as e:  # the client going away is expected
+            log.append(("exc", repr(e)))
+        finally:
+            writer.close()
+
+    async def start():
+        return await asyncio.start_server(handle, "127.0.0.1", port)
+
+    server = loop.run_until_complete(start())
+    thread = threading.Thread(target=loop.run_forever, daemon=True)
+    thread.start()
+
+    def stop():
+        # The loop runs on in its daemon thread; handlers still sleeping
+        # end with the process.
+        loop.call_soon_threadsafe(server.close)
+    return port, log, stop
+
+
+async def dialogue(reader, writer, log, greeting=(b"220 ok\r\n",), greet_delay=0, after_data=None):
+    await asyncio.sleep(greet_delay)
+    for g in greeting:
+        writer.write(g)
+        await writer.drain()
+        await asyncio.sleep(0.3)
+    while True:
+        line = await reader.readline()
+        if not line:
+            return
+        log.append(line)
+        cmd = line.upper()
+        if cmd.startswith(b"DATA"):
+            writer.write(b"354 go\r\n")
+            await writer.drain()
+            if after_data:
+                await after_data(reader, writer, log)
+                return
+            while (await reader.readline()) not in (b".\r\n", b""):
+                pass
+            writer.write(b"250 queued\r\n")
+        elif cmd.startswith(b"QUIT"):
+            writer.write(b"221 bye\r\n")
+            await writer.drain()
+            return
+        else:
+            writer.write(b"250 ok\r\n")
+        await writer.drain()
+
+
+def scripted_servers(tmp):
+    base = ["--from", "me@example.org", "--to", "a@example.org", "--body", "hello"]
+    # A multi-line greeting in two reads: taken whole, then HELO answered.
+    port, log, stop = scripted(lambda r, w, l: dialogue(r, w, l, greeting=(b"220-first part\r\n", b"220 second part\r\n")))
+    rc, out = send(port, *base, "--helo", "ourhost")
+    stop()
+    check(rc == 0 and b"HELO ourhost\r\n" in log, "two-read greeting: %r %r" % (out, log[:2]))
+    # A greeting after the time-out: failure, no message.
+    port, log, stop = scripted(lambda r, w, l: dialogue(r, w, l, greet_delay=3))
+    rc, out = send(port, *base, "--reply-timeout", "1000")
+    stop()
+    check(rc != 0 and out.strip() == "error 0", "late greeting: %r" % out)
+    # Silence and Cancel: the wait ends, QUIT goes out.
+    async def silent(r, w, l):
+        l.append(await r.read(100))
+        await asyncio.sleep(30)
+    port, log, stop = scripted(silent)
+    rc, out = send(port, *base, "--cancel-after", "1500", "--reply-timeout", "60000")
+    stop()
+    check(rc != 0 and out.strip() == "error 0" and any(b"QUIT" in x for x in log if isinstance(x, bytes)),
+          "cancel: %r %r" % (out, log))
+    # The server closes in the middle of the data: not reported sent.
+    async def close_mid(r, w, l):
+        await r.read(100)
+        w.close()
+    port, log, stop = scripted(lambda r, w, l: dialogue(r, w, l, after_data=close_mid))
+    with open(os.path.join(tmp, "long_body.txt"), "w") as f:
+        f.write("x" * 3000000)
+    rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org",
+                   "--body", "file:" + to_windows(os.path.join(tmp, "long_body.txt")))
+    stop()
+    check(rc != 0 and "sent" not in out, "close mid-DATA: %r" % out)
+    # A 1 MB binary greeting without a line end, and one that closes at once.
+    for junk in (bytes(range(1, 256)) * 4200, b""):
+        port, log, stop = scripted(lambda r, w, l, junk=junk: dialogue(r, w, l, greeting=(junk,) if junk else ()))
+        rc, out = send(port, *base, "--reply-timeout", "3000")
+        stop()
+        check(rc != 0 and "sent" not in out, "junk greeting %d: %r" % (len(junk), out))
+
+
+def main():
+    with tempfile.TemporaryDirectory(dir=os.path.join(BUILD, "tests")) as tmp:
+        charsets()
+        attachments(tmp)
+        refusals()
+        scripted_servers(tmp)
+    if failures:
+        print("%d failure(s)" % len(failures))
+        sys.exit(1)
+    print("all passed")
+
+
+if __name__ == "__main__":
+    main()
