@@ -178,7 +178,10 @@ protected:
     BOOL UpdateCaptureImage(const _tagFltImageInfo* info);
     void DefaultRectangle();
     void ShowSize(LONG w, LONG h);
-    void RepaintView();
+    // The view's picture is drawn when its background is erased: a changed
+    // crop frame needs it; while dragging, the outline draws and erases
+    // itself (XOR) and the view is only repainted.
+    void RepaintView(bool erase = true);
     void RepaintThumb();
     CRect ActualToView(const RECT& rc) const;
     CRect ViewToActual(const RECT& rc) const;

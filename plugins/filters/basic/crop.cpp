@@ -220,11 +220,11 @@ void CIFPCrop::SelectMouseCursorOnView(int hit)
     SetCursor(LoadCursor(nullptr, cursor));
 }
 
-void CIFPCrop::RepaintView()
+void CIFPCrop::RepaintView(bool erase)
 {
     CWnd* view = m_info.pViewWnd;
     if (view && view->GetSafeHwnd()) {
-        view->InvalidateRect(nullptr, FALSE);
+        view->InvalidateRect(nullptr, erase);
         view->UpdateWindow();
     }
 }
@@ -413,7 +413,7 @@ void CIFPCrop::OnViewLButtonDown(UINT, CPoint pt)
     if (m_nDrag) {
         m_rcWork = m_rcFrame;
         m_rcOutline.SetRectEmpty();
-        RepaintView();
+        RepaintView(false);
     }
     RepaintThumb();
 }
@@ -496,7 +496,7 @@ void CIFPCrop::OnViewMouseMoveForCreateFrame(CPoint pt)
     }
     m_rcWork = w;
     AdjustCropFrame();
-    RepaintView();
+    RepaintView(false);
 }
 
 void CIFPCrop::OnViewMouseMoveForDragFrame(CPoint pt)
@@ -510,7 +510,7 @@ void CIFPCrop::OnViewMouseMoveForDragFrame(CPoint pt)
     dy = std::max(-m_rcWork.top, std::min(dy, H - m_rcWork.bottom));
     m_rcWork.OffsetRect(dx, dy);
     m_ptStart = pt;
-    RepaintView();
+    RepaintView(false);
 }
 
 void CIFPCrop::OnViewMouseMoveForDragHandle(CPoint pt)
@@ -603,7 +603,7 @@ void CIFPCrop::OnViewMouseMoveForDragHandle(CPoint pt)
     }
     w.NormalizeRect();
     m_rcWork = w;
-    RepaintView();
+    RepaintView(false);
 }
 
 void CIFPCrop::AdjustCropFrame()

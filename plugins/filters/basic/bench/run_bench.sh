@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Each general filter's Apply on a 12-megapixel picture (4000 x 3000) beside
 # ImageMagick's same operation, in the same run, one thread each. The
-# ImageMagick time is its run with the operation less its run without it
-# (reading and writing the picture taken off).
+# ImageMagick time is that of the operation on n copies of the picture in
+# one run less that of the same run without it, divided by n (reading the
+# picture taken off, nothing written; n is 10 for operations under a fifth
+# of a second, else 2).
 #   plugins/filters/basic/bench/run_bench.sh [build folder]
 set -euo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
@@ -13,18 +15,24 @@ pic=$DIR/big.bmp
 [ -f "$pic" ] || convert -seed 12 -size 4000x3000 plasma:fractal -type TrueColor "BMP3:$pic"
 convert "$pic" "$DIR/big.mpc"   # ImageMagick's own format reads at memory speed
 
-im() {   # seconds of one ImageMagick run, best of three
-  local best=999
+run() {   # seconds of one ImageMagick run on n copies of the picture, best of three
+  local n=$1 best=999
+  shift
   for _ in 1 2 3; do
     local s e
     s=$(date +%s.%N)
-    convert -limit thread 1 "$DIR/big.mpc" "$@" "$DIR/out.mpc"
+    convert -limit thread 1 "$DIR/big.mpc" -duplicate $((n - 1)) "$@" null:
     e=$(date +%s.%N)
     best=$(python3 -c "print(min($best, $e - $s))")
   done
   echo "$best"
 }
-base=$(im)
+im() {   # seconds of one operation
+  local one n
+  one=$(python3 -c "print($(run 1 "$@") - $(run 1))")
+  n=$(python3 -c "print(10 if $one < 0.2 else 2)")
+  python3 -c "print(max(($(run "$n" "$@") - $(run "$n")) / $n, 0.0001))"
+}
 declare -A ops=(
   [rotate90]="-rotate 90" [rotate180]="-rotate 180" [flop]="-flop" [flip]="-flip" [resize50]="-sample 50%"
   [crop]="-crop 2000x1500+1000+750" [brightness]="-brightness-contrast 20x30" [gamma]="-gamma 0.6"
@@ -39,6 +47,6 @@ while read -r name ms; do
   [ -n "${ops[$name]:-}" ] || continue
   t=$(im ${ops[$name]})
   python3 -c "
-im = max(($t - $base) * 1000, 0.1)
+im = $t * 1000
 print('%-12s %10.1f %14.1f %8.2f' % ('$name', $ms, im, $ms / im))"
 done <<< "$ours"
