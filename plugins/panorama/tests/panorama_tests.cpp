@@ -10,6 +10,7 @@
 #include <plghub1.h>
 #include <vrmaker.h>
 #include <math.h>
+#include <shlobj.h>
 #include <string>
 #include <vector>
 
@@ -536,6 +537,44 @@ TEST(PanoramaFrame, RingStitchAndVR)
     EXPECT_EQ(FilesLike(WorkFolder() + "*").size(), workFiles);
     EXPECT_TRUE(FilesLike(WorkFolder() + "Vr*").empty());
     frame->DestroyWindow();
+}
+
+// Files dropped at a point of a window, as the shell hands them over.
+void Drop(CWnd* target, std::initializer_list<const char*> names, POINT pt)
+{
+    std::string list;
+    for (const char* n : names)
+        list += Fixture(n) + '\0';
+    list += '\0';
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    DROPFILES* d = (DROPFILES*)GlobalLock(block);
+    d->pFiles = sizeof(DROPFILES);
+    d->pt = pt;
+    memcpy((BYTE*)d + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(block);
+    target->SendMessage(WM_DROPFILES, (WPARAM)block, 0);
+}
+
+TEST(PanoramaFrame, DroppedFiles)
+{
+    Boxes boxes;
+    CPanoFrame* pano = OpenFrame<CPanoFrame>("Auto Panorama");
+    ASSERT_TRUE(pano);
+    Drop(&pano->m_pSourcePane->m_wndStrip, {"dir1\\shot2.jpg", "dir1\\shot1.jpg", "bad\\sound.wav"}, {20, 20});
+    EXPECT_EQ(pano->m_pSourcePane->m_wndStrip.GetCount(), 2);
+    EXPECT_TRUE(boxes.Shows(10032));
+    pano->DestroyWindow();
+
+    CStitchFrame* free = OpenFrame<CStitchFrame>("Free Stitch Panorama");
+    ASSERT_TRUE(free);
+    CFreeStitchCanvas* arrange = free->GetArrangeCanvas();
+    Drop(arrange, {"dir1\\shot1.jpg", "dir1\\shot2.jpg"}, {116, 66});
+    ASSERT_EQ(arrange->m_pList->GetCount(), 2);
+    // Cascaded from the drop point, the last one on top.
+    CSthPoint top = arrange->m_pList->GetHead().GetPosition(), below = arrange->m_pList->GetTail().GetPosition();
+    EXPECT_EQ(top.x - below.x, arrange->m_nScale * 128 / 100);
+    EXPECT_EQ(top.y - below.y, arrange->m_nScale * 128 / 100);
+    free->DestroyWindow();
 }
 
 // ---- the free stitch ----------------------------------------------------------------
