@@ -208,6 +208,20 @@ TEST(ClipEditor, OpensPlaysAndGivesTheCallerBack)
     EXPECT_EQ(nullptr, Editor().GetWindowHandle(frame));
 }
 
+TEST(ClipEditor, SoundAloneHasNoMovieOrFilterMenu)
+{
+    Host host;
+    CCEFrameWnd* frame = Open(host, Here() + "\\sound.mov");
+    ASSERT_TRUE(frame);
+    CKemToolBar* bar = frame->GetMenuBar();
+    EXPECT_FALSE(bar->GetMenuState(1) & MF_GRAYED);
+    EXPECT_TRUE(bar->GetMenuState(2) & MF_GRAYED);
+    EXPECT_TRUE(bar->GetMenuState(3) & MF_GRAYED);
+    EXPECT_TRUE(frame->GetToolWnd()->GetMemberButton(ID_CE_VOLUME)->IsWindowVisible());
+    EXPECT_TRUE(frame->GetToolWnd()->GetMemberButton(ID_CE_PLAY)->IsWindowVisible());
+    CloseAndWait(frame, 1);
+}
+
 TEST(ClipEditor, MoviesThatCannotBeOpenedAreReported)
 {
     // Not a movie; a movie whose base version cannot be written (a file
