@@ -2,11 +2,11 @@
 # Walks the movie editor as a new user would, in the real program under
 # Xvfb with X input from xdotool; screenshots in
 # build/tests/screens/ce-walk-*.png. Not a CTest test (it stops the
-# prefix's wineserver when done: run it when no test runs).
+# prefix's wineserver when done, unless another run of ours still uses it).
 #   editors/clip/tests/walk.sh [build folder]
 # The program folder is a copy of build/bin with the test filter as the
-# only filter plug-in in its "Plugins"; a movie is put into the first album. Steps: Browse, select
-# the movie, Edit; play, pause, one frame on and back; the turn (a movie
+# only filter plug-in in its "Plugins"; a movie is put into the first
+# album. Steps: Browse, select the movie, Edit; play, pause, one frame on and back; the turn (a movie
 # filter), then sepia frame by frame; undo, redo; Save As a ".mov"; close;
 # the browser plays the saved movie. ffprobe then reads the saved movie.
 # Coordinates are those of a 1280 x 1024 screen.
@@ -17,22 +17,8 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/cewalk"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { sleep 0.5; import -window root "$SHOTS/ce-walk-$1.png"; }
-# The colour of a screen pixel of the last screenshot of a name.
-pixel() { convert "$SHOTS/ce-walk-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
-click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+WALK_NAME=ce-walk
+source "$SRC/tools/walk-lib.sh"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -43,18 +29,8 @@ movie=$PROGRAM/walk.mov
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=15:duration=4" -f lavfi -i "sine=frequency=440:duration=4" \
   -c:v mjpeg -q:v 3 -c:a pcm_s16le -shortest "$movie"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\cewalk\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
+walk_display
+walk_install cewalk
 album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
 
 cd "$PROGRAM"
@@ -136,6 +112,5 @@ shot viewer
 click 1018 964 2.5                  # the viewer's Play
 shot viewer-playing
 check "the browser plays the saved movie" 'differ viewer viewer-playing 240 320 648 378'
-[ -n "${WALK_STOP:-}" ] && { say "stopped for a look"; sleep "$WALK_STOP"; }
 say "$fails failed"
 [ $fails -eq 0 ]

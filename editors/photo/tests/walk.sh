@@ -2,11 +2,11 @@
 # Walks the picture editor as a new user would, in the real program under
 # Xvfb with X input from xdotool; screenshots in
 # build/tests/screens/pe-walk-*.png. Not a CTest test (it stops the
-# prefix's wineserver when done: run it when no test runs).
+# prefix's wineserver when done, unless another run of ours still uses it).
 #   editors/photo/tests/walk.sh [build folder]
-# The program folder is a copy of build/bin with the test filter in its
-# "Plugins"; a picture is put into the first album. Steps: Browse, select
-# the picture, Edit; zoom in, fit, actual size, scroll; rectangle, ellipse,
+# The program folder is a copy of build/bin with the test filter as the
+# only filter plug-in in its "Plugins"; a picture is put into the first
+# album. Steps: Browse, select the picture, Edit; zoom in, fit, actual size, scroll; rectangle, ellipse,
 # polygon and lasso selections; Ctrl-drag of the lasso piece, cut, paste;
 # the test filter on the pasted piece; text placed, resized and moved;
 # undo, redo; Save As JPEG; close; the browser shows the new file.
@@ -18,20 +18,8 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/pewalk"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { sleep 0.5; import -window root "$SHOTS/pe-walk-$1.png"; }
-# The colour of a screen pixel of the last screenshot of a name.
-pixel() { convert "$SHOTS/pe-walk-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
-click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
+WALK_NAME=pe-walk
+source "$SRC/tools/walk-lib.sh"
 drag() {   # x0 y0 x1 y1 [keys]
   local x y i
   [ -n "${5:-}" ] && xdotool keydown "$5"
@@ -44,29 +32,19 @@ drag() {   # x0 y0 x1 y1 [keys]
   [ -n "${5:-}" ] && xdotool keyup "$5"
   sleep 1
 }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
+# The test filter alone answers the filter kinds the walk uses.
+rm -f "$PROGRAM"/Plugins/IFP_*.kpl
 cp "$BUILD/tests/Plugins/IFP_EditTest.kpl" "$PROGRAM/Plugins/"
 picture=$PROGRAM/walk.jpg
 convert -size 1200x900 gradient:'#6fa8dc-#f6b26b' -font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
   -gravity center -fill '#1a5c2a' -pointsize 300 -annotate 0 Kem -quality 92 "$picture"
 exiftool -q -overwrite_original -Make=Lumetra "-DateTimeOriginal=2026:05:06 10:00:00" "$picture"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\pewalk\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
+walk_display
+walk_install pewalk
 album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
 
 cd "$PROGRAM"

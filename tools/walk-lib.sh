@@ -1,0 +1,44 @@
+# What the walks through the real program share (sourced after
+# wine-env.sh): checks that wait, screenshots, clicks, windows by title, and
+# a display of their own. Set WALK_NAME (the screenshots' and messages'
+# prefix) and SHOTS (their folder) first.
+fails=0
+say() { printf '%s: %s\n' "$WALK_NAME" "$*"; }
+# check TEXT CONDITION [SECONDS]: the condition holds, or comes to hold
+# within the seconds given (the machine may be slow).
+check() {
+  local i limit=$(( ${3:-0} * 10 ))
+  for i in $(seq 0 $limit); do
+    if eval "$2"; then say "ok   $1"; return 0; fi
+    [ $i -lt $limit ] && sleep 0.1
+  done
+  say "FAIL $1"; fails=$((fails + 1))
+}
+shot() { sleep 0.5; import -window root "$SHOTS/$WALK_NAME-$1.png"; }
+# The colour of a screen pixel of the last screenshot of a name.
+pixel() { convert "$SHOTS/$WALK_NAME-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# A display of its own for the walk; it and the prefix's wineserver (unless
+# another run of ours still uses it) end with the walk.
+walk_display() {
+  local fifo n
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  WALK_XVFB=$!
+  read -r n <"$fifo"; rm -f "$fifo"
+  export DISPLAY=":$n"
+  kem_prefix_enter
+  trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null' EXIT
+}
+
+# The installer's values for a program folder (its name under the build
+# folder); the user's settings as new.
+walk_install() {
+  "$KEM_WINE" "Y:\\$1\\kemsetup.exe" </dev/null >/dev/null 2>&1
+  "$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+  "$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+  kem_window_manager_mode
+}
