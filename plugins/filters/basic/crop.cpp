@@ -235,6 +235,15 @@ void CIFPCrop::RepaintThumb()
         CRect r = m_rcArea;
         r.InflateRect(3, 3);
         InvalidateRect(&r, FALSE);
+        if (m_bControls) {
+            // The cross between the edits and the bracket under them come
+            // and go with the crop rectangle.
+            CRect he;
+            m_height.GetWindowRect(&he);
+            ScreenToClient(&he);
+            CRect marks(m_rcContent.left, he.top, m_rcContent.right, he.top + 27);
+            InvalidateRect(&marks, TRUE);
+        }
         UpdateWindow();
     }
 }
