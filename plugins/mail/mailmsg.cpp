@@ -9,12 +9,6 @@
 
 namespace {
 
-CString Gloss(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 BOOL HasHighBytes(const char* text)
 {
@@ -61,7 +55,7 @@ CString MailerVersion()
     if (!GetFileVersionInfoA(exe, 0, size, data.GetData())) return CString();
     CString out;
     if (!ReadVersionString(data.GetData(), "FileDescription").IsEmpty())
-        out += " " + Gloss(30100);
+        out += " " + MailGloss(30100);
     CString version = ReadVersionString(data.GetData(), "FileVersion");
     if (!version.IsEmpty()) out += " Ver." + StripControls(version);
     return out;
@@ -265,22 +259,22 @@ BOOL CMimeBuilder::GetContentTypeLine(const char* extension, CString& line) cons
     };
     for (const auto& t : types)
         if (_stricmp(extension, t.ext) == 0) {
-            line = Gloss(t.id);
+            line = MailGloss(t.id);
             return TRUE;
         }
-    line = Gloss(30206);
+    line = MailGloss(30206);
     return FALSE;
 }
 
 void CMimeBuilder::GetCharsetParam(CString& line) const
 {
     static const UINT ids[] = { 20131, 20129, 20128, 0, 20130 };
-    line = m_kind == MAIL_CHARSET_KSC ? CString("charset=\"ks_c_5601_1987\"") : Gloss(ids[m_kind]);
+    line = m_kind == MAIL_CHARSET_KSC ? CString("charset=\"ks_c_5601_1987\"") : MailGloss(ids[m_kind]);
 }
 
 void CMimeBuilder::GetTransferEncodingLine(CString& line) const
 {
-    line = Gloss(m_kind == MAIL_CHARSET_JIS ? 30200 : 30201);
+    line = MailGloss(m_kind == MAIL_CHARSET_JIS ? 30200 : 30201);
 }
 
 CString CMimeBuilder::GetDateLine() const
@@ -456,7 +450,7 @@ BOOL CMimeBuilder::BuildMessage(const CMailAccount& account, const char* replyTo
         if (message.m_cc.GetSize())
             message.AppendLine("Cc:" + EncodeAddressList(message.m_cc, m_kind, m_env.codePage, 3), FALSE);
         // Bcc recipients are in the envelope only.
-        message.AppendLine(Gloss(30236) + m_env.mailerVersion, FALSE);
+        message.AppendLine(MailGloss(30236) + m_env.mailerVersion, FALSE);
         message.AppendLine("MIME-Version: 1.0", FALSE);
 
         CString charset, encoding;
@@ -467,12 +461,12 @@ BOOL CMimeBuilder::BuildMessage(const CMailAccount& account, const char* replyTo
         if (multipart) {
             boundary = "=_";
             for (int i = 0; i < 40; ++i) boundary += (char)('A' + rand() % 26);
-            message.AppendLine(Gloss(30204) + ";", FALSE);
+            message.AppendLine(MailGloss(30204) + ";", FALSE);
             message.AppendLine(" boundary=\"" + boundary + "\"", FALSE);
             message.AppendLine("", FALSE);
             message.AppendLine("--" + boundary, FALSE);
         }
-        message.AppendLine(Gloss(30209), FALSE);
+        message.AppendLine(MailGloss(30209), FALSE);
         message.AppendLine(" " + charset, FALSE);
         message.AppendLine(encoding, FALSE);
         message.AppendLine("", FALSE);

@@ -1,6 +1,7 @@
 // Mail text routines: see mailtext.h.
 #include <windows.h>
 #include <string.h>
+#include <kemgloss.h>
 #include "mailtext.h"
 
 namespace {
@@ -390,4 +391,11 @@ CString StripControls(const char* text)
         else if (*p >= 0x20 && *p != 0x7F) out += (char)*p;
     }
     return out;
+}
+
+CString MailGloss(UINT id)
+{
+    CString text;
+    KemGetString(id, text);
+    return text;
 }

@@ -58,6 +58,8 @@ CString ExtractAddress(const char* entry);
 void SplitAddress(const char* entry, CString& name, CString& address);
 // Appends the entry unless one of the list has the same bare address.
 void AddUniqueAddress(CStringArray& list, const char* entry);
+// The glossary text of `id` in the current language.
+CString MailGloss(UINT id);
 // A header value or SMTP argument made safe: CR, LF and TAB become blanks,
 // other control characters are dropped.
 CString StripControls(const char* text);

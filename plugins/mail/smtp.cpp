@@ -8,12 +8,6 @@ IMPLEMENT_DYNAMIC(CSendSocket, CRuvaSocket)
 
 namespace {
 
-CString Gloss(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
 
 BOOL IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -169,7 +163,7 @@ SmtpResult CSendSocket::Refuse(UINT id, const CString& reply, BOOL lineBreak)
 {
     SmtpResult r;
     r.error = id;
-    r.text = Gloss(id) + (lineBreak ? "\r\n" : "") + reply;
+    r.text = MailGloss(id) + (lineBreak ? "\r\n" : "") + reply;
     SendText("QUIT\r\n", 6, 0);
     return r;
 }
@@ -190,7 +184,7 @@ SmtpResult CSendSocket::SendMail(const char* text, int length, const char* heloN
         Close();
         if (!Create() || !connect()) {
             fail.error = 10039;
-            fail.text = Gloss(10039);
+            fail.text = MailGloss(10039);
             return fail;
         }
     }
@@ -233,7 +227,7 @@ SmtpResult CSendSocket::SendMail(const char* text, int length, const char* heloN
     if (strncmp(reply, "250", 3) != 0) {
         SmtpResult r;
         r.error = 10053;
-        r.text = Gloss(10053) + "\r\n" + reply;
+        r.text = MailGloss(10053) + "\r\n" + reply;
         SendText("QUIT\r\n", 6, 0);
         return r;
     }
@@ -252,7 +246,7 @@ SmtpResult SendOneMessage(CMailMessage& message, const CMailAccount& account, co
     if (!socket.Create()) {
         SmtpResult r;
         r.error = 10063;
-        r.text = Gloss(10063);
+        r.text = MailGloss(10063);
         return r;
     }
     SmtpResult r = socket.SendMail(message.m_strText, message.m_strText.GetLength(), env.hostName, progressWnd);

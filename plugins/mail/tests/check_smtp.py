@@ -17,7 +17,7 @@ import time
 from aiosmtpd.controller import Controller
 
 WINE_EXEC, BUILD = sys.argv[1], sys.argv[2]
-SENDER = os.path.join(BUILD, "tests", "mailsend.exe")
+SENDER = os.path.join(BUILD, "tests", "mail", "mailsend.exe")
 failures = []
 
 
@@ -154,6 +154,32 @@ def attachments(tmp):
         ctl.stop()
 
 
+def prepared_picture(tmp):
+    """A 1600x1200 orientation 6 JPEG fitted into 800x800 arrives 600x800,
+    orientation 1, its shooting date kept (read by exiftool)."""
+    store = Store()
+    ctl, port = with_server(store)
+    try:
+        present = os.path.join(tmp, "present")
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--subject", "pic",
+                       "--attach", to_windows(os.path.join(BUILD, "tests", "mail", "fixtures", "orient6.jpg")),
+                       "--resize", "800x800", "--present", to_windows(present))
+        check(rc == 0 and len(store.messages) == 1, "prepared picture sent: %r" % out)
+        if store.messages:
+            msg = email.message_from_bytes(store.messages[0][3])
+            parts = [p for p in msg.walk() if p.get_filename()]
+            check(len(parts) == 1 and parts[0].get_content_type() == "image/jpeg", "one JPEG part")
+            got = os.path.join(tmp, "received.jpg")
+            with open(got, "wb") as f:
+                f.write(parts[0].get_payload(decode=True))
+            tags = subprocess.run(["exiftool", "-s3", "-n", "-ImageWidth", "-ImageHeight", "-Orientation",
+                                   "-DateTimeOriginal", got], capture_output=True, text=True).stdout.split()
+            check(tags[:3] == ["600", "800", "1"] and " ".join(tags[3:]) == "2004:06:01 10:20:30",
+                  "exiftool of the received picture: %r" % tags)
+    finally:
+        ctl.stop()
+
+
 def refusals():
     ctl, port = with_server(Store(), auth_required=True, auth_require_tls=False)
     try:
@@ -280,6 +306,7 @@ def main():
     with tempfile.TemporaryDirectory(dir=os.path.join(BUILD, "tests")) as tmp:
         charsets()
         attachments(tmp)
+        prepared_picture(tmp)
         refusals()
         scripted_servers(tmp)
     if failures:

@@ -4,6 +4,9 @@
 //            [--bcc X] [--subject S] [--body S] [--attach PATH]... [--cp N]
 //            [--helo NAME] [--limit KB] [--reply-to X] [--data-timeout MS]
 //            [--reply-timeout MS] [--cancel-after MS] [--print]
+//            [--resize WxH] [--quality 0-2] [--convert 1] [--present FOLDER]
+// With --resize or --convert the attachments are prepared into the present
+// folder first (by default "present" in the current folder).
 // A text given as "hex:..." is taken as its bytes, "file:PATH" as the
 // file's bytes. Prints "sent N" or
 // "error ID" and the message text; the exit code is 0 when all were sent.
@@ -17,6 +20,7 @@
 #include <classlib/socket.h>
 #include <kemgloss.h>
 #include "smtp.h"
+#include "attach.h"
 
 namespace {
 
@@ -53,6 +57,9 @@ int main(int argc, char** argv)
     int limit = 0, cancelAfter = 0;
     UINT dataTimeout = 0, replyTimeout = 0;
     BOOL print = FALSE;
+    AttachOptions options;
+    BOOL prepare = FALSE;
+    CString present("present");
     for (int i = 1; i < argc; ++i) {
         CString name(argv[i]);
         if (name == "--print") { print = TRUE; continue; }
@@ -75,11 +82,26 @@ int main(int argc, char** argv)
         else if (name == "--data-timeout") dataTimeout = (UINT)atoi(v);
         else if (name == "--reply-timeout") replyTimeout = (UINT)atoi(v);
         else if (name == "--cancel-after") cancelAfter = atoi(v);
+        else if (name == "--resize") {
+            prepare = sscanf(v, "%dx%d", &options.resizeWidth, &options.resizeHeight) == 2;
+        } else if (name == "--quality") options.qualityIndex = atoi(v);
+        else if (name == "--convert") prepare = options.convertToJpeg = atoi(v) != 0;
+        else if (name == "--present") present = v;
         else { fprintf(stderr, "unknown option %s\n", (LPCSTR)name); return 2; }
     }
     if (!AfxSocketInit()) { printf("error sockets\n"); return 1; }
     KemGlossInit();
 
+    if (prepare) {
+        CStringArray prepared;
+        UINT prepError = 0;
+        if (!PrepareAttachmentFiles(attachments, present, options, nullptr, nullptr, prepared, prepError)) {
+            printf("error %u\n", prepError);
+            return 1;
+        }
+        attachments.RemoveAll();
+        attachments.Append(prepared);
+    }
     CArray<ULONGLONG, ULONGLONG> sizes;
     for (INT_PTR i = 0; i < attachments.GetSize(); ++i) {
         WIN32_FILE_ATTRIBUTE_DATA data;

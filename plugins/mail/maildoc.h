@@ -1,0 +1,94 @@
+// The mail document: accounts, recipients, subject, body, prepared
+// attachments, the messages and the sending thread. The thread talks to
+// windows only by posted messages; the document cancels and joins it
+// before it goes.
+#ifndef MAILDOC_H
+#define MAILDOC_H
+
+#include <atomic>
+#include <windows.h>
+#include <classlib/arrays.h>
+#include <classlib/cstring.h>
+#include "mailmsg.h"
+#include "smtp.h"
+#include "attach.h"
+
+// Private messages of the mail frame (WM_MAIL_CANCELSEND and
+// WM_MAIL_SENDPROGRESS are in smtp.h).
+#define WM_MAIL_SENDDONE (WM_USER + 3)     // thread -> frame; wParam the glossary id of a failure, 0 none
+#define WM_MAIL_DIALSTATE (WM_USER + 4)
+#define WM_MAIL_SENDCOUNT (WM_USER + 5)    // thread -> dialog; wParam message number, lParam count
+#define WM_MAIL_HANGUP (WM_USER + 9)
+#define WM_MAIL_SENT (WM_USER + 48)        // thread -> frame: every message went
+#define WM_MAIL_BUSY (WM_USER + 49)        // wParam WM_MAIL_BUSYOFF clears, else sets; lParam bits
+#define WM_MAIL_BUSYOFF (WM_USER + 50)
+#define WM_MAIL_DIALTEXT (WM_USER + 120)
+#define WM_MAIL_DIALERROR (WM_USER + 121)
+#define MAIL_BUSY_SENDING 1
+
+class CMailDocument {
+public:
+    CMailDocument();
+    ~CMailDocument();
+
+    // Account.dat; a load keeps the bytes past the 1000th record for the
+    // next save.
+    BOOL LoadAccounts(const char* path);
+    BOOL SaveAccounts(const char* path);
+    CMailAccount* GetSelectedAccount() const;
+
+    // Copies or converts `paths` into the Present folder by the send
+    // options; the prepared list gets the new files. FALSE on Cancel
+    // (error 0) or a failure (10115).
+    BOOL PrepareAttachments(const CStringArray& paths, AttachProgressProc progress, void* user, UINT& error);
+
+    // The prepared attachments spread over messages (old ones deleted).
+    // FALSE when nothing may be sent: `error` is the glossary id to show
+    // (10115: no Present folder for the attachments; 10142, or 10142 with
+    // 10141) or 0 (a body over the limit); `text` the full message.
+    BOOL SplitIntoMessages(UINT& error, CString& text);
+    // "%s(%d/%d)" on each message's subject when there are several.
+    void NumberSubjects();
+
+    // Starts the sending thread (cancel flag cleared); FALSE when it runs
+    // already or cannot start.
+    BOOL StartSend();
+    // Cancel as the sending dialog does: the flag and the thread message.
+    void CancelSend();
+    // Waits for the sending thread to end.
+    void JoinSend();
+    BOOL IsSending() const;
+
+    std::atomic<int> m_cancel;
+    CStringArray m_prepared;          // prepared attachment paths, in order
+    CString m_strPresentFolder;       // where they were prepared
+    HWND m_hSendDlg;                  // the sending dialog, or null
+    int m_nSizeLimitKB;               // 0 = no limit
+    AttachOptions m_options;          // resize, JPEG quality, convert
+    HWND m_hFrame;                    // receives the thread's messages, or null
+    CStringArray m_to, m_cc, m_bcc;
+    CString m_strReplyTo, m_strSubject, m_strBody;
+    CPtrArray m_messages;             // CMailMessage*
+    CPtrArray m_accounts;             // CMailAccount*
+    int m_nSelected;                  // -1 = none
+    MailEnvironment m_env;            // the system's unless a test sets it
+    // The last send's failure for the frame to show after WM_MAIL_SENDDONE:
+    // its glossary id (0 none) and full text.
+    UINT m_nSendError;
+    CString m_strSendError;
+    // Set on the account before each send by tests (the account's port is
+    // 25 and never stored); 0 keeps it.
+    int m_nPortOverride;
+
+private:
+    static DWORD WINAPI SendThreadProc(void* param);
+    void RunSend();
+    void DeleteMessages();
+
+    HANDLE m_hThread;
+    DWORD m_nThreadId;
+    HANDLE m_hQueueReady;             // the thread has its message queue
+    CByteArray m_accountRest;
+};
+
+#endif
