@@ -55,7 +55,7 @@ BOOL CSlideControlBar::CreateBar(CWnd* parent, int x, int y)
         m_buttons[i].CreateKem(&cell, 52 * i, 0, this, ids[i], KEM_BUTTON_STYLE);
     }
     SetWindowPos(nullptr, 0, 0, 260, 20, SWP_NOMOVE | SWP_NOZORDER);
-    if (m_shape.LoadBitmap(IDB_SLIDE_BAR)) {
+    if (m_shape.Attach(::LoadBitmapA(SlideInstance(), MAKEINTRESOURCEA(IDB_SLIDE_BAR)))) {
         s_barShape = (HBITMAP)m_shape.GetSafeHandle();
         KemSetWindowRgn(m_hWnd, &CSlideControlBar::DrawShape, 0);
     }

@@ -219,7 +219,7 @@ protected:
     char m_szEdit[MAX_PATH];
 
     BOOL LoadSlide(tagSlideItem* item, const char* path);
-    BOOL SetThumbnail(tagSlideItem* item, HBITMAP picture);
+    BOOL SetThumbnail(tagSlideItem* item, HBITMAP picture, BOOL reduce = TRUE);
     static void FreeSlide(tagSlideItem* item);
     void Relayout();
     void UpdateScrollRange();
@@ -325,6 +325,12 @@ protected:
 class CMainPaneWnd : public CKemFnpPaneWnd {
 public:
     void SetChildrenPanes(CWnd* left, CWnd* right) { SetChildren(left, right); }
+    // The children come after the pane: the splitter and the settings pane.
+    BOOL GetChildren(CWnd** left, CWnd** right) override
+    {
+        *left = *right = nullptr;
+        return TRUE;
+    }
 };
 
 class CMainFrame : public CKemFnpFrameWnd {

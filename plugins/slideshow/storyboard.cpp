@@ -106,9 +106,11 @@ CString SaveTempJpeg(HBITMAP picture)
     int format = -1;
     for (int i = 0, n = exp->GetSupportImageFormatCount(); i < n; ++i) {
         PLGIXP_FORMATINFO info = {};
-        if (exp->GetSupportImageFormatInfo(i, &info) && info.lpszFormatName &&
-            _stricmp(info.lpszFormatName, "jpeg") == 0) {
-            format = (int)info.dwFormatID;
+        // The format described "jpeg"; the manager routes by its place in
+        // the table of all formats.
+        if (exp->GetSupportImageFormatInfo(i, &info) && info.lpszDescription &&
+            _stricmp(info.lpszDescription, "jpeg") == 0) {
+            format = i;
             break;
         }
     }
@@ -186,12 +188,12 @@ int CStoryboardCtrl::GetPendingRotationCount() const
     return n;
 }
 
-BOOL CStoryboardCtrl::SetThumbnail(tagSlideItem* item, HBITMAP picture)
+BOOL CStoryboardCtrl::SetThumbnail(tagSlideItem* item, HBITMAP picture, BOOL reduce)
 {
     BITMAP bm;
     if (!picture || !::GetObject(picture, sizeof bm, &bm))
         return FALSE;
-    SIZE size = SlideThumbSize(bm.bmWidth, bm.bmHeight);
+    SIZE size = reduce ? SlideThumbSize(bm.bmWidth, bm.bmHeight) : SIZE{bm.bmWidth, bm.bmHeight};
     HBITMAP small = nullptr;
     if (size.cx != bm.bmWidth || size.cy != bm.bmHeight) {
         small = ResizePicture(picture, size.cx, size.cy);
@@ -450,7 +452,7 @@ BOOL CStoryboardCtrl::RotateCurrentSlide(int degrees)
         ::DeleteObject(thumb);
     if (!turned)
         return FALSE;
-    BOOL ok = SetThumbnail(s, turned);
+    BOOL ok = SetThumbnail(s, turned, FALSE);
     ::DeleteObject(turned);
     if (!ok)
         return FALSE;

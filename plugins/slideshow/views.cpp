@@ -499,8 +499,8 @@ LRESULT CSlideshowView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_wndPreview.SetWindowPos(nullptr, 0, 0, wide.Width(), wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
             m_wndStop.SetWindowPos(nullptr, 0, 0, wide.Width(), wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
         }
-        m_screen.LoadBitmap(IDB_SLIDE_SCREEN);
-        m_mask.LoadBitmap(IDB_SLIDE_MASK);
+        m_screen.Attach(::LoadBitmapA(SlideInstance(), MAKEINTRESOURCEA(IDB_SLIDE_SCREEN)));
+        m_mask.Attach(::LoadBitmapA(SlideInstance(), MAKEINTRESOURCEA(IDB_SLIDE_MASK)));
         RecalcLayout();
         return r;
     }
@@ -509,10 +509,12 @@ LRESULT CSlideshowView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnSize(LOWORD(lParam), HIWORD(lParam));
         return r;
     }
-    case WM_PAINT:
+    case WM_PAINT: {
+        // The background carries the whole picture.
         RecalcLayout();
-        ValidateRect(nullptr);
+        CPaintDC dc(this);
         return 0;
+    }
     case WM_ERASEBKGND:
         return OnEraseBkgnd(CDC::FromHandle((HDC)wParam));
     case WM_GETMINMAXINFO: {
@@ -605,7 +607,8 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
                                KEM_BUTTON_STYLE | WS_TABSTOP);
             m_wndAddAll.CreateKem(SlideText(20011), CPoint(0, 2), 78, &m_wndBottom, 101, KEMBS_PUSH | 0x30000,
                                   KEM_BUTTON_STYLE | WS_TABSTOP);
-            ShowPanel(FALSE);
+            // The pane's own panel stays under ours, its apply button unseen.
+            m_wndBottom.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             if (m_wndApply.m_hWnd)
                 m_wndApply.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
             if (GetCatalog())
