@@ -242,6 +242,19 @@ HBITMAP RotatePicture(HBITMAP picture, int degrees);
 HBITMAP ResizePicture(HBITMAP picture, int cx, int cy);
 
 // ---- panes and frame ----
+// A panel whose buttons' commands reach the pane that holds it.
+class CSlidePanel : public CKemPanel {
+public:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_COMMAND && GetParent()) {
+            *pResult = GetParent()->SendMessage(WM_COMMAND, wParam, lParam);
+            return TRUE;
+        }
+        return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
+    }
+};
+
 class CRangeSpinEdit : public CKemSpinEdit {
 public:
     CRangeSpinEdit() : m_nMin(1), m_nMax(60), m_nValue(0) {}
@@ -297,7 +310,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CKemPushButton m_wndPreview, m_wndStop, m_wndRemove;
-    CKemPanel m_wndPanel;
+    CSlidePanel m_wndPanel;
 
 protected:
     CSlidePlayerWnd* m_pPlayer;
@@ -318,7 +331,7 @@ public:
     void OnAddAll();
 
 protected:
-    CKemPanel m_wndBottom;
+    CSlidePanel m_wndBottom;
     CKemPushButton m_wndAdd, m_wndAddAll;
 };
 
