@@ -32,3 +32,7 @@ w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(b"\0\0" * 8000); w.close()
 PY
 echo "not a picture" > notes.txt
+# A photo-like picture and how ImageMagick fits it on a 1280 x 1024 screen.
+convert -size 1600x1200 gradient:orange-navy -fill white -draw "circle 800,600 800,300" \
+  -fill green -draw "rectangle 100,100 500,400" -quality 95 photo.jpg
+convert photo.jpg -resize 1280x1024 -background black -gravity center -extent 1280x1024 -type TrueColor photo_full.bmp

@@ -7,6 +7,7 @@
 #include <kemdefs.h>
 #include <kemuifrw/global.h>
 #include <string>
+#include <math.h>
 
 namespace {
 
@@ -308,6 +309,71 @@ TEST_F(Show, LoopAndNavigation)
     player.Next();   // the empty picture; the player stays
     EXPECT_EQ(player.GetIndex(), 2);
     EXPECT_TRUE(::IsWindow(player.m_hWnd));
+}
+
+// A full-screen slide equals ImageMagick's fit centred on black; captions
+// are drawn in the lower left, white over a black shadow.
+TEST_F(Show, SlidePictureAndCaptions)
+{
+    int SW = ::GetSystemMetrics(SM_CXSCREEN), SH = ::GetSystemMetrics(SM_CYSCREEN);
+    if (SW != 1280 || SH != 1024)
+        GTEST_SKIP() << "the expected picture is made for a 1280 x 1024 screen";
+    ASSERT_TRUE(board->AddSlide(Fixture("photo.jpg").c_str()));
+    class Probe : public CSlideEffect {
+    public:
+        std::vector<DWORD> Draw(tagSlideItem* s, int w, int h)
+        {
+            std::vector<DWORD> px((size_t)w * h);
+            if (DrawSlide(s, w, h, 0, 0) != 0)
+                return {};
+            HBITMAP b = WorldBitmap(0);
+            BITMAPINFO bi = {};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = w;
+            bi.bmiHeader.biHeight = -h;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            HDC dc = ::GetDC(nullptr);
+            ::GetDIBits(dc, b, 0, h, px.data(), &bi, DIB_RGB_COLORS);
+            ::ReleaseDC(nullptr, dc);
+            return px;
+        }
+    } probe;
+    tagSlideItem* s = board->GetSlide(0);
+    s->dwShowFlags = 0;
+    std::vector<DWORD> got = probe.Draw(s, SW, SH);
+    int w = 0, h = 0;
+    std::vector<DWORD> want = Pixels(Fixture("photo_full.bmp").c_str(), &w, &h);
+    ASSERT_EQ(w, SW);
+    ASSERT_EQ(h, SH);
+    ASSERT_EQ(got.size(), want.size());
+    double sum = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            int d = (int)((got[i] >> (8 * c)) & 0xFF) - (int)((want[i] >> (8 * c)) & 0xFF);
+            sum += d * d;
+        }
+    double psnr = 10 * log10(255.0 * 255.0 / (sum / (got.size() * 3.0) + 1e-9));
+    EXPECT_GE(psnr, 35.0);
+    EXPECT_EQ(got[10 * SW + 640] & 0xFFFFFF, 0u);   // above the picture: black
+
+    s->dwShowFlags = SSF_FILE_NAME | SSF_SHOOTING_DATE;
+    std::vector<DWORD> captioned = probe.Draw(s, SW, SH);
+    int changed = 0, white = 0, black = 0;
+    for (int y = 0; y < SH; ++y)
+        for (int x = 0; x < SW; ++x) {
+            DWORD a = got[(size_t)y * SW + x] & 0xFFFFFF, b = captioned[(size_t)y * SW + x] & 0xFFFFFF;
+            if (a == b)
+                continue;
+            ++changed;
+            EXPECT_GE(x, SW / 20);
+            EXPECT_GE(y, SH / 2);
+            white += b == 0xFFFFFF;
+            black += b == 0;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_GT(black, 0);
 }
 
 // Background sounds: slots from the registry values, compacted, refusing
