@@ -283,10 +283,13 @@ case "$cmd" in
     ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" ${CTEST_ARGS:-} </dev/null
     ;;
   run)
+    # The print functions print to the PDF queue (their files land in ~/PDF).
+    PACKAGES+=(cups printer-driver-cups-pdf ghostscript)
     install_missing; generate_locales; configure_and_build; prepare_prefix
     link_pictures
     kem_prefix_enter
     trap stop_all EXIT
+    start_print_queue
     if [ -z "${DISPLAY:-}" ]; then
       start_display
       log "no display: the program runs on Xvfb display $DISPLAY"
