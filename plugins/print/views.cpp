@@ -45,6 +45,11 @@ BOOL CStripPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 {
     if (message == WM_HSCROLL && GetParent())
         GetParent()->SendMessage(WM_HSCROLL, wParam, lParam);
+    // The buttons on the strip are the view's: their clicks go to it.
+    if (message == WM_COMMAND && GetParent()) {
+        *pResult = GetParent()->SendMessage(WM_COMMAND, wParam, lParam);
+        return TRUE;
+    }
     return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
 }
 
@@ -425,6 +430,37 @@ BOOL CThumbnailView::AddToPage(const CStringList& paths, BOOL warn)
     return FALSE;
 }
 
+BOOL CThumbnailView::OnAddCommand(UINT id)
+{
+    if (id != IDC_THUMB_ADD && id != IDOK && id != IDC_THUMB_ADDALL)
+        return FALSE;
+    CStringList paths;
+    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+    if (id == IDC_THUMB_ADDALL) {
+        for (int i = 0; catalog && i < catalog->GetItemCount(); ++i) {
+            CString path;
+            LPCITEMIDLIST item = catalog->GetItemIDList(i);
+            if (item && CKemThumbnailCatalogCtrl::GetFilePath(path, item))
+                paths.AddTail(path);
+        }
+        AddToPage(paths, FALSE);
+    } else {
+        CString path;
+        for (int i = GetNextSelectedItem(-1, path); i >= 0; i = GetNextSelectedItem(i, path))
+            paths.AddTail(path);
+        AddToPage(paths, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CThumbnailView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // The pane's own Add button (IDOK) reports through the command route.
+    if (nCode == CN_COMMAND && !pHandlerInfo && OnAddCommand(nID))
+        return TRUE;
+    return CKemThumbnailPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CThumbnailView::Layout(int cx, int cy)
 {
     if (!m_wndStrip.GetSafeHwnd())
@@ -465,24 +501,7 @@ BOOL CThumbnailView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         break;
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED &&
-            (LOWORD(wParam) == IDC_THUMB_ADD || LOWORD(wParam) == IDOK || LOWORD(wParam) == IDC_THUMB_ADDALL)) {
-            CStringList paths;
-            CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-            if (LOWORD(wParam) == IDC_THUMB_ADDALL) {
-                for (int i = 0; catalog && i < catalog->GetItemCount(); ++i) {
-                    CString path;
-                    LPCITEMIDLIST item = catalog->GetItemIDList(i);
-                    if (item && CKemThumbnailCatalogCtrl::GetFilePath(path, item))
-                        paths.AddTail(path);
-                }
-                AddToPage(paths, FALSE);
-            } else {
-                CString path;
-                for (int i = GetNextSelectedItem(-1, path); i >= 0; i = GetNextSelectedItem(i, path))
-                    paths.AddTail(path);
-                AddToPage(paths, TRUE);
-            }
+        if (HIWORD(wParam) == BN_CLICKED && OnAddCommand(LOWORD(wParam))) {
             *pResult = 0;
             return TRUE;
         }

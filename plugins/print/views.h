@@ -34,7 +34,7 @@ enum {
 };
 
 // The strip under a view: a panel that sends every horizontal scroll
-// message on to its parent first.
+// message on to its parent first, and its buttons' commands to the parent.
 class CStripPanel : public CKemPanel {
 public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -127,8 +127,11 @@ public:
     BOOL GetApplyButtonName(CString& name) const override;
     virtual BOOL NotifyFocus(int selected, NMHDR* header);
     virtual BOOL AddToPage(const CStringList& paths, BOOL warn);
+    // Add (the selected pictures) or Add All; FALSE for another command.
+    virtual BOOL OnAddCommand(UINT id);
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
     CStripPanel m_wndStrip;

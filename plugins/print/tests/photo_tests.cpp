@@ -229,6 +229,16 @@ TEST(PhotoMode, PicturesTurnAndSizesFollowTheBox)
         ASSERT_GE(image, 0) << c.name;
         EXPECT_EQ(photo.page->GetImage(image)->nRotation, c.rotation) << c.name;
     }
+    // A file claiming 108 megapixels that it does not hold is refused with
+    // a message or comes in as what could be decoded; the others stay.
+    {
+        CDialogAnswers answers({IDOK, IDOK});
+        int image = photo.Add("lying.jpg");
+        EXPECT_EQ(answers.Texts().size(), image < 0 ? 1u : 0u);
+        EXPECT_EQ(photo.page->GetImageCount(), image < 0 ? 4 : 5);
+        if (image >= 0)
+            photo.page->RemoveImage(image, TRUE);
+    }
     const PRINTERCAPS* caps = photo.page->GetCurrentCaps();
     ASSERT_NE(caps, nullptr);
     ASSERT_EQ(photo.page->GetPrinterCells().size(), 4u);
@@ -262,11 +272,46 @@ TEST(PhotoMode, PicturesTurnAndSizesFollowTheBox)
     PumpUntil([&] { return photo.settings->GetSettings().dWidth == 40.0; });
     EXPECT_DOUBLE_EQ(photo.settings->GetSettings().dHeight, 40.0);
 
+    // The Remove button on the strip under the page removes the chosen
+    // cell's picture (its click reaches the view through the strip).
+    photo.page->SelectCell(0, TRUE);
+    CWnd* remove = photo.frame->GetOperationView()->GetDescendantWindow(IDC_OP_REMOVE);
+    ASSERT_NE(remove, nullptr);
+    int before = photo.page->GetImageCount();
+    remove->GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OP_REMOVE, BN_CLICKED), (LPARAM)remove->m_hWnd);
+    EXPECT_EQ(photo.page->GetImageCount(), before - 1);
+
     // Fit to Frame reaches the page window's fill flag.
     photo.Check(IDC_PHOTO_FIT, true);
     EXPECT_TRUE(photo.page->GetFillCells());
     photo.Check(IDC_PHOTO_FIT, false);
     EXPECT_FALSE(photo.page->GetFillCells());
+}
+
+// The thumbnail pane's Add button brings its selected pictures to the page
+// (its click reaches the view through the strip it sits on).
+TEST(PhotoMode, ThumbnailAddReachesThePage)
+{
+    if (!HasQueue())
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    CreateDirectoryA("out", nullptr);
+    CreateDirectoryA("out\\thumbs", nullptr);
+    ASSERT_TRUE(CopyFileA(Fixture("card.jpg"), "out\\thumbs\\card.jpg", FALSE));
+    char folder[MAX_PATH];
+    GetFullPathNameA("out\\thumbs", MAX_PATH, folder, nullptr);
+    PhotoFrame photo;
+    ASSERT_TRUE(photo.open);
+    CThumbnailView* thumbs = photo.frame->GetThumbnailView();
+    ASSERT_NE(thumbs, nullptr);
+    thumbs->SetFolder(folder);
+    CKemThumbnailCatalogCtrl* catalog = thumbs->GetCatalog();
+    ASSERT_TRUE(PumpUntil([&] { return catalog->GetItemCount() == 1; }));
+    catalog->SetItemSingleSelect(0);
+    CWnd* add = thumbs->GetDescendantWindow(IDC_THUMB_ADD);
+    ASSERT_NE(add, nullptr);
+    add->GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_THUMB_ADD, BN_CLICKED), (LPARAM)add->m_hWnd);
+    EXPECT_EQ(photo.page->GetImageCount(), 1);
 }
 
 // Prints on the PDF queue: a 1 x 1 of the test card, and a 2 x 2 of

@@ -13,7 +13,8 @@ BUILD=$(cd "${1:-$SRC/build}" && pwd)
 source "$SRC/tools/wine-env.sh" "$BUILD"
 SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/walk-print"
-PICS="$BUILD/walk-print-pictures"
+# The user's pictures folder of the prefix is build/home.
+PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
 mkdir -p "$SHOTS"
 fails=0
@@ -28,26 +29,45 @@ check() {
 }
 shot() { import -window root "$SHOTS/print-$1.png"; }
 
-rm -rf "$PROGRAM" "$PICS"
+rm -rf "$PROGRAM" "$PICS/walk-photo" "$PICS/walk-index"
 cp -r "$BUILD/bin" "$PROGRAM"
 # The camera pictures of the Photo print, then 25 for the index.
-mkdir -p "$PICS/photo" "$PICS/index"
-cp "$FIX/card.jpg" "$PICS/photo/a_landscape.jpg"
-cp "$FIX/tall_6.jpg" "$PICS/photo/b_portrait_exif6.jpg"
-cp "$FIX/tall_px.jpg" "$PICS/photo/c_portrait_pixels.jpg"
+mkdir -p "$PICS/walk-photo" "$PICS/walk-index"
+cp "$FIX/card.jpg" "$PICS/walk-photo/a_landscape.jpg"
+cp "$FIX/tall_6.jpg" "$PICS/walk-photo/b_portrait_exif6.jpg"
+cp "$FIX/tall_px.jpg" "$PICS/walk-photo/c_portrait_pixels.jpg"
 for i in $(seq -w 1 25); do
   src=$(ls "$FIX"/{card,tall_6,tall_px,camera,plain}.jpg | sed -n "$(( (10#$i - 1) % 5 + 1 ))p")
-  cp "$src" "$PICS/index/i$i.jpg"
+  cp "$src" "$PICS/walk-index/i$i.jpg"
 done
 
-# The spooler with its PDF queue as the default printer.
-CUPSD=
-if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-  cupsd -f </dev/null >/dev/null 2>&1 & CUPSD=$!
-  for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-fi
+# The spooler with its PDF queue as the default printer, joined as the
+# test runs join it (tools/kem.sh), so no other run stops it under us.
+QUEUE=/tmp/kem-print-queue
+mkdir -p "$QUEUE"
+(
+  flock -w 60 9
+  if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
+    setsid cupsd -f </dev/null >/dev/null 2>&1 9>&- &
+    echo $! > "$QUEUE/cupsd.pid"
+    for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
+  fi
+  touch "$QUEUE/run.$$"
+) 9>"$QUEUE/.lock"
 lpstat -p PDF >/dev/null 2>&1 || lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4
 lpadmin -d PDF
+leave_queue() {
+  (
+    flock -w 60 9
+    rm -f "$QUEUE/run.$$"
+    alive=
+    for f in "$QUEUE"/run.*; do
+      [ -e "$f" ] && kill -0 "${f##*.}" 2>/dev/null && alive=1
+    done
+    [ -z "$alive" ] && [ -f "$QUEUE/cupsd.pid" ] && kill "$(cat "$QUEUE/cupsd.pid")" 2>/dev/null && rm -f "$QUEUE/cupsd.pid"
+  ) 9>"$QUEUE/.lock"
+}
+PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
 
 fifo=$(mktemp -u); mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -55,13 +75,12 @@ XVFB=$!
 read -r n <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$n"
 kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; [ -n "$CUPSD" ] && kill "$CUPSD"; }
+cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; leave_queue; }
 trap cleanup EXIT
 
 "$KEM_WINE" "Y:\\walk-print\\kemsetup.exe" </dev/null >/dev/null 2>&1
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
 "$KEM_WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg add "$KEY\\Album" /v CurrentFolder /t REG_SZ /d 'Y:\walk-print-pictures\photo' /f </dev/null >/dev/null 2>&1
 kem_window_manager_mode
 
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
@@ -80,4 +99,122 @@ click_in() {
   read -r x y <<<"$(origin "$1")"
   xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
 }
-pdfs() { ls "$HOME/PDF"/*.pdf 2>/dev/null | wc -l; }
+pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
+
+cd "$PROGRAM"
+WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/walk-print-wine.log" &
+PROGRAM_PID=$!
+check "the launcher shows" 'wait_for "^Menu$" 60'
+launcher=$(window "^Menu$")
+sleep 1
+shot 01-launcher
+
+# The folder field of the thumbnail pane's Media tab, typed over.
+open_folder() {
+  xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
+  xdotool mousemove 88 136 sleep 0.2 click 1 sleep 0.2 key End
+  for i in $(seq 90); do xdotool key BackSpace; done
+  xdotool key Delete type --delay 20 "C:\\users\\root\\Pictures\\$1"
+  xdotool key Return
+  sleep 3
+}
+# All thumbnails of the pane selected and added.
+add_all() {
+  xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.3 key ctrl+a sleep 0.5
+  xdotool mousemove 167 1001 sleep 0.2 click 1
+}
+print_and_wait() {
+  local before; before=$(pdfs)
+  # "Print" at the bottom of the settings pane.
+  xdotool mousemove 1208 1001 sleep 0.2 click 1
+  check "$1 lands on the PDF queue" '[ "$(pdfs)" -gt "$before" ]' 120
+}
+
+# Photo Print: the launcher's Photo slot.
+click_in "$launcher" 98 353
+check "Photo Print opens" 'wait_for "^Photo Print$" 30'
+frame=$(window "^Photo Print$")
+sleep 2
+shot 02-photo-open
+open_folder walk-photo
+# 2 x 2, the fourth layout of the catalogue.
+xdotool mousemove 1157 441 sleep 0.2 click 1
+sleep 1
+add_all
+sleep 5
+shot 03-photo-added
+# "Size" on, aspect off, 50 x 50 mm; "Print Date" on.
+xdotool mousemove 1083 791 sleep 0.2 click 1 sleep 0.5
+xdotool mousemove 1097 855 sleep 0.2 click 1 sleep 0.5
+for field in 1118 1224; do
+  xdotool mousemove $field 821 sleep 0.2 click --repeat 2 --delay 60 1 sleep 0.2 key End
+  for i in $(seq 8); do xdotool key BackSpace; done
+  xdotool type --delay 60 50
+  sleep 0.8
+done
+xdotool mousemove 1083 906 sleep 0.2 click 1
+sleep 2
+shot 04-photo-settings
+print_and_wait "the Photo print"
+sleep 2
+shot 05-photo-printed
+xdotool key alt+F4
+sleep 2
+check "closing Photo Print shows the launcher" 'mapped "$launcher"' 10
+
+# Index Print: 4 x 6 (its defaults) of 25 pictures, file names under them,
+# "<Page Number / Total Page>" in the middle of the footer.
+# The settings pane's controls, from its corner.
+PANE_X=1070; PANE_Y=88
+pane_click() { xdotool mousemove $((PANE_X + $1)) $((PANE_Y + $2)) sleep 0.2 click 1; sleep 0.5; }
+click_in "$launcher" 170 330
+check "Index Print opens" 'wait_for "^Index Print$" 30'
+sleep 2
+open_folder walk-index
+add_all
+sleep 8
+pane_click 27 249            # "File Name"
+pane_click 27 344            # "Footer"
+pane_click 138 343           # the footer's settings
+check "the footer dialog opens" 'wait_for "Footer" 10'
+sleep 1
+shot 06-index-footer-dialog
+dialog=$(xdotool getactivewindow)
+# The middle field: the page number of the total.
+click_in "$dialog" 215 254
+sleep 0.5
+xdotool key Down Down Down Return
+sleep 0.5
+shot 07-index-footer-chosen
+xdotool key Return
+sleep 2
+shot 08-index
+print_and_wait "the Index print"
+sleep 2
+xdotool key alt+F4
+sleep 2
+check "closing Index Print shows the launcher" 'mapped "$launcher"' 10
+
+# Contact Sheet: one column (its default) of the camera pictures with
+# every detail.
+click_in "$launcher" 352 498
+check "Contact Sheet Print opens" 'wait_for "^Contact Sheet Print$" 30'
+sleep 2
+open_folder walk-photo
+add_all
+sleep 4
+for i in $(seq 0 9); do pane_click 27 $((180 + 8 + 19 * i)); done
+sleep 1
+shot 09-contact
+print_and_wait "the Contact Sheet print"
+sleep 2
+xdotool key alt+F4
+sleep 2
+check "closing Contact Sheet Print shows the launcher" 'mapped "$launcher"' 10
+shot 10-launcher-again
+
+if [ -n "${WALK_HOLD:-}" ]; then
+  echo "$DISPLAY" > "$BUILD/tests/walk-print-display"
+  sleep "$WALK_HOLD"
+  exit 0
+fi
