@@ -681,9 +681,9 @@ void CGridSettingView::CreateOrientation(int orientation)
 {
     const DWORD button = KEM_BUTTON_STYLE | WS_TABSTOP;
     m_wndOrientationGroup.CreateKem(GlossaryText(20386), CRect(7, 13, 205, 77), this, (UINT)-1);
-    m_wndPortrait.CreateKem(GlossaryText(20413), CRect(17, 33, 92, 49), this, IDC_GRID_PORTRAIT, KEMBS_RADIO,
+    m_wndPortrait.CreateKem(GlossaryText(20413), CRect(17, 33, 95, 49), this, IDC_GRID_PORTRAIT, KEMBS_RADIO,
                             button | WS_GROUP);
-    m_wndLandscape.CreateKem(GlossaryText(20287), CRect(17, 53, 92, 69), this, IDC_GRID_LANDSCAPE, KEMBS_RADIO,
+    m_wndLandscape.CreateKem(GlossaryText(20287), CRect(17, 53, 95, 69), this, IDC_GRID_LANDSCAPE, KEMBS_RADIO,
                              button);
     (orientation == DMORIENT_LANDSCAPE ? m_wndLandscape : m_wndPortrait).SetCheck(1);
 }

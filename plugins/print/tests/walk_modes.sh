@@ -110,8 +110,20 @@ sleep 1
 shot 01-launcher
 
 # The folder field of the thumbnail pane's Media tab, typed over.
+# The colour of a screen pixel as "r g b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
+}
 open_folder() {
-  xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
+  # The tab's caption reaches this far only as "My Albums": then the
+  # folder tab (Media) is chosen.
+  local r g b
+  for try in 1 2 3; do
+    read -r r g b <<<"$(pixel 150 113)"
+    [ -n "$r" ] && [ $((r + g + b)) -gt 450 ] && break
+    xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
+  done
   xdotool mousemove 88 136 sleep 0.2 click 1 sleep 0.2 key End
   for i in $(seq 90); do xdotool key BackSpace; done
   xdotool key Delete type --delay 20 "C:\\users\\root\\Pictures\\$1"
@@ -176,10 +188,10 @@ sleep 8
 pane_click 27 249            # "File Name"
 pane_click 27 344            # "Footer"
 pane_click 138 343           # the footer's settings
-check "the footer dialog opens" 'wait_for "Footer" 10'
+check "the footer dialog opens" 'wait_for "^Footer$" 10'
 sleep 1
 shot 06-index-footer-dialog
-dialog=$(xdotool getactivewindow)
+dialog=$(window "^Footer$")
 # The middle field: the page number of the total.
 click_in "$dialog" 215 254
 sleep 0.5
