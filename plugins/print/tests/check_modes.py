@@ -31,6 +31,11 @@ TOLERANCE = DPI * 0.5 / 25.4
 LANDSCAPE = (3508, 2479)
 
 
+def soft_hyphens_plain(text):
+    """A printed "-" that pdftotext gives as a soft hyphen (U+00AD)."""
+    return text.replace("\u00ad", "-")
+
+
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
@@ -107,7 +112,7 @@ def check_page(pdf, page, work, expected, masks, name):
 
 
 def page_text(pdf, page):
-    return run("pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-")
+    return soft_hyphens_plain(run("pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-"))
 
 
 def exif(path, tag):
@@ -132,7 +137,7 @@ def check(name, pdf, fixtures, work, out):
             dx, dy = int((box[2] - box[0]) * 0.02), int((box[3] - box[1]) * 0.02)
             masks.append((box[0], box[3] - dy - text_h - 4, box[2], box[3] - dy + 4))
         check_page(pdf, 1, work, expected, masks, name)
-        text = run("pdftotext", "-f", "1", "-l", "1", "-raw", pdf, "-")
+        text = page_text(pdf, 1)
         for date in open(os.path.join(out, "photo_dates.txt")).read().split("\n"):
             assert date.strip() in text, "%s: no date %r on page 1: %r" % (name, date, text[:300])
         print("%s: the dates are printed" % name)

@@ -82,13 +82,14 @@ def check_four(pdf, fixtures, work):
         psnr = float(result.stderr.split()[0]) if result.stderr.split()[0] != "inf" else 99.0
         assert psnr >= 30, "page %d: PSNR %.1f dB" % (page, psnr)
         print("page %d: placed %s (expected %s), PSNR %.1f dB" % (page, got, expected, psnr))
-    header = run("pdftotext", "-f", "2", "-l", "2", "-raw", pdf, "-")
+    header = check_modes.soft_hyphens_plain(run("pdftotext", "-f", "2", "-l", "2", "-raw", pdf, "-"))
     assert "2 / 4" in header, "no '2 / 4' on page 2: %r" % header[:200]
 
 
 def marks_in(pdf):
     text = subprocess.run(["pdftotext", "-raw", "-f", "1", "-l", "1", pdf, "-"], capture_output=True,
                           text=True).stdout
+    text = check_modes.soft_hyphens_plain(text)
     return set(re.findall(r"kemjob_\d+_[\w-]+", text))
 
 

@@ -196,7 +196,8 @@ def check_album(pdf, test_dir, source, work):
 
 
 def words(pdf):
-    return run("pdftotext", "-raw", "-f", "1", "-l", "1", pdf, "-").split()
+    # A printed "-" may come back as a soft hyphen, as some fonts name it.
+    return run("pdftotext", "-raw", "-f", "1", "-l", "1", pdf, "-").replace("\u00ad", "-").split()
 
 
 def check_calendar(pdf, first_month, first_year, months):
