@@ -414,3 +414,24 @@ void* CQTEffects::AddVideoEffect(void* movie, DWORD code)
     }
     return movie;
 }
+
+std::string FltIntermediateMoviePath(const char* output)
+{
+    if (!output || !*output) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    for (DWORD n = GetTickCount() & 0xFFFF, tries = 0; tries < 1000; ++n, ++tries) {
+        char suffix[32];
+        wsprintfA(suffix, ".~kx%04lx.mov", (unsigned long)(n & 0xFFFF));
+        std::string path = std::string(output) + suffix;
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return path;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return std::string();
+}

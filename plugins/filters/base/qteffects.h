@@ -11,6 +11,7 @@
 #define IFP_QTEFFECTS_H
 
 #include <windows.h>
+#include <string>
 
 #define FLT_FOURCC(a, b, c, d) \
     (((DWORD)(BYTE)(a) << 24) | ((DWORD)(BYTE)(b) << 16) | ((DWORD)(BYTE)(c) << 8) | (DWORD)(BYTE)(d))
@@ -20,6 +21,11 @@ inline DWORD FltToolboxError(long err)
 {
     return 0xE8000000UL | (DWORD)err;
 }
+
+// A name for an intermediate movie beside the output that no file has,
+// "<output>.~kx<n>.mov", made empty on disk so that it stays ours; empty
+// (with the last error) when none can be found.
+std::string FltIntermediateMoviePath(const char* output);
 
 class CQTEffects {
 public:
