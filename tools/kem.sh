@@ -34,6 +34,9 @@ PACKAGES=(
   python3-numpy
   # The backup benchmark runs beside rsync.
   rsync
+  # The HTML album's pages are parsed by html5lib and tidy and shown by a
+  # headless browser.
+  python3-html5lib tidy chromium
 )
 
 # The 32-bit build needs the i686 cross compiler.

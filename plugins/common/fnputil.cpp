@@ -232,12 +232,19 @@ COleDateTime ParseExifDate(const char* text)
         return invalid;
     CString date(text);
     date.TrimRight(' ');
+    // A date alone (as the HTML album keeps shooting dates) is midnight.
+    if (date.GetLength() == 10)
+        date += " 00:00:00";
     if (date.GetLength() != 19 || date == "0000:00:00 00:00:00")
         return invalid;
+    // The date part is separated by colons (Exif) or slashes (a date kept
+    // as "YYYY/MM/DD"), the same character twice.
     static const char shape[] = "dddd:dd:dd dd:dd:dd";
+    char separator = date[4] == '/' ? '/' : ':';
     for (int i = 0; i < 19; ++i) {
         bool digit = date[i] >= '0' && date[i] <= '9';
-        if (shape[i] == 'd' ? !digit : date[i] != shape[i])
+        char expected = (i == 4 || i == 7) ? separator : shape[i];
+        if (shape[i] == 'd' ? !digit : date[i] != expected)
             return invalid;
     }
     auto field = [&](int at, int n) { return atoi(date.Mid(at, n)); };

@@ -57,7 +57,8 @@ ULONGLONG GetFileSizeOf(const char* path);
 
 // ---- Dates ----------------------------------------------------------------
 
-// "YYYY:MM:DD hh:mm:ss" (trailing blanks ignored); anything else, the
+// "YYYY:MM:DD hh:mm:ss" or a date alone "YYYY:MM:DD" (midnight), with
+// "/" as the date separator as well (trailing blanks ignored); anything else, the
 // all-zero text and years outside 100 to 9999 give an invalid value.
 COleDateTime ParseExifDate(const char* text);
 // The value (NULL: now) in the user's short-date order with the locale's

@@ -46,6 +46,12 @@ TEST(Dates, ExifDateTexts)
         {"2003:05:17 14:02:0x", 0},
         {"2003:05:17 14:02:09x", 0},
         {"", 0},
+        // A date alone, with the Exif or the album's separators.
+        {"2003:05:17", 2003, 5, 17, 0, 0, 0},
+        {"2003/05/17 ", 2003, 5, 17, 0, 0, 0},
+        {"2003/05:17", 0},
+        {"2003/05/1", 0},
+        {"2003/02/30", 0},
     };
     for (const Case& c : cases) {
         COleDateTime t = ParseExifDate(c.text);
