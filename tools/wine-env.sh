@@ -12,7 +12,9 @@ export XDG_CONFIG_HOME="$HOME/.config"
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 # No debugger on a crash: a crashing test fails at once instead of hanging.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+# KEM_DLL_OVERRIDES adds a test's own (for example test stand-ins of system
+# libraries, which Wine would otherwise replace with its built-in ones).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d${KEM_DLL_OVERRIDES:+;$KEM_DLL_OVERRIDES}"
 export LANG=${KEM_LANG:-en_US.UTF-8}
 export LC_ALL=$LANG
 export TZ=${TZ:-UTC}

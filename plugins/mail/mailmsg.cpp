@@ -9,7 +9,6 @@
 
 namespace {
 
-
 BOOL HasHighBytes(const char* text)
 {
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p)

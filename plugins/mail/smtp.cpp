@@ -8,7 +8,6 @@ IMPLEMENT_DYNAMIC(CSendSocket, CRuvaSocket)
 
 namespace {
 
-
 BOOL IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace

@@ -180,6 +180,30 @@ def prepared_picture(tmp):
         ctl.stop()
 
 
+def mailbox_delivery(tmp):
+    """aiosmtpd's Mailbox handler: one message, no Bcc header, the Bcc
+    address in X-RcptTo, the attachment equal to the file."""
+    import mailbox
+    from aiosmtpd.handlers import Mailbox
+    box = os.path.join(tmp, "Maildir")
+    ctl, port = with_server(Mailbox(box))
+    try:
+        picture = os.path.join(BUILD, "tests", "mail", "fixtures", "orient6.jpg")
+        rc, out = send(port, "--from", "me@example.org", "--to", "a@example.org", "--bcc", "secret@example.org",
+                       "--subject", "bar", "--attach", to_windows(picture))
+    finally:
+        ctl.stop()
+    messages = list(mailbox.Maildir(box, create=False))
+    check(rc == 0 and len(messages) == 1, "mailbox: %r, %d" % (out, len(messages)))
+    if messages:
+        m = messages[0]
+        check(m["Bcc"] is None, "mailbox: no Bcc header")
+        check("secret@example.org" in (m["X-RcptTo"] or ""), "mailbox: X-RcptTo %r" % m["X-RcptTo"])
+        parts = [p for p in m.walk() if p.get_filename()]
+        with open(picture, "rb") as f:
+            check(len(parts) == 1 and parts[0].get_payload(decode=True) == f.read(), "mailbox: attachment equal")
+
+
 def refusals():
     ctl, port = with_server(Store(), auth_required=True, auth_require_tls=False)
     try:
@@ -307,6 +331,7 @@ def main():
         charsets()
         attachments(tmp)
         prepared_picture(tmp)
+        mailbox_delivery(tmp)
         refusals()
         scripted_servers(tmp)
     if failures:

@@ -5,6 +5,7 @@
 //            [--helo NAME] [--limit KB] [--reply-to X] [--data-timeout MS]
 //            [--reply-timeout MS] [--cancel-after MS] [--print]
 //            [--resize WxH] [--quality 0-2] [--convert 1] [--present FOLDER]
+//            [--time]  (prints "prepare: N ms" and "send: N ms")
 // With --resize or --convert the attachments are prepared into the present
 // folder first (by default "present" in the current folder).
 // A text given as "hex:..." is taken as its bytes, "file:PATH" as the
@@ -56,13 +57,14 @@ int main(int argc, char** argv)
     MailEnvironment env = GetMailEnvironment();
     int limit = 0, cancelAfter = 0;
     UINT dataTimeout = 0, replyTimeout = 0;
-    BOOL print = FALSE;
+    BOOL print = FALSE, timing = FALSE;
     AttachOptions options;
     BOOL prepare = FALSE;
     CString present("present");
     for (int i = 1; i < argc; ++i) {
         CString name(argv[i]);
         if (name == "--print") { print = TRUE; continue; }
+        if (name == "--time") { timing = TRUE; continue; }
         if (i + 1 >= argc) { fprintf(stderr, "%s needs a value\n", argv[i]); return 2; }
         CString v = Arg(argv[++i]);
         if (name == "--server") account.m_strServer = v;
@@ -92,6 +94,10 @@ int main(int argc, char** argv)
     if (!AfxSocketInit()) { printf("error sockets\n"); return 1; }
     KemGlossInit();
 
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    auto ms = [&]() { return (long)((t1.QuadPart - t0.QuadPart) * 1000 / freq.QuadPart); };
+    QueryPerformanceCounter(&t0);
     if (prepare) {
         CStringArray prepared;
         UINT prepError = 0;
@@ -101,6 +107,8 @@ int main(int argc, char** argv)
         }
         attachments.RemoveAll();
         attachments.Append(prepared);
+        QueryPerformanceCounter(&t1);
+        if (timing) printf("prepare: %ld ms\n", ms());
     }
     CArray<ULONGLONG, ULONGLONG> sizes;
     for (INT_PTR i = 0; i < attachments.GetSize(); ++i) {
@@ -133,6 +141,7 @@ int main(int argc, char** argv)
         });
 
     int rc = 0;
+    QueryPerformanceCounter(&t0);
     for (int k = 0; k < count; ++k) {
         int first = (int)firstOf[k], end = k + 1 < count ? (int)firstOf[k + 1] : (int)attachments.GetSize();
         CStringArray part;
@@ -163,6 +172,8 @@ int main(int argc, char** argv)
         }
         printf("sent %d/%d\n", k + 1, count);
     }
+    QueryPerformanceCounter(&t1);
+    if (timing && rc == 0) printf("send: %ld ms\n", ms());
     fflush(stdout);
     if (canceller.joinable()) canceller.join();
     return rc;
