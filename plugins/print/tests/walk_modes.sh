@@ -100,6 +100,7 @@ click_in() {
   xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
 }
 pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
+newest_text() { pdftotext -raw "$(ls -t "$PDF_DIR"/*.pdf | head -1)" - 2>/dev/null; }
 
 cd "$PROGRAM"
 WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/walk-print-wine.log" &
@@ -193,15 +194,18 @@ sleep 1
 shot 06-index-footer-dialog
 dialog=$(window "^Footer$")
 # The middle field: the page number of the total.
-click_in "$dialog" 215 254
+click_in "$dialog" 190 254
 sleep 0.5
-xdotool key Down Down Down Return
+xdotool type --delay 30 "<Page Number / Total Page>"
 sleep 0.5
 shot 07-index-footer-chosen
-xdotool key Return
+# OK.
+click_in "$dialog" 296 293
 sleep 2
 shot 08-index
 print_and_wait "the Index print"
+sleep 2
+check "its pages are numbered in the footer" 'newest_text | tr "\\255" - | grep -q "2 / 2"' 20
 sleep 2
 xdotool key alt+F4
 sleep 2
