@@ -118,7 +118,28 @@ int CKemAlbumCtrl::DoManualOperate(int operation, BOOL groupOnly)
         CString group;
         if (g && !g->IsCalendar())
             g->GetGroupName(group);
-        dlg.DoModal(1, group);
+        CString created;
+        if (dlg.DoModal(1, group) == IDOK && dlg.GetCreatedFolderName(created)) {
+            // Show what was made at once: the new group, or the new album's
+            // group opened.
+            Refresh(TRUE);
+            int slash = created.ReverseFind('\\');
+            CString parent = slash > 0 ? created.Left(slash) : CString();
+            for (int i = 0; i < GetGroupCount(); ++i) {
+                CAlbumGroup* shown = GetGroup(i);
+                if (!shown || shown->IsCalendar())
+                    continue;
+                if (KemCompareAlbumNames(shown->GetFolder(), parent) == 0) {
+                    if (!IsExpand(i))
+                        Expand(i, TRUE);
+                } else if (KemCompareAlbumNames(shown->GetFolder(), created) != 0) {
+                    continue;
+                }
+                ScrollGroupIntoView(i);
+                Invalidate(FALSE);
+                break;
+            }
+        }
         return TRUE;
     }
     if (operation == KEM_OP_CANNEW)

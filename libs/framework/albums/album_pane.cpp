@@ -163,7 +163,8 @@ void CKemAlbumPaneWnd::ChangeAlbum2()
         else
             static_cast<CKemAlbumCtrl*>(old)->CloseThreadFolderMonitor();
     }
-    Invalidate();
+    // The panel's buttons too: the pane's own painting covers them.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CKemAlbumPaneWnd::AdjustAlbumWindow()

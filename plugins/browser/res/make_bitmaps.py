@@ -20,9 +20,12 @@ def rounded(width, height, insets):
 def main(out):
     os.makedirs(out, exist_ok=True)
     write_bmp(os.path.join(out, "slidectrl_mask.bmp"), 260, 20, rounded(260, 20, [6, 4, 3, 2, 1, 1]), 1)
-    shape = rounded(100, 34, [5, 3, 2, 1, 1])
+    # The base lies at the bottom of the frame's top-left corner; it stays
+    # below the caption of the menu button above it (text rows 45 to 59 of
+    # the 86-row corner), so it is 26 rows high.
+    shape = rounded(100, 26, [5, 3, 2, 1, 1])
     rows = [[(255, 255, 255) if v else (0, 0, 0) for v in row] for row in shape]
-    write_bmp(os.path.join(out, "switch_base.bmp"), 100, 34, rows, 24)
+    write_bmp(os.path.join(out, "switch_base.bmp"), 100, 26, rows, 24)
 
 
 if __name__ == "__main__":

@@ -266,14 +266,16 @@ TEST_F(AlbumControl, CopyPasteAndDelete)
 
 TEST_F(AlbumControl, NewRenameAndCutThroughTheControl)
 {
-    // New album in the selected group, through the create dialog.
+    // New album in the selected group, through the create dialog: it is
+    // shown at once, its closed group opened.
+    ctrl->Expand(0, FALSE);
     WhenDialogShows([](HWND d) {
         ::SetWindowTextA(::FindWindowExA(d, nullptr, "Edit", nullptr), "Beach");
         Press(d, IDOK);
     });
     EXPECT_TRUE(ctrl->DoManualOperate(KEM_OP_NEW, FALSE));
     EXPECT_EQ(KemGetAlbumType((env.albums + "\\Family\\Beach").c_str()), 2u);
-    ctrl->Refresh(TRUE);
+    EXPECT_TRUE(ctrl->IsExpand(0));
     ASSERT_EQ(ctrl->GetGroup(0)->GetItemCount(), 4);
     // Rename it: the control shows the new name.
     ctrl->GetGroup(0)->SetSelectedAlbum(0);   // Beach
