@@ -4,6 +4,8 @@
 #include <fnputil.h>
 #include <kemuifrw/fonts.h>
 #include <string.h>
+#include <vector>
+#include <kemuifrw/global.h>
 
 namespace {
 
@@ -36,6 +38,84 @@ void DrawCaption(HDC dc, int x, int y, const CString& text)
 }
 
 } // namespace
+
+BOOL CSlideEffect::DrawFitted(HBITMAP picture, const RECT& fit, int slot)
+{
+    BITMAP bm;
+    RECT bounds;
+    if (!::GetObject(picture, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+        KemGetGWorldBounds(m_world[slot], &bounds) != 0)
+        return FALSE;
+    int sw = bm.bmWidth, sh = bm.bmHeight;
+    // A 32-bit DIB section is read in place; anything else is copied first.
+    std::vector<DWORD> copy;
+    const BYTE* first = nullptr;
+    LONG_PTR stride = 0;
+    DIBSECTION dib;
+    if (::GetObject(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits && dib.dsBm.bmBitsPixel == 32) {
+        stride = dib.dsBm.bmWidthBytes;
+        first = (const BYTE*)dib.dsBm.bmBits;
+        if (dib.dsBmih.biHeight > 0) {   // bottom-up
+            first += (size_t)(sh - 1) * stride;
+            stride = -stride;
+        }
+    } else {
+        copy.resize((size_t)sw * sh);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = sw;
+        bi.bmiHeader.biHeight = -sh;   // top-down
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        HDC screen = ::GetDC(nullptr);
+        int rows = ::GetDIBits(screen, picture, 0, sh, copy.data(), &bi, DIB_RGB_COLORS);
+        ::ReleaseDC(nullptr, screen);
+        if (rows != sh)
+            return FALSE;
+        first = (const BYTE*)copy.data();
+        stride = (LONG_PTR)sw * 4;
+    }
+    LONG rowBytes = 0;
+    BYTE* base = KemGetGWorldPixels(m_world[slot], &rowBytes);
+    int fw = fit.right - fit.left, fh = fit.bottom - fit.top;
+    int ww = bounds.right - bounds.left, wh = bounds.bottom - bounds.top;
+    if (!base || fw <= 0 || fh <= 0)
+        return FALSE;
+    // Each pixel of the fitted rectangle is the mean of the source pixels it
+    // covers (at least one).
+    std::vector<int> x0(fw + 1), y0(fh + 1);
+    for (int x = 0; x <= fw; ++x)
+        x0[x] = (int)((LONGLONG)x * sw / fw);
+    for (int y = 0; y <= fh; ++y)
+        y0[y] = (int)((LONGLONG)y * sh / fh);
+    for (int y = 0; y < fh; ++y) {
+        int dy = fit.top + y;
+        if (dy < 0 || dy >= wh)
+            continue;
+        int ya = y0[y], yb = y0[y + 1] > ya ? y0[y + 1] : ya + 1;
+        DWORD* out = (DWORD*)(base + (size_t)dy * rowBytes);
+        for (int x = 0; x < fw; ++x) {
+            int dx = fit.left + x;
+            if (dx < 0 || dx >= ww)
+                continue;
+            int xa = x0[x], xb = x0[x + 1] > xa ? x0[x + 1] : xa + 1;
+            unsigned r = 0, g = 0, b = 0, n = 0;
+            for (int sy = ya; sy < yb && sy < sh; ++sy) {
+                const DWORD* in = (const DWORD*)(first + sy * stride);
+                for (int sx = xa; sx < xb && sx < sw; ++sx) {
+                    DWORD p = in[sx];
+                    b += p & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    r += (p >> 16) & 0xFF;
+                    ++n;
+                }
+            }
+            if (n)
+                out[dx] = 0xFF000000 | ((r + n / 2) / n << 16) | ((g + n / 2) / n << 8) | ((b + n / 2) / n);
+        }
+    }
+    return TRUE;
+}
 
 // ---- CTransitionEffect ----
 
@@ -183,39 +263,39 @@ int CSlideEffect::Prepare(HWND window, int width, int height, const tagSlideItem
 
 int CSlideEffect::DrawSlide(const tagSlideItem* slide, int width, int height, int, int slot)
 {
-    KemGraphicsImporter imp = nullptr;
-    int err = 0;
-    if (slide && slide->pszWorkPath && (err = KemGetGraphicsImporterForFile(slide->pszWorkPath, &imp)) != 0)
-        imp = nullptr;
     KemDisposeGWorld(m_world[slot]);
     m_world[slot] = nullptr;
     RECT bounds = {0, 0, width, height};
     int made = KemNewGWorld(&m_world[slot], &bounds);
-    if (made != 0) {
-        KemCloseGraphicsImporter(imp);
+    if (made != 0)
         return made;
-    }
     // Whatever the picture leaves uncovered is black, never an older slide.
     FillOpaqueBlack(m_world[slot]);
-    if (!imp)
-        return err;
-    RECT natural;
-    if ((err = KemGraphicsImportGetNaturalBounds(imp, &natural)) == 0) {
-        int W = natural.right - natural.left, H = natural.bottom - natural.top;
-        RECT fit = SlideFitRect(W, H, width, height, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-        KemMatrix m;
-        KemSetIdentityMatrix(&m);
-        KemScaleMatrix(&m, (double)(fit.right - fit.left) / W, (double)(fit.bottom - fit.top) / H);
-        m.moveX = fit.left;
-        m.moveY = fit.top;
-        if ((err = KemGraphicsImportSetMatrix(imp, &m)) == 0 && (err = KemGraphicsImportSetGWorld(imp, m_world[slot])) == 0)
-            err = KemGraphicsImportDraw(imp);
-    }
+    if (!slide || !slide->pszWorkPath)
+        return 0;
+    // The picture is decoded only as large as it is shown: a JPEG comes
+    // reduced in its decoder by up to 8, then is averaged down to the
+    // fitted rectangle.
+    KemGraphicsImporter imp = nullptr;
+    int err = KemGetGraphicsImporterForFile(slide->pszWorkPath, &imp);
+    RECT natural = {0, 0, 0, 0};
+    if (err == 0)
+        err = KemGraphicsImportGetNaturalBounds(imp, &natural);
     KemCloseGraphicsImporter(imp);
-    if (err != 0) {
-        FillOpaqueBlack(m_world[slot]);
+    if (err != 0)
         return err;
-    }
+    int W = natural.right - natural.left, H = natural.bottom - natural.top;
+    RECT fit = SlideFitRect(W, H, width, height, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    CSize full(0, 0);
+    int reduction = 1;
+    HBITMAP picture = KemGetImageToShow(slide->pszWorkPath, TRUE, nullptr, 0,
+                                        CSize(fit.right - fit.left, fit.bottom - fit.top), &full, &reduction);
+    if (!picture)
+        return KEMMOVIE_BAD_DATA;
+    err = DrawFitted(picture, fit, slot) ? 0 : KEMMOVIE_BAD_DATA;
+    ::DeleteObject(picture);
+    if (err != 0)
+        return err;
 
     HDC dc = KemGetGWorldDC(m_world[slot]);
     BOOL name = slide->pszSourcePath && slide->pszSourcePath[0] && (slide->dwShowFlags & SSF_FILE_NAME);
@@ -245,7 +325,12 @@ int CSlideEffect::DrawSlide(const tagSlideItem* slide, int width, int height, in
             // GDI leaves alpha 0 where it wrote; the picture stays opaque.
             LONG rowBytes = 0;
             BYTE* row = KemGetGWorldPixels(m_world[slot], &rowBytes);
-            for (int yy = 0; row && yy < height; ++yy, row += rowBytes)
+            int top = (date ? y0 - tm.tmHeight : y0) - 2;
+            if (top < 0)
+                top = 0;
+            if (row)
+                row += (size_t)top * rowBytes;
+            for (int yy = top; row && yy < height; ++yy, row += rowBytes)
                 for (int xx = 0; xx < width; ++xx)
                     row[xx * 4 + 3] = 0xFF;
         }

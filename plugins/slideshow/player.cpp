@@ -123,7 +123,7 @@ LRESULT CSlideControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 CSlidePlayerWnd::CSlidePlayerWnd()
     : m_nMode(MODE_EMBEDDED), m_nIndex(0), m_nInterval(3000), m_nTransition(0x10001), m_bLoop(FALSE), m_nFlags(0),
       m_nTotal(0), m_bPlaying(FALSE), m_bInTransition(FALSE), m_nStep(1), m_nSteps(60), m_nCode(0),
-      m_dwSlideStart(0), m_cx(0), m_cy(0), m_pEffect(nullptr), m_pBar(nullptr), m_pImport(nullptr), m_sounds(),
+      m_dwSlideStart(0), m_dwStepStart(0), m_cx(0), m_cy(0), m_pEffect(nullptr), m_pBar(nullptr), m_pImport(nullptr), m_sounds(),
       m_nBackground(0), m_nCallback(0), m_bArmed{FALSE, FALSE}, m_hLinked(nullptr), m_ptCursor{0, 0},
       m_hKept(nullptr)
 {
@@ -216,6 +216,7 @@ void CSlidePlayerWnd::ShowSlide(int n)
     }
     if (m_cx > 0 && m_cy > 0)
         m_pEffect->Prepare(m_hWnd, m_cx, m_cy, slide);
+    m_dwStepStart = SlideNow();
     // The steps follow the time since the transition began.
     if (m_hWnd && !s_clock)
         SetTimer(TIMER_STEP, kStepTick, nullptr);
@@ -226,8 +227,12 @@ void CSlidePlayerWnd::OnStep()
     if (!m_bInTransition)
         return;
     if (m_nStep < m_nSteps) {
-        int target = SlideStepAt(SlideNow() - m_dwSlideStart, kTransitionMs, m_nSteps);
-        m_nStep = target > m_nStep ? target : m_nStep + 1;
+        // The step shown follows the time since the steps began; a message
+        // that comes before the next step is due shows nothing new.
+        int target = SlideStepAt(SlideNow() - m_dwStepStart, kTransitionMs, m_nSteps);
+        if (target <= m_nStep)
+            return;
+        m_nStep = target;
         if (m_pEffect)
             m_pEffect->RenderStep(m_nStep);
         if (m_nStep < m_nSteps)

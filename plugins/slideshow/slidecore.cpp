@@ -109,7 +109,7 @@ int SlideStepAt(DWORD elapsed, DWORD duration, int steps)
     if (duration == 0 || elapsed >= duration)
         return steps;
     ULONGLONG span = (ULONGLONG)elapsed * (DWORD)(steps - 1);
-    int step = 1 + (int)((span + duration - 1) / duration);
+    int step = 1 + (int)(span / duration);
     return step < 2 ? 2 : (step > steps ? steps : step);
 }
 

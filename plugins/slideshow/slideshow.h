@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMediaImportPlgMgr;
+class CKemProgressDlg;
 class CMediaExportPlgMgr;
 class CPhotoEditor;
 
@@ -85,6 +86,8 @@ public:
 protected:
     HBITMAP m_hBitmap;
     HBITMAP WorldBitmap(int slot);
+    // Averages a decoded picture down into the fitted rectangle of a slot.
+    BOOL DrawFitted(HBITMAP picture, const RECT& fit, int slot);
 };
 
 // ---- player ----
@@ -132,6 +135,8 @@ public:
     int GetIndex() const { return m_nIndex; }
     int GetInterval() const { return m_nInterval; }
     int GetCurrentCode() const { return m_nCode; }
+    DWORD GetSlideStart() const { return m_dwSlideStart; }
+    DWORD GetStepStart() const { return m_dwStepStart; }
     int GetBackgroundIndex() const { return m_nBackground; }
     void* GetBackgroundSlot(int i) const { return m_sounds[i]; }
     CSlideControlBar* GetControlBar() const { return m_pBar; }
@@ -162,6 +167,7 @@ protected:
     BOOL m_bPlaying, m_bInTransition;
     int m_nStep, m_nSteps, m_nCode;
     DWORD m_dwSlideStart;
+    DWORD m_dwStepStart;   // when the transition's steps began (after the preparation)
     int m_cx, m_cy;
     CSlideEffect* m_pEffect;
     CSlideControlBar* m_pBar;
@@ -279,6 +285,9 @@ public:
     void OnFullScreen();
     void OnScreenSaver();
     void OnCreateMovie();
+    // The outputs' progress: the dialog's range at 0, a step after; 1 when
+    // its Cancel was pressed.
+    static int ProgressCallback(int position, int total, LONG_PTR user);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CKemGroupBox m_groups[4];
@@ -292,7 +301,9 @@ public:
 protected:
     DWORD m_dwTransition;
     int m_nFrame, m_nTotal;
+    CKemProgressDlg* m_pProgress;
     CSlidePlayerWnd* m_pPlayer;
+    void CloseProgress();
     int OnCreate();
     void OnSize(int cx, int cy);
     BOOL CheckSlides(CStoryboardCtrl** board);

@@ -9,6 +9,7 @@
 #include <kemuifrw/about.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/catalog.h>
+#include <kemuifrw/dialogs.h>
 #include <kemuictl/draw.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -116,10 +117,14 @@ BOOL CRangeSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 
 // ---- settings pane ----
 
-CSlideSetView::CSlideSetView() : m_dwTransition(0x10001), m_nFrame(3), m_nTotal(3), m_pPlayer(nullptr) {}
+CSlideSetView::CSlideSetView()
+    : m_dwTransition(0x10001), m_nFrame(3), m_nTotal(3), m_pProgress(nullptr), m_pPlayer(nullptr)
+{
+}
 
 CSlideSetView::~CSlideSetView()
 {
+    CloseProgress();
     delete m_pPlayer;
 }
 
@@ -258,13 +263,64 @@ void CSlideSetView::OnFullScreen()
     player->Start(GetShowFlags(), totalMs);
 }
 
+int CSlideSetView::ProgressCallback(int position, int total, LONG_PTR user)
+{
+    CSlideSetView* pane = (CSlideSetView*)user;
+    CKemProgressDlg* dlg = pane ? pane->m_pProgress : nullptr;
+    if (!dlg)
+        return 0;
+    if (position == 0) {
+        dlg->SetRange(0, total);
+        dlg->SetPos(0);
+        dlg->SetStep(1);
+        return 0;
+    }
+    dlg->StepIt();
+    if (dlg->CheckCancelButton()) {
+        dlg->DestroyWindow();
+        delete dlg;
+        pane->m_pProgress = nullptr;
+        return 1;
+    }
+    if (position == total)
+        ::Sleep(100);
+    return 0;
+}
+
+void CSlideSetView::CloseProgress()
+{
+    if (m_pProgress) {
+        m_pProgress->DestroyWindow();
+        delete m_pProgress;
+        m_pProgress = nullptr;
+    }
+}
+
 void CSlideSetView::OnScreenSaver()
 {
     CStoryboardCtrl* board = nullptr;
     if (!CheckSlides(&board))
         return;
-    // The screen saver writer is not part of this program yet.
-    KemMessageBox(this, SlideText(10111), nullptr, MB_ICONEXCLAMATION);
+    if (KemMessageBox(this, SlideText(10187), nullptr, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    CloseProgress();
+    m_pProgress = new CKemProgressDlg;
+    if (!m_pProgress->Create(this)) {
+        delete m_pProgress;
+        m_pProgress = nullptr;
+    }
+    BOOL ok = TRUE;
+    if (board->GetPendingRotationCount()) {
+        if (m_pProgress)
+            m_pProgress->SetStatus(SlideText(10164));
+        ok = board->ApplyPendingRotations(&CSlideSetView::ProgressCallback, (LONG_PTR)this);
+    }
+    BOOL cancelled = !ok && ::GetLastError() == ERROR_CANCELLED;
+    CloseProgress();
+    // The screen saver writer is not part of this program yet: every run
+    // that was not cancelled ends with the failure message.
+    if (!cancelled)
+        KemMessageBox(this, SlideText(10111), nullptr, MB_ICONEXCLAMATION);
 }
 
 void CSlideSetView::OnCreateMovie()

@@ -102,8 +102,8 @@ TEST(Transitions, SettingsAndRandomChoiceOfferTheNineNamedCodes)
 TEST(Transitions, StepFollowsElapsedTime)
 {
     const struct { DWORD elapsed; int steps; int step; } rows[] = {
-        {0, 60, 2}, {1, 60, 2}, {500, 60, 31}, {999, 60, 60}, {1000, 60, 60}, {5000, 60, 60},
-        {500, 600, 301}, {1000, 600, 600},
+        {0, 60, 2}, {1, 60, 2}, {500, 60, 30}, {999, 60, 59}, {1000, 60, 60}, {5000, 60, 60},
+        {500, 600, 300}, {999, 600, 599}, {1000, 600, 600},
     };
     for (const auto& r : rows)
         EXPECT_EQ(SlideStepAt(r.elapsed, 1000, r.steps), r.step) << r.elapsed << " " << r.steps;
