@@ -560,30 +560,6 @@ HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels)
     return bitmap;
 }
 
-HBITMAP RotateBitmap(HBITMAP bitmap, int degrees)
-{
-    if (!bitmap)
-        return NULL;
-    CImageFilterPlgMgr* manager = new CImageFilterPlgMgr;
-    HBITMAP turned = NULL;
-    DWORD error = ERROR_NOT_FOUND;
-    if (manager->InitManager()) {
-        PLGFLT_FILTERINFO info = {};
-        HPLGFILTER filter = manager->EnumFilter(&info, PLGFLT_KIND_ROTATE, 1);
-        if (filter) {
-            _tagFltRotateParam param = {0, (DWORD)degrees};
-            turned = manager->ApplyFilter(filter, bitmap, &param, NULL, 0);
-            error = GetLastError();
-            if (turned == bitmap)  // a filter that answered in place: the caller's picture is kept
-                turned = (HBITMAP)CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-        }
-    }
-    delete manager;
-    if (!turned)
-        SetLastError(error);
-    return turned;
-}
-
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels)
 {
     DIBSECTION dib;

@@ -12,6 +12,7 @@
 
 #include <classlib/cstring.h>
 #include <plgrec.h>
+#include <fnpfilter.h>
 
 class CPlgSupervisor;
 class CMediaImportPlgMgr;
@@ -104,10 +105,6 @@ BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pi
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
 HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels);
-// A new DIB section turned clockwise by 90, 180 or 270 through the rotate
-// filter; the given bitmap stays as it was. NULL when no rotate filter
-// is installed or it fails.
-HBITMAP RotateBitmap(HBITMAP bitmap, int degrees);
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader,
                   BYTE** outPixels);
 // Decodes the file upright, turns it and writes it back as BMP: 0 done,

@@ -32,10 +32,26 @@ public:
     CWebAlbumWriter(CMediaImportPlgMgr* importer, CMediaExportPlgMgr* exporter);
     virtual ~CWebAlbumWriter();
 
+    // The module whose bitmap resources hold the buttons (the plug-in).
+    void SetResourceModule(HINSTANCE module) { m_hResources = module; }
     void SetSettings(const WEBALBUM_SETTINGS* settings, int pageCount);
     void AddCell(WEBALBUM_CELL* cell);
     // Computes the page and picture counts from the cells (Write does).
     void CountPages();
+
+    // Writes the album into `folder`, which must not exist yet. FALSE with
+    // the thread's last error on a failure (ERROR_CANCELLED when the
+    // callback cancelled); then whatever this write made is removed again.
+    BOOL Write(const char* folder, WEBALBUMPROGRESSPROC progress, LONG_PTR user);
+    BOOL DeleteAlbumFolder(const char* folder);
+    BOOL DeleteFolderFiles(const char* folder);
+    // Through the first export format described as "jpeg"; FALSE with
+    // ERROR_NOT_SUPPORTED when there is none. The caller keeps the bitmap.
+    BOOL SaveBitmapAsJpeg(const char* path, HBITMAP bitmap);
+    BOOL SaveDibAsJpeg(const char* path, const BITMAPINFO* header, void* bits);
+    BOOL SaveThumbnail(const char* folder, WEBALBUM_CELL* cell);
+    BOOL SavePicture(const char* folder, WEBALBUM_CELL* cell);
+    BOOL WriteButtonImages(const char* folder, const char* name, int firstId);
 
     BOOL WriteIndexPage(const char* path, int page);
     BOOL WriteImagePage(const char* path, WEBALBUM_CELL* cell);
@@ -91,6 +107,13 @@ protected:
     int m_nStep;
     WEBALBUM_SETTINGS m_settings;
     int m_nGridWidth;
+    HINSTANCE m_hResources;
+    // What the running Write made, so that a failure removes just that.
+    BOOL m_bTracking;
+    std::vector<CString> m_madeFiles, m_madeFolders;
+
+    void Made(const char* path) { if (m_bTracking) m_madeFiles.push_back(path); }
+    void RemoveWhatWasMade();
 };
 
 // "YYYY:MM:DD hh:mm:ss" or a date alone, with ":" or "/" between the date's

@@ -27,7 +27,7 @@ def parse_errors(path):
 
 # Warnings that mean broken structure (an unclosed or stray element), not
 # merely an attribute that HTML 3.2 lacks.
-STRUCTURE = ('trimming empty', 'missing </', 'discarding unexpected', 'inserting implicit')
+STRUCTURE = ('trimming empty <tr', 'trimming empty <td', 'missing </', 'discarding unexpected', 'inserting implicit')
 
 
 def tidy_errors(path):

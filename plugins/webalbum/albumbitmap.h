@@ -1,0 +1,19 @@
+// Bitmap helpers of the HTML album's canvas: the smooth reduction of its
+// page sheets and the darkening of single pixels for drop shadows.
+// (Turning and resizing pictures: fnpfilter.h.)
+#ifndef WEBALBUM_ALBUMBITMAP_H
+#define WEBALBUM_ALBUMBITMAP_H
+
+#include <windows.h>
+
+// A bottom-up 32-bit DIB section of width x height; `bits` receives its
+// pixels. NULL on failure.
+HBITMAP CreateDib32(int width, int height, void** bits);
+// A new 32-bit DIB section of width x height averaging the areas of the
+// 32-bit source; NULL when the new rows would be longer than the source's
+// (only reductions of width are done) or on failure.
+HBITMAP SmoothResizeBitmap(HBITMAP source, int width, int height);
+// Multiplies red, green and blue of one pixel by `factor`.
+void ScalePixel(HDC dc, int x, int y, double factor);
+
+#endif
