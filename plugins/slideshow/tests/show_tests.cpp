@@ -225,6 +225,58 @@ TEST_F(Show, RotationsArePendingUntilApplied)
     EXPECT_EQ(s->nPendingOrientation, 0);
 }
 
+// Dragging a slide 100 pixels moves it past its neighbour.
+TEST_F(Show, DragReorders)
+{
+    for (const char* name : {"plain.jpg", "tiny.jpg", "nosound.jpg"})
+        ASSERT_TRUE(board->AddSlide(Fixture(name).c_str()));
+    tagSlideItem* a = board->GetSlide(0);
+    tagSlideItem* b = board->GetSlide(1);
+    tagSlideItem* c = board->GetSlide(2);
+    auto drag = [&](int from, int to) {
+        board->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 50));
+        board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from + 1, 50));
+        board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 50));
+        board->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, 50));
+    };
+    drag(55, 155);   // the first, right
+    EXPECT_EQ(board->GetSlide(0), b);
+    EXPECT_EQ(board->GetSlide(1), a);
+    EXPECT_EQ(board->GetSlide(2), c);
+    EXPECT_EQ(board->GetCurrentIndex(), 1);
+    drag(245, 145);  // the last, left: before the second
+    EXPECT_EQ(board->GetSlide(0), b);
+    EXPECT_EQ(board->GetSlide(1), c);
+    EXPECT_EQ(board->GetSlide(2), a);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(board->GetSlide(i)->nStripX, 15 + 95 * i);
+    // A drag that leaves the window snaps back.
+    board->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 50));
+    board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(56, 50));
+    board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(80, 500));
+    board->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(80, 500));
+    EXPECT_EQ(board->GetSlide(0), b);
+    EXPECT_EQ(b->nStripX, 15);
+}
+
+// The duration edits keep their numbers in range while typing and on leaving.
+TEST_F(Show, RangeSpinEdit)
+{
+    CRangeSpinEdit edit;
+    ASSERT_TRUE(edit.CreateKem(0, 0, 68, &parent, 100, WS_CHILD | WS_VISIBLE));
+    edit.SetRangeValues(1, 60);
+    edit.SetValue(6);
+    edit.SetSel(1, 1);
+    EXPECT_FALSE(edit.Accepts('1', 1));   // 61
+    EXPECT_TRUE(edit.Accepts('0', 1));    // 60
+    EXPECT_FALSE(edit.Accepts('-', 2));
+    edit.SetWindowText("0");
+    edit.SendMessage(WM_KILLFOCUS);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text, "6");
+}
+
 // The embedded player on a fake clock: each transition runs its steps, then
 // tells the parent; a repaint then shows the new slide.
 TEST_F(Show, PlayerRunsTransitionsAndRepaintsTheNewSlide)
