@@ -244,6 +244,157 @@ TEST_F(AutoFixFilter, DescribesItselfAndCorrectsAPictureInPlace)
 }
 
 // ---------------------------------------------------------------------------
+// The pane as an editor drives it
+
+const UINT WM_TEST_DESTROYPANE = WM_APP + 7;
+
+struct Host {
+    HWND hwnd = nullptr;
+    CPFltBase* paneToDestroy = nullptr;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        Host* host = (Host*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+        if (msg == WM_TEST_DESTROYPANE && host && host->paneToDestroy)
+            host->paneToDestroy->DestroyPane();
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    Host()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "IfpAutoFixTestHost";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 640,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
+    }
+    ~Host() { DestroyWindow(hwnd); }
+};
+
+class AutoFixPane : public AutoFixFilter {
+protected:
+    void SetUp() override
+    {
+        AutoFixFilter::SetUp();
+        ASSERT_TRUE(ReadRaw("dark.raw", &m_raw));
+        ASSERT_TRUE(ReadRaw("dark.picture.raw", &m_expected));
+        m_picture = MakeSection(m_raw);
+    }
+    void TearDown() override
+    {
+        m_filter->DestroyPane();
+        DeleteObject(m_picture);
+        AutoFixFilter::TearDown();
+    }
+    HWND Open()
+    {
+        _tagFltPaneWndInfo info = {};
+        if (!m_filter->QueryPane(&info))
+            return nullptr;
+        info.dwPaneFlags = FLTPANE_FLAG_IMAGEHOST;
+        info.pParentWnd = CWnd::FromHandle(m_host.hwnd);
+        SetRect(&info.rcPane, 900 - 215, 0, 900, 600);
+        info.fltImage.hImage = m_picture;
+        info.pViewWnd = CWnd::FromHandle(m_host.hwnd);
+        return m_filter->CreatePane(&info);
+    }
+    void Select(HWND pane)
+    {
+        _tagFltImageInfo image = {m_picture, nullptr, nullptr};
+        SendMessageA(pane, WM_FLT_VIEWSELECTREGION, 0, (LPARAM)&image);
+    }
+
+    Host m_host;
+    Raw m_raw, m_expected;
+    HBITMAP m_picture = nullptr;
+};
+
+TEST_F(AutoFixPane, ThePreviewIsCopiedOnlyIntoAPictureOfItsShape)
+{
+    HWND pane = Open();
+    ASSERT_NE(nullptr, pane);
+    Select(pane);
+    ASSERT_TRUE(m_filter->IsPreviewDone());
+    EXPECT_EQ(nullptr, m_filter->GetProgressDialog());
+
+    // Apply on the editor's picture: the preview's pixels, no new run.
+    Progress p;
+    EXPECT_EQ(m_picture, m_filter->ApplyFilter(m_picture, nullptr, Record, (LONG_PTR)&p));
+    EXPECT_EQ(m_expected.pixels, SectionBytes(m_picture));
+
+    // Another picture (other size, other depth): corrected anew.
+    for (const char* name : {"rows20", "cast"}) {
+        Raw other, want;
+        ASSERT_TRUE(ReadRaw(std::string(name) + ".raw", &other));
+        ASSERT_TRUE(ReadRaw(std::string(name) + ".picture.raw", &want));
+        HBITMAP bmp = MakeSection(other);
+        EXPECT_EQ(bmp, m_filter->ApplyFilter(bmp, nullptr, nullptr, 0)) << name;
+        EXPECT_EQ(want.pixels, SectionBytes(bmp)) << name;
+        DeleteObject(bmp);
+    }
+}
+
+struct Reentry {
+    CIFPAutoFix* filter;
+    HBITMAP other;
+    int calls = 0;
+    HBITMAP answer = (HBITMAP)1;
+    DWORD error = 0;
+};
+
+int CALLBACK ApplyAgain(int, int, LONG_PTR user)
+{
+    Reentry* r = (Reentry*)user;
+    if (++r->calls == 3) {
+        DWORD block[2] = {8, 0};
+        SetLastError(0);
+        r->answer = r->filter->ApplyFilter(r->other, block, nullptr, 0);
+        r->error = GetLastError();
+    }
+    return 0;
+}
+
+TEST_F(AutoFixPane, ASecondCorrectionDuringOneIsRefused)
+{
+    Raw other;
+    ASSERT_TRUE(ReadRaw("cast.raw", &other));
+    HBITMAP bmp = MakeSection(other);
+    const std::vector<BYTE> before = SectionBytes(bmp);
+    Reentry r{m_filter, bmp};
+    DWORD block[2] = {8, 0};
+    EXPECT_EQ(m_picture, m_filter->ApplyFilter(m_picture, block, ApplyAgain, (LONG_PTR)&r));
+    EXPECT_EQ(m_expected.pixels, SectionBytes(m_picture));
+    EXPECT_EQ(nullptr, r.answer);
+    EXPECT_EQ((DWORD)ERROR_BUSY, r.error);
+    EXPECT_EQ(before, SectionBytes(bmp));
+    EXPECT_FALSE(m_filter->IsCorrecting());
+    DeleteObject(bmp);
+}
+
+TEST_F(AutoFixPane, APaneDestroyedWhileItsPreviewIsMadeIsLeftAlone)
+{
+    HWND pane = Open();
+    ASSERT_NE(nullptr, pane);
+    // The progress dialog pumps this message while the preview is made.
+    m_host.paneToDestroy = m_filter;
+    PostMessageA(m_host.hwnd, WM_TEST_DESTROYPANE, 0, 0);
+    Select(pane);
+    EXPECT_FALSE(IsWindow(pane));
+    EXPECT_FALSE(m_filter->IsPreviewDone());
+    EXPECT_FALSE(m_filter->IsCorrecting());
+    EXPECT_EQ(nullptr, m_filter->GetProgressDialog());
+    EXPECT_EQ(m_raw.pixels, SectionBytes(m_picture)) << "the editor's picture untouched";
+    // A new pane works as before.
+    m_host.paneToDestroy = nullptr;
+    pane = Open();
+    ASSERT_NE(nullptr, pane);
+    Select(pane);
+    EXPECT_TRUE(m_filter->IsPreviewDone());
+}
+
+// ---------------------------------------------------------------------------
 // Movies: the corrected files go to out\ for check_movies.py.
 
 class AutoFixMovies : public AutoFixFilter {
