@@ -100,7 +100,17 @@ click_in() {
   xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
 }
 pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
-newest_text() { pdftotext -raw "$(ls -t "$PDF_DIR"/*.pdf | head -1)" - 2>/dev/null; }
+# The text of a PDF of this walk (other runs print too) that holds the
+# given words.
+STARTED="$BUILD/tests/walk-print-started"
+touch "$STARTED"
+newest_with() {
+  local f
+  for f in $(find "$PDF_DIR" -name '*.pdf' -newer "$STARTED"); do
+    pdftotext -raw "$f" - 2>/dev/null | grep -q "$1" && { pdftotext -raw "$f" - 2>/dev/null; return 0; }
+  done
+  return 1
+}
 
 cd "$PROGRAM"
 WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/walk-print-wine.log" &
@@ -174,6 +184,11 @@ shot 05-photo-printed
 xdotool key alt+F4
 sleep 2
 check "closing Photo Print shows the launcher" 'mapped "$launcher"' 10
+# The layout chosen (standard paper, the 2 x 2 at index 3) is kept.
+kept=$("$KEM_WINE" reg query "$KEY\\Print" </dev/null 2>/dev/null | tr -d '\r')
+say "kept: $(echo "$kept" | grep Photo_Layout | tr -s ' ' | tr '\n' ';')"
+check "the Photo layout is kept in the registry" \
+  'echo "$kept" | grep -q "Photo_LayoutType.*0x0" && echo "$kept" | grep -q "Photo_LayoutIndex.*0x3"'
 
 # Index Print: 4 x 6 (its defaults) of 25 pictures, file names under them,
 # "<Page Number / Total Page>" in the middle of the footer.
@@ -196,7 +211,7 @@ dialog=$(window "^Footer$")
 # The middle field: the page number of the total.
 click_in "$dialog" 190 254
 sleep 0.5
-xdotool type --delay 30 "<Page Number / Total Page>"
+xdotool type --delay 150 "<Page Number / Total Page>"
 sleep 0.5
 shot 07-index-footer-chosen
 # OK.
@@ -205,7 +220,7 @@ sleep 2
 shot 08-index
 print_and_wait "the Index print"
 sleep 2
-check "its pages are numbered in the footer" 'newest_text | tr "\\255" - | grep -q "2 / 2"' 20
+check "its pages are numbered in the footer" 'newest_with i25.jpg | grep -q "2 / 2"' 20
 sleep 2
 xdotool key alt+F4
 sleep 2
@@ -234,3 +249,9 @@ if [ -n "${WALK_HOLD:-}" ]; then
   sleep "$WALK_HOLD"
   exit 0
 fi
+
+# "Close" ends the program.
+click_in "$launcher" 751 548
+check "the program has ended" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
+say "$fails failed"
+exit $((fails > 0))
