@@ -602,6 +602,37 @@ TEST(Edit, ThePictureEditorOpensOverTheFrameAndGivesItBack)
     DeleteFileA(lib.c_str());
 }
 
+TEST(Edit, TheMovieEditorOpensOverTheFrameAndGivesItBack)
+{
+    std::string lib = Here() + "\\ClipEditor.dll";
+    ASSERT_TRUE(CopyFileA((Here() + "\\..\\..\\bin\\ClipEditor.dll").c_str(), lib.c_str(), FALSE));
+    std::string folder = Here() + "\\edit_movie";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((Here() + "\\..\\fixtures\\kemmovie_movies\\mjpeg_pcm.mov").c_str(),
+                          (folder + "\\clip.mov").c_str(), FALSE));
+    {
+        Frame f(folder, 1);
+        f.Select({"clip.mov"});
+        Boxes boxes;
+        f.Command(30);
+        HWND editor = nullptr;
+        EXPECT_TRUE(PumpUntil([&] {
+            editor = ::GetForegroundWindow();
+            char caption[128] = "";
+            ::GetWindowTextA(editor, caption, sizeof caption);
+            return editor != f.hwnd && strcmp(caption, "clip.mov") == 0;
+        }));
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_FALSE(::IsWindowVisible(f.hwnd));
+        EXPECT_FALSE(::IsWindowEnabled(f.hwnd));
+        ::PostMessageA(editor, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(editor) && ::IsWindowVisible(f.hwnd); }));
+        EXPECT_TRUE(::IsWindowEnabled(f.hwnd));
+    }
+    Pump(50);
+    DeleteFileA(lib.c_str());
+}
+
 TEST(OtherCommands, PropertiesDialogAndAboutBox)
 {
     std::string folder = FreshFolder("rotate_other");
