@@ -12,24 +12,6 @@ const DWORD kToneFlags = PLGFLT_FLAG_PIXEL | PLGFLT_FLAG_MOVIE | PLGFLT_FLAG_WAN
 const FltIdentity kGrayScale = {17, PLGFLT_KIND_MONOCHROME, 64, 20332, kToneFlags};
 const FltIdentity kSepia = {16, PLGFLT_KIND_SEPIA, 64, 20494, kToneFlags};
 
-// A name for the intermediate movie beside the output that no file has:
-// "<output>.~kx<n>.mov". Empty when none can be found.
-CString IntermediatePath(const char* output)
-{
-    for (DWORD n = GetTickCount() & 0xFFFF, tries = 0; tries < 1000; ++n, ++tries) {
-        CString path;
-        path.Format("%s.~kx%04lx.mov", output, (unsigned long)(n & 0xFFFF));
-        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            return path;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    return CString();
-}
-
 }  // namespace
 
 CIFPToneFilter::CIFPToneFilter(HINSTANCE hResource, CQTEffects* pEffects, bool sepia)
@@ -88,7 +70,7 @@ void* CIFPToneFilter::ApplyMovieFilter(void* movie, const char* path, void*, PLG
     }
     // The intermediate movie goes under a name of its own beside the
     // output, never over a file of the user's.
-    CString temp = IntermediatePath(path);
+    CString temp = FltIntermediateMoviePath(path).c_str();
     if (temp.IsEmpty()) {
         DWORD err = GetLastError();
         m_pEffects->DisposeMovie(copy);
