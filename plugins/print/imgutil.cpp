@@ -19,29 +19,7 @@ enum { kTagOrientation = 274, kTagMaker = 271, kTagModel = 272, kTagExposure = 3
        kTagISO = 34855, kTagDateOriginal = 36867, kTagFocalLength = 37386, kTagComment = 37510,
        kTagGainControl = 41991, kTagExifVersion = 0x9000, kItemSensorDiagonal = 517 };
 
-// The supervisor's media import manager for one scope.
-class ImportManager {
-public:
-    ImportManager() : m_supervisor(CPlgSupervisor::GetInstance()), m_manager(NULL)
-    {
-        if (m_supervisor) {
-            m_supervisor->InitPluginManager();
-            m_manager = m_supervisor->GetMediaImportPlgMgrPtr(INFINITE);
-        }
-    }
-    ~ImportManager()
-    {
-        if (m_supervisor)
-            m_supervisor->Release();
-    }
-    bool HasSupervisor() const { return m_supervisor != NULL; }
-    CMediaImportPlgMgr* operator->() const { return m_manager; }
-    CMediaImportPlgMgr* Get() const { return m_manager; }
-
-private:
-    CPlgSupervisor* m_supervisor;
-    CMediaImportPlgMgr* m_manager;
-};
+typedef CImportManagerScope ImportManager;
 
 bool ReadTag(CMediaImportPlgMgr* manager, void* image, DWORD tag, PLGIIP_EXIFINFO* item)
 {
@@ -87,28 +65,6 @@ HMODULE OwnModule()
     return module;
 }
 
-// A library mapped as data for the length of a call: its resources can be
-// read, its code never runs.
-class DataLibrary {
-public:
-    explicit DataLibrary(const char* path)
-        : m_module(path ? LoadLibraryExA(path, NULL, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)
-                        : OwnModule()),
-          m_owned(path != NULL)
-    {
-    }
-    ~DataLibrary()
-    {
-        if (m_owned && m_module)
-            FreeLibrary(m_module);
-    }
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-    bool m_owned;
-};
-
 bool DibOf(HBITMAP bitmap, DIBSECTION* dib)
 {
     return bitmap && GetObjectA(bitmap, sizeof *dib, dib) == sizeof *dib && dib->dsBm.bmBits;
@@ -127,12 +83,9 @@ BITMAPINFO HeaderOf(int width, int height, int bitCount)
     return info;
 }
 
-// The pixel block size of a header, 0 when it is not a plain bottom-up DIB.
 size_t BlockSize(const BITMAPINFOHEADER& h)
 {
-    if (h.biWidth <= 0 || h.biHeight <= 0 || h.biCompression != BI_RGB || h.biBitCount == 0 || h.biBitCount > 32)
-        return 0;
-    return (size_t)DibStride(h.biWidth, h.biBitCount) * (size_t)h.biHeight;
+    return GetDibBlockSize(h);
 }
 
 BYTE* CopyBlock(const void* pixels, size_t size)
@@ -335,22 +288,6 @@ HBITMAP LoadModuleBitmap(const char* name, BOOL fromFile)
     return (HBITMAP)LoadImageA(OwnModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
 }
 
-HBITMAP LoadLibraryBitmap(const char* library, const char* name, int* width, int* height)
-{
-    DataLibrary module(library);
-    if (!module.Get() || !name)
-        return NULL;
-    HBITMAP bitmap = (HBITMAP)LoadImageA(module.Get(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-    BITMAP bm;
-    if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) {
-        if (width)
-            *width = bm.bmWidth;
-        if (height)
-            *height = bm.bmHeight;
-    }
-    return bitmap;
-}
-
 BOOL LoadLibraryBitmapBits(const char* library, const char* name, BITMAPINFOHEADER** header, RGBQUAD** colours,
                            BYTE** pixels)
 {
@@ -400,30 +337,6 @@ BOOL LoadLibraryBitmapBits(const char* library, const char* name, BITMAPINFOHEAD
     return ok;
 }
 
-HBITMAP LoadLibraryPicture(const char* library, const char* name, const char* type, int* width, int* height)
-{
-    DataLibrary module(library);
-    if (!module.Get() || !name || !type)
-        return NULL;
-    HRSRC resource = FindResourceA(module.Get(), name, type);
-    HGLOBAL loaded = resource ? LoadResource(module.Get(), resource) : NULL;
-    const BYTE* data = loaded ? (const BYTE*)LockResource(loaded) : NULL;
-    DWORD size = resource ? SizeofResource(module.Get(), resource) : 0;
-    BITMAPINFO header = {};
-    BYTE* pixels = NULL;
-    if (!data || !size || !DecodePictureMemory(data, size, &header, &pixels, NULL, NULL))
-        return NULL;
-    HBITMAP bitmap = CreateDibFromBlock(&header, pixels);
-    free(pixels);
-    if (bitmap) {
-        if (width)
-            *width = header.bmiHeader.biWidth;
-        if (height)
-            *height = header.bmiHeader.biHeight;
-    }
-    return bitmap;
-}
-
 HBITMAP LoadPictureFile(const char* path, int* width, int* height)
 {
     HBITMAP bitmap = KemGetImage(path, TRUE, TRUE, NULL, FALSE);
@@ -437,12 +350,26 @@ HBITMAP LoadPictureFile(const char* path, int* width, int* height)
     return bitmap;
 }
 
-// A decode without progress (the callback's calling convention is the
-// platform's, which a lambda does not have in the 32-bit build).
-static int CALLBACK NoProgress(int, int, LONG_PTR)
+namespace {
+
+// What DecodePictureMemory reads of the open picture besides its pixels.
+struct DecodeExtras {
+    IMAGEDETAILS* details;
+    int orientation;
+    bool wanted;
+};
+
+void ReadDecodeExtras(CMediaImportPlgMgr* manager, void* image, void* user)
 {
-    return 0;
+    DecodeExtras* extras = (DecodeExtras*)user;
+    if (extras->details)
+        FillImageDetails(manager, image, extras->details);
+    PLGIIP_EXIFINFO item;
+    if (extras->wanted && ReadTag(manager, image, kTagOrientation, &item))
+        extras->orientation = (int)item.value.dw[0];
 }
+
+}  // namespace
 
 BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE** pixels, IMAGEDETAILS* details,
                          int* orientation)
@@ -450,43 +377,25 @@ BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE*
     if (!data || !size || !header || !pixels)
         return FALSE;
     *pixels = NULL;
-    ImportManager manager;
-    if (!manager.Get() || manager->IsSupported(7, NULL, data, size) != 1)
-        return FALSE;
-    void* image = manager->OpenImage(NULL, data, size);
-    if (!image)
-        return FALSE;
-    BITMAPINFO decoded[2] = {};
+    DecodeExtras extras = {details, 0, orientation != NULL};
+    BITMAPINFO decoded = {};
     void* bits = NULL;
-    BOOL ok = FALSE;
-    if (manager->DodOruru(image, NoProgress, 0, decoded, &bits) && bits) {
-        size_t block = BlockSize(decoded[0].bmiHeader);
-        if (block && (decoded[0].bmiHeader.biBitCount == 24 || decoded[0].bmiHeader.biBitCount == 32)) {
-            BITMAPINFOHEADER h = decoded[0].bmiHeader;
-            h.biSizeImage = (DWORD)block;
-            BYTE* copy = CopyBlock(bits, block);
-            if (copy && Widen24To32(&h, &copy)) {
-                memset(header, 0, sizeof *header);
-                header->bmiHeader = h;
-                *pixels = copy;
-                ok = TRUE;
-            } else {
-                free(copy);
-            }
-        }
+    if (!DecodeImageMemoryEx(data, size, &decoded, &bits, ReadDecodeExtras, &extras))
+        return FALSE;
+    BYTE* block = (BYTE*)bits;
+    BITMAPINFOHEADER h = decoded.bmiHeader;
+    if ((h.biBitCount != 24 && h.biBitCount != 32) || !Widen24To32(&h, &block)) {
+        free(block);
+        return FALSE;
     }
-    if (ok && details)
-        FillImageDetails(manager.Get(), image, details);
-    int code = 0;
-    if (ok && orientation) {
-        PLGIIP_EXIFINFO item;
-        if (ReadTag(manager.Get(), image, kTagOrientation, &item))
-            code = (int)item.value.dw[0];
-        *orientation = code;
-    }
-    manager->CloseImage(image);
+    memset(header, 0, sizeof *header);
+    header->bmiHeader = h;
+    *pixels = block;
+    if (orientation)
+        *orientation = extras.orientation;
+    int code = extras.orientation;
     int degrees = code == 3 ? 180 : code == 6 ? 90 : code == 8 ? 270 : 0;
-    if (ok && degrees) {
+    if (degrees) {
         CKemWaitCursor wait;
         BITMAPINFO turned;
         BYTE* turnedPixels = NULL;
@@ -496,7 +405,7 @@ BOOL DecodePictureMemory(const BYTE* data, DWORD size, BITMAPINFO* header, BYTE*
             *header = turned;
         }
     }
-    return ok;
+    return TRUE;
 }
 
 BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pixels)
@@ -545,18 +454,6 @@ HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels)
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
     if (pixels)
         *pixels = bitmap ? bits : NULL;
-    return bitmap;
-}
-
-HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels)
-{
-    size_t size = header ? BlockSize(header->bmiHeader) : 0;
-    if (!size || !pixels)
-        return NULL;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(NULL, header, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (bitmap && bits)
-        memcpy(bits, pixels, size);
     return bitmap;
 }
 
@@ -669,34 +566,6 @@ HBITMAP QuarterTurnBitmap(HBITMAP bitmap)
         }
     }
     return turned;
-}
-
-BOOL Widen24To32(BITMAPINFOHEADER* header, BYTE** pixels)
-{
-    if (!header || !pixels || !*pixels)
-        return FALSE;
-    if (header->biBitCount != 24)
-        return TRUE;
-    int w = header->biWidth, h = abs(header->biHeight);
-    BYTE* wide = (BYTE*)malloc((size_t)w * h * 4 + 1);
-    if (!wide)
-        return FALSE;
-    DWORD stride = DibStride(w, 24);
-    for (int r = 0; r < h; ++r) {
-        const BYTE* in = *pixels + (size_t)r * stride;
-        BYTE* out = wide + (size_t)r * w * 4;
-        for (int x = 0; x < w; ++x, in += 3, out += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 0;
-        }
-    }
-    free(*pixels);
-    *pixels = wide;
-    header->biBitCount = 32;
-    header->biSizeImage = (DWORD)w * h * 4;
-    return TRUE;
 }
 
 BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFOHEADER* outHeader, BYTE** outPixels)

@@ -13,6 +13,7 @@
 #include <classlib/cstring.h>
 #include <plgrec.h>
 #include <fnpfilter.h>
+#include <fnpimage.h>
 
 class CPlgSupervisor;
 class CMediaImportPlgMgr;
@@ -84,13 +85,20 @@ BOOL IsCameraRawFile(CMediaImportPlgMgr* manager, void* image);
 HBITMAP LoadModuleBitmap(const char* name, BOOL fromFile);
 // A bitmap resource of a library (NULL: the plug-in itself) as a DIB
 // section. The library is mapped as data only: no code of it runs.
-HBITMAP LoadLibraryBitmap(const char* library, const char* name, int* width, int* height);
+inline HBITMAP LoadLibraryBitmap(const char* library, const char* name, int* width, int* height)
+{
+    return LoadBitmapResource(library, name, width, height);
+}
 // The same as a header, a colour table (2, 16 or 256 entries for 1, 4 and
 // 8 bits; NULL else) and pixels, all malloc'ed for the caller.
 BOOL LoadLibraryBitmapBits(const char* library, const char* name, BITMAPINFOHEADER** header, RGBQUAD** colours,
                            BYTE** pixels);
-// A picture stored as a resource of a library (data only), decoded.
-HBITMAP LoadLibraryPicture(const char* library, const char* name, const char* type, int* width, int* height);
+// A picture stored as a resource of a library (data only), decoded to 32
+// bits per pixel.
+inline HBITMAP LoadLibraryPicture(const char* library, const char* name, const char* type, int* width, int* height)
+{
+    return LoadJpegResource(library, name, type, width, height);
+}
 // A picture file as stored (no Exif turn), 32 bits per pixel.
 HBITMAP LoadPictureFile(const char* path, int* width, int* height);
 // Decodes a picture in memory; 24-bit pixels are widened to 32. With
@@ -104,7 +112,6 @@ BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pi
 // The header and a malloc'ed copy of the pixels of a DIB section.
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
-HBITMAP CreateDibFromBlock(const BITMAPINFO* header, const void* pixels);
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader,
                   BYTE** outPixels);
 // Decodes the file upright, turns it and writes it back as BMP: 0 done,
@@ -112,9 +119,6 @@ BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BIT
 int RotateAndSaveFile(const char* path, int degrees);
 // Turned a quarter clockwise, for 4 (even sizes), 8, 24 and 32 bits.
 HBITMAP QuarterTurnBitmap(HBITMAP bitmap);
-// 24-bit pixels become a new 32-bit block (the old one is freed) and the
-// header says so; other depths stay.
-BOOL Widen24To32(BITMAPINFOHEADER* header, BYTE** pixels);
 BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFOHEADER* outHeader,
                   BYTE** outPixels);
 
