@@ -1,4 +1,5 @@
 #include "imagefile.h"
+#include <picturesave.h>
 #include <kemgloss.h>
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/filedlg.h>
@@ -39,7 +40,7 @@ BOOL ReadExact(HANDLE file, void* data, DWORD size)
 
 CEditImageFile::CEditImageFile(HINSTANCE hResource)
     : m_pSupervisor(nullptr), m_pImport(nullptr), m_pExport(nullptr), m_bReady(FALSE), m_hImage(nullptr),
-      m_hResource(hResource), m_pProgress(nullptr), m_bLoading(TRUE), m_bDirectBmp(FALSE), m_dwBmpOffset(0)
+      m_hResource(hResource), m_bLoading(TRUE), m_bDirectBmp(FALSE), m_dwBmpOffset(0)
 {
     memset(&m_formatInfo, 0, sizeof m_formatInfo);
     memset(&m_imageInfo, 0, sizeof m_imageInfo);
@@ -56,25 +57,13 @@ BOOL CEditImageFile::Init()
 {
     if (m_bReady)
         return TRUE;
-    if (!m_pSupervisor) {
-        m_pSupervisor = CPlgSupervisor::GetInstance();
-        if (m_pSupervisor)
-            m_pSupervisor->InitPluginManager();
-    }
-    if (m_pSupervisor) {
-        m_pImport = m_pSupervisor->GetMediaImportPlgMgrPtr(INFINITE);
-        if (m_pImport)
-            m_pExport = m_pSupervisor->GetMediaExportPlgMgrPtr(INFINITE);
-    }
-    if (m_pImport && m_pExport) {
-        m_strPath.Empty();
-        m_hImage = nullptr;
-        m_bDirectBmp = FALSE;
-        m_bReady = TRUE;
-        return TRUE;
-    }
-    SetLastError(PE_E_NOMANAGERS);
-    return FALSE;
+    if (!KemTakeMediaManagers(&m_pSupervisor, &m_pImport, &m_pExport))
+        return FALSE;
+    m_strPath.Empty();
+    m_hImage = nullptr;
+    m_bDirectBmp = FALSE;
+    m_bReady = TRUE;
+    return TRUE;
 }
 
 BOOL CEditImageFile::Open(const char* path)
@@ -222,12 +211,7 @@ BOOL CEditImageFile::Save(CWnd*, BITMAPINFOHEADER* pHeader, void* pBits)
 
 int CEditImageFile::QualityOfCompRatio(int ratio)
 {
-    switch (ratio) {
-    case 0: return 97;
-    case 1: return 91;
-    case 2: return 88;
-    }
-    return 0;
+    return KemQualityOfCompRatio(ratio);
 }
 
 BOOL CEditImageFile::SaveAs(CWnd* pOwner, BITMAPINFOHEADER* pHeader, void* pBits)
@@ -255,16 +239,7 @@ BOOL CEditImageFile::SaveAs(CWnd* pOwner, BITMAPINFOHEADER* pHeader, void* pBits
 
 DWORD CEditImageFile::DepthCode(DWORD bitCount)
 {
-    switch (bitCount) {
-    case 1: return 0x2;
-    case 4: return 0x8;
-    case 8: return 0x32;
-    case 15: return 0x64;
-    case 16: return 0x128;
-    case 24: return 0x256;
-    case 32: return 0x512;
-    }
-    return 0x256;
+    return KemExportDepthCode(bitCount);
 }
 
 BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADER* pHeader, void* pBits,
@@ -290,11 +265,7 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
         ok = (BYTE)m_pExport->SaveImage(nFormat, path, (BITMAPINFO*)pHeader, &bits, depth, nQuality, exif, 0,
                                         ProgressCallback, (LONG_PTR)this) != 0;
         DWORD error = GetLastError();
-        if (m_pProgress) {
-            m_pProgress->DestroyWindow();
-            delete m_pProgress;
-            m_pProgress = nullptr;
-        }
+        m_progress.Close();
         if (exif)
             m_pExport->ReleaseExifInfoBuffer(nFormat, exif);
         SetLastError(error);
@@ -303,21 +274,8 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
         return FALSE;
     // The picture was decoded upright; only the file written here is marked
     // so, and a mark that does not take makes the save a failure.
-    void* written = m_pExport->LoadExifInfoBuffer(nFormat, path, nullptr, 0);
-    if (written) {
-        PLGIXP_EXIFINFO item = {};
-        item.dwTag = 0x112;
-        item.dwType = 3;
-        item.dwCount = 1;
-        item.value.w[0] = 1;
-        BOOL marked = m_pExport->SetExifInfoBuffer(nFormat, written, 0x112, &item);
-        DWORD error = GetLastError();
-        m_pExport->ReleaseExifInfoBuffer(nFormat, written);
-        if (!marked) {
-            SetLastError(error ? error : ERROR_WRITE_FAULT);
-            return FALSE;
-        }
-    }
+    if (!KemMarkSavedUpright(m_pExport, nFormat, path))
+        return FALSE;
     m_strPath = path;
     return TRUE;
 }
@@ -358,26 +316,5 @@ BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader,
 int CALLBACK CEditImageFile::ProgressCallback(int dwDone, int dwTotal, LONG_PTR lUser)
 {
     CEditImageFile* self = (CEditImageFile*)lUser;
-    if (!self)
-        return 0;
-    if (dwDone == 0 && !self->m_pProgress) {
-        CString title, text, file;
-        KemGetString(20264, title);
-        KemGetString(self->m_bLoading ? 10137 : 10195, text);
-        KemGetString(20197, file);
-        text.Replace("%s", file);
-        self->m_pProgress = new CKemProgressDlg(title);
-        if (self->m_pProgress->Create(nullptr)) {
-            self->m_pProgress->SetStatus(text);
-            self->m_pProgress->SetRange(0, (int)dwTotal);
-            self->m_pProgress->SetPos(0);
-            self->m_pProgress->SetStep(1);
-        }
-    }
-    if (!self->m_pProgress)
-        return 0;
-    if (self->m_pProgress->CheckCancelButton())
-        return 1;
-    self->m_pProgress->StepIt();
-    return 0;
+    return self ? self->m_progress.Step(dwDone, dwTotal, self->m_bLoading) : 0;
 }

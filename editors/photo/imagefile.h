@@ -8,11 +8,12 @@
 
 #include <classlib/window.h>
 #include <plghub1.h>
+#include <picturesave.h>
 
 class CKemProgressDlg;
 
 // Last-error codes the file object sets (0xE0000000 | glossary id).
-#define PE_E_NOMANAGERS   0xE0002740UL
+#define PE_E_NOMANAGERS   KEM_E_NOMANAGERS
 #define PE_E_UNSUPPORTED  0xE00027E9UL
 
 class CEditImageFile {
@@ -57,7 +58,7 @@ protected:
     PLGIP_FORMATINFO m_formatInfo;
     PLGIIP_IMAGEINFO m_imageInfo;
     HINSTANCE m_hResource;
-    CKemProgressDlg* m_pProgress;
+    CKemSaveProgress m_progress;
     BOOL m_bLoading;
     BOOL m_bDirectBmp;
     DWORD m_dwBmpOffset;

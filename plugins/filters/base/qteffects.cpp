@@ -312,11 +312,17 @@ void* CQTEffects::CutMovie(void* movie, int first, int last, BOOL inside)
     }
     // In 64 bits: a 90000 time scale overflows 32-bit products after 23
     // seconds.
-    const LONGLONG t0 = (LONGLONG)info.timeScale * first / 1000, t1 = (LONGLONG)info.timeScale * last / 1000;
-    if (t0 >= t1 || t0 < 0) {
+    LONGLONG t0 = (LONGLONG)info.timeScale * first / 1000, t1 = (LONGLONG)info.timeScale * last / 1000;
+    // A mark at the end may lie up to a millisecond past the last unit; a
+    // range that starts at or beyond the end, or ends further out, is
+    // refused.
+    const LONGLONG lengthMs = info.timeScale > 0 ? (info.duration * 1000 + info.timeScale - 1) / info.timeScale : 0;
+    if (t0 >= t1 || t0 < 0 || t0 >= info.duration || last > lengthMs) {
         BadArgument();
         return nullptr;
     }
+    if (t1 > info.duration)
+        t1 = info.duration;
     KemMovie copy = (KemMovie)CopyMovie(movie);
     if (!copy)
         return nullptr;

@@ -10,6 +10,8 @@
 #include <qteffects.h>
 #include <kemuictl/buttons.h>
 #include <kemuictl/combo.h>
+#include <kemuifrw/fonts.h>
+#include <picturesave.h>
 
 // The identity every filter reports (icon, kind, group, name, flags).
 struct FltIdentity {
@@ -378,6 +380,205 @@ protected:
     virtual void UpdateThumbnail2();
 };
 
+
+// ---------------------------------------------------------------------------
+// Insert Text: the pane collects a text, a face, a style and a colour; the
+// picture editor places and draws the text.
+
+// The parameter block of Insert Text. The caller constructs the string.
+struct _tagFltTextParam {
+    DWORD dwHeader;
+    CString strText;
+    LOGFONTA lfFont;
+    COLORREF crText;
+};
+#ifndef _WIN64
+static_assert(sizeof(_tagFltTextParam) == 72, "_tagFltTextParam");
+#endif
+
+// Style bits of the style list's items.
+enum {
+    FLT_STYLE_ITALIC = 1,
+    FLT_STYLE_BOLD = 32,
+    FLT_STYLE_REGULAR = 64,
+    FLT_STYLE_BOLDITALIC = 33,
+};
+
+// The four styles (regular, italic, bold, bold italic), each item's data
+// its style bits.
+class CFltStyleComboBox : public CKemComboBox {
+public:
+    // Fills the four items and selects regular; FALSE when an item could
+    // not be added.
+    BOOL FillStyles();
+    // The item of a font's weight and slant: under 500 regular or italic,
+    // else bold or bold italic.
+    static int StyleIndexOf(const LOGFONTA& lf);
+    // Weight and slant of style bits put into a font.
+    static void ApplyStyle(DWORD bits, LOGFONTA& lf);
+    DWORD GetStyleBits() const;
+};
+
+// The colour chooser with the 16 palette colours.
+class CFltColorCtrl : public CKemColorCtrl {
+public:
+    BOOL CreateKem(int x, int y, int width, CWnd* parent, UINT id, DWORD style);
+    COLORREF GetSelectedColor() const;
+    // Selects the first entry of the colour: its index, or -1 (the
+    // selection then stays).
+    int SelectColor(COLORREF colour);
+    void Enable(BOOL enable) { EnableWindow(enable); }
+};
+
+class CIFPText : public CIFPPaneWnd {
+public:
+    explicit CIFPText(HINSTANCE hResource);
+    ~CIFPText() override;
+    BOOL GetFilterInfo(PLGFLT_FILTERINFO* info) override;
+    BOOL QueryPane(_tagFltPaneWndInfo* info) override;
+    BOOL SetFilterParams(void* block) override;
+    DWORD GetFilterParams(void* block) override;
+    // hImage is the host's _tagFltTextObject.
+    HBITMAP ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC, LONG_PTR) override;
+    BOOL IsParamChanged() override;
+
+    COLORREF GetChosenColor() const { return m_crText; }
+    const LOGFONTA* GetTextLogFont() const { return m_bControls ? &m_lfText : nullptr; }
+    CIFPTextEdit& Edit() { return m_edit; }
+    CKemFontComboBox& FontBox() { return m_font; }
+    CFltStyleComboBox& StyleBox() { return m_style; }
+    CFltColorCtrl& ColorBox() { return m_color; }
+    void OnFontSelChange();
+    void OnStyleSelChange();
+    void OnColorSelChange();
+
+protected:
+    CKemStatic m_labels[4];
+    CIFPTextEdit m_edit;
+    CKemFontComboBox m_font;
+    CFltStyleComboBox m_style;
+    CFltColorCtrl m_color;
+    COLORREF m_crText;
+    HFONT m_hTextFont;
+    LOGFONTA m_lfText;
+    BOOL m_bControls;
+
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(int cx, int cy) override;
+    BOOL OnCommand(UINT id, UINT code, HWND control) override;
+    BOOL CreateControlClass();
+    void DestroyControlClass();
+    void LayoutControls();
+    void UpdateTextEditFont();
+};
+
+// ---------------------------------------------------------------------------
+// Export Frame: the picture saved through the export plug-ins.
+
+class CPlgSupervisor;
+class CMediaImportPlgMgr;
+class CMediaExportPlgMgr;
+class CKemProgressDlg;
+
+class CIFPImageSaver {
+public:
+    explicit CIFPImageSaver(HINSTANCE hInstance);
+    virtual ~CIFPImageSaver();
+
+    BOOL Initialize();
+    void SetDefaultName(const char* name);
+    void Reset();
+    void CloseSource();
+    BOOL SaveWithDialog(CWnd* parent, BITMAPINFOHEADER* header, void* bits, DWORD depth, DWORD spare);
+    BOOL Save(int format, const char* path, BITMAPINFOHEADER* header, void* bits, DWORD depth, int quality,
+              DWORD spare);
+    static int CALLBACK ProgressCallback(int stage, int total, LONG_PTR user);
+
+    const CString& GetDefaultName() const { return m_strDefault; }
+    CKemProgressDlg* GetProgress() const { return m_progress.Dialog(); }
+
+protected:
+    CPlgSupervisor* m_pSupervisor;
+    CMediaImportPlgMgr* m_pImport;
+    CMediaExportPlgMgr* m_pExport;
+    BOOL m_bInitialized;
+    CString m_strDefault;
+    void* m_hSource;
+    PLGIP_FORMATINFO m_formatInfo;
+    PLGIIP_IMAGEINFO m_imageInfo;
+    HINSTANCE m_hInstance;
+    CKemSaveProgress m_progress;
+    BOOL m_bLoading;
+    BOOL m_bSpare;
+};
+
+class CIFPExportPicture : public CIFPViewPane {
+public:
+    explicit CIFPExportPicture(HINSTANCE hResource);
+    BOOL GetFilterInfo(PLGFLT_FILTERINFO* info) override;
+    BOOL QueryPane(_tagFltPaneWndInfo* info) override;
+    BOOL SetFilterParams(void*) override { return FALSE; }
+    DWORD GetFilterParams(void*) override { return 0; }
+    HBITMAP ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC, LONG_PTR) override;
+    BOOL IsParamChanged() override { return FALSE; }
+};
+
+// ---------------------------------------------------------------------------
+// Cut: keeps the part of a movie between the editor's marks, or removes it.
+
+struct _tagFltCutParam {
+    DWORD dwHeader;
+    LONG nFirst;                // milliseconds
+    LONG nLast;
+    DWORD bInside;              // 1 removes the range, 0 keeps only it
+};
+static_assert(sizeof(_tagFltCutParam) == 16, "_tagFltCutParam");
+
+// The view message with which the pane tells the movie editor which side
+// of the marks is kept (lParam 1: the inside).
+#define FLT_CUT_INSIDEMARK 999
+
+class CIFPCut : public CIFPPaneWnd {
+public:
+    CIFPCut(HINSTANCE hResource, CQTEffects* pEffects);
+    ~CIFPCut() override;
+    BOOL GetFilterInfo(PLGFLT_FILTERINFO* info) override;
+    BOOL QueryPane(_tagFltPaneWndInfo* info) override;
+    BOOL SetFilterParams(void*) override { return FALSE; }
+    DWORD GetFilterParams(void*) override { return 0; }
+    void* ApplyMovieFilter(void* movie, const char* path, void* block, PLGPROGRESSPROC, LONG_PTR) override;
+    BOOL IsParamChanged() override { return FALSE; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void OnViewSelFrame(int first, int last);
+    void OnViewSetControl(int length);
+    void OnInside();
+    // The picture on the pane's background where its mask is black; null
+    // when either resource cannot be loaded.
+    HBITMAP CreateIcon(HINSTANCE module, const char* picture, const char* mask);
+    BOOL IsInsideChecked() const;
+    int GetFirst() const { return m_nFirst; }
+    int GetLast() const { return m_nLast; }
+    CWnd* ApplyButton() const { return m_pRightButton; }
+    CKemRadioButton& OutsideButton() { return m_outside; }
+    CKemRadioButton& InsideButton() { return m_inside; }
+
+protected:
+    CQTEffects* m_pEffects;
+    CKemRadioButton m_outside, m_inside;
+    CStatic m_pictures[2];
+    HBITMAP m_hOutside, m_hInside;
+    int m_nFirst, m_nLast;
+    int m_nLength;
+
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    BOOL OnCommand(UINT id, UINT code, HWND control) override;
+    void DeleteIcons();
+    void TellView(BOOL outside);
+};
+
 // ---------------------------------------------------------------------------
 
 class CIFPMBasic : public CPFltMod {
@@ -402,6 +603,9 @@ protected:
     CIFPSaturation* m_pSaturation;
     CIFPSepia* m_pSepia;
     CIFPSharpness* m_pSharpness;
+    CIFPText* m_pText;
+    CIFPExportPicture* m_pExportPicture;
+    CIFPCut* m_pCut;
     void DeleteAll();
 };
 

@@ -41,7 +41,8 @@ BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWO
 CIFPMBasic::CIFPMBasic(AFX_EXTENSION_MODULE* pModule)
     : CPFltMod(pModule), m_pEffects(nullptr), m_pBlur(nullptr), m_pBrightness(nullptr), m_pColorBalance(nullptr),
       m_pCrop(nullptr), m_pEdge(nullptr), m_pFlip(nullptr), m_pGamma(nullptr), m_pGrayScale(nullptr),
-      m_pResize(nullptr), m_pRotate(nullptr), m_pSaturation(nullptr), m_pSepia(nullptr), m_pSharpness(nullptr)
+      m_pResize(nullptr), m_pRotate(nullptr), m_pSaturation(nullptr), m_pSepia(nullptr), m_pSharpness(nullptr),
+      m_pText(nullptr), m_pExportPicture(nullptr), m_pCut(nullptr)
 {
 }
 
@@ -66,6 +67,9 @@ void CIFPMBasic::DeleteAll()
     delete m_pSaturation;
     delete m_pSepia;
     delete m_pSharpness;
+    delete m_pText;
+    delete m_pExportPicture;
+    delete m_pCut;
     m_pEffects = nullptr;
     m_pBlur = nullptr;
     m_pBrightness = nullptr;
@@ -80,6 +84,9 @@ void CIFPMBasic::DeleteAll()
     m_pSaturation = nullptr;
     m_pSepia = nullptr;
     m_pSharpness = nullptr;
+    m_pText = nullptr;
+    m_pExportPicture = nullptr;
+    m_pCut = nullptr;
 }
 
 bool CIFPMBasic::Init(const PLG_CLIENTINFO* client)
@@ -107,9 +114,13 @@ bool CIFPMBasic::Init(const PLG_CLIENTINFO* client)
     m_pSaturation = new (std::nothrow) CIFPSaturation(res, fx);
     m_pSepia = new (std::nothrow) CIFPSepia(res, fx);
     m_pSharpness = new (std::nothrow) CIFPSharpness(res, fx);
+    m_pText = new (std::nothrow) CIFPText(res);
+    m_pExportPicture = new (std::nothrow) CIFPExportPicture(res);
+    m_pCut = new (std::nothrow) CIFPCut(res, fx);
     CPFltBase* const filters[] = {m_pBlur,  m_pBrightness, m_pColorBalance, m_pCrop,  m_pEdge,
                                   m_pFlip,  m_pGamma,      m_pGrayScale,    m_pResize, m_pRotate,
-                                  m_pSaturation, m_pSepia, m_pSharpness};
+                                  m_pSaturation, m_pSepia, m_pSharpness,   m_pText,   m_pExportPicture,
+                                  m_pCut};
     for (CPFltBase* f : filters) {
         if (!f) {
             // Never a hole in the list: all or nothing.

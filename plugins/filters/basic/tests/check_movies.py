@@ -69,6 +69,19 @@ def main(fixtures, out):
     assert video["codec_name"] == "mjpeg", video["codec_name"]
     print("rotate90.mov: %.2f s, created %s, rotation %s" % (duration, created, rotation[0]))
 
+    for name, seconds in (("cut_kept.mov", 3.0), ("cut_removed.mov", 7.0), ("cut_90k.mov", 30.0)):
+        info = probe(out + "/" + name)
+        duration = float(info["format"]["duration"])
+        assert abs(duration - seconds) < 0.05, "%s: %s s" % (name, duration)
+        print("%s: %.2f s" % (name, duration))
+    # "Inside" removed seconds 2-5: the frame at 2 s is the source's at 5 s.
+    source, _ = frames(fixtures + "/ten.mov")
+    removed, _ = frames(out + "/cut_removed.mov")
+    rate = len(source) / 10.0
+    assert len(removed) == round(7 * rate), (len(removed), len(source))
+    assert psnr(removed[int(2 * rate)], source[int(5 * rate)]) >= 35.0
+    assert psnr(removed[int(2 * rate) - 1], source[int(2 * rate) - 1]) >= 35.0
+
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])

@@ -124,10 +124,13 @@ def effect_args(code, level):
             "edge": ["-edge", str(r)]}[code]
 
 
-def movie(path, seconds, rate, size):
-    """A Motion-JPEG QuickTime movie with a creation time."""
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc=size=%s:rate=%d:duration=%d" % (size, rate, seconds), "-c:v", "mjpeg", "-q:v", "5",
+def movie(path, seconds, rate, size, smooth=False):
+    """A Motion-JPEG QuickTime movie with a creation time; smooth: the test
+    pattern blurred, so that its colours survive chroma subsampling."""
+    source = "testsrc=size=%s:rate=%d:duration=%d" % (size, rate, seconds)
+    if smooth:
+        source += ",gblur=sigma=4"
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "mjpeg", "-q:v", "5",
                     "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", "mov", path], check=True)
 
 
@@ -136,6 +139,8 @@ def main(out):
     movie(os.path.join(out, "two.mov"), 2, 10, "64x48")
     movie(os.path.join(out, "ten.mov"), 10, 5, "32x24")
     movie(os.path.join(out, "minute.mov"), 60, 1, "32x24")
+    movie(os.path.join(out, "twominutes.mov"), 120, 1, "32x24")
+    movie(os.path.join(out, "smooth.mov"), 2, 10, "64x48", smooth=True)
     # A photo-like picture and an odd-width gradient (rows with padding).
     photo = os.path.join(out, "photo.bmp")
     subprocess.run(["convert", "-seed", "37", "-size", "64x48", "plasma:fractal", "-blur", "0x0.6",

@@ -28,8 +28,11 @@ const Identity kFilters[] = {
     {11, 10, 48, 20260, 0x1 | 0x100 | 0x200 | 0x200000},
     {20, 16, 64, 20494, 0x1 | 0x20 | 0x40000 | 0x100000 | 0x200000},
     {15, 14, 48, 20497, 0x1 | 0x100 | 0x40000 | 0x100000 | 0x200000},
+    {4, 4, 32, 20278, 0x8 | 0x100},
+    {7, 7, 32, 20187, 0x1 | 0x200},
+    {8, 8, 32, 20138, 0x20 | 0x200 | 0x400000},
 };
-const DWORD kBlockSizes[] = {8, 12, 16, 0, 8, 12, 8, 0, 20, 8, 16, 0xFFFFFFFF, 8};
+const DWORD kBlockSizes[] = {8, 12, 16, 0, 8, 12, 8, 0, 20, 8, 16, 0xFFFFFFFF, 8, sizeof(_tagFltTextParam), 0, 0};
 
 TEST(BasicModule, ListsItsFiltersInOrderOnceAndAgainAfterExit)
 {
@@ -40,8 +43,8 @@ TEST(BasicModule, ListsItsFiltersInOrderOnceAndAgainAfterExit)
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(module.Init(nullptr));
         ASSERT_TRUE(module.Init(nullptr));   // a second Init makes nothing
-        ASSERT_EQ(13, module.GetCount());
-        for (int i = 0; i < 13; ++i) {
+        ASSERT_EQ(16, module.GetCount());
+        for (int i = 0; i < 16; ++i) {
             CPFltBase* f = module.EnumInstance(i == 0 ? 1 : 0);
             ASSERT_NE(nullptr, f) << i;
             PLGFLT_FILTERINFO info = {};

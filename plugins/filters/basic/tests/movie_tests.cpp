@@ -153,4 +153,78 @@ TEST_F(Movies, ToneFiltersWriteTheirMovieAndNoFileOfTheirOwn)
     m_fx.DisposeMovie(movie);
 }
 
+// Cut writes the kept part (3 s of 10 with "Outside", 7 s with "Inside")
+// and, at a time scale of 90000, seconds 60-90 of two minutes; ffprobe
+// reads the files back (check_movies.py). Without a path the new movie
+// comes back to the caller.
+TEST_F(Movies, CutWritesWhatIsKept)
+{
+    CPFltBase* cut = FindFilter(m_module, PLGFLT_KIND_CUT);
+    ASSERT_NE(nullptr, cut);
+    void* ten = m_fx.OpenMovie(FixturePath("ten.mov").c_str());
+    ASSERT_NE(nullptr, ten);
+    const struct {
+        _tagFltCutParam block;
+        const char* name;
+    } cuts[] = {{{0, 2000, 5000, 0}, "cut_kept.mov"}, {{0, 2000, 5000, 1}, "cut_removed.mov"}};
+    for (const auto& c : cuts) {
+        const std::string out = OutPath(c.name);
+        DeleteFileA(out.c_str());
+        _tagFltCutParam block = c.block;
+        EXPECT_EQ(ten, cut->ApplyMovieFilter(ten, out.c_str(), &block, nullptr, 0)) << c.name << GetLastError();
+        EXPECT_TRUE(Exists(out)) << c.name;
+    }
+    _tagFltCutParam kept = {0, 2000, 5000, 0};
+    void* part = cut->ApplyMovieFilter(ten, nullptr, &kept, nullptr, 0);
+    ASSERT_NE(nullptr, part);
+    EXPECT_NE(ten, part);
+    EXPECT_NEAR(3.0, Seconds(part), 0.01);
+    m_fx.DisposeMovie(part);
+    EXPECT_NEAR(10.0, Seconds(ten), 0.01);
+    m_fx.DisposeMovie(ten);
+
+    void* two = m_fx.OpenMovie(FixturePath("twominutes.mov").c_str());
+    ASSERT_NE(nullptr, two);
+    void* fine = m_fx.CopyMovie(two);
+    ASSERT_NE(nullptr, fine);
+    ASSERT_EQ(KEMMOVIE_OK, KemSetMovieTimeScale((KemMovie)fine, 90000));
+    const std::string out = OutPath("cut_90k.mov");
+    DeleteFileA(out.c_str());
+    _tagFltCutParam half = {0, 60000, 90000, 0};
+    EXPECT_EQ(fine, cut->ApplyMovieFilter(fine, out.c_str(), &half, nullptr, 0)) << GetLastError();
+    m_fx.DisposeMovie(fine);
+    m_fx.DisposeMovie(two);
+}
+
+// Reversed, empty, negative and outlying ranges fail with
+// ERROR_INVALID_PARAMETER; no file is written and the movie keeps its
+// length.
+TEST_F(Movies, CutRefusesBadRangesAndWritesNothing)
+{
+    CPFltBase* cut = FindFilter(m_module, PLGFLT_KIND_CUT);
+    ASSERT_NE(nullptr, cut);
+    void* ten = m_fx.OpenMovie(FixturePath("ten.mov").c_str());
+    ASSERT_NE(nullptr, ten);
+    const _tagFltCutParam bad[] = {
+        {0, 5000, 2000, 0},  {0, 5000, 2000, 1},  {0, 3000, 3000, 0},  {0, -1000, 2000, 0},
+        {0, -5000, -1000, 1}, {0, 10000, 12000, 0}, {0, 2000, 10002, 0}, {0, 12000, 15000, 1},
+    };
+    const std::string out = OutPath("cut_bad.mov");
+    for (const _tagFltCutParam& b : bad) {
+        DeleteFileA(out.c_str());
+        _tagFltCutParam block = b;
+        SetLastError(0);
+        EXPECT_EQ(nullptr, cut->ApplyMovieFilter(ten, out.c_str(), &block, nullptr, 0)) << b.nFirst << "-" << b.nLast;
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << b.nFirst << "-" << b.nLast;
+        EXPECT_FALSE(Exists(out)) << b.nFirst << "-" << b.nLast;
+    }
+    // A mark at the very end keeps the rest of the movie.
+    _tagFltCutParam tail = {0, 8000, 10000, 0};
+    void* rest = cut->ApplyMovieFilter(ten, nullptr, &tail, nullptr, 0);
+    EXPECT_NEAR(2.0, Seconds(rest), 0.01);
+    m_fx.DisposeMovie(rest);
+    EXPECT_NEAR(10.0, Seconds(ten), 0.01);
+    m_fx.DisposeMovie(ten);
+}
+
 }  // namespace

@@ -11,12 +11,15 @@ namespace {
 struct Host {
     HWND hwnd = nullptr;
     std::vector<UINT> commands;
+    std::vector<LPARAM> insideMarks;    // what a cut pane told the view
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         Host* host = (Host*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
         if (msg == WM_COMMAND && host)
             host->commands.push_back(LOWORD(wParam));
+        if (msg == WM_FLT_VIEWUPDATE && wParam == FLT_CUT_INSIDEMARK && host)
+            host->insideMarks.push_back(lParam);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     Host()
@@ -94,7 +97,7 @@ protected:
 // the editor and closes, three times over, without keeping a GDI object.
 TEST_F(Panes, EveryPaneOpensFollowsTheViewAndClosesWithoutLeaks)
 {
-    const DWORD kinds[] = {14, 10, 13, 31, 16, 2, 12, 22, 3, 1, 11, 20, 15};
+    const DWORD kinds[] = {14, 10, 13, 31, 16, 2, 12, 22, 3, 1, 11, 20, 15, 4, 7, 8};
     for (DWORD kind : kinds) {
         CPFltBase* f = Filter(kind);
         ASSERT_NE(nullptr, f) << kind;
@@ -276,6 +279,194 @@ TEST_F(Panes, CropMakesItsDefaultFrameAndHitsItsHandles)
     EXPECT_EQ(340, PictureSize(out).cx);
     DeleteObject(out);
     crop->DestroyPane();
+}
+
+// Cut follows the editor's marks: marks around the whole movie leave
+// nothing to cut, so Apply is off. Each click on a side tells the view
+// which side is kept; closing the pane always leaves the view showing the
+// range as kept.
+TEST_F(Panes, CutFollowsTheMarksAndTellsTheViewItsSide)
+{
+    CIFPCut* cut = dynamic_cast<CIFPCut*>(Filter(PLGFLT_KIND_CUT));
+    ASSERT_NE(nullptr, cut);
+    HWND pane = Open(cut);
+    ASSERT_NE(nullptr, pane);
+    ASSERT_NE(nullptr, cut->ApplyButton());
+    EXPECT_EQ(0, cut->GetFirst());
+    SendMessageA(pane, WM_FLT_VIEWSETCONTROL, 0, 10000);
+    const struct {
+        int first, last;
+        bool enabled;
+    } marks[] = {{0, 10000, false}, {2000, 5000, true}, {0, 9999, true}, {1, 10000, true}, {0, 10000, false}};
+    for (const auto& m : marks) {
+        SendMessageA(pane, WM_FLT_VIEWSELFRAME, (WPARAM)m.first, (LPARAM)m.last);
+        EXPECT_EQ(m.enabled, IsWindowEnabled(cut->ApplyButton()->GetSafeHwnd()) != FALSE) << m.first << "-" << m.last;
+        EXPECT_EQ(m.first, cut->GetFirst());
+        EXPECT_EQ(m.last, cut->GetLast());
+    }
+    EXPECT_TRUE(cut->OutsideButton().GetCheck());
+    EXPECT_FALSE(cut->IsInsideChecked());
+    m_host.insideMarks.clear();
+    SendMessageA(cut->InsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(cut->IsInsideChecked());
+    SendMessageA(cut->OutsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
+    Pump();
+    SendMessageA(cut->InsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ((std::vector<LPARAM>{0, 1, 0}), m_host.insideMarks);
+    m_host.insideMarks.clear();
+    EXPECT_TRUE(cut->DestroyPane());
+    EXPECT_EQ(std::vector<LPARAM>{1}, m_host.insideMarks);
+}
+
+class TextPane : public Panes {
+protected:
+    void SetUp() override
+    {
+        Panes::SetUp();
+        m_text = dynamic_cast<CIFPText*>(Filter(PLGFLT_KIND_TEXT));
+        ASSERT_NE(nullptr, m_text);
+        ASSERT_NE(nullptr, Open(m_text));
+    }
+    void TearDown() override
+    {
+        m_text->DestroyPane();
+        Panes::TearDown();
+    }
+    LONG EditFontHeight()
+    {
+        LOGFONTA lf = {};
+        GetObjectA((HFONT)m_text->Edit().SendMessage(WM_GETFONT), sizeof lf, &lf);
+        return lf.lfHeight;
+    }
+    CIFPText* m_text = nullptr;
+};
+
+TEST(TextStyles, WeightAndSlantChooseTheStyleItem)
+{
+    const struct {
+        LONG weight;
+        BYTE italic;
+        int index;
+    } cases[] = {{0, 0, 0}, {400, 0, 0}, {499, 1, 1}, {500, 0, 2}, {600, 1, 3}, {700, 0, 2}, {900, 1, 3}};
+    for (const auto& c : cases) {
+        LOGFONTA lf = {};
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        EXPECT_EQ(c.index, CFltStyleComboBox::StyleIndexOf(lf)) << c.weight << " " << (int)c.italic;
+    }
+    const struct {
+        DWORD bits;
+        LONG weight;
+        BYTE italic;
+    } styles[] = {{64, 400, 0}, {1, 0, 1}, {32, 700, 0}, {33, 700, 1}};
+    for (const auto& st : styles) {
+        LOGFONTA lf = {};
+        lf.lfWeight = 123;
+        CFltStyleComboBox::ApplyStyle(st.bits, lf);
+        EXPECT_EQ(st.weight, lf.lfWeight) << st.bits;
+        EXPECT_EQ(st.italic, lf.lfItalic) << st.bits;
+    }
+}
+
+// A block loads the pane; what the host receives is the pane's text, the
+// style's weight and slant at the edit's own height, and the colour, not
+// yet placed. An empty text is no change.
+TEST_F(TextPane, BlockLoadsThePaneAndApplyDescribesTheText)
+{
+    EXPECT_EQ(sizeof(_tagFltTextParam), m_text->GetFilterParams(nullptr));
+    EXPECT_EQ(0, m_text->StyleBox().GetCurSel());
+    EXPECT_EQ(4, m_text->StyleBox().GetCount());
+    EXPECT_FALSE(m_text->IsParamChanged());
+    _tagFltTextObject object;
+    SetLastError(0);
+    EXPECT_EQ(nullptr, m_text->ApplyFilter((HBITMAP)&object, nullptr, nullptr, 0));
+    EXPECT_EQ(FLT_E_NOCHANGE, GetLastError());
+
+    const LONG height = EditFontHeight();
+    _tagFltTextParam p;
+    p.dwHeader = 0;
+    p.strText = "Summer 2026";
+    memset(&p.lfFont, 0, sizeof p.lfFont);
+    p.lfFont.lfWeight = 600;
+    p.lfFont.lfItalic = 1;
+    p.lfFont.lfHeight = -90;
+    p.crText = RGB(255, 255, 255);
+    ASSERT_TRUE(m_text->SetFilterParams(&p));
+    EXPECT_EQ(3, m_text->StyleBox().GetCurSel());
+    EXPECT_TRUE(m_text->IsParamChanged());
+    // White shows light grey in the edit, and goes to the host as white.
+    EXPECT_EQ(RGB(255, 255, 255), m_text->GetChosenColor());
+    EXPECT_EQ(height, EditFontHeight());
+
+    memset(&object.lfFont, 0, sizeof object.lfFont);
+    SetRect(&object.rcText, 5, 5, 9, 9);
+    ASSERT_EQ((HBITMAP)&object, m_text->ApplyFilter((HBITMAP)&object, nullptr, nullptr, 0));
+    EXPECT_STREQ("Summer 2026", object.strText);
+    EXPECT_EQ(700, object.lfFont.lfWeight);
+    EXPECT_EQ(1, object.lfFont.lfItalic);
+    EXPECT_EQ(height, object.lfFont.lfHeight);
+    EXPECT_EQ(RGB(255, 255, 255), object.crText);
+    EXPECT_EQ(-1, object.rcText.left);
+
+    _tagFltTextParam back;
+    EXPECT_EQ(sizeof(_tagFltTextParam), m_text->GetFilterParams(&back));
+    EXPECT_STREQ("Summer 2026", back.strText);
+    EXPECT_EQ(RGB(255, 255, 255), back.crText);
+    EXPECT_EQ(700, back.lfFont.lfWeight);
+}
+
+// A colour that is none of the palette's leaves the chooser where it was,
+// and the pane's colour stays the chooser's. Another face resets the
+// style to regular.
+TEST_F(TextPane, ForeignColourAndNewFaceKeepThePaneConsistent)
+{
+    const COLORREF kRed = CKemColorCtrl::m_crDefaultPalette[15];
+    _tagFltTextParam p;
+    p.dwHeader = 0;
+    p.strText = "x";
+    memset(&p.lfFont, 0, sizeof p.lfFont);
+    p.lfFont.lfWeight = 700;
+    p.crText = kRed;
+    ASSERT_TRUE(m_text->SetFilterParams(&p));
+    const int red = m_text->ColorBox().GetCurSel();
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(kRed, m_text->GetChosenColor());
+    p.crText = RGB(1, 2, 3);
+    ASSERT_TRUE(m_text->SetFilterParams(&p));
+    EXPECT_EQ(red, m_text->ColorBox().GetCurSel());
+    EXPECT_EQ(kRed, m_text->GetChosenColor());
+    EXPECT_EQ(2, m_text->StyleBox().GetCurSel());
+
+    CKemFontComboBox& faces = m_text->FontBox();
+    if (faces.GetCount() > 1) {
+        faces.SetCurSel(faces.GetCurSel() == 0 ? 1 : 0);
+        SendMessageA(m_text->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(1025, CBN_SELCHANGE), (LPARAM)faces.GetSafeHwnd());
+        EXPECT_EQ(0, m_text->StyleBox().GetCurSel());
+        EXPECT_EQ(400, m_text->GetTextLogFont()->lfWeight);
+    }
+}
+
+// 64 KB of text is more than the pane takes: the block is refused and the
+// pane keeps what it had.
+TEST_F(TextPane, OverlongTextIsRefusedAndNothingChanges)
+{
+    _tagFltTextParam p;
+    p.dwHeader = 0;
+    p.strText = "kept";
+    memset(&p.lfFont, 0, sizeof p.lfFont);
+    p.crText = 0;
+    ASSERT_TRUE(m_text->SetFilterParams(&p));
+    p.strText = CString('y', 65536);
+    p.crText = RGB(255, 0, 0);
+    SetLastError(0);
+    EXPECT_FALSE(m_text->SetFilterParams(&p));
+    EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    _tagFltTextParam back;
+    m_text->GetFilterParams(&back);
+    EXPECT_STREQ("kept", back.strText);
+    EXPECT_EQ(RGB(0, 0, 0), back.crText);
 }
 
 }  // namespace
