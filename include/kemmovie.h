@@ -400,7 +400,11 @@ KEMMOVIE_API KemMovieErr KemAddTrackReference(KemMovie movie, LONG track, LONG r
 // when entry is not null, else made from desc: video with dataFormat,
 // width, height, depth; sound as 'twos', 'sowt' (16-bit little-endian
 // Wave PCM) or 'raw ' (8-bit) from channels, sampleSize, sampleRate.
-// The first sample's media time goes to *sampleTime.
+// MPEG audio ('.mp3', '.mp2', '.mp1' or its Wave tags in desc or entry)
+// is described by its frames: data holds whole frames, each becomes a
+// sample of its own length (durationEach and count are not used). Other
+// compressed sound (ADPCM) needs its entry. The first sample's media time
+// goes to *sampleTime.
 KEMMOVIE_API KemMovieErr KemAddMediaSample(KemMovie movie, LONG track, const void* data, DWORD size,
                                            KemTimeValue durationEach, LONG count,
                                            const KemSampleDescription* desc, const void* entry, DWORD entrySize,

@@ -420,6 +420,17 @@ KemMovieErr KemReadWave(KemMovieRec* m)
             frames = (ULONGLONG)KemScaleTime((KemTimeValue)dataSize, d.d.sampleRate, avg);
     }
     t.descs.push_back(d);
+    // MPEG audio: a sample a frame, as its own files have them.
+    if (KemIsMpegSound(d)) {
+        KemTimeValue held = KemMpegFrameSamples(b, dataOff, dataOff + dataSize, &t.samples);
+        if (held > 0) {
+            // (the fact chunk, when shorter, names the length; every frame
+            // is still decoded, as other readers do)
+            t.duration = factFrames && (KemTimeValue)factFrames < held ? (KemTimeValue)factFrames : held;
+            m->tracks.push_back(t);
+            return KEMMOVIE_OK;
+        }
+    }
     // One sample per block of about a second, whole packets each.
     ULONGLONG packet = d.bytesPerPacket ? d.bytesPerPacket : 1;
     ULONGLONG step = packet * ((d.d.sampleRate / (d.framesPerPacket ? d.framesPerPacket : 1)) + 1);

@@ -31,6 +31,13 @@ KemTrack* TrackOf(KemMovieRec* m, LONG track)
     return &m->tracks[(size_t)track - 1];
 }
 
+// a * b / c rounded up.
+KemTimeValue ScaleUp(KemTimeValue a, LONGLONG b, LONGLONG c)
+{
+    KemTimeValue r = KemScaleTime(a, b, c);
+    return r < kMaxTime && KemScaleTime(r, c, b) < a ? r + 1 : r;
+}
+
 void AddSource(KemMovieRec* m, const std::shared_ptr<KemSource>& s)
 {
     if (s && std::find(m->sources.begin(), m->sources.end(), s) == m->sources.end())
@@ -62,13 +69,24 @@ KemMovieErr KemMakeEditable(KemMovieRec* m)
             if (!s.src)
                 s.src = own.get();
         t.media = t.samples;
+        if (t.mediaType == KEM_MEDIA_SOUND)      // bytes that hold no whole packet play nothing
+            t.media.erase(std::remove_if(t.media.begin(), t.media.end(),
+                                         [](const KemSample& s) { return s.duration <= 0; }),
+                          t.media.end());
         t.segs.clear();
         if (t.mediaType == KEM_MEDIA_SOUND) {
+            // (edits were read from the movie's time scale into the
+            // media's, rounded down: rounded up they come back as stored)
             for (const KemEdit& e : t.edits)
-                t.segs.push_back({KemScaleTime(e.start, m->timeScale, t.timeScale),
-                                  KemScaleTime(e.duration, m->timeScale, t.timeScale), e.mediaTime, e.rate});
+                t.segs.push_back({ScaleUp(e.start, m->timeScale, t.timeScale),
+                                  ScaleUp(e.duration, m->timeScale, t.timeScale), e.mediaTime, e.rate});
+            // Without edits the track's length holds (a Wave file's fact
+            // chunk may end the sound before its last packet does).
+            KemTimeValue end = MediaEnd(t);
+            if (t.duration > 0 && t.duration < end)
+                end = t.duration;
             if (t.edits.empty() && !t.media.empty())
-                t.segs.push_back({0, KemScaleTime(MediaEnd(t), m->timeScale, t.timeScale), 0, KEM_FIXED_ONE});
+                t.segs.push_back({0, ScaleUp(end, m->timeScale, t.timeScale), 0, KEM_FIXED_ONE});
             continue;
         }
         // Video samples stand at their presentation times: the media holds
@@ -204,7 +222,8 @@ KemMovieErr CopyMedia(KemMovieRec* dst, KemTrack* t, const KemMovieRec* src, con
     for (const KemSegment& g : *segs) {
         if (g.mediaTime < 0)
             continue;
-        KemTimeValue span = g.rate == 0 ? 1 : KemScaleTime(KemScaleTime(g.duration, s.timeScale, src->timeScale),
+        // (the segments are in the destination's time scale by now)
+        KemTimeValue span = g.rate == 0 ? 1 : KemScaleTime(KemScaleTime(g.duration, s.timeScale, dst->timeScale),
                                                           g.rate, KEM_FIXED_ONE);
         lo = std::min(lo, g.mediaTime);
         hi = std::max(hi, AddTime(g.mediaTime, std::max<KemTimeValue>(span, 1)));
@@ -216,6 +235,14 @@ KemMovieErr CopyMedia(KemMovieRec* dst, KemTrack* t, const KemMovieRec* src, con
     size_t first = 0;
     while (first + 1 < s.media.size() && AddTime(s.media[first].start, s.media[first].duration) <= lo)
         ++first;
+    // MPEG audio frames lean on the frames before them (the bit reservoir
+    // reaches up to 511 bytes back, the transform overlaps the frame
+    // before): a few go along so that the first shown decodes whole.
+    if (t->mediaType == KEM_MEDIA_SOUND && !s.descs.empty() && KemIsMpegSound(s.descs[0])) {
+        DWORD back = 0;
+        for (int k = 0; first > 0 && k < 10 && (k < 1 || back < 512); ++k)
+            back += s.media[--first].size;
+    }
     std::vector<size_t> descMap(s.descs.size());
     for (size_t i = 0; i < s.descs.size(); ++i) {
         size_t j = 0;
@@ -622,6 +649,10 @@ KemMovieErr KemAddMediaSample(KemMovie m, LONG track, const void* data, DWORD si
         return KEMMOVIE_BAD_ARGUMENT;
     try {
         KemDescription d;
+        KemDescription given;
+        if (desc)
+            given.d = *desc;
+        bool mpeg = sound && !entry && KemIsMpegSound(given);
         if (entry) {
             d.entry.assign((const BYTE*)entry, (const BYTE*)entry + entrySize);
             d.d.dataFormat = KemBe32(d.entry.data() + 4);
@@ -630,10 +661,27 @@ KemMovieErr KemAddMediaSample(KemMovie m, LONG track, const void* data, DWORD si
                 d.d = *desc;
                 d.d.dataFormat = f;
             }
-        } else if ((err = KemMakeDescription(t->mediaType, *desc, &d)) != KEMMOVIE_OK) {
+            if (sound) {
+                KemReadSoundEntry(d.entry.data(), d.entry.size(), &d);
+                mpeg = KemIsMpegSound(d);
+            }
+        } else if (!mpeg && (err = KemMakeDescription(t->mediaType, *desc, &d)) != KEMMOVIE_OK) {
             return err;
         }
-        if (sound && !d.bytesPerPacket)
+        // MPEG audio is described by its own frames, a sample a frame.
+        std::vector<KemSample> frames;
+        if (mpeg) {
+            KemDescription f;
+            KemBytes bytes{(const BYTE*)data, size};
+            if (!KemDescribeMpegAudio((const BYTE*)data, size, &f) ||
+                KemMpegFrameSamples(bytes, 0, size, &frames) <= 0)
+                return KEMMOVIE_BAD_DATA;
+            if (d.format.size() >= sizeof(WAVEFORMATEX))
+                f.format.swap(d.format);        // the entry's own Wave format
+            f.entry.swap(d.entry);
+            d = f;
+        }
+        if (sound && !d.bytesPerPacket && !mpeg)
             return KEMMOVIE_BAD_DATA;   // sound needs a description this toolbox can count frames of
         size_t di = 0;
         while (di < t->descs.size() && !SameEntry(t->descs[di], d))
@@ -664,7 +712,15 @@ KemMovieErr KemAddMediaSample(KemMovie m, LONG track, const void* data, DWORD si
         KemTimeValue start = MediaEnd(*t);
         if (sampleTime)
             *sampleTime = start;
-        if (sound) {
+        if (mpeg) {
+            for (KemSample& f : frames) {
+                f.offset += at;
+                f.start += start;
+                f.src = s;
+                f.desc = (DWORD)di;
+                t->media.push_back(f);
+            }
+        } else if (sound) {
             t->media.push_back({at, size, start, durationEach * count, s, (DWORD)di});
         } else {
             DWORD each = size / (DWORD)count;

@@ -191,6 +191,21 @@ KemMovieErr KemReadMidi(KemMovieRec* m);
 bool KemLooksLikeQuickTime(const KemBytes& b);
 bool KemLooksLikeMpegAudio(const KemBytes& b);
 
+// Describes MPEG audio from a frame's header (bytes of its first frame):
+// '.mp3', '.mp2' or '.mp1', the Wave format it is decoded by, a sample a
+// frame (bytesPerPacket 0). False when the bytes start no frame.
+bool KemDescribeMpegAudio(const BYTE* frame, DWORD size, KemDescription* d);
+// The frames of an MPEG audio stream from pos to end, a sample each (in the
+// rate and layer of the first frame found; what lies between frames is
+// skipped, a frame cut off by the end dropped); the audio frames they hold.
+KemTimeValue KemMpegFrameSamples(const KemBytes& b, ULONGLONG pos, ULONGLONG end, std::vector<KemSample>* out);
+// Reads a QuickTime sound description entry (channels, sizes, rate, packet
+// layout, a Wave format in its 'wave' atom) into d.
+void KemReadSoundEntry(const BYTE* e, ULONGLONG len, KemDescription* d);
+// Whether a sound description names MPEG audio ('.mp3', '.mp2', '.mp1' or
+// the Wave tags of MPEG audio).
+bool KemIsMpegSound(const KemDescription& d);
+
 // Fills what an MPEG layer III Wave format leaves out (the byte rate, the
 // block) from the first frame of its data when the frame agrees with it.
 void KemFillMpegFormat(const KemBytes& b, ULONGLONG dataOff, std::vector<BYTE>* format);

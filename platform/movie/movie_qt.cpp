@@ -79,7 +79,9 @@ const BYTE* Table(const KemBytes& b, const Atom& a, ULONGLONG header, ULONGLONG 
     return b.At(a.body + header, (ULONGLONG)*n * w);
 }
 
-void ReadSoundDescription(const BYTE* e, ULONGLONG len, KemDescription* d)
+} // namespace
+
+void KemReadSoundEntry(const BYTE* e, ULONGLONG len, KemDescription* d)
 {
     if (len < 36)
         return;
@@ -141,6 +143,8 @@ void ReadSoundDescription(const BYTE* e, ULONGLONG len, KemDescription* d)
         }
     }
 }
+
+namespace {
 
 void ReadVideoDescription(const BYTE* e, ULONGLONG len, KemDescription* d)
 {
@@ -236,7 +240,7 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
             d.d.dataFormat = KemBe32(e + 4);
             d.entry.assign(e, e + len);
             if (t.mediaType == KEM_MEDIA_SOUND)
-                ReadSoundDescription(e, len, &d);
+                KemReadSoundEntry(e, len, &d);
             else
                 ReadVideoDescription(e, len, &d);
             t.descs.push_back(d);
@@ -284,10 +288,12 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
         total += KemBe32(stts + 8 * i);
     if (!fixedSize && total > nSizes)
         total = nSizes;
-    if (total > b.size)
-        total = b.size;
     bool sound = t.mediaType == KEM_MEDIA_SOUND && !t.descs.empty() && t.descs[0].bytesPerPacket;
     const KemDescription* sd = sound ? &t.descs[0] : nullptr;
+    // (sound counted in audio frames: as many as the bytes' packets hold)
+    ULONGLONG most = sound ? (b.size / sd->bytesPerPacket + 1) * sd->framesPerPacket : b.size;
+    if (total > most)
+        total = most;
     // Walk chunks; a sound track keeps one sample per chunk.
     ULONGLONG sample = 0;
     DWORD sttsIndex = 0, sttsLeft = nStts ? KemBe32(stts) : 0;
@@ -338,6 +344,14 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
     }
     if (t.duration <= 0)
         t.duration = time;
+    // MPEG audio stored without a Wave format: described by its first frame.
+    for (KemDescription& d : t.descs)
+        if (t.mediaType == KEM_MEDIA_SOUND && KemIsMpegSound(d) && d.format.size() < sizeof(WAVEFORMATEX) &&
+            !t.samples.empty()) {
+            KemDescription f;
+            if (KemDescribeMpegAudio(b.At(t.samples[0].offset, 4), 4, &f))
+                d.format.swap(f.format);
+        }
     t.edits = ReadEdits(b, trak, m->timeScale, t.timeScale);
     if (!t.edits.empty()) {
         const KemEdit& last = t.edits.back();

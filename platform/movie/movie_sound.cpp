@@ -126,12 +126,99 @@ XingInfo ReadXing(const KemBytes& b, ULONGLONG pos, const MpegFrame& f)
 // What a layer III decoder puts before the first sample itself.
 const DWORD kDecoderDelay = 529;
 
+// The description of the sound of a frame: '.mp3', '.mp2' or '.mp1' with
+// the Wave format the audio compression manager decodes the frames by.
+void DescribeFrame(const MpegFrame& first, KemDescription* d)
+{
+    d->d.dataFormat = first.layer == 3 ? KEMMOVIE_FOURCC('.', 'm', 'p', '3')
+                    : first.layer == 2 ? KEMMOVIE_FOURCC('.', 'm', 'p', '2') : KEMMOVIE_FOURCC('.', 'm', 'p', '1');
+    d->d.channels = (short)first.channels;
+    d->d.sampleRate = first.sampleRate;
+    d->d.sampleSize = 16;
+    d->d.formatTag = 0;
+    d->bytesPerPacket = 0;              // frames differ in size: a sample a frame
+    d->framesPerPacket = first.samples;
+    if (first.layer == 3) {
+        MPEGLAYER3WAVEFORMAT w{};
+        w.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
+        w.wfx.nChannels = (WORD)first.channels;
+        w.wfx.nSamplesPerSec = first.sampleRate;
+        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
+        w.wfx.nBlockAlign = 1;
+        w.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
+        w.wID = MPEGLAYER3_ID_MPEG;
+        w.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
+        w.nBlockSize = (WORD)first.length;
+        w.nFramesPerBlock = 1;
+        d->format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
+    } else {
+        MPEG1WAVEFORMAT w{};
+        w.wfx.wFormatTag = WAVE_FORMAT_MPEG;
+        w.wfx.nChannels = (WORD)first.channels;
+        w.wfx.nSamplesPerSec = first.sampleRate;
+        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
+        w.wfx.nBlockAlign = (WORD)first.length;
+        w.wfx.cbSize = sizeof(w) - sizeof(WAVEFORMATEX);
+        w.fwHeadLayer = first.layer == 1 ? ACM_MPEG_LAYER1 : ACM_MPEG_LAYER2;
+        w.dwHeadBitrate = first.bitRate;
+        w.fwHeadMode = first.channels == 1 ? ACM_MPEG_SINGLECHANNEL : ACM_MPEG_STEREO;
+        w.wHeadEmphasis = 1;
+        w.fwHeadFlags = first.version == 1 ? ACM_MPEG_ID_MPEG1 : 0;
+        d->format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
+    }
+}
+
 } // namespace
 
 bool KemLooksLikeMpegAudio(const KemBytes& b)
 {
     MpegFrame f;
     return TwoFrames(b, SkipId3v2(b), &f);
+}
+
+bool KemDescribeMpegAudio(const BYTE* frame, DWORD size, KemDescription* d)
+{
+    MpegFrame f;
+    if (!frame || size < 4 || !ParseMpegHeader(frame, &f))
+        return false;
+    DescribeFrame(f, d);
+    return true;
+}
+
+KemTimeValue KemMpegFrameSamples(const KemBytes& b, ULONGLONG pos, ULONGLONG end, std::vector<KemSample>* out)
+{
+    MpegFrame first{};
+    bool started = false;
+    if (end > b.size)
+        end = b.size;
+    KemTimeValue time = 0;
+    while (pos + 4 <= end) {
+        MpegFrame f;
+        const BYTE* p = b.At(pos, 4);
+        if (!p || !ParseMpegHeader(p, &f) ||
+            (started && (f.sampleRate != first.sampleRate || f.layer != first.layer))) {
+            ++pos;              // lost the stream: look for the next frame
+            continue;
+        }
+        if (!started) {
+            first = f;          // the stream's rate and layer
+            started = true;
+        }
+        if (f.length > end - pos)
+            break;              // a cut-off last frame
+        out->push_back({pos, f.length, time, f.samples});
+        time += f.samples;
+        pos += f.length;
+    }
+    return time;
+}
+
+bool KemIsMpegSound(const KemDescription& d)
+{
+    DWORD f = d.d.dataFormat;
+    return f == KEMMOVIE_FOURCC('.', 'm', 'p', '3') || f == KEMMOVIE_FOURCC('.', 'm', 'p', '2') ||
+           f == KEMMOVIE_FOURCC('.', 'm', 'p', '1') || d.d.formatTag == WAVE_FORMAT_MPEGLAYER3 ||
+           d.d.formatTag == WAVE_FORMAT_MPEG;
 }
 
 void KemFillMpegFormat(const KemBytes& b, ULONGLONG dataOff, std::vector<BYTE>* format)
@@ -170,59 +257,13 @@ KemMovieErr KemReadMpegAudio(KemMovieRec* m)
     t.mediaType = KEM_MEDIA_SOUND;
     t.timeScale = (LONG)first.sampleRate;
     KemDescription d;
-    d.d.dataFormat = first.layer == 3 ? KEMMOVIE_FOURCC('.', 'm', 'p', '3')
-                   : first.layer == 2 ? KEMMOVIE_FOURCC('.', 'm', 'p', '2') : KEMMOVIE_FOURCC('.', 'm', 'p', '1');
-    d.d.channels = (short)first.channels;
-    d.d.sampleRate = first.sampleRate;
-    d.d.sampleSize = 16;
-    // The Wave format the audio compression manager decodes the frames by.
-    if (first.layer == 3) {
-        MPEGLAYER3WAVEFORMAT w{};
-        w.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
-        w.wfx.nChannels = (WORD)first.channels;
-        w.wfx.nSamplesPerSec = first.sampleRate;
-        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
-        w.wfx.nBlockAlign = 1;
-        w.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
-        w.wID = MPEGLAYER3_ID_MPEG;
-        w.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
-        w.nBlockSize = (WORD)first.length;
-        w.nFramesPerBlock = 1;
-        d.format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
-    } else {
-        MPEG1WAVEFORMAT w{};
-        w.wfx.wFormatTag = WAVE_FORMAT_MPEG;
-        w.wfx.nChannels = (WORD)first.channels;
-        w.wfx.nSamplesPerSec = first.sampleRate;
-        w.wfx.nAvgBytesPerSec = first.bitRate / 8;
-        w.wfx.nBlockAlign = (WORD)first.length;
-        w.wfx.cbSize = sizeof(w) - sizeof(WAVEFORMATEX);
-        w.fwHeadLayer = first.layer == 1 ? ACM_MPEG_LAYER1 : ACM_MPEG_LAYER2;
-        w.dwHeadBitrate = first.bitRate;
-        w.fwHeadMode = first.channels == 1 ? ACM_MPEG_SINGLECHANNEL : ACM_MPEG_STEREO;
-        w.wHeadEmphasis = 1;
-        w.fwHeadFlags = first.version == 1 ? ACM_MPEG_ID_MPEG1 : 0;
-        d.format.assign((const BYTE*)&w, (const BYTE*)&w + sizeof(w));
-    }
+    DescribeFrame(first, &d);
     t.descs.push_back(d);
 
     XingInfo xing = ReadXing(b, pos, first);
     if (xing.present)
         pos += first.length;    // the header frame holds no sound
-    KemTimeValue time = 0;
-    while (pos + 4 <= end) {
-        MpegFrame f;
-        const BYTE* p = b.At(pos, 4);
-        if (!p || !ParseMpegHeader(p, &f) || f.sampleRate != first.sampleRate || f.layer != first.layer) {
-            ++pos;              // lost the stream: look for the next frame
-            continue;
-        }
-        if (f.length > end - pos)
-            break;              // a cut-off last frame
-        t.samples.push_back({pos, f.length, time, f.samples});
-        time += f.samples;
-        pos += f.length;
-    }
+    KemTimeValue time = KemMpegFrameSamples(b, pos, end, &t.samples);
     t.duration = time;
     // The sound the encoder meant: what it put before the sound and the
     // decoder's own delay are left out at the start, its padding at the

@@ -2,6 +2,7 @@
 // movie files whose samples are written as they are added. Every file is
 // written beside its target and renamed over it once complete.
 #include "movie_internal.h"
+#include <mmreg.h>
 #include <algorithm>
 #include <new>
 #include <string.h>
@@ -62,6 +63,110 @@ bool IsJpeg(DWORD f)
     return f == KEM_CODEC_JPEG || f == KEMMOVIE_FOURCC('M', 'J', 'P', 'G') || f == KEMMOVIE_FOURCC('m', 'j', 'p', 'g');
 }
 
+// A version 1 sound description: the common fields, then the packet
+// layout (framesPerPacket audio frames in bytesPerPacket bytes of all
+// channels; 0 bytes: packets differ in size, a sample each).
+void SoundEntryV1(const KemDescription& d, DWORD format, std::vector<BYTE>* e)
+{
+    DWORD channels = d.d.channels > 0 ? (DWORD)d.d.channels : 1;
+    KemPut32(*e, 0);                    // its size, below
+    KemPut32(*e, format);
+    e->insert(e->end(), 6, 0);
+    KemPut16(*e, 1);                    // data reference
+    KemPut16(*e, 1);                    // version
+    KemPut16(*e, 0);
+    KemPut32(*e, 0);                    // vendor
+    KemPut16(*e, channels);
+    KemPut16(*e, 16);
+    KemPut16(*e, d.bytesPerPacket ? 0 : 0xFFFE);   // compression id: variable packets
+    KemPut16(*e, 0);                    // packet size
+    KemPut32(*e, d.d.sampleRate << 16);
+    KemPut32(*e, d.framesPerPacket);
+    KemPut32(*e, d.bytesPerPacket / channels);
+    KemPut32(*e, d.bytesPerPacket);
+    KemPut32(*e, 2);                    // bytes a decoded sample
+}
+
+void SetSize(std::vector<BYTE>* e, size_t at)
+{
+    DWORD n = (DWORD)(e->size() - at);
+    for (int k = 0; k < 4; ++k)
+        (*e)[at + k] = (BYTE)(n >> (24 - 8 * k));
+}
+
+// Sound read without a QuickTime description (Wave, AVI, MPEG audio files):
+// PCM as 'sowt' or 'raw ', mu-law and A-law as 'ulaw' and 'alaw', MPEG
+// audio as '.mp3', '.mp2' or '.mp1' (a sample a frame), other Wave formats
+// with a fixed packet (the ADPCM kinds) under their Wave tag with the Wave
+// format in a 'wave' atom. The bytes are stored as they are.
+KemMovieErr SoundEntry(const KemDescription& d, std::vector<BYTE>* out)
+{
+    WORD tag = d.d.formatTag;
+    const WAVEFORMATEX* w = d.format.size() >= sizeof(WAVEFORMATEX) ? (const WAVEFORMATEX*)d.format.data() : nullptr;
+    std::vector<BYTE> e;
+    if (KemIsMpegSound(d)) {
+        if (!w || w->wFormatTag == WAVE_FORMAT_PCM)
+            return KEMMOVIE_BAD_DATA;
+        DWORD f = d.d.dataFormat;
+        if ((f >> 16) == (('m' << 8) | 's')) {
+            bool one = w->wFormatTag == WAVE_FORMAT_MPEG && d.format.size() >= sizeof(MPEG1WAVEFORMAT) &&
+                       ((const MPEG1WAVEFORMAT*)w)->fwHeadLayer == ACM_MPEG_LAYER1;
+            f = tag == WAVE_FORMAT_MPEGLAYER3 ? KEMMOVIE_FOURCC('.', 'm', 'p', '3')
+              : one ? KEMMOVIE_FOURCC('.', 'm', 'p', '1') : KEMMOVIE_FOURCC('.', 'm', 'p', '2');
+        }
+        KemDescription v = d;
+        v.bytesPerPacket = 0;
+        if (v.framesPerPacket <= 1)
+            v.framesPerPacket = f == KEMMOVIE_FOURCC('.', 'm', 'p', '1') ? 384 : 1152;
+        SoundEntryV1(v, f, &e);
+        SetSize(&e, 0);
+    } else if (tag == WAVE_FORMAT_MULAW || tag == WAVE_FORMAT_ALAW) {
+        KemPut32(e, 36);
+        KemPut32(e, tag == WAVE_FORMAT_MULAW ? KEMMOVIE_FOURCC('u', 'l', 'a', 'w') : KEMMOVIE_FOURCC('a', 'l', 'a', 'w'));
+        e.insert(e.end(), 6, 0);
+        KemPut16(e, 1);
+        KemPut16(e, 0);
+        KemPut16(e, 0);
+        KemPut32(e, 0);
+        KemPut16(e, (DWORD)(d.d.channels > 0 ? d.d.channels : 1));
+        KemPut16(e, 16);
+        KemPut16(e, 0);
+        KemPut16(e, 0);
+        KemPut32(e, d.d.sampleRate << 16);
+    } else if (tag && tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_EXTENSIBLE) {
+        // A fixed packet is needed: readers count the packets of a chunk
+        // from its audio frames.
+        if (!w || !d.bytesPerPacket || d.framesPerPacket < 1 || d.d.sampleRate > 0xFFFF)
+            return KEMMOVIE_BAD_DATA;
+        DWORD f = KEM_SOUND_MS(tag);
+        SoundEntryV1(d, f, &e);
+        size_t wave = e.size();
+        KemPut32(e, 0);
+        KemPut32(e, KEMMOVIE_FOURCC('w', 'a', 'v', 'e'));
+        KemPut32(e, 12);
+        KemPut32(e, KEMMOVIE_FOURCC('f', 'r', 'm', 'a'));
+        KemPut32(e, f);
+        size_t fmt = e.size();
+        KemPut32(e, 0);
+        KemPut32(e, f);
+        size_t n = std::min<size_t>(d.format.size(), sizeof(WAVEFORMATEX) + w->cbSize);
+        e.insert(e.end(), d.format.begin(), d.format.begin() + (ptrdiff_t)n);
+        SetSize(&e, fmt);
+        KemPut32(e, 8);                 // the terminator
+        KemPut32(e, 0);
+        SetSize(&e, wave);
+        SetSize(&e, 0);
+    } else {
+        KemDescription made;
+        KemMovieErr err = KemMakeDescription(KEM_MEDIA_SOUND, d.d, &made);
+        if (err != KEMMOVIE_OK)
+            return err;
+        e.swap(made.entry);
+    }
+    out->swap(e);
+    return KEMMOVIE_OK;
+}
+
 // The description entry as it goes into the file.
 KemMovieErr Entry(const KemTrack& t, const KemDescription& d, std::vector<BYTE>* out)
 {
@@ -69,6 +174,8 @@ KemMovieErr Entry(const KemTrack& t, const KemDescription& d, std::vector<BYTE>*
         *out = d.entry;
         return KEMMOVIE_OK;
     }
+    if (t.mediaType == KEM_MEDIA_SOUND)
+        return SoundEntry(d, out);
     KemSampleDescription s = d.d;
     if (t.mediaType != KEM_MEDIA_SOUND && IsJpeg(s.dataFormat))
         s.dataFormat = KEM_CODEC_JPEG;
@@ -219,11 +326,14 @@ KemMovieErr Track(Atoms* a, const KemMovieRec* m, const KemTrack& t, DWORD id, c
         a->Bytes(e.data(), e.size());
     }
     a->Close(stsd);
-    // Times: video sample by sample; sound counts audio frames of one unit.
+    // Times: video sample by sample; sound counts audio frames of one unit
+    // (sound whose packets differ in size, MPEG audio, goes a packet a
+    // sample, as video).
+    const bool counted = sound && (t.descs.empty() || t.descs[0].bytesPerPacket);
     std::vector<std::pair<DWORD, DWORD>> stts;
     ULONGLONG frames = 0;
     for (const KemSample& s : t.media) {
-        if (sound) {
+        if (counted) {
             frames += (ULONGLONG)s.duration;
             continue;
         }
@@ -233,7 +343,7 @@ KemMovieErr Track(Atoms* a, const KemMovieRec* m, const KemTrack& t, DWORD id, c
         else
             stts.push_back({1, d});
     }
-    if (sound)
+    if (counted)
         for (ULONGLONG left = frames; left; left -= std::min(left, k32))
             stts.push_back({(DWORD)std::min(left, k32), 1});
     size_t box = a->Open(KEMMOVIE_FOURCC('s', 't', 't', 's'));
@@ -251,7 +361,7 @@ KemMovieErr Track(Atoms* a, const KemMovieRec* m, const KemTrack& t, DWORD id, c
     KemPut32(a->v, 0);
     DWORD entries = 0, lastPer = 0, lastDesc = 0;
     for (size_t i = 0; i < t.media.size(); ++i) {
-        DWORD per = sound ? (DWORD)t.media[i].duration : 1, desc = t.media[i].desc + 1;
+        DWORD per = counted ? (DWORD)t.media[i].duration : 1, desc = t.media[i].desc + 1;
         if (i && per == lastPer && desc == lastDesc)
             continue;
         KemPut32(a->v, (DWORD)i + 1);
@@ -266,7 +376,7 @@ KemMovieErr Track(Atoms* a, const KemMovieRec* m, const KemTrack& t, DWORD id, c
     a->Close(box);
     box = a->Open(KEMMOVIE_FOURCC('s', 't', 's', 'z'));
     KemPut32(a->v, 0);
-    if (sound) {
+    if (counted) {
         KemPut32(a->v, 1);
         KemPut32(a->v, (DWORD)std::min(frames, k32));
     } else {

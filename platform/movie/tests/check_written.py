@@ -141,6 +141,50 @@ rot = [sd.get('rotation') for s in got['streams'] for sd in s.get('side_data_lis
        if sd.get('side_data_type') == 'Display Matrix']
 check('turned.mov', 'rotation', [abs(r) for r in rot], [90])
 
+# Compressed sound written as stored: ffprobe names the source's codec and
+# ffmpeg decodes the same sound from both.
+def decode(path):
+    r = subprocess.run(['ffmpeg', '-v', 'error', '-i', path, '-map', '0:a:0', '-f', 's16le', '-c:a', 'pcm_s16le',
+                        '-'], capture_output=True)
+    if r.returncode:
+        bad.append(f'{os.path.basename(path)}: ffmpeg failed: {r.stderr.decode(errors="replace").strip()}')
+    return r.stdout
+
+
+for name in ('msadpcm.wav', 'ima.wav', 'ulaw.wav', 'mp3in.wav', 'mpeg1_l3.mp3', 'mpeg2_l3.mp3', 'mpeg1_l2.mp3',
+             'mpeg1_l1.mp3', 'mjpeg_ms.mov', 'mjpeg_ima.mov', 'mjpeg_adpcm.avi', 'mjpeg_ima.avi'):
+    source = os.path.join(src, name)
+    want = [s for s in probe(source)['streams'] if s['codec_type'] == 'audio'][0]
+    pcm = decode(source)
+    channels = int(want['channels'])
+    for kind in ('sound', 'made'):
+        path = os.path.join(out, f'{kind}_{name}.mov')
+        label = f'{kind}_{name}'
+        got = [s for s in probe(path)['streams'] if s['codec_type'] == 'audio']
+        check(label, 'codec', got[0]['codec_name'] if got else None, want['codec_name'])
+        mine = decode(path)
+        n = min(len(mine), len(pcm)) // (2 * channels) * 2 * channels
+        frames = n // (2 * channels)
+        same = mine[:n] == pcm[:n]
+        check(label, 'same sound', same, True)
+        # The duration the file gives is the source's sound (a 600th of a
+        # second either way): what ffprobe says of the source's sound; for
+        # MPEG audio files (the encoder's delay and padding left out) and
+        # where ffprobe says nothing (AVI), what ffmpeg decodes of it. ffmpeg's decode of a movie keeps the last
+        # MPEG frame whole.
+        rate = int(want['sample_rate'])
+        decoded = len(pcm) / (2 * channels) / rate
+        length = decoded if name.endswith('.mp3') or 'duration' not in want else float(want['duration'])
+        near(label, 'duration', round(float(got[0].get('duration', 0)) if got else 0, 4), round(length, 4), 0.0017)
+        near(label, 'frames', len(mine) // (2 * channels), len(pcm) // (2 * channels),
+             1152 if 'mp3' in want['codec_name'] else rate // 600 + 1)
+
+# A second cut out of ADPCM sound: the rest keeps its length.
+got = probe(os.path.join(out, 'cut_msadpcm.mov'))
+whole = probe(os.path.join(src, 'msadpcm.wav'))
+near('cut_msadpcm.mov', 'duration', round(float(got['format'].get('duration', 0)), 4),
+     round(float(whole['format']['duration']) - 1.0, 4), 0.0017)
+
 if bad:
     print('\n'.join(bad))
     sys.exit(1)

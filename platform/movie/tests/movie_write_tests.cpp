@@ -204,6 +204,125 @@ TEST(MovieWrite, MovieFileTakesSamplesAsAddedAndFramesReadBack)
     KemDisposeMovie(back);
 }
 
+// The first sound track of a movie, 0 when it has none.
+LONG SoundTrack(KemMovie m)
+{
+    return KemGetMovieIndTrackType(m, 1, KEM_MEDIA_SOUND);
+}
+
+// Every stored byte of a track's media, in order.
+std::vector<BYTE> StoredBytes(KemMovie m, LONG track)
+{
+    std::vector<BYTE> all;
+    LONG n = 0;
+    EXPECT_EQ(KEMMOVIE_OK, KemGetMediaInfo(m, track, nullptr, &n));
+    for (LONG i = 1; i <= n; ++i) {
+        DWORD len = 0;
+        EXPECT_EQ(KEMMOVIE_OK, KemGetMediaSample(m, track, i, nullptr, 0, &len, nullptr));
+        size_t at = all.size();
+        all.resize(at + len);
+        EXPECT_EQ(KEMMOVIE_OK, KemGetMediaSample(m, track, i, all.data() + at, len, &len, nullptr));
+    }
+    return all;
+}
+
+TEST(MovieWrite, CompressedSoundIsWrittenAsStored)
+{
+    Init init;
+    // Wave formats (ADPCM, MPEG audio in Wave, mu-law), MPEG audio files of
+    // the three layers, and movies with ADPCM sound: flattened whole, and
+    // copied into a movie file as the slide show does. check_written.py
+    // has ffmpeg decode each against its source.
+    const struct {
+        const char* name;
+        DWORD format;       // what the written description says
+    } kinds[] = {
+        {"msadpcm.wav", KEM_SOUND_MS(2)},
+        {"ima.wav", KEM_SOUND_MS(0x11)},
+        {"ulaw.wav", KEMMOVIE_FOURCC('u', 'l', 'a', 'w')},
+        {"mp3in.wav", KEMMOVIE_FOURCC('.', 'm', 'p', '3')},
+        {"mpeg1_l3.mp3", KEMMOVIE_FOURCC('.', 'm', 'p', '3')},
+        {"mpeg2_l3.mp3", KEMMOVIE_FOURCC('.', 'm', 'p', '3')},
+        {"mpeg1_l2.mp3", KEMMOVIE_FOURCC('.', 'm', 'p', '2')},
+        {"mpeg1_l1.mp3", KEMMOVIE_FOURCC('.', 'm', 'p', '1')},
+        {"mjpeg_ms.mov", KEM_SOUND_MS(2)},
+        {"mjpeg_ima.mov", KEMMOVIE_FOURCC('i', 'm', 'a', '4')},
+        {"mjpeg_adpcm.avi", KEM_SOUND_MS(2)},
+        {"mjpeg_ima.avi", KEM_SOUND_MS(0x11)},
+    };
+    for (const auto& k : kinds) {
+        KemMovie src = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kMovies + k.name).c_str(), &src)) << k.name;
+        KemMovieInfo a = Info(src);
+        KemTrackInfo ti = {};
+        LONG from = SoundTrack(src);
+        ASSERT_EQ(KEMMOVIE_OK, KemGetTrackInfo(src, from, &ti)) << k.name;
+        std::string flat = kOut + "sound_" + k.name + ".mov", made = kOut + "made_" + k.name + ".mov";
+        ASSERT_EQ(KEMMOVIE_OK, KemFlattenMovie(src, flat.c_str(), KEM_FLATTEN_HEADER_FIRST)) << k.name;
+        KemMovie file = nullptr;
+        LONG t = 0;
+        ASSERT_EQ(KEMMOVIE_OK, KemCreateMovieFile(made.c_str(), &file));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieTrack(file, 0, 0, 0x100, &t));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewTrackMedia(file, t, KEM_MEDIA_SOUND, ti.timeScale));
+        ASSERT_EQ(KEMMOVIE_OK, KemInsertTrackSegment(src, from, 0, a.duration, file, t, 0)) << k.name;
+        ASSERT_EQ(KEMMOVIE_OK, KemAddMovieToFile(file)) << k.name;
+        KemDisposeMovie(file);
+        std::vector<BYTE> stored = StoredBytes(src, from);
+        for (const std::string& out : {flat, made}) {
+            KemMovie back = nullptr;
+            ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(out.c_str(), &back)) << out;
+            LONG s = SoundTrack(back);
+            KemSampleDescription d = {};
+            ASSERT_EQ(KEMMOVIE_OK, KemGetSampleDescription(back, s, 1, &d)) << out;
+            EXPECT_EQ(k.format, d.dataFormat) << out;
+            KemTrackInfo bi = {};
+            ASSERT_EQ(KEMMOVIE_OK, KemGetTrackInfo(back, s, &bi));
+            // (within a 600th of a second, where a sound file's movie time goes)
+            EXPECT_NEAR((double)ti.duration / ti.timeScale, (double)bi.duration / bi.timeScale, 0.002) << out;
+            EXPECT_NEAR((double)a.duration / a.timeScale, (double)Info(back).duration / Info(back).timeScale,
+                        out == flat ? 0.002 : 0.04) << out;
+            std::vector<BYTE> got = StoredBytes(back, s);
+            size_t same = 0;
+            while (same < got.size() && same < stored.size() && got[same] == stored[same])
+                ++same;
+            EXPECT_TRUE(stored == got) << out << " " << stored.size() << " " << got.size() << " same " << same;
+            KemDisposeMovie(back);
+        }
+        KemDisposeMovie(src);
+    }
+    // MPEG audio frames handed over as bytes become a sample a frame.
+    KemMovie mp3 = nullptr, added = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kMovies + "mpeg2_l3.mp3").c_str(), &mp3));
+    std::vector<BYTE> frames = StoredBytes(mp3, 1);
+    LONG count = 0;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(mp3, 1, nullptr, &count));
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovie(600, &added));
+    LONG t = NewTrack(added, 0, 0, KEM_MEDIA_SOUND, 22050);
+    KemSampleDescription d = {};
+    d.dataFormat = KEMMOVIE_FOURCC('.', 'm', 'p', '3');
+    ASSERT_EQ(KEMMOVIE_OK, KemAddMediaSample(added, t, frames.data(), (DWORD)frames.size(), 1, 1, &d, nullptr, 0,
+                                             nullptr));
+    KemTimeValue length = 0;
+    LONG got = 0;
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(added, t, &length, &got));
+    EXPECT_EQ(count, got);
+    EXPECT_EQ(count * 576, length);
+    d.dataFormat = KEM_SOUND_MS(2);         // ADPCM without its entry: refused
+    EXPECT_EQ(KEMMOVIE_BAD_DATA, KemAddMediaSample(added, t, frames.data(), 512, 1, 1, &d, nullptr, 0, nullptr));
+    KemDisposeMovie(added);
+    KemDisposeMovie(mp3);
+    // A cut keeps the packets around it; what is left plays on.
+    KemMovie adpcm = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((kMovies + "msadpcm.wav").c_str(), &adpcm));
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(adpcm, 1, nullptr, nullptr));     // editable
+    KemTimeValue whole = Info(adpcm).duration;
+    ASSERT_EQ(KEMMOVIE_OK, KemDeleteMovieSegment(adpcm, 300, 600));
+    EXPECT_EQ(whole - 600, Info(adpcm).duration);
+    ASSERT_EQ(KEMMOVIE_OK, KemFlattenMovie(adpcm, (kOut + "cut_msadpcm.mov").c_str(), 0));
+    KemDisposeMovie(adpcm);
+    EXPECT_EQ(0, Strays());
+}
+
 TEST(MovieWrite, CutAndCopyLeaveTheRest)
 {
     Init init;
