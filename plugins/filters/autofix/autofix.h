@@ -14,6 +14,7 @@
 #include <fltpane.h>
 #include <fltpixels.h>
 #include <qteffects.h>
+#include <fltmodule.h>
 #include <plgrec.h>
 
 class CKemProgressDlg;
@@ -102,16 +103,16 @@ protected:
     BOOL CloseProgress();
 };
 
-class CIFPMAutoFix : public CPFltMod {
+class CIFPMAutoFix : public CIFPFilterModule {
 public:
     explicit CIFPMAutoFix(AFX_EXTENSION_MODULE* pModule);
     ~CIFPMAutoFix() override;
-    bool Init(const PLG_CLIENTINFO* client) override;
-    bool Exit() override;
 
 protected:
     CQTEffects* m_pEffects;
     CIFPAutoFix* m_pAutoFix;
+    std::vector<CPFltBase*> CreateFilters() override;
+    void DeleteFilters() override;
 };
 
 #endif

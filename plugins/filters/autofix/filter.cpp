@@ -15,12 +15,6 @@ const UINT kStatus = 10131;
 const DWORD kFlags = PLGFLT_FLAG_PIXEL | PLGFLT_FLAG_MOVIE | PLGFLT_FLAG_IMAGEPANE | PLGFLT_FLAG_MOVIEPANE |
                      PLGFLT_FLAG_WANTZOOM | PLGFLT_FLAG_WANTFRAME | PLGFLT_FLAG_WANTREGION;
 
-// Both DIB sections of one size and depth.
-bool SameShape(const DIBSECTION& a, const DIBSECTION& b)
-{
-    return a.dsBm.bmWidth == b.dsBm.bmWidth && a.dsBm.bmHeight == b.dsBm.bmHeight &&
-           a.dsBm.bmBitsPixel == b.dsBm.bmBitsPixel && a.dsBm.bmWidthBytes == b.dsBm.bmWidthBytes;
-}
 
 }  // namespace
 
@@ -37,28 +31,14 @@ CIFPAutoFix::~CIFPAutoFix()
 
 BOOL CIFPAutoFix::GetFilterInfo(PLGFLT_FILTERINFO* info)
 {
-    if (!info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    info->dwIcon = 19;
-    info->dwKind = PLGFLT_KIND_AUTOFIX;
-    info->dwGroup = 64;
-    info->hResource = m_hResource;
-    info->nNameID = kTitle;
-    info->dwReserved2 = 0;
-    info->dwFlags = kFlags;
-    return TRUE;
+    return FillFilterInfo(info, {19, PLGFLT_KIND_AUTOFIX, 64, kTitle, kFlags}, m_hResource);
 }
 
 BOOL CIFPAutoFix::QueryPane(_tagFltPaneWndInfo* info)
 {
     if (!CIFPScrollViewPane::QueryPane(info))
         return FALSE;
-    info->hResource = m_hResource;
-    info->nTitleID = kTitle;
-    info->nRightButtonID = ID_FLT_APPLY;
-    info->nLeftButtonID = ID_FLT_CANCEL;
+    FillPaneButtons(info, m_hResource, kTitle);
     return TRUE;
 }
 
@@ -87,13 +67,7 @@ void CIFPAutoFix::OnDestroy()
 
 BOOL CIFPAutoFix::CloseProgress()
 {
-    if (!m_pProgress)
-        return FALSE;
-    BOOL cancelled = m_pProgress->CheckCancelButton();
-    m_pProgress->DestroyWindow();
-    delete m_pProgress;
-    m_pProgress = nullptr;
-    return cancelled;
+    return FltCloseProgress(m_pProgress);
 }
 
 int CALLBACK CIFPAutoFix::FilterCallback(int position, int total, LONG_PTR pane)
@@ -104,19 +78,9 @@ int CALLBACK CIFPAutoFix::FilterCallback(int position, int total, LONG_PTR pane)
     if (self->m_bDestroyed)
         return 1;
     if (total > 0 && !self->m_pProgress) {
-        CKemProgressDlg* dlg = new (std::nothrow) CKemProgressDlg(kTitle);
-        if (dlg && dlg->Create(self->GetSafeHwnd() ? self : nullptr)) {
-            self->m_pProgress = dlg;
-            dlg->SetActiveWindow();
-            CString status;
-            KemGetString(kStatus, status);
-            dlg->SetStatus(status);
-            dlg->SetRange(0, total);
-            dlg->SetPos(0);
-            dlg->SetStep(1);
-        } else {
-            delete dlg;
-        }
+        self->m_pProgress = FltOpenProgress(self, kTitle, kStatus, total);
+        if (self->m_pProgress)
+            self->m_pProgress->SetActiveWindow();
     }
     if (!self->m_pProgress)
         return 0;
@@ -142,7 +106,7 @@ HBITMAP CIFPAutoFix::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC pr
         // this picture's size and depth; otherwise it is corrected anew.
         DIBSECTION cache;
         if (GetObject(m_hPreviewTarget, sizeof cache, &cache) == sizeof cache && cache.dsBm.bmBits &&
-            SameShape(cache, ds) && FltCopyPixels(hImage, m_hPreviewTarget))
+            FltSameShape(cache, ds) && FltCopyPixels(hImage, m_hPreviewTarget))
             return hImage;
     }
     if (!block) {
@@ -273,7 +237,7 @@ void* CIFPAutoFix::ApplyMovieFilter(void* movie, const char* path, void* block, 
 }
 
 CIFPMAutoFix::CIFPMAutoFix(AFX_EXTENSION_MODULE* pModule)
-    : CPFltMod(pModule), m_pEffects(nullptr), m_pAutoFix(nullptr)
+    : CIFPFilterModule(pModule), m_pEffects(nullptr), m_pAutoFix(nullptr)
 {
 }
 
@@ -282,32 +246,19 @@ CIFPMAutoFix::~CIFPMAutoFix()
     Exit();
 }
 
-bool CIFPMAutoFix::Init(const PLG_CLIENTINFO* client)
+std::vector<CPFltBase*> CIFPMAutoFix::CreateFilters()
 {
-    if (IsInitialized())
-        return true;
     m_pEffects = new (std::nothrow) CQTEffects;
     m_pAutoFix = m_pEffects ? new (std::nothrow) CIFPAutoFix(GetResourceHandle(), m_pEffects) : nullptr;
-    if (!m_pAutoFix) {
-        // A module without its filter is of no use: it does not start.
-        delete m_pEffects;
-        m_pEffects = nullptr;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    AttachFilter(m_pAutoFix);
-    return CPFltMod::Init(client);
+    return {m_pAutoFix};
 }
 
-bool CIFPMAutoFix::Exit()
+void CIFPMAutoFix::DeleteFilters()
 {
-    if (!IsInitialized())
-        return true;
     delete m_pAutoFix;
     m_pAutoFix = nullptr;
     if (m_pEffects)
         m_pEffects->Release();
     delete m_pEffects;
     m_pEffects = nullptr;
-    return CPFltMod::Exit();
 }

@@ -37,6 +37,26 @@ HRGN FltScaleRegion(HRGN rgn, float factor);
 // Three black one-pixel frames around a rectangle, as every preview has.
 void FltDrawPreviewFrame(HDC dc, const RECT& rc);
 
+// The identity every filter reports (icon, kind, group, name, flags).
+struct FltIdentity {
+    DWORD dwIcon, dwKind, dwGroup;
+    UINT nName;
+    DWORD dwFlags;
+};
+// Fills the record from the identity; the words it does not name keep
+// what the caller put there.
+BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource);
+// The pane record of a filter: title = name, Apply 33000, Cancel 33003.
+void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
+
+class CKemProgressDlg;
+// The progress dialog of a pane's correction (title and status glossary
+// ids), made over the pane on the first call with a total; null when it
+// cannot be made.
+CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total);
+// Destroys the dialog and forgets it; TRUE when its Cancel was pressed.
+BOOL FltCloseProgress(CKemProgressDlg*& dialog);
+
 class CIFPPaneWnd : public CKemPaneWnd, public CPFltBase {
 public:
     explicit CIFPPaneWnd(HINSTANCE hResource);

@@ -299,3 +299,9 @@ HBITMAP FltMirrorTopBottom(HBITMAP hImage)
 {
     return Mirror(hImage, false);
 }
+
+bool FltSameShape(const DIBSECTION& a, const DIBSECTION& b)
+{
+    return a.dsBm.bmWidth == b.dsBm.bmWidth && a.dsBm.bmHeight == b.dsBm.bmHeight &&
+           a.dsBm.bmBitsPixel == b.dsBm.bmBitsPixel && a.dsBm.bmWidthBytes == b.dsBm.bmWidthBytes;
+}

@@ -56,6 +56,8 @@ HBITMAP FltCreatePictureLike(HBITMAP hImage, int width, int height, DIBSECTION* 
 // have the same height and the same row length; FALSE (nothing copied)
 // otherwise.
 BOOL FltCopyPixels(HBITMAP hDest, HBITMAP hSource);
+// Both DIB sections of one size and depth (a cached result fits the other).
+bool FltSameShape(const DIBSECTION& a, const DIBSECTION& b);
 // A device context object on a memory DC with the bitmap selected; the
 // caller deletes it (DibCloseMemoryDC). NULL when none can be made.
 CDC* FltCreateMemoryDC(HBITMAP hImage);

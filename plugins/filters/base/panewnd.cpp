@@ -5,6 +5,8 @@
 #include <kemgloss.h>
 #include <kemuictl/draw.h>
 #include <kemuifrw/global.h>
+#include <kemuifrw/dialogs.h>
+#include <new>
 
 CIFPPaneWnd::CIFPPaneWnd(HINSTANCE hResource)
     : CPFltBase(hResource), m_info(), m_pParentWnd(nullptr), m_pRightButton(nullptr), m_pLeftButton(nullptr),
@@ -268,4 +270,56 @@ LRESULT CIFPPaneWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnUpdate(wParam, lParam);
     }
     return CKemPaneWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource)
+{
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->dwIcon = id.dwIcon;
+    info->dwKind = id.dwKind;
+    info->dwGroup = id.dwGroup;
+    info->hResource = hResource;
+    info->nNameID = id.nName;
+    info->dwReserved2 = 0;
+    info->dwFlags = id.dwFlags;
+    return TRUE;
+}
+
+void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle)
+{
+    info->hResource = hResource;
+    info->nTitleID = nTitle;
+    info->nRightButtonID = ID_FLT_APPLY;
+    info->nLeftButtonID = ID_FLT_CANCEL;
+}
+
+CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total)
+{
+    CKemProgressDlg* dlg = new (std::nothrow) CKemProgressDlg(title);
+    if (!dlg || !dlg->Create(pane && pane->GetSafeHwnd() ? pane : nullptr)) {
+        delete dlg;
+        return nullptr;
+    }
+    CString text;
+    KemGetString(status, text);
+    dlg->SetStatus(text);
+    dlg->SetRange(0, total);
+    dlg->SetPos(0);
+    dlg->SetStep(1);
+    return dlg;
+}
+
+BOOL FltCloseProgress(CKemProgressDlg*& dialog)
+{
+    if (!dialog)
+        return FALSE;
+    BOOL cancelled = dialog->CheckCancelButton();
+    if (dialog->GetSafeHwnd())
+        dialog->DestroyWindow();
+    delete dialog;
+    dialog = nullptr;
+    return cancelled;
 }

@@ -8,20 +8,12 @@
 #include <fltctrls.h>
 #include <fltpixels.h>
 #include <qteffects.h>
+#include <fltmodule.h>
 #include <kemuictl/buttons.h>
 #include <kemuictl/combo.h>
 #include <kemuifrw/fonts.h>
 #include <picturesave.h>
 
-// The identity every filter reports (icon, kind, group, name, flags).
-struct FltIdentity {
-    DWORD dwIcon, dwKind, dwGroup;
-    UINT nName;
-    DWORD dwFlags;
-};
-BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource);
-// The pane record of a filter: title = name, Apply 33000, Cancel 33003.
-void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
 // A black label of the panes.
 BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWORD style = SS_LEFT);
 
@@ -581,12 +573,10 @@ protected:
 
 // ---------------------------------------------------------------------------
 
-class CIFPMBasic : public CPFltMod {
+class CIFPMBasic : public CIFPFilterModule {
 public:
     explicit CIFPMBasic(AFX_EXTENSION_MODULE* pModule);
     ~CIFPMBasic() override;
-    bool Init(const PLG_CLIENTINFO* client) override;
-    bool Exit() override;
 
 protected:
     CQTEffects* m_pEffects;
@@ -606,7 +596,8 @@ protected:
     CIFPText* m_pText;
     CIFPExportPicture* m_pExportPicture;
     CIFPCut* m_pCut;
-    void DeleteAll();
+    std::vector<CPFltBase*> CreateFilters() override;
+    void DeleteFilters() override;
 };
 
 #endif

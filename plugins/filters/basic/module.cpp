@@ -3,30 +3,7 @@
 #include "basic.h"
 #include <kemgloss.h>
 #include <new>
-
-BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource)
-{
-    if (!info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    info->dwIcon = id.dwIcon;
-    info->dwKind = id.dwKind;
-    info->dwGroup = id.dwGroup;
-    info->hResource = hResource;
-    info->nNameID = id.nName;
-    info->dwReserved2 = 0;
-    info->dwFlags = id.dwFlags;
-    return TRUE;
-}
-
-void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle)
-{
-    info->hResource = hResource;
-    info->nTitleID = nTitle;
-    info->nRightButtonID = ID_FLT_APPLY;
-    info->nLeftButtonID = ID_FLT_CANCEL;
-}
+#include <fltmodule.h>
 
 BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWORD style)
 {
@@ -39,7 +16,7 @@ BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWO
 }
 
 CIFPMBasic::CIFPMBasic(AFX_EXTENSION_MODULE* pModule)
-    : CPFltMod(pModule), m_pEffects(nullptr), m_pBlur(nullptr), m_pBrightness(nullptr), m_pColorBalance(nullptr),
+    : CIFPFilterModule(pModule), m_pEffects(nullptr), m_pBlur(nullptr), m_pBrightness(nullptr), m_pColorBalance(nullptr),
       m_pCrop(nullptr), m_pEdge(nullptr), m_pFlip(nullptr), m_pGamma(nullptr), m_pGrayScale(nullptr),
       m_pResize(nullptr), m_pRotate(nullptr), m_pSaturation(nullptr), m_pSepia(nullptr), m_pSharpness(nullptr),
       m_pText(nullptr), m_pExportPicture(nullptr), m_pCut(nullptr)
@@ -51,7 +28,7 @@ CIFPMBasic::~CIFPMBasic()
     Exit();
 }
 
-void CIFPMBasic::DeleteAll()
+void CIFPMBasic::DeleteFilters()
 {
     delete m_pEffects;
     delete m_pBlur;
@@ -89,15 +66,11 @@ void CIFPMBasic::DeleteAll()
     m_pCut = nullptr;
 }
 
-bool CIFPMBasic::Init(const PLG_CLIENTINFO* client)
+std::vector<CPFltBase*> CIFPMBasic::CreateFilters()
 {
-    if (IsInitialized())
-        return true;
     m_pEffects = new (std::nothrow) CQTEffects;
-    if (!m_pEffects) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
+    if (!m_pEffects)
+        return {};
     const HINSTANCE res = GetResourceHandle();
     CQTEffects* fx = m_pEffects;
     // In the order of the list: a filter's index is its place here.
@@ -117,27 +90,7 @@ bool CIFPMBasic::Init(const PLG_CLIENTINFO* client)
     m_pText = new (std::nothrow) CIFPText(res);
     m_pExportPicture = new (std::nothrow) CIFPExportPicture(res);
     m_pCut = new (std::nothrow) CIFPCut(res, fx);
-    CPFltBase* const filters[] = {m_pBlur,  m_pBrightness, m_pColorBalance, m_pCrop,  m_pEdge,
-                                  m_pFlip,  m_pGamma,      m_pGrayScale,    m_pResize, m_pRotate,
-                                  m_pSaturation, m_pSepia, m_pSharpness,   m_pText,   m_pExportPicture,
-                                  m_pCut};
-    for (CPFltBase* f : filters) {
-        if (!f) {
-            // Never a hole in the list: all or nothing.
-            DeleteAll();
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-    }
-    for (CPFltBase* f : filters)
-        AttachFilter(f);
-    return CPFltMod::Init(client);
-}
-
-bool CIFPMBasic::Exit()
-{
-    if (!IsInitialized())
-        return true;
-    DeleteAll();
-    return CPFltMod::Exit();
+    return {m_pBlur,   m_pBrightness, m_pColorBalance, m_pCrop, m_pEdge,        m_pFlip,
+            m_pGamma,  m_pGrayScale,  m_pResize,       m_pRotate, m_pSaturation, m_pSepia,
+            m_pSharpness, m_pText,    m_pExportPicture, m_pCut};
 }

@@ -167,24 +167,16 @@ BOOL CIFPOverlay::GetFilterInfo(PLGFLT_FILTERINFO* info)
 {
     if (!CIFPScrollViewPane::GetFilterInfo(info))
         return FALSE;
-    info->dwIcon = 5;
-    info->dwKind = PLGFLT_KIND_OVERLAY;
-    info->dwGroup = 32;
-    info->hResource = m_hResource;
-    info->nNameID = kTitle;
-    info->dwReserved2 = 0;
-    info->dwFlags |= PLGFLT_FLAG_WHOLEIMAGE | PLGFLT_FLAG_IMAGEPANE;
-    return TRUE;
+    return FillFilterInfo(info, {5, PLGFLT_KIND_OVERLAY, 32, kTitle,
+                                 info->dwFlags | PLGFLT_FLAG_WHOLEIMAGE | PLGFLT_FLAG_IMAGEPANE},
+                          m_hResource);
 }
 
 BOOL CIFPOverlay::QueryPane(_tagFltPaneWndInfo* info)
 {
     if (!CIFPScrollViewPane::QueryPane(info))
         return FALSE;
-    info->hResource = m_hResource;
-    info->nTitleID = kTitle;
-    info->nRightButtonID = ID_FLT_APPLY;
-    info->nLeftButtonID = ID_FLT_CANCEL;
+    FillPaneButtons(info, m_hResource, kTitle);
     return TRUE;
 }
 
@@ -444,39 +436,4 @@ LRESULT CIFPOverlay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     return CIFPScrollViewPane::WindowProc(message, wParam, lParam);
-}
-
-// ---------------------------------------------------------------------------
-// The module
-
-CIFPMOverlay::CIFPMOverlay(AFX_EXTENSION_MODULE* pModule) : CPFltMod(pModule), m_pOverlay(nullptr)
-{
-}
-
-CIFPMOverlay::~CIFPMOverlay()
-{
-    Exit();
-}
-
-bool CIFPMOverlay::Init(const PLG_CLIENTINFO* client)
-{
-    if (IsInitialized())
-        return true;
-    m_pOverlay = new (std::nothrow) CIFPOverlay(GetResourceHandle());
-    if (!m_pOverlay) {
-        // A module without its filter is of no use: it does not start.
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    AttachFilter(m_pOverlay);
-    return CPFltMod::Init(client);
-}
-
-bool CIFPMOverlay::Exit()
-{
-    if (!IsInitialized())
-        return true;
-    delete m_pOverlay;
-    m_pOverlay = nullptr;
-    return CPFltMod::Exit();
 }

@@ -6,6 +6,7 @@
 #define IFP_OVERLAY_H
 
 #include <fltpane.h>
+#include <fltmodule.h>
 #include <fltpixels.h>
 #include <kemuictl/catalog.h>
 #include <kemuictl/buttons.h>
@@ -115,15 +116,9 @@ protected:
     void DeleteMask();
 };
 
-class CIFPMOverlay : public CPFltMod {
+class CIFPMOverlay : public CIFPOneFilterModule<CIFPOverlay> {
 public:
-    explicit CIFPMOverlay(AFX_EXTENSION_MODULE* pModule);
-    ~CIFPMOverlay() override;
-    bool Init(const PLG_CLIENTINFO* client) override;
-    bool Exit() override;
-
-protected:
-    CIFPOverlay* m_pOverlay;
+    using CIFPOneFilterModule::CIFPOneFilterModule;
 };
 
 #endif

@@ -1,0 +1,338 @@
+// The Distortion pane as the picture editor drives it: the camera's
+// values read from maker-note fixtures (make_camera_fixtures.py), the
+// Auto preview and its kept result, the slider, blocks, and the module.
+#include <gtest/gtest.h>
+#include <plghub1.h>
+#include <math.h>
+#include <string>
+#include <vector>
+#include "warp.h"
+
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dir(exe);
+    dir.erase(dir.find_last_of("\\/") + 1);
+    return dir + "camera\\" + name;
+}
+
+HBITMAP Grid(int w, int h, int bits)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = (WORD)bits;
+    void* p = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    BITMAP bm;
+    GetObject(b, sizeof bm, &bm);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * bits / 8; ++x)
+            ((BYTE*)p)[y * bm.bmWidthBytes + x] = (x / (bits / 8)) % 16 == 0 || y % 16 == 0 ? 0 : (BYTE)(x * 3 + y);
+    return b;
+}
+
+std::vector<BYTE> Bytes(HBITMAP b)
+{
+    DIBSECTION ds = {};
+    if (!b || GetObject(b, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits)
+        return {};
+    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
+    return std::vector<BYTE>(p, p + (size_t)ds.dsBm.bmWidthBytes * ds.dsBm.bmHeight);
+}
+
+// What the remap gives for coefficients, as a reference.
+std::vector<BYTE> Remapped(HBITMAP source, float k1, float k2, int count)
+{
+    HBITMAP out = WarpCreateLikeDIB(source, 0);
+    float k[2] = {k1, k2};
+    WARPPROGRESS st = {};
+    std::vector<BYTE> bytes;
+    if (out && WarpRemapDIB(&st, source, out, k, count, nullptr, 0))
+        bytes = Bytes(out);
+    if (out)
+        DeleteObject(out);
+    return bytes;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class WarpPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "IfpWarpTestHost";
+        RegisterClassA(&wc);
+        m_host = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 640,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_TRUE(m_module.Init(nullptr));
+        PLGFLT_FILTERINFO info = {};
+        CPFltBase* f = m_module.EnumInstance(1);
+        ASSERT_NE(nullptr, f);
+        ASSERT_TRUE(f->GetFilterInfo(&info));
+        m_warp = dynamic_cast<CIFPWarp*>(f);
+        ASSERT_NE(nullptr, m_warp);
+        m_picture = Grid(160, 120, 32);
+    }
+    void TearDown() override
+    {
+        if (m_warp)
+            m_warp->DestroyPane();
+        m_module.Exit();
+        DeleteObject(m_picture);
+        DestroyWindow(m_host);
+    }
+    HWND Open(const std::string& file)
+    {
+        m_path = file.empty() ? "" : Fixture(file);
+        _tagFltPaneWndInfo info = {};
+        if (!m_warp->QueryPane(&info))
+            return nullptr;
+        info.lpszImagePath = m_path.c_str();
+        info.dwPaneFlags = FLTPANE_FLAG_IMAGEHOST;
+        info.pParentWnd = CWnd::FromHandle(m_host);
+        SetRect(&info.rcPane, 900 - 215, 0, 900, 600);
+        info.fltImage.hImage = m_picture;
+        info.pViewWnd = CWnd::FromHandle(m_host);
+        HWND pane = m_warp->CreatePane(&info);
+        Pump();     // the Auto preview is posted
+        return pane;
+    }
+    void Release(int pos)
+    {
+        SendMessageA(m_warp->GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, (WORD)(short)pos),
+                     (LPARAM)m_warp->Slider().GetSafeHwnd());
+    }
+
+    CIFPMWarp m_module{nullptr};
+    CIFPWarp* m_warp = nullptr;
+    HWND m_host = nullptr;
+    HBITMAP m_picture = nullptr;
+    std::string m_path;
+};
+
+TEST(WarpCamera, MacroModeChoosesWhichThreeValues)
+{
+    const short e[6] = {-800, -1500, -2000, 500, 900, 1200};
+    const short zero[6] = {};
+    const struct {
+        DWORD macro;
+        const short* values;
+        BOOL found;
+        float a[3];
+    } cases[] = {{1, e, TRUE, {-8, -15, -20}},  {0, e, TRUE, {5, 9, 12}}, {2, e, TRUE, {5, 9, 12}},
+                 {0xFFFF, e, TRUE, {5, 9, 12}}, {1, zero, FALSE, {}}};
+    for (const auto& c : cases) {
+        float a[3] = {};
+        EXPECT_EQ(c.found, WarpCameraValues(c.macro, c.values, a)) << c.macro;
+        if (c.found)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FLOAT_EQ(c.a[i], a[i]) << c.macro << " " << i;
+    }
+}
+
+// The pane offers Auto only for a file whose camera recorded distortion;
+// values the remap cannot use (every value -32768) leave it in manual mode
+// with the slider at 0.
+TEST_F(WarpPane, CameraValuesDecideTheMode)
+{
+    const struct {
+        const char* file;
+        bool values, autoMode, autoEnabled;
+        float a0;
+    } cases[] = {
+        {"macro.jpg", true, true, true, -8},   {"normal.jpg", true, true, true, 5},
+        {"zero.jpg", false, false, false, 0},  {"plain.jpg", false, false, false, 0},
+        {"missing.jpg", false, false, false, 0}, {"lowest.jpg", true, false, true, -327.68f},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, Open(c.file)) << c.file;
+        EXPECT_EQ(c.values, m_warp->HasCameraValues() != FALSE) << c.file;
+        EXPECT_EQ(c.autoMode, m_warp->IsAutoChecked() != FALSE) << c.file;
+        EXPECT_EQ(!c.autoMode, m_warp->IsManualChecked() != FALSE) << c.file;
+        EXPECT_EQ(c.autoEnabled, m_warp->AutoButton().IsWindowEnabled() != FALSE) << c.file;
+        EXPECT_FLOAT_EQ(c.a0, m_warp->CameraValues()[0]) << c.file;
+        EXPECT_EQ(0, m_warp->Slider().GetPos()) << c.file;
+        EXPECT_EQ(c.autoMode, m_warp->GetAutoResult() != nullptr) << c.file;
+        EXPECT_EQ(nullptr, m_warp->GetProgressDialog()) << c.file;
+        m_warp->DestroyPane();
+    }
+}
+
+// Auto's result is made once at full size: Apply copies it into a picture
+// of its size and depth and answers that picture; any other picture is
+// corrected afresh into a new one.
+TEST_F(WarpPane, AutoKeepsItsResultOnlyForAPictureOfItsShape)
+{
+    ASSERT_NE(nullptr, Open("macro.jpg"));
+    ASSERT_TRUE(m_warp->IsAutoChecked());
+    float a[3] = {-8, -15, -20}, k[2] = {};
+    ASSERT_EQ(0, WarpFitCoefficients(kWarpSampleRadii, a, 3, k, 2));
+    const std::vector<BYTE> expected = Remapped(m_picture, k[0], k[1], 2);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, Bytes(m_warp->GetAutoResult()));
+    EXPECT_NE(Bytes(m_picture), expected);
+
+    HBITMAP same = Grid(160, 120, 32);
+    EXPECT_EQ(same, m_warp->ApplyFilter(same, nullptr, nullptr, 0));
+    EXPECT_EQ(expected, Bytes(same));
+    for (SIZE s : {SIZE{80, 60}, SIZE{160, 121}}) {
+        HBITMAP other = Grid(s.cx, s.cy, 32);
+        HBITMAP out = m_warp->ApplyFilter(other, nullptr, nullptr, 0);
+        ASSERT_NE(nullptr, out) << s.cx << "x" << s.cy;
+        EXPECT_NE(other, out);
+        EXPECT_EQ(Remapped(other, k[0], k[1], 2), Bytes(out)) << s.cx << "x" << s.cy;
+        DeleteObject(out);
+        DeleteObject(other);
+    }
+    HBITMAP deep = Grid(160, 120, 24);
+    HBITMAP out = m_warp->ApplyFilter(deep, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, out);
+    EXPECT_NE(deep, out);
+    EXPECT_EQ(Remapped(deep, k[0], k[1], 2), Bytes(out));
+    DeleteObject(out);
+    DeleteObject(deep);
+    DeleteObject(same);
+}
+
+// Moving the slider while Auto is checked switches to Manual; releasing it
+// where it was handled last does nothing; that last position belongs to
+// one pane, so a new pane handles the same position again.
+TEST_F(WarpPane, SliderSwitchesToManualAndSkipsTheLastPositionOfThisPane)
+{
+    ASSERT_NE(nullptr, Open("macro.jpg"));
+    const std::vector<BYTE> autoThumb = Bytes(m_warp->GetThumbnail());
+    SendMessageA(m_warp->GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10),
+                 (LPARAM)m_warp->Slider().GetSafeHwnd());
+    EXPECT_TRUE(m_warp->IsManualChecked());
+    EXPECT_FALSE(m_warp->IsAutoChecked());
+    m_warp->Slider().SetPos(25, FALSE);
+    Release(25);
+    EXPECT_EQ(25, m_warp->GetLastPosition());
+    HBITMAP thumb = m_warp->GetThumbnail();
+    const std::vector<BYTE> corrected = Bytes(thumb);
+    EXPECT_NE(autoThumb, corrected);
+    Release(25);
+    EXPECT_EQ(thumb, m_warp->GetThumbnail()) << "the same position again is not handled";
+    _tagFltWarpParam back = {};
+    EXPECT_EQ(16u, m_warp->GetFilterParams(&back));
+    EXPECT_FLOAT_EQ(0.05f, back.fK1);
+    EXPECT_EQ(0.0f, back.fK2);
+    EXPECT_EQ(1u, back.dwCount);
+    m_warp->DestroyPane();
+
+    ASSERT_NE(nullptr, Open("plain.jpg"));
+    EXPECT_EQ(0, m_warp->GetLastPosition());
+    m_warp->Slider().SetPos(25, FALSE);
+    Release(25);
+    EXPECT_EQ(25, m_warp->GetLastPosition());
+    EXPECT_EQ(corrected, Bytes(m_warp->GetThumbnail()));
+}
+
+// Blocks: k1 from the slider (k1 x 500), a count of 2 applies both terms;
+// Manual at 0 is no change; blocks the remap cannot use fail and leave the
+// picture alone.
+TEST_F(WarpPane, BlocksAndManualStrength)
+{
+    ASSERT_NE(nullptr, Open("plain.jpg"));
+    SetLastError(0);
+    EXPECT_EQ(nullptr, m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0));
+    EXPECT_EQ(FLT_E_NOCHANGE, GetLastError());
+    _tagFltWarpParam p = {0, -0.1f, 0.2f, 1};
+    ASSERT_TRUE(m_warp->SetFilterParams(&p));
+    EXPECT_EQ(-50, m_warp->Slider().GetPos());
+    EXPECT_TRUE(m_warp->IsManualChecked());
+    EXPECT_TRUE(m_warp->IsParamChanged());
+    HBITMAP out = m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(Remapped(m_picture, -0.1f, 0, 1), Bytes(out));
+    DeleteObject(out);
+    _tagFltWarpParam two = {0, -0.1f, 0.2f, 2};
+    out = m_warp->ApplyFilter(m_picture, &two, nullptr, 0);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(Remapped(m_picture, -0.1f, 0.2f, 2), Bytes(out));
+    EXPECT_NE(Remapped(m_picture, -0.1f, 0, 1), Bytes(out));
+    DeleteObject(out);
+
+    const std::vector<BYTE> before = Bytes(m_picture);
+    const _tagFltWarpParam bad[] = {{0, NAN, 0, 1},    {0, -0.1f, 0, 0},     {0, 1e30f, 0, 1},
+                                    {0, -1e30f, NAN, 2}, {0, -0.1f, 1e30f, 2}, {0, INFINITY, 0, 1}};
+    for (const auto& b : bad) {
+        _tagFltWarpParam block = b;
+        SetLastError(0);
+        EXPECT_EQ(nullptr, m_warp->ApplyFilter(m_picture, &block, nullptr, 0)) << b.fK1 << " " << b.dwCount;
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << b.fK1 << " " << b.dwCount;
+    }
+    EXPECT_EQ(before, Bytes(m_picture));
+    _tagFltWarpParam nan = {0, NAN, 0, 1};
+    EXPECT_FALSE(m_warp->SetFilterParams(&nan));
+    EXPECT_EQ(-50, m_warp->Slider().GetPos());
+}
+
+// A correction asked for while another runs (its progress pumps messages)
+// is refused.
+int CALLBACK Reenter(int position, int, LONG_PTR user)
+{
+    auto* state = (std::pair<CIFPWarp*, DWORD>*)user;
+    if (position == 1 && !state->second) {
+        HBITMAP other = Grid(8, 8, 32);
+        _tagFltWarpParam p = {0, -0.1f, 0, 1};
+        SetLastError(0);
+        HBITMAP out = state->first->ApplyFilter(other, &p, nullptr, 0);
+        state->second = out ? 1 : GetLastError();
+        if (out)
+            DeleteObject(out);
+        DeleteObject(other);
+    }
+    return 0;
+}
+
+TEST_F(WarpPane, ASecondCorrectionWhileOneRunsIsRefused)
+{
+    ASSERT_NE(nullptr, Open("plain.jpg"));
+    std::pair<CIFPWarp*, DWORD> state(m_warp, 0);
+    _tagFltWarpParam p = {0, -0.1f, 0, 1};
+    HBITMAP out = m_warp->ApplyFilter(m_picture, &p, Reenter, (LONG_PTR)&state);
+    ASSERT_NE(nullptr, out);
+    DeleteObject(out);
+    EXPECT_EQ((DWORD)ERROR_BUSY, state.second);
+}
+
+TEST(WarpModule, OneFilterOnceAndAgainAfterExit)
+{
+    CIFPMWarp module(nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(module.Init(nullptr));
+        ASSERT_TRUE(module.Init(nullptr));
+        ASSERT_EQ(1, module.GetCount());
+        CPFltBase* f = module.EnumInstance(1);
+        ASSERT_NE(nullptr, f);
+        PLGFLT_FILTERINFO info = {};
+        ASSERT_TRUE(f->GetFilterInfo(&info));
+        EXPECT_EQ(6u, info.dwIcon);
+        EXPECT_EQ((DWORD)PLGFLT_KIND_WARP, info.dwKind);
+        EXPECT_EQ(32u, info.dwGroup);
+        EXPECT_EQ(20174u, info.nNameID);
+        EXPECT_EQ((DWORD)(PLGFLT_FLAG_WHOLEIMAGE | PLGFLT_FLAG_IMAGEPANE), info.dwFlags);
+        EXPECT_EQ(16u, f->GetFilterParams(nullptr));
+        ASSERT_TRUE(module.Exit());
+        EXPECT_EQ(-1, module.GetCount());
+    }
+}
+
+}  // namespace
