@@ -166,9 +166,17 @@ void CEditFrameWnd::AddFilterMenuItem(UINT kind, UINT position, const tagKemImag
     PLGFLT_FILTERINFO info = {};
     if (!m_pFilterMgr->EnumFilter(&info, kind, 1))
         return;
-    CString text;
-    KemGetString(info.nNameID, text);
-    GetToolBar()->AppendMenuItem(position, 0, PLGFLT_MENU_COMMAND_BASE + info.dwKind, text, images, image);
+    CString name;
+    KemGetString(info.nNameID, name);
+    GetToolBar()->AppendMenuItem(position, 0, PLGFLT_MENU_COMMAND_BASE + info.dwKind, FilterMenuText(name), images,
+                                 image);
+}
+
+CString CEditFrameWnd::FilterMenuText(const char* name)
+{
+    CString text(name ? name : "");
+    text.Replace("&", "&&");
+    return text;
 }
 
 void CEditFrameWnd::AddMenuSeparator(UINT position)

@@ -47,6 +47,9 @@ public:
     // "name.ext - 50%"; without the zoom part when zoom is 0.
     void SetCaptionFromPath(const char* path, float zoom);
     static CString CaptionFromPath(const char* path, float zoom);
+    // A filter's name as its menu item's text: shown as written, so an
+    // "&" in it is doubled rather than taken as the mnemonic marker.
+    static CString FilterMenuText(const char* name);
 
     // The web page (32815) and the About box (32816) of both editors.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

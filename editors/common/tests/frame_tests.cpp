@@ -38,6 +38,22 @@ TEST(EditFrame, CaptionFromPath)
         EXPECT_STREQ(c.caption, CEditFrameWnd::CaptionFromPath(c.path, c.zoom));
 }
 
+// Filter names show as written in the Filter menu: no "&" becomes a
+// mnemonic.
+TEST(EditFrame, FilterMenuTextKeepsAmpersands)
+{
+    const struct { const char* name; const char* text; } cases[] = {
+        {"Brightness & Contrast", "Brightness && Contrast"},
+        {"Hue & Saturation", "Hue && Saturation"},
+        {"Blur", "Blur"},
+        {"&&", "&&&&"},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.text, CEditFrameWnd::FilterMenuText(c.name)) << (c.name ? c.name : "null");
+}
+
 TEST(EditFrame, ToolButtonsAndPanel)
 {
     CWnd host;
