@@ -3,6 +3,7 @@
 #include "plugin.h"
 #include "photomode.h"
 #include "indexmode.h"
+#include "tmplmodes.h"
 #include <plgfnc.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
@@ -122,7 +123,11 @@ CMainFrame* CHardcopyFncPlugin::CreateFunctionFrame(int index)
     switch (index) {
     case 0: return new CPhotoMainFrame;
     case 1: return new CIndexMainFrame;
+    case 2: return new CCalMainFrame;
+    case 3: return new CCardMainFrame;
+    case 4: return new CAlbumMainFrame;
     case 5: return new CContactMainFrame;
+    case kWallpaper: return new CWallpaperMainFrame;
     }
     return nullptr;
 }

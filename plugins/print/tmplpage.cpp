@@ -283,14 +283,14 @@ BOOL CTmplPrintPageWnd::LayoutCells()
 }
 
 BOOL CTmplPrintPageWnd::DrawLayers(CDC* dc, double scale, POINT offset, int page, const RECT& printable,
-                                   BOOL printing)
+                                   BOOL printing, BOOL dibBackground)
 {
     if (!m_pTemplate)
         return TRUE;
     HDC hdc = dc->GetSafeHdc();
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, COLORONCOLOR);
-    m_pManager->DrawBackground(dc, scale, offset, page, printable, printing, FALSE);
+    m_pManager->DrawBackground(dc, scale, offset, page, printable, printing, dibBackground);
     m_pManager->DrawPhotoAreas(dc, scale, offset, page, printable, printing);
     m_pManager->DrawCalendar(dc, scale, offset, page, printing);
     m_pManager->DrawStamps(dc, scale, offset, page, printable, printing);

@@ -115,7 +115,9 @@ protected:
 
     void OnTemplateLButtonDown(UINT flags, CPoint point);
     void OnTemplateMouseMove(CPoint point);
-    BOOL DrawLayers(CDC* dc, double scale, POINT offset, int page, const RECT& printable, BOOL printing);
+    // `dibBackground`: the background sends its picture as a DIB.
+    BOOL DrawLayers(CDC* dc, double scale, POINT offset, int page, const RECT& printable, BOOL printing,
+                    BOOL dibBackground = FALSE);
 };
 
 class CTmplPrintOperationView : public CPrintOperationView {
