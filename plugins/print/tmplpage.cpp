@@ -1,4 +1,5 @@
 #include "tmplpage.h"
+#include "tmplset.h"
 #include "calendarobj.h"
 #include "printjob.h"
 #include <kemgloss.h>
@@ -460,6 +461,21 @@ void CTmplPrintPageWnd::OnTemplateMouseMove(CPoint point)
         SetCursor(object->GetHitCursor(object->HitTest(point.x, point.y)));
 }
 
+void CTmplPrintPageWnd::OnTemplateDoubleClick(CPoint point)
+{
+    CMainFrame* frame = GetPrintMainFrame();
+    CTmplPrintSettingView* view = frame ? DYNAMIC_DOWNCAST(CTmplPrintSettingView, frame->GetSettingView()) : NULL;
+    POINT origin = {};
+    int page = HitTestPage(point.x, point.y, &origin);
+    if (!view || page < 0)
+        return;
+    CFloatingObj* object = m_pManager->HitTestObject(point.x, point.y, origin, m_dScreenScale, m_ptScreenOffset, page);
+    if (object && object->IsKindOf(RUNTIME_CLASS(CTextObj)))
+        view->EditText(object);
+    else if (object && object->IsKindOf(RUNTIME_CLASS(CStampObj)))
+        view->EditStamp(object);
+}
+
 BOOL CTmplPrintPageWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
@@ -474,6 +490,9 @@ BOOL CTmplPrintPageWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return TRUE;
     case WM_MOUSEMOVE:
         OnTemplateMouseMove(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnTemplateDoubleClick(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
         break;
     }
     return CPrintPageWnd::OnWndMsg(message, wParam, lParam, pResult);

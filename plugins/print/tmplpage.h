@@ -115,6 +115,8 @@ protected:
 
     void OnTemplateLButtonDown(UINT flags, CPoint point);
     void OnTemplateMouseMove(CPoint point);
+    // A text or stamp under the point is edited through the setting view.
+    void OnTemplateDoubleClick(CPoint point);
     // `dibBackground`: the background sends its picture as a DIB.
     BOOL DrawLayers(CDC* dc, double scale, POINT offset, int page, const RECT& printable, BOOL printing,
                     BOOL dibBackground = FALSE);

@@ -686,6 +686,15 @@ TEST(Wallpaper, ApplyWritesTheScreenBitmapAndSetsIt)
         KemGetRegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", set);
         EXPECT_STREQ(set, path);
     }
-    // The copy in the output folder for the composition check.
-    CopyFileA(path, "out\\wallpaper.bmp", FALSE);
+    // A picture alone, for the composition check: its copy and the screen's
+    // size in the output folder.
+    CTextObj* text = (CTextObj*)wall.Manager()->GetAt(wall.Manager()->FindNext(-1, RUNTIME_CLASS(CTextObj), FALSE));
+    ASSERT_TRUE(wall.Manager()->Remove(text));
+    ASSERT_GE(page->AddImage(Fixture("upright.png"), 0, 0), 0);
+    ASSERT_TRUE(page->Print());
+    ASSERT_TRUE(CopyFileA(path, "out\\wallpaper.bmp", FALSE));
+    FILE* f = fopen("out\\wallpaper.txt", "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "screen %d %d\npicture upright.png\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    fclose(f);
 }

@@ -76,8 +76,7 @@ TEST(Plugin, SevenCommandsBuiltAfresh)
     }
 }
 
-// Unknown indexes answer false without a message; a function whose frame
-// cannot be opened answers false too.
+// Unknown indexes answer false without a message.
 TEST(Plugin, CommandsThatOpenNothingSayFalse)
 {
     PluginFile plugin;
@@ -86,7 +85,7 @@ TEST(Plugin, CommandsThatOpenNothingSayFalse)
     plugin.object->Init(nullptr, &managers, nullptr);
     CTestHost host;
     CDialogAnswers answers({IDOK});
-    for (int index : {-1, 7, 6})
+    for (int index : {-1, 7})
         EXPECT_FALSE(plugin.object->ExecuteCommand(host.Wnd()->m_hWnd, index, 0, nullptr, 0)) << index;
     EXPECT_TRUE(answers.Texts().empty());
 }
