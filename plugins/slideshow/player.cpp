@@ -383,16 +383,8 @@ void CSlidePlayerWnd::CloseSounds()
     StopLinkedSound();
 }
 
-BOOL CSlidePlayerWnd::LoadBackgroundSounds()
+BOOL ReadBackgroundSoundValues(CString paths[10])
 {
-    if (!m_pImport)
-        m_pImport = SlideImportMgr();
-    for (void*& s : m_sounds)
-        if (s) {
-            if (m_pImport)
-                m_pImport->CloseSound(s);
-            s = nullptr;
-        }
     CString key;
     if (!KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key))
         return FALSE;
@@ -412,11 +404,29 @@ BOOL CSlidePlayerWnd::LoadBackgroundSounds()
             continue;
         data[dataLen < sizeof data ? dataLen : sizeof data - 1] = 0;
         int slot = SoundSlotOfValueName(name);
-        if (slot < 0 || !SoundPathFits(data) || m_sounds[slot])
-            continue;
-        m_sounds[slot] = m_pImport ? m_pImport->OpenSound(data, nullptr, 0) : nullptr;
+        if (slot >= 0 && SoundPathFits(data) && paths[slot].IsEmpty())
+            paths[slot] = data;
     }
     ::RegCloseKey(hkey);
+    return TRUE;
+}
+
+BOOL CSlidePlayerWnd::LoadBackgroundSounds()
+{
+    if (!m_pImport)
+        m_pImport = SlideImportMgr();
+    for (void*& s : m_sounds)
+        if (s) {
+            if (m_pImport)
+                m_pImport->CloseSound(s);
+            s = nullptr;
+        }
+    CString paths[10];
+    if (!ReadBackgroundSoundValues(paths))
+        return FALSE;
+    for (int slot = 0; slot < 10; ++slot)
+        if (!paths[slot].IsEmpty())
+            m_sounds[slot] = m_pImport ? m_pImport->OpenSound(paths[slot], nullptr, 0) : nullptr;
     // One missing file never silences the sounds after it.
     CompactSlots(m_sounds, 10);
     return TRUE;

@@ -1,6 +1,7 @@
 // The slide show's rules without windows.
 #include "slidecore.h"
 #include <fnputil.h>
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -332,4 +333,159 @@ CString FormatSoundTime(DWORD ms)
     CString text;
     text.Format("%02u:%02u:%02u", (unsigned)(ms / 3600000), (unsigned)(s / 60), (unsigned)(s % 60));
     return text;
+}
+
+// ---- exports ----
+
+CString SlideMovieTargetPath(const char* path)
+{
+    CString p = path ? path : "";
+    if (p.GetLength() < 4 || p.Right(4).CompareNoCase(".mov") != 0)
+        p += ".mov";
+    return p;
+}
+
+LONG SlideSampleDuration(int rateChoice)
+{
+    static const LONG durations[8] = {1800, 1200, 600, 300, 120, 60, 40, 20};
+    return rateChoice >= 101 && rateChoice <= 108 ? durations[rateChoice - 101] : 600;
+}
+
+BOOL SlideFrameSizeOf(int sizeChoice, SIZE* size)
+{
+    static const SIZE sizes[3] = {{160, 120}, {320, 240}, {640, 480}};
+    if (sizeChoice < 201 || sizeChoice > 203)
+        return FALSE;
+    if (size)
+        *size = sizes[sizeChoice - 201];
+    return TRUE;
+}
+
+std::vector<std::vector<LONGLONG>> SlideSoundSchedule(const std::vector<LONG>& durations, LONGLONG pictureEnd)
+{
+    std::vector<std::vector<LONGLONG>> starts(durations.size());
+    LONGLONG total = 0;
+    for (LONG d : durations)
+        total += d > 0 ? d : 0;
+    if (total <= 0)
+        return starts;
+    LONGLONG t = 0;
+    for (size_t i = 0; i < durations.size() && t < pictureEnd; ++i) {
+        if (durations[i] <= 0)
+            continue;
+        for (LONGLONG at = t; at < pictureEnd; at += total)
+            starts[i].push_back(at);
+        t += durations[i];
+    }
+    return starts;
+}
+
+BOOL BuildSlideDataHeader(const std::vector<ULONGLONG>& lengths, DWORD frameMs, DWORD totalMs, DWORD transition,
+                          std::vector<BYTE>* out)
+{
+    const ULONGLONG limit = 0xFFFFFFFFull;
+    size_t n = lengths.size();
+    if (!out || n == 0 || n > (limit - 32) / 8)
+        return FALSE;
+    ULONGLONG header = 32 + 8 * (ULONGLONG)n;
+    std::vector<BYTE> bytes((size_t)header, 0);
+    auto put = [&](size_t at, ULONGLONG v) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = (BYTE)(v >> (8 * k));
+    };
+    memcpy(bytes.data(), "slid", 4);
+    put(4, header);
+    put(8, frameMs);
+    put(12, totalMs);
+    put(16, transition);
+    put(20, n);
+    ULONGLONG at = header;
+    for (size_t i = 0; i < n; ++i) {
+        // Every picture must start and end within 32-bit offsets.
+        if (lengths[i] > limit || at > limit - lengths[i])
+            return FALSE;
+        put(32 + 8 * i, at);
+        put(36 + 8 * i, lengths[i]);
+        at += lengths[i];
+    }
+    out->swap(bytes);
+    return TRUE;
+}
+
+namespace {
+
+std::string Lower(const std::string& s)
+{
+    std::string l = s;
+    for (char& c : l)
+        c = (char)tolower((unsigned char)c);
+    return l;
+}
+
+bool IsSaverLine(const std::string& line)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t", eq ? eq - 1 : 0);
+    if (a == std::string::npos || a >= eq || b == std::string::npos || b < a)
+        return false;
+    return Lower(line.substr(a, b - a + 1)) == "scrnsave.exe";
+}
+
+} // namespace
+
+std::string RewriteSystemIni(const std::string& text, const std::string& line)
+{
+    // Lines end with CR LF, LF or a lone CR; the last may have no break.
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    auto isSection = [](const std::string& l) { return !l.empty() && l[0] == '['; };
+    auto isBoot = [](const std::string& l) { return Lower(l).compare(0, 6, "[boot]") == 0; };
+    // Where the line goes: over the first scrnsave.exe line of a [boot]
+    // section, else just after the first [boot] header.
+    size_t replace = lines.size(), header = lines.size();
+    bool boot = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (isSection(lines[i])) {
+            boot = isBoot(lines[i]);
+            if (boot && header == lines.size())
+                header = i;
+        } else if (boot && IsSaverLine(lines[i]) && replace == lines.size()) {
+            replace = i;
+        }
+    }
+    std::string out;
+    out.reserve(text.size() + line.size() + 16);
+    bool written = false;
+    boot = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (isSection(l))
+            boot = isBoot(l);
+        if (boot && !isSection(l) && IsSaverLine(l)) {
+            if (!written) {
+                out += line + "\r\n";
+                written = true;
+            }
+            continue;
+        }
+        out += l + "\r\n";
+        if (i == header && replace == lines.size() && !written) {
+            out += line + "\r\n";
+            written = true;
+        }
+    }
+    if (!written)
+        out += "[boot]\r\n" + line + "\r\n";
+    return out;
 }

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <classlib/cstring.h>
 #include <classlib/oledatetime.h>
+#include <string>
+#include <vector>
 
 // ---- transitions ----
 struct SlideEffectParam {
@@ -79,5 +81,36 @@ int CompactSlots(void** slots, int count);
 bool SoundPathFits(const char* path);
 // "hh:mm:ss" of a length in milliseconds.
 CString FormatSoundTime(DWORD ms);
+
+// ---- exports ----
+// The movie save dialog's choices: frame rate item (101 to 108) and frame
+// size item (201 to 203; 0 when the setting dialog was never confirmed).
+struct MOVIESETTING {
+    int nRateChoice;
+    int nSizeChoice;
+};
+// The movie's path: ".mov" appended unless the name ends with it (any case).
+CString SlideMovieTargetPath(const char* path);
+// A frame rate item's sample duration in 1/600 s (600 for an unknown item).
+LONG SlideSampleDuration(int rateChoice);
+// A frame size item's size; FALSE (size unchanged) for an unknown item.
+BOOL SlideFrameSizeOf(int sizeChoice, SIZE* size);
+// Where background sounds go under a picture track of pictureEnd (1/600 s):
+// sound i (durations in list order) starts where the ones before it end and
+// repeats every T (the sum of all durations) while it starts before the
+// end; sounds that start at or after the end are left out. starts[i] lists
+// the times of sound i (empty when left out).
+std::vector<std::vector<LONGLONG>> SlideSoundSchedule(const std::vector<LONG>& durations, LONGLONG pictureEnd);
+// The header and index of "SlideData.ksd" for pictures of these lengths;
+// FALSE when there is no picture or the data would pass 4 GB (32-bit
+// offsets).
+BOOL BuildSlideDataHeader(const std::vector<ULONGLONG>& lengths, DWORD frameMs, DWORD totalMs, DWORD transition,
+                          std::vector<BYTE>* out);
+// system.ini with the screen saver named by `line` ("scrnsave.exe=..."):
+// the [boot] section's first scrnsave.exe line is replaced, later ones
+// dropped; without one the line follows the "[boot]" header; without a
+// [boot] section both are appended. Every other line keeps its text and
+// place; lines end CR LF whatever ended them before.
+std::string RewriteSystemIni(const std::string& text, const std::string& line);
 
 #endif

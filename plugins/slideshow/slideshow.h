@@ -5,6 +5,8 @@
 #define SLIDESHOW_H
 
 #include "slidecore.h"
+#include "slideexport.h"
+#include "slidedlgs.h"
 #include <slideitem.h>
 #include <kemmovie.h>
 #include <kemuictl.h>
@@ -238,6 +240,12 @@ protected:
     CMainFrame* Frame() const;
 };
 
+// A picture decoded whole as stored, 24 bits a pixel; NULL when it is no
+// picture or does not decode.
+HBITMAP DecodeSlidePicture(const char* path);
+// The background sound values Sound1 to Sound10 of the registry by slot
+// (empty where none usable is set); FALSE when the key does not open.
+BOOL ReadBackgroundSoundValues(CString paths[10]);
 // Saves a 32-bit or 24-bit DIB section as a temporary JPEG in the work
 // folder; the path, empty on failure.
 CString SaveTempJpeg(HBITMAP picture);
@@ -304,6 +312,10 @@ protected:
     CKemProgressDlg* m_pProgress;
     CSlidePlayerWnd* m_pPlayer;
     void CloseProgress();
+    BOOL OpenProgress();
+    // Applies the pending rotations of an output under the progress dialog;
+    // FALSE when cancelled or failed (then `failure` is shown).
+    BOOL ApplyRotationsForOutput(CStoryboardCtrl* board, UINT failure);
     int OnCreate();
     void OnSize(int cx, int cy);
     BOOL CheckSlides(CStoryboardCtrl** board);

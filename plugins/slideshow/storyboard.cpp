@@ -96,6 +96,22 @@ HBITMAP ResizePicture(HBITMAP picture, int cx, int cy)
     return FilterPicture(picture, PLGFLT_KIND_RESIZE, &param);
 }
 
+HBITMAP DecodeSlidePicture(const char* path)
+{
+    CMediaImportPlgMgr* imp = SlideImportMgr();
+    if (!imp || !path || imp->IsSupported(1, path, nullptr, 0) != 1)
+        return nullptr;
+    void* image = imp->OpenImage(path, nullptr, 0);
+    if (!image)
+        return nullptr;
+    PLGIIP_GETIMAGE2PARAM request = {};
+    request.dwSize = sizeof request;
+    request.dwBitCount = 24;
+    HBITMAP picture = imp->GetImage2(image, &request);
+    imp->CloseImage(image);
+    return picture;
+}
+
 CString SaveTempJpeg(HBITMAP picture)
 {
     CMediaExportPlgMgr* exp = SlideExportMgr();
@@ -472,17 +488,7 @@ BOOL CStoryboardCtrl::ApplyPendingRotation(int index)
     int angle = OrientationAngle(s->nPendingOrientation);
     if (angle <= 0)
         return FALSE;
-    CMediaImportPlgMgr* imp = SlideImportMgr();
-    if (!imp || imp->IsSupported(1, s->pszWorkPath, nullptr, 0) != 1)
-        return FALSE;
-    void* image = imp->OpenImage(s->pszWorkPath, nullptr, 0);
-    if (!image)
-        return FALSE;
-    PLGIIP_GETIMAGE2PARAM request = {};
-    request.dwSize = sizeof request;
-    request.dwBitCount = 24;
-    HBITMAP picture = imp->GetImage2(image, &request);
-    imp->CloseImage(image);
+    HBITMAP picture = DecodeSlidePicture(s->pszWorkPath);
     HBITMAP turned = RotatePicture(picture, angle);
     if (picture)
         ::DeleteObject(picture);

@@ -296,30 +296,53 @@ void CSlideSetView::CloseProgress()
     }
 }
 
-void CSlideSetView::OnScreenSaver()
+BOOL CSlideSetView::OpenProgress()
 {
-    CStoryboardCtrl* board = nullptr;
-    if (!CheckSlides(&board))
-        return;
-    if (KemMessageBox(this, SlideText(10187), nullptr, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
-        return;
     CloseProgress();
     m_pProgress = new CKemProgressDlg;
     if (!m_pProgress->Create(this)) {
         delete m_pProgress;
         m_pProgress = nullptr;
     }
-    BOOL ok = TRUE;
-    if (board->GetPendingRotationCount()) {
-        if (m_pProgress)
-            m_pProgress->SetStatus(SlideText(10164));
-        ok = board->ApplyPendingRotations(&CSlideSetView::ProgressCallback, (LONG_PTR)this);
-    }
+    return m_pProgress != nullptr;
+}
+
+BOOL CSlideSetView::ApplyRotationsForOutput(CStoryboardCtrl* board, UINT failure)
+{
+    if (!board->GetPendingRotationCount())
+        return TRUE;
+    if (m_pProgress)
+        m_pProgress->SetStatus(SlideText(10164));
+    if (board->ApplyPendingRotations(&CSlideSetView::ProgressCallback, (LONG_PTR)this))
+        return TRUE;
+    BOOL cancelled = ::GetLastError() == ERROR_CANCELLED;
+    CloseProgress();
+    if (!cancelled)
+        KemMessageBox(this, SlideText(failure), nullptr, MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+void CSlideSetView::OnScreenSaver()
+{
+    CStoryboardCtrl* board = nullptr;
+    if (!CheckSlides(&board))
+        return;
+    CScreenSaverData data;
+    if (KemMessageBox(this, SlideText(10187), nullptr, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    OpenProgress();
+    if (!ApplyRotationsForOutput(board, 10111))
+        return;
+    for (int i = 0; i < board->GetSlideCount(); ++i)
+        data.AddPicture(board->GetSlideWorkPath(i));
+    BOOL total = m_wndTotalMode.GetCheck() != 0;
+    data.SetTiming((DWORD)m_nFrame * 1000, total ? (DWORD)m_nTotal * 60000 : 0, m_dwTransition);
+    if (m_pProgress)
+        m_pProgress->SetStatus(SlideText(10188));
+    BOOL ok = data.Install(&CSlideSetView::ProgressCallback, (LONG_PTR)this);
     BOOL cancelled = !ok && ::GetLastError() == ERROR_CANCELLED;
     CloseProgress();
-    // The screen saver writer is not part of this program yet: every run
-    // that was not cancelled ends with the failure message.
-    if (!cancelled)
+    if (!ok && !cancelled)
         KemMessageBox(this, SlideText(10111), nullptr, MB_ICONEXCLAMATION);
 }
 
@@ -328,8 +351,23 @@ void CSlideSetView::OnCreateMovie()
     CStoryboardCtrl* board = nullptr;
     if (!CheckSlides(&board))
         return;
-    // The movie writer of the slide show is not part of this program yet.
-    KemMessageBox(this, SlideText(10097), nullptr, MB_ICONEXCLAMATION);
+    CSlideMovieMaker maker;
+    CMovieSaveDialog dialog("", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "MOVIE (*.mov)|*.mov|", this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    OpenProgress();
+    maker.SetOptions(dialog.GetMovieSetting());
+    if (!ApplyRotationsForOutput(board, 10097))
+        return;
+    for (int i = 0; i < board->GetSlideCount(); ++i)
+        maker.AddPicture(board->GetSlideWorkPath(i));
+    CString path = SlideMovieTargetPath(dialog.GetPathName());
+    if (m_pProgress)
+        m_pProgress->SetStatus(SlideText(10013));
+    BOOL ok = maker.MakeMovie(path, m_wndSelect.GetCheck() != 0, &CSlideSetView::ProgressCallback, (LONG_PTR)this);
+    CloseProgress();
+    if (!ok)
+        KemMessageBox(this, SlideText(10097), nullptr, MB_ICONEXCLAMATION);
 }
 
 LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,6 +6,7 @@
 #include <kemmovie.h>
 #include <string.h>
 #include <vector>
+#include <slidedata.h>
 
 namespace {
 
@@ -237,6 +238,148 @@ TEST(Sounds, ValueNamesSlotsAndPaths)
     EXPECT_FALSE(SoundPathFits(std::string(256, 'a').c_str()));
     EXPECT_FALSE(SoundPathFits(""));
     EXPECT_STREQ(FormatSoundTime(3725000), "01:02:05");
+}
+
+TEST(Exports, MovieChoicesAndTarget)
+{
+    const int rates[][2] = {{101, 1800}, {102, 1200}, {103, 600}, {104, 300}, {105, 120},
+                            {106, 60},   {107, 40},   {108, 20},  {100, 600}, {0, 600}};
+    for (const auto& r : rates)
+        EXPECT_EQ(SlideSampleDuration(r[0]), r[1]) << r[0];
+    SIZE size = {1, 1};
+    EXPECT_TRUE(SlideFrameSizeOf(201, &size));
+    EXPECT_EQ(size.cx * 1000 + size.cy, 160120);
+    EXPECT_TRUE(SlideFrameSizeOf(203, &size));
+    EXPECT_EQ(size.cx * 1000 + size.cy, 640480);
+    for (int bad : {0, 200, 204})
+        EXPECT_FALSE(SlideFrameSizeOf(bad, &size)) << bad;
+    EXPECT_STREQ(SlideMovieTargetPath("C:\\a\\trip"), "C:\\a\\trip.mov");
+    EXPECT_STREQ(SlideMovieTargetPath("C:\\a\\trip.MOV"), "C:\\a\\trip.MOV");
+    EXPECT_STREQ(SlideMovieTargetPath("C:\\a.mov\\trip"), "C:\\a.mov\\trip.mov");
+    EXPECT_STREQ(SlideMovieTargetPath("ov"), "ov.mov");
+}
+
+TEST(Exports, SoundSchedule)
+{
+    typedef std::vector<std::vector<LONGLONG>> Starts;
+    // 4 s and 6 s under 30 s: 0, 10, 20 and 4, 14, 24.
+    EXPECT_EQ(SlideSoundSchedule({2400, 3600}, 18000), (Starts{{0, 6000, 12000}, {2400, 8400, 14400}}));
+    // Under 27 s the last start of the second still comes before the end.
+    EXPECT_EQ(SlideSoundSchedule({2400, 3600}, 16200), (Starts{{0, 6000, 12000}, {2400, 8400, 14400}}));
+    // Sounds already past the pictures: the later ones are left out.
+    EXPECT_EQ(SlideSoundSchedule({3600, 2400, 600}, 1200), (Starts{{0}, {}, {}}));
+    EXPECT_EQ(SlideSoundSchedule({600, 600}, 1200), (Starts{{0}, {600}}));
+    EXPECT_EQ(SlideSoundSchedule({}, 1200), Starts{});
+    EXPECT_EQ(SlideSoundSchedule({600}, 0), (Starts{{}}));
+}
+
+TEST(Exports, SlideDataHeader)
+{
+    std::vector<BYTE> h;
+    ASSERT_TRUE(BuildSlideDataHeader({1000, 2000, 3000}, 5000, 0, 0x100009, &h));
+    ASSERT_EQ(h.size(), 56u);
+    const tagSlideDataHeader* head = nullptr;
+    std::vector<BYTE> file(h);
+    for (ULONGLONG n : {1000, 2000, 3000}) {
+        file.push_back(0xFF);
+        file.push_back(0xD8);
+        file.resize(file.size() + (size_t)n - 2, 0);
+    }
+    ASSERT_EQ(file.size(), 6056u);
+    ASSERT_TRUE(SlideDataCheck(file.data(), file.size(), &head));
+    EXPECT_EQ(memcmp(head->magic, "slid", 4), 0);
+    EXPECT_EQ(head->dwHeaderSize, 56u);
+    EXPECT_EQ(head->dwFrameTime, 5000u);
+    EXPECT_EQ(head->dwTotalTime, 0u);
+    EXPECT_EQ(head->dwTransition, 0x100009u);
+    EXPECT_EQ(head->dwCount, 3u);
+    const DWORD offsets[3] = {56, 1056, 3056}, lengths[3] = {1000, 2000, 3000};
+    for (DWORD i = 0; i < 3; ++i) {
+        DWORD len = 0;
+        EXPECT_EQ(SlideDataPicture(file.data(), file.size(), head, i, &len), file.data() + offsets[i]);
+        EXPECT_EQ(len, lengths[i]);
+    }
+    // No picture, or pictures past 4 GB: refused.
+    EXPECT_FALSE(BuildSlideDataHeader({}, 5000, 0, 0, &h));
+    EXPECT_FALSE(BuildSlideDataHeader({0xFFFFFF00ull, 0x200}, 5000, 0, 0, &h));
+    EXPECT_FALSE(BuildSlideDataHeader({0x100000000ull}, 5000, 0, 0, &h));
+    EXPECT_TRUE(BuildSlideDataHeader({0xFFFFFF00ull - 40}, 5000, 0, 0, &h));
+}
+
+// Forged files for the saver: every one refused or its bad pictures left
+// out, nothing read outside the bytes.
+TEST(Exports, ForgedSlideDataIsChecked)
+{
+    std::vector<BYTE> good;
+    ASSERT_TRUE(BuildSlideDataHeader({8, 8}, 1000, 0, 0, &good));
+    for (int i = 0; i < 2; ++i) {
+        const BYTE jpeg[8] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0xFF, 0xD9};
+        good.insert(good.end(), jpeg, jpeg + 8);
+    }
+    const tagSlideDataHeader* h = nullptr;
+    ASSERT_TRUE(SlideDataCheck(good.data(), good.size(), &h));
+    auto patch = [](std::vector<BYTE> v, size_t at, DWORD value) {
+        memcpy(&v[at], &value, 4);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> data;
+        bool header;
+        int pictures;
+    };
+    std::vector<BYTE> notJpeg = good;
+    notJpeg[48] = 'G';
+    const Case cases[] = {
+        {"good", good, true, 2},
+        {"truncated header", std::vector<BYTE>(good.begin(), good.begin() + 20), false, 0},
+        {"bad magic", patch(good, 0, 0x64696C73 + 1), false, 0},
+        {"huge count", patch(good, 20, 0x7FFFFFFF), false, 0},
+        {"count 0", patch(good, 20, 0), false, 0},
+        {"header size off", patch(good, 4, 40), false, 0},
+        {"offset past the end", patch(good, 32, 0xFFFFFFF0), true, 1},
+        {"length past the end", patch(good, 44, 9), true, 1},
+        {"offset in the header", patch(good, 40, 8), true, 1},
+        {"not JPEG", notJpeg, true, 1},
+        {"cut short", std::vector<BYTE>(good.begin(), good.end() - 4), true, 1},
+    };
+    for (const Case& c : cases) {
+        // Each case in memory of exactly its size, so a read past it shows.
+        std::vector<BYTE> copy(c.data);
+        const tagSlideDataHeader* head = nullptr;
+        EXPECT_EQ(SlideDataCheck(copy.data(), copy.size(), &head), c.header) << c.what;
+        int usable = 0;
+        for (DWORD i = 0; head && i < head->dwCount; ++i)
+            usable += SlideDataPicture(copy.data(), copy.size(), head, i, nullptr) != nullptr;
+        EXPECT_EQ(usable, c.pictures) << c.what;
+    }
+}
+
+TEST(Exports, SystemIniRewrite)
+{
+    const std::string L = "scrnsave.exe=C:\\USERS\\ME\\SLIDES~1\\LUMETR~1.SCR";
+    const struct {
+        const char* what;
+        const char* in;
+        std::string out;
+    } rows[] = {
+        {"no [boot]", "[386Enh]\r\nx=1\r\n", "[386Enh]\r\nx=1\r\n[boot]\r\n" + L + "\r\n"},
+        {"empty file", "", "[boot]\r\n" + L + "\r\n"},
+        {"no final line break", "[386Enh]\r\nx=1", "[386Enh]\r\nx=1\r\n[boot]\r\n" + L + "\r\n"},
+        {"old line in any case replaced", "[boot]\r\nshell=a\r\nSCRNSAVE.EXE=C:\\OLD.SCR\r\nb=2\r\n",
+         "[boot]\r\nshell=a\r\n" + L + "\r\nb=2\r\n"},
+        {"blank lines before the old line", "[boot]\r\n\r\n\r\nscrnsave.exe=old\r\n[x]\r\n",
+         "[boot]\r\n\r\n\r\n" + L + "\r\n[x]\r\n"},
+        {"none in [boot]: after the header", "[boot]\r\nshell=a\r\n\r\n[drivers]\r\nscrnsave.exe=keep\r\n",
+         "[boot]\r\n" + L + "\r\nshell=a\r\n\r\n[drivers]\r\nscrnsave.exe=keep\r\n"},
+        {"two old lines: one left", "[boot]\nscrnsave.exe=a\nscrnsave.exe = b\n", "[boot]\r\n" + L + "\r\n"},
+        {"CR-only lines", "[boot]\rshell=a\rscrnsave.exe=old\r[x]\ry=1", "[boot]\r\nshell=a\r\n" + L + "\r\n[x]\r\ny=1\r\n"},
+        {"[Boot] header", "[Boot]\r\nscrnsave.exe=old\r\n", "[Boot]\r\n" + L + "\r\n"},
+        {"[boot.description] is another section", "[boot.description]\r\nscrnsave.exe=x\r\n",
+         "[boot.description]\r\nscrnsave.exe=x\r\n[boot]\r\n" + L + "\r\n"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(RewriteSystemIni(r.in, L), r.out) << r.what;
 }
 
 } // namespace

@@ -36,3 +36,32 @@ echo "not a picture" > notes.txt
 convert -size 1600x1200 gradient:orange-navy -fill white -draw "circle 800,600 800,300" \
   -fill green -draw "rectangle 100,100 500,400" -quality 95 photo.jpg
 convert photo.jpg -resize 1280x1024 -background black -gravity center -extent 1280x1024 -type TrueColor photo_full.bmp
+# The exports' slides: ten smooth photo-like pictures, a portrait, a TIFF.
+mkdir -p export
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  convert -size 640x480 gradient:"rgb($((i * 25)),40,200)-rgb(250,$((200 - i * 15)),30)" \
+    -fill white -draw "circle $((100 + i * 40)),240 $((100 + i * 40)),160" -quality 95 "export/s$i.jpg"
+done
+convert -size 480x640 gradient:yellow-purple -fill cyan -draw "rectangle 120,200 360,440" -blur 0x4 -quality 95 \
+  export/portrait.jpg
+convert -size 400x300 gradient:green-white -compress lzw export/picture.tif
+# Sounds: tones of 4 and 6 seconds, an empty and a cut-short Wave, a MIDI song.
+python3 - <<'PY'
+import math, struct, wave
+def tone(name, seconds, hz, rate=11025):
+    w = wave.open(name, "wb")
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    w.writeframes(b"".join(struct.pack("<h", int(6000 * math.sin(2 * math.pi * hz * i / rate)))
+                           for i in range(seconds * rate)))
+    w.close()
+tone("export/tone4.wav", 4, 440)
+tone("export/tone6.wav", 6, 660)
+w = wave.open("export/empty.wav", "wb")
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(11025); w.close()
+data = open("export/tone6.wav", "rb").read()
+open("export/cut.wav", "wb").write(data[:len(data) // 3])
+# One track, a note held for two seconds at 120 beats a minute.
+track = bytes([0x00, 0x90, 60, 100, 0x87, 0x40, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00])
+open("export/song.mid", "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) +
+                                    b"MTrk" + struct.pack(">I", len(track)) + track)
+PY

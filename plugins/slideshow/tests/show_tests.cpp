@@ -2,6 +2,7 @@
 // a fake clock.
 #include <gtest/gtest.h>
 #include "slideshow.h"
+#include "sldtest.h"
 #include <plghub1.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
@@ -10,14 +11,6 @@
 #include <math.h>
 
 namespace {
-
-std::string Here()
-{
-    char path[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s = path;
-    return s.substr(0, s.rfind('\\'));
-}
 
 std::string Fixture(const char* name)
 {
