@@ -54,17 +54,7 @@ BOOL CSlideMovieMaker::Step()
 
 BOOL CSlideMovieMaker::GetSoundLength(const char* path, DWORD* ms)
 {
-    if (!m_pImport)
-        return FALSE;
-    void* sound = m_pImport->OpenSound(path, nullptr, 0);
-    if (!sound)
-        return FALSE;
-    PLGSIP_SOUNDINFO info = {};
-    BOOL ok = m_pImport->GetSoundInfo(sound, &info);
-    m_pImport->CloseSound(sound);
-    if (ok)
-        *ms = info.dwLength;
-    return ok;
+    return m_pImport && ReadSoundLength(path, ms);
 }
 
 int CSlideMovieMaker::LoadBackgroundSounds()

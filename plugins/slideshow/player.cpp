@@ -383,6 +383,20 @@ void CSlidePlayerWnd::CloseSounds()
     StopLinkedSound();
 }
 
+BOOL ReadSoundLength(const char* path, DWORD* ms)
+{
+    CMediaImportPlgMgr* imp = SlideImportMgr();
+    void* sound = imp && path ? imp->OpenSound(path, nullptr, 0) : nullptr;
+    if (!sound)
+        return FALSE;
+    PLGSIP_SOUNDINFO info = {};
+    BOOL ok = imp->GetSoundInfo(sound, &info);
+    imp->CloseSound(sound);
+    if (ok)
+        *ms = info.dwLength;
+    return ok;
+}
+
 BOOL ReadBackgroundSoundValues(CString paths[10])
 {
     CString key;

@@ -221,7 +221,7 @@ BOOL CScreenSaverData::ConvertPicture(Picture& picture)
         picture.temporary = false;
         return TRUE;
     }
-    HBITMAP bitmap = KemGetImage(path, FALSE, FALSE, nullptr, FALSE);
+    HBITMAP bitmap = KemGetImage(path, FALSE, TRUE, nullptr, FALSE);
     if (!bitmap)
         return FALSE;
     CString temp = SaveTempJpeg(bitmap);

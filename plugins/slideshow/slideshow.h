@@ -246,6 +246,9 @@ HBITMAP DecodeSlidePicture(const char* path);
 // The background sound values Sound1 to Sound10 of the registry by slot
 // (empty where none usable is set); FALSE when the key does not open.
 BOOL ReadBackgroundSoundValues(CString paths[10]);
+// A sound's length in milliseconds through the sound plug-ins; FALSE when
+// it does not open.
+BOOL ReadSoundLength(const char* path, DWORD* ms);
 // Saves a 32-bit or 24-bit DIB section as a temporary JPEG in the work
 // folder; the path, empty on failure.
 CString SaveTempJpeg(HBITMAP picture);
@@ -256,19 +259,6 @@ HBITMAP RotatePicture(HBITMAP picture, int degrees);
 HBITMAP ResizePicture(HBITMAP picture, int cx, int cy);
 
 // ---- panes and frame ----
-// A panel whose buttons' commands reach the pane that holds it.
-class CSlidePanel : public CKemPanel {
-public:
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == WM_COMMAND && GetParent()) {
-            *pResult = GetParent()->SendMessage(WM_COMMAND, wParam, lParam);
-            return TRUE;
-        }
-        return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
-    }
-};
-
 class CRangeSpinEdit : public CKemSpinEdit {
 public:
     CRangeSpinEdit() : m_nMin(1), m_nMax(60), m_nValue(0) {}

@@ -417,6 +417,12 @@ LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (code == BN_CLICKED || code == BN_DOUBLECLICKED)
                 m_wndBrowse.EnableWindow(m_wndSelect.GetCheck() != 0);
             return 0;
+        case 109:
+            if (code == BN_CLICKED) {
+                CSelectSoundDlg dialog(FrameOf(this));
+                dialog.DoModal();
+            }
+            return 0;
         case 103:
             if (code == BN_CLICKED)
                 OnFullScreen();

@@ -167,6 +167,35 @@ check('badsounds.mov', 'audio streams > 0', audio_count(streams) > 0, True)
 check('badsounds.mov', 'last edit end', max(e[1] for t in edits('badsounds.mov') for e in t[1]), 8.0)
 check('keep/old.mov', 'frames', int(next(s for s in probe('keep/old.mov')[0])['nb_read_frames']), 2)
 
+# The screen saver's data: header, index and values; JPEG slides stored as
+# they are, the TIFF as a new JPEG stream, the slide stored on its side
+# upright.
+data = open(os.path.join(out, 'SlideData.ksd'), 'rb').read()
+magic, head, frame, total, code, count, r1, r2 = struct.unpack('<4s7I', data[:32])
+check('SlideData.ksd', 'header', (magic, head, frame, total, code, count, r1, r2),
+      (b'slid', 32 + 8 * 4, 5000, 0, 0x100009, 4, 0, 0))
+index = [struct.unpack('<2I', data[32 + 8 * i:40 + 8 * i]) for i in range(count)]
+ends = [head] + [o + n for o, n in index]
+check('SlideData.ksd', 'offsets follow on', [o for o, n in index], ends[:-1])
+check('SlideData.ksd', 'file size', len(data), ends[-1])
+pictures = [data[o:o + n] for o, n in index]
+for i, name in enumerate(['s0.jpg', 's1.jpg']):
+    check('SlideData.ksd', f'slide {i} = {name}', pictures[i] == open(os.path.join(fixtures, name), 'rb').read(),
+          True)
+with tempfile.TemporaryDirectory() as tmp:
+    for i in (2, 3):
+        open(os.path.join(tmp, f'{i}.jpg'), 'wb').write(pictures[i])
+        check('SlideData.ksd', f'slide {i} is JPEG', pictures[i][:2], b'\xff\xd8')
+    p = psnr(os.path.join(tmp, '2.jpg'), os.path.join(fixtures, 'picture.tif'))
+    check('SlideData.ksd', 'TIFF slide >= 35 dB', p >= 35, True)
+    size = subprocess.run(['identify', '-format', '%w %h', os.path.join(tmp, '3.jpg')], capture_output=True,
+                          text=True).stdout
+    check('SlideData.ksd', 'turned slide size', size, '640 480')
+    top = subprocess.run(['convert', os.path.join(tmp, '3.jpg'), '-crop', '640x150+0+0', '+repage', '-scale', '1x1!',
+                          '-format', '%[fx:int(255*r)] %[fx:int(255*b)]', 'info:'], capture_output=True, text=True)
+    red, blue = map(int, top.stdout.split())
+    check('SlideData.ksd', 'turned slide red on top', red > 180 and blue < 80, True)
+
 if bad:
     print('\n'.join(['FAILED:'] + bad))
     sys.exit(1)

@@ -8,6 +8,10 @@
 #include <slidedata.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
+#include <kemgloss.h>
+#include <kemuifrw/albummodel.h>
+#include <algorithm>
+#include <classlib/module.h>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,397 @@ TEST(MovieExport, FailuresKeepTheTarget)
     EXPECT_NE(ReadAll(target), "the old movie");
     EXPECT_EQ(CountFiles(folder + "\\*"), 1);
     KemMovieTerminate();
+}
+
+// ---- screen saver ----
+
+// The suite's libraries lie beside the glossary, not beside the tests.
+std::string SuiteFolder()
+{
+    char path[MAX_PATH] = "";
+    ::GetModuleFileNameA(::GetModuleHandleA("kemgloss.dll"), path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.rfind('\\'));
+}
+
+// A saver data object with the platform and folders the test chooses.
+class TestSaver : public CScreenSaverData {
+public:
+    DWORD platform = VER_PLATFORM_WIN32_NT;
+    CString windows, plugin;
+    std::vector<std::pair<int, int>> calls;
+    int cancelAt = -1;
+    BOOL Run() { return Install(&TestSaver::Proc, (LONG_PTR)this); }
+    static int Proc(int position, int total, LONG_PTR user)
+    {
+        TestSaver* t = (TestSaver*)user;
+        t->calls.push_back({position, total});
+        return position == t->cancelAt;
+    }
+
+protected:
+    DWORD GetPlatformId() override { return platform; }
+    CString GetWindowsFolder() override { return windows.IsEmpty() ? CScreenSaverData::GetWindowsFolder() : windows; }
+    CString GetPluginFolder() override { return plugin.IsEmpty() ? CScreenSaverData::GetPluginFolder() : plugin; }
+    CString GetProgramFolder() override { return SuiteFolder().c_str(); }
+};
+
+std::string DesktopValue(const char* name)
+{
+    char value[MAX_PATH] = "";
+    DWORD size = sizeof value;
+    if (::RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return std::string();
+    return value;
+}
+
+BOOL SaverActive()
+{
+    BOOL active = FALSE;
+    ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+    return active;
+}
+
+// The data file that check_exports.py reads: two JPEG slides stored as
+// they are, a TIFF as a new JPEG stream, and a slide stored on its side
+// whose working picture the storyboard turned upright.
+TEST(ScreenSaver, SlideDataFile)
+{
+    ASSERT_TRUE(SlideImportMgr());
+    CWnd parent;
+    parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
+    CStoryboardCtrl board;
+    ASSERT_TRUE(board.CreateCtrl(CRect(0, 0, 300, 115), &parent, 1, WS_CHILD));
+    ASSERT_TRUE(board.AddSlide((Here() + "\\fixtures\\turned6.jpg").c_str()));
+    TestSaver data;
+    for (const char* name : {"s0.jpg", "s1.jpg", "picture.tif"})
+        ASSERT_TRUE(data.AddPicture(Export(name).c_str()));
+    ASSERT_TRUE(data.AddPicture(board.GetSlideWorkPath(0)));
+    data.SetTiming(5000, 0, 0x100009);
+    std::string target = Out("SlideData.ksd");
+    ::DeleteFileA(target.c_str());
+    CString work;
+    ASSERT_TRUE(GetSlideshowWorkFolder(work));
+    int before = CountFiles(std::string(work) + "\\*");
+    ASSERT_TRUE(data.WriteSlideDataFile(target.c_str()));
+    // The TIFF's temporary JPEG is gone; nothing is left beside the target.
+    EXPECT_EQ(CountFiles(std::string(work) + "\\*"), before);
+    EXPECT_EQ(CountFiles(Here() + "\\exports\\*.tmp"), 0);
+    parent.DestroyWindow();
+}
+
+// A failed or cancelled write keeps the old file; nothing is left behind.
+TEST(ScreenSaver, FailedWritesKeepTheOldFile)
+{
+    ASSERT_TRUE(SlideImportMgr());
+    std::string folder = Here() + "\\exports\\saverkeep";
+    ::CreateDirectoryA((Here() + "\\exports").c_str(), nullptr);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    std::string target = folder + "\\SlideData.ksd";
+    WriteAll(target, "the old show");
+    CString work;
+    ASSERT_TRUE(GetSlideshowWorkFolder(work));
+    int before = CountFiles(std::string(work) + "\\*");
+    {
+        TestSaver data;   // a picture that is none
+        data.AddPicture(Export("picture.tif").c_str());
+        data.AddPicture((Here() + "\\fixtures\\notes.txt").c_str());
+        EXPECT_FALSE(data.WriteSlideDataFile(target.c_str()));
+    }
+    {
+        TestSaver data;
+        data.AddPicture(Export("s0.jpg").c_str());
+        data.AddPicture((Here() + "\\missing.jpg").c_str());
+        EXPECT_FALSE(data.WriteSlideDataFile(target.c_str()));
+    }
+    EXPECT_EQ(ReadAll(target), "the old show");
+    EXPECT_EQ(CountFiles(folder + "\\*"), 1);
+    EXPECT_EQ(CountFiles(std::string(work) + "\\*"), before);
+}
+
+// Installation on both platform families; a failing one changes nothing.
+TEST(ScreenSaver, InstallNamesTheSaverThenSwitchesItOn)
+{
+    ASSERT_TRUE(SlideImportMgr());
+    CString folder = CScreenSaverData::GetSaverFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    // Switched off, and another saver named.
+    ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
+    HKEY desk = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &desk), 0);
+    ::RegSetValueExA(desk, "SCRNSAVE.EXE", 0, REG_SZ, (const BYTE*)"C:\\OLD.SCR", 11);
+    ::RegCloseKey(desk);
+    {
+        // No saver program in the plug-in folder: nothing changes.
+        TestSaver data;
+        data.plugin = (Here() + "\\fixtures").c_str();
+        data.AddPicture(Export("s0.jpg").c_str());
+        EXPECT_FALSE(data.Run());
+        // A picture that fails after the program was copied.
+        TestSaver bad;
+        bad.AddPicture((Here() + "\\fixtures\\notes.txt").c_str());
+        EXPECT_FALSE(bad.Run());
+        EXPECT_NE(::GetLastError(), (DWORD)ERROR_CANCELLED);
+        // No platform it knows.
+        TestSaver other;
+        other.platform = VER_PLATFORM_WIN32s;
+        other.AddPicture(Export("s0.jpg").c_str());
+        EXPECT_FALSE(other.Run());
+    }
+    EXPECT_EQ(DesktopValue("SCRNSAVE.EXE"), "C:\\OLD.SCR");
+    EXPECT_FALSE(SaverActive());
+
+    // The Windows 95 family: system.ini names it.
+    std::string windows = Here() + "\\exports\\windows";
+    ::CreateDirectoryA((Here() + "\\exports").c_str(), nullptr);
+    ::CreateDirectoryA(windows.c_str(), nullptr);
+    WriteAll(windows + "\\system.ini", "[boot]\r\n\r\nshell=Explorer.exe\r\nSCRNSAVE.EXE=C:\\OLD.SCR\r\n[386Enh]\r\nx=1");
+    TestSaver nine;
+    nine.platform = VER_PLATFORM_WIN32_WINDOWS;
+    nine.windows = windows.c_str();
+    for (const char* name : {"s0.jpg", "s1.jpg"})
+        nine.AddPicture(Export(name).c_str());
+    nine.SetTiming(3000, 0, 0);
+    ASSERT_TRUE(nine.Run());
+    std::vector<std::pair<int, int>> want = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(nine.calls, want);
+    CString program = SaverShortPath(folder + "\\Lumetra Duvuzo.scr");
+    ASSERT_FALSE(program.IsEmpty());
+    EXPECT_EQ(program.Find(' '), -1);
+    EXPECT_EQ(ReadAll(windows + "\\system.ini"), "[boot]\r\n\r\nshell=Explorer.exe\r\nscrnsave.exe=" +
+                                                     std::string(program) + "\r\n[386Enh]\r\nx=1\r\n");
+    EXPECT_EQ(CountFiles(windows + "\\*"), 1);
+    EXPECT_TRUE(SaverActive());
+
+    // Windows NT: the registry names it.
+    ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
+    TestSaver nt;
+    for (const char* name : {"s2.jpg", "portrait.jpg", "picture.tif"})
+        nt.AddPicture(Export(name).c_str());
+    nt.SetTiming(1000, 0, 0x10001);
+    ASSERT_TRUE(nt.Run());
+    EXPECT_EQ(DesktopValue("SCRNSAVE.EXE"), std::string(program));
+    EXPECT_EQ(DesktopValue("ScreenSaveActive"), "1");
+    EXPECT_TRUE(SaverActive());
+    for (const char* name : {"Lumetra Duvuzo.scr", "SlideData.ksd", "kemgloss.dll", "classlib.dll"})
+        EXPECT_NE(::GetFileAttributesA(folder + "\\" + name), INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(CountFiles(std::string(folder) + "\\*.tmp"), 0);
+    // A cancel after the program was copied: TRUE, nothing else done; a
+    // cancel while the pictures are written: FALSE with ERROR_CANCELLED,
+    // the show kept.
+    std::string shown = ReadAll(std::string(folder) + "\\SlideData.ksd");
+    TestSaver cancel;
+    cancel.AddPicture(Export("s0.jpg").c_str());
+    cancel.cancelAt = 1;
+    EXPECT_TRUE(cancel.Run());
+    TestSaver late;
+    for (const char* name : {"picture.tif", "s0.jpg", "s1.jpg"})
+        late.AddPicture(Export(name).c_str());
+    late.cancelAt = 6;
+    EXPECT_FALSE(late.Run());
+    EXPECT_EQ(::GetLastError(), (DWORD)ERROR_CANCELLED);
+    EXPECT_EQ(ReadAll(std::string(folder) + "\\SlideData.ksd"), shown);
+    EXPECT_EQ(CountFiles(std::string(folder) + "\\*.tmp"), 0);
+}
+
+// Runs the installed saver with a switch; its process, or null.
+HANDLE StartSaver(const std::string& program, const char* args)
+{
+    std::string command = "\"" + program + "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    ::CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// The top-level window of a class or title, waited for while the process
+// runs; null when it ended first.
+HWND WaitForWindow(HANDLE process, const char* cls, const char* title)
+{
+    for (;;) {
+        HWND w = ::FindWindowA(cls, title);
+        if (w)
+            return w;
+        if (::WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+}
+
+DWORD ScreenPixel(int x, int y)
+{
+    HDC dc = ::GetDC(nullptr);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+DWORD EndSaver(HANDLE process, HWND window)
+{
+    ::PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    DWORD code = 1;
+    if (::WaitForSingleObject(process, 60000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process, &code);
+    else
+        ::TerminateProcess(process, 2);
+    ::CloseHandle(process);
+    return code;
+}
+
+// The saver shows the show full screen and ends on a key; forged data
+// files neither crash nor hang it; /c names the product.
+TEST(ScreenSaver, TheSaverProgram)
+{
+    std::string folder = Here() + "\\exports\\saver";
+    ::CreateDirectoryA((Here() + "\\exports").c_str(), nullptr);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    std::string program = folder + "\\Lumetra Duvuzo.scr";
+    ASSERT_TRUE(::CopyFileA((Here() + "\\Lumetra.kst").c_str(), program.c_str(), FALSE));
+    std::string jpeg = ReadAll(Export("s3.jpg"));
+    std::vector<BYTE> header;
+    ASSERT_TRUE(BuildSlideDataHeader({jpeg.size()}, 60000, 0, 0, &header));
+    std::string good((const char*)header.data(), header.size());
+    WriteAll(folder + "\\SlideData.ksd", good + jpeg);
+
+    HANDLE process = StartSaver(program, "/s");
+    ASSERT_TRUE(process);
+    HWND window = WaitForWindow(process, "KemSlideSaver", nullptr);
+    ASSERT_TRUE(window);
+    // The slide fills the screen's height in the middle (s3.jpg has a white
+    // circle left of its centre on a coloured gradient), black at the sides
+    // only when the screen is wider than 4:3.
+    int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    while (ScreenPixel(cx / 2, cy / 2) == 0 && ::WaitForSingleObject(process, 50) == WAIT_TIMEOUT) {
+    }
+    EXPECT_NE(ScreenPixel(cx / 2, cy / 2), 0u);
+    EXPECT_EQ(EndSaver(process, window), 0u);
+
+    // Forged files: the saver runs, shows what it can and ends on a key.
+    auto put32 = [](std::string v, size_t at, DWORD value) {
+        memcpy(&v[at], &value, 4);
+        return v;
+    };
+    std::string notJpeg = good + jpeg;
+    notJpeg[header.size()] = 'X';
+    const std::string forged[] = {
+        put32(good + jpeg, 20, 0x7FFFFFFF),          // a huge count
+        put32(good + jpeg, 32, 0xFFFFFF00),          // an offset past the end
+        notJpeg,                                     // no JPEG there
+        good.substr(0, 20),                          // a cut-short header
+        good + jpeg.substr(0, jpeg.size() / 2),      // the picture cut short
+    };
+    for (const std::string& f : forged) {
+        WriteAll(folder + "\\SlideData.ksd", f);
+        process = StartSaver(program, "/s");
+        ASSERT_TRUE(process);
+        window = WaitForWindow(process, "KemSlideSaver", nullptr);
+        ASSERT_TRUE(window) << "ended without a window";
+        EXPECT_EQ(EndSaver(process, window), 0u);
+    }
+
+    // The settings: a box titled with the product name from the glossary
+    // library beside the program.
+    ASSERT_TRUE(::CopyFileA((SuiteFolder() + "\\kemgloss.dll").c_str(), (folder + "\\kemgloss.dll").c_str(), FALSE));
+    for (const char* const* f = AfxGetSharedLibraryFiles(); *f; ++f)
+        ::CopyFileA((SuiteFolder() + "\\" + *f).c_str(), (folder + "\\" + *f).c_str(), FALSE);
+    CString product;
+    KemGetString(30100, product);
+    ASSERT_FALSE(product.IsEmpty());
+    process = StartSaver(program, "/c");
+    ASSERT_TRUE(process);
+    HWND box = WaitForWindow(process, nullptr, product);
+    ASSERT_TRUE(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 1;
+    ASSERT_EQ(::WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+    ::GetExitCodeProcess(process, &code);
+    ::CloseHandle(process);
+    EXPECT_EQ(code, 0u);
+}
+
+// ---- background sounds dialog ----
+
+struct SoundDialogRun {
+    CSelectSoundDlg* dialog = nullptr;
+    std::vector<std::string> slots;
+    std::vector<std::string> files;
+    bool add = false, remove = false, up = false, down = false;
+    DWORD total = 0;
+    bool done = false;
+};
+SoundDialogRun* s_run;
+
+// Runs inside the dialog's modal loop: takes what it shows, then OK.
+void CALLBACK LookAndClose(HWND, UINT, UINT_PTR id, DWORD)
+{
+    SoundDialogRun* r = s_run;
+    if (!r || r->done || !r->dialog->m_hWnd || !r->dialog->IsWindowVisible())
+        return;
+    ::KillTimer(nullptr, id);
+    r->done = true;
+    for (int i = 0; i < 10; ++i)
+        r->slots.push_back(r->dialog->GetSlot(i) ? r->dialog->GetSlot(i)->szPath : "");
+    for (int i = 0; i < r->dialog->GetFileCount(); ++i)
+        r->files.push_back((const char*)r->dialog->m_wndFiles.GetItemText(i, 0));
+    r->add = r->dialog->m_wndAdd.IsWindowEnabled() != 0;
+    r->remove = r->dialog->m_wndRemove.IsWindowEnabled() != 0;
+    r->up = r->dialog->m_wndUp.IsWindowEnabled() != 0;
+    r->down = r->dialog->m_wndDown.IsWindowEnabled() != 0;
+    r->total = r->dialog->GetTotal();
+    r->dialog->SendMessage(WM_COMMAND, IDOK);
+}
+
+// Sound2 and Sound5 become Sound1 and Sound2; SOUND10 fills slot 10 until
+// the gaps close; the listed folder shows its sounds only; the album
+// values are given back.
+TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
+{
+    ASSERT_TRUE(SlideImportMgr());
+    SoundValues values({{"Sound5", Export("tone6.wav")},
+                        {"Sound2", Export("tone4.wav")},
+                        {"Sound11", Export("tone4.wav")},
+                        {"Sound3", Here() + "\\gone.wav"}});
+    CString folder, type;
+    KemGetAlbumValue("CurrentFolder", folder);
+    DWORD oldType = 0;
+    KemGetAlbumValue("AlbumType", &oldType);
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    KemSetAlbumValue("CurrentFolder", Export("").c_str());
+
+    CWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
+    SoundDialogRun run;
+    CSelectSoundDlg dialog(&owner);
+    run.dialog = &dialog;
+    s_run = &run;
+    ::SetTimer(nullptr, 0, 20, &LookAndClose);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    s_run = nullptr;
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.slots, (std::vector<std::string>{Export("tone4.wav"), Export("tone6.wav"), "", "", "", "", "", "",
+                                                   "", ""}));
+    EXPECT_EQ(run.total, 10000u);
+    EXPECT_NE(std::find(run.files.begin(), run.files.end(), "tone4.wav"), run.files.end());
+    EXPECT_NE(std::find(run.files.begin(), run.files.end(), "tone6.wav"), run.files.end());
+    EXPECT_EQ(std::find(run.files.begin(), run.files.end(), "s0.jpg"), run.files.end());
+    // Two chosen, the first selected: Remove and Move Down only.
+    EXPECT_TRUE(run.add);
+    EXPECT_TRUE(run.remove);
+    EXPECT_FALSE(run.up);
+    EXPECT_TRUE(run.down);
+
+    CString slots[10];
+    ASSERT_TRUE(ReadBackgroundSoundValues(slots));
+    EXPECT_STREQ(slots[0], Export("tone4.wav").c_str());
+    EXPECT_STREQ(slots[1], Export("tone6.wav").c_str());
+    for (int i = 2; i < 10; ++i)
+        EXPECT_TRUE(slots[i].IsEmpty()) << i;
+    owner.DestroyWindow();
+    KemSetAlbumValue("AlbumType", oldType);
+    KemSetAlbumValue("CurrentFolder", folder);
 }
 
 } // namespace

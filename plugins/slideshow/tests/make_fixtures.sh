@@ -44,7 +44,7 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done
 convert -size 480x640 gradient:yellow-purple -fill cyan -draw "rectangle 120,200 360,440" -blur 0x4 -quality 95 \
   export/portrait.jpg
-convert -size 400x300 gradient:green-white -compress lzw export/picture.tif
+convert -size 400x300 gradient:green-white -depth 8 -compress none -type TrueColor export/picture.tif
 # Sounds: tones of 4 and 6 seconds, an empty and a cut-short Wave, a MIDI song.
 python3 - <<'PY'
 import math, struct, wave
