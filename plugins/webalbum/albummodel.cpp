@@ -29,9 +29,12 @@ char* CopyText(const char* text)
 
 }  // namespace
 
-CWebAlbumModel::CWebAlbumModel() : m_bModified(FALSE), m_nPages(1), m_bPageSelection(FALSE)
+CWebAlbumModel::CWebAlbumModel()
+    : m_bModified(FALSE), m_nPages(1), m_bPageSelection(FALSE), m_pImporter(NULL), m_pExporter(NULL),
+      m_pProgressOwner(NULL), m_hResources(NULL), m_nViewMode(0), m_nFirstPage(0), m_pEditCell(NULL)
 {
     memset(&m_settings, 0, sizeof(m_settings));
+    m_szEditCopy[0] = 0;
     m_settings.nRows = m_settings.nColumns = 3;
 }
 
@@ -155,8 +158,11 @@ void CWebAlbumModel::RemovePage(int page)
         return;
     int first = page * perPage;
     int last = first + perPage < (int)m_cells.size() ? first + perPage : (int)m_cells.size();
-    for (int i = first; i < last; ++i)
+    for (int i = first; i < last; ++i) {
+        if (m_cells[i] == m_pEditCell)
+            m_pEditCell = NULL;
         FreeCell(m_cells[i]);
+    }
     m_cells.erase(m_cells.begin() + first, m_cells.begin() + last);
     --m_nPages;
 }
@@ -200,11 +206,16 @@ void CWebAlbumModel::FitPages(BOOL trim)
                 return;
         }
     }
-    if (trim && lastFilled >= 0)
+    if (trim && lastFilled >= 0) {
         while (m_nPages - 1 > lastFilled / perPage)
             --m_nPages;
+        if (m_nFirstPage > m_nPages - 1)
+            m_nFirstPage = m_nPages - 1;
+    }
     while ((int)m_cells.size() > m_nPages * perPage) {
         int last = (int)m_cells.size() - 1;
+        if (m_cells[last] == m_pEditCell)
+            m_pEditCell = NULL;
         FreeCell(m_cells[last]);
         m_cells.pop_back();
         DropCellFromSelection(last);

@@ -6,6 +6,12 @@
 
 #include <windows.h>
 #include <vector>
+#include <classlib/cstring.h>
+
+class CMediaImportPlgMgr;
+class CMediaExportPlgMgr;
+class CWnd;
+typedef int (*WEBALBUMPROGRESSPROC)(int step, int total, LONG_PTR user);
 
 struct WEBALBUM_SETTINGS {
     char* lpszTitle;            // heap text, NULL when cleared
@@ -86,6 +92,53 @@ public:
     BOOL GetSelectedComment(char** comment) const;
     BOOL SetSelectedComment(const char* text);
 
+    // ---- pictures (the media managers must be set) ----
+    void SetManagers(CMediaImportPlgMgr* importer, CMediaExportPlgMgr* exporter);
+    // The window that owns a raw picture's decoding progress (may be NULL).
+    void SetProgressOwner(CWnd* owner) { m_pProgressOwner = owner; }
+    // The module whose bitmap resources hold the navigation buttons.
+    void SetResourceModule(HINSTANCE module) { m_hResources = module; }
+
+    // Puts one picture file into a cell: the first free cell from `start`
+    // on (a cell appended when none), or with `replace` the start cell.
+    // The cell index used, or -1 with the thread's last error
+    // (ERROR_CANCELLED: the caller stops without a message).
+    int AddImageFile(const char* path, int start, BOOL replace);
+    // Reads a picture file into an empty cell record: thumbnail, shooting
+    // date, comment, orientation, published path and the source held open.
+    BOOL FillCell(const char* path, WEBALBUM_CELL* cell);
+    // Turns the thumbnails of the selected cells; their orientation follows.
+    BOOL RotateSelection(int degrees);
+    // Writes the cell's pending turn into a JPEG of the work folder, which
+    // becomes its published file; an upright cell stays as it is.
+    BOOL BakeRotation(WEBALBUM_CELL* cell);
+    // A copy of the selected picture (turned upright) in the work folder
+    // for the picture editor; its path into `buffer` (261 bytes).
+    BOOL PrepareEditCopy(char* buffer);
+    // The editor closed: a saved copy becomes the picture's published
+    // file, an unsaved one is deleted.
+    BOOL OnEditorClosed(BOOL saved);
+    const char* GetEditCopyPath() const { return m_szEditCopy; }
+    BOOL CanRemoveSelection() const;
+    BOOL RemoveSelection();
+    BOOL WriteAlbum(const char* folder, WEBALBUMPROGRESSPROC progress, LONG_PTR user);
+
+    // ---- view ----
+    int GetViewMode() const { return m_nViewMode; }
+    int GetFirstPage() const { return m_nFirstPage; }
+    void SetFirstPage(int page) { m_nFirstPage = page; }
+    void SetViewModeValue(int mode) { m_nViewMode = mode; }
+    void SelectCells(const std::vector<int>& cells);
+    void ToggleCell(int index);
+    void AppendCell(int index);
+
+    // What a window holding the model does on a change; nothing here.
+    virtual void NotifySelection() {}
+    virtual void Refresh() {}
+    virtual void UpdateScrollRange() {}
+    // Asks the user with a glossary text; IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int Ask(UINT textId, UINT style);
+
     BOOL m_bModified;
 
     // The orientation after turning by 90, 180 or 270 degrees clockwise;
@@ -105,11 +158,32 @@ protected:
     void DropCellFromSelection(int index);
     BOOL SetGrid(int* field, int value);
 
+    BOOL HasBackground() const;
+    void AdjustFirstPageAfterRemoval();
+
     WEBALBUM_SETTINGS m_settings;
     std::vector<WEBALBUM_CELL*> m_cells;
     int m_nPages;
     std::vector<WEBALBUM_SELITEM> m_selection;
     BOOL m_bPageSelection;
+    CMediaImportPlgMgr* m_pImporter;
+    CMediaExportPlgMgr* m_pExporter;
+    CWnd* m_pProgressOwner;
+    HINSTANCE m_hResources;
+    int m_nViewMode;
+    int m_nFirstPage;
+    char m_szEditCopy[261];
+    WEBALBUM_CELL* m_pEditCell;     // the cell whose picture the editor has
 };
+
+// The plug-in's work folder (the system's work folder + "WebAlbum"),
+// made when missing; FALSE when the system's work folder is not known or
+// the folder cannot be made.
+BOOL GetWebAlbumWorkFolder(CString& path);
+// Deletes the files directly in the work folder and the folder itself.
+BOOL DeleteWebAlbumWorkFolder();
+// A new empty file with `prefix` in the work folder; its path, empty on
+// failure.
+CString MakeWebAlbumTempFile(const char* prefix);
 
 #endif

@@ -3,6 +3,7 @@
 // picture goes through EscapeHtml, so that it shows as typed and can never
 // become markup.
 #include "albumwriter.h"
+#include "albumlayout.h"
 
 #include <fnputil.h>
 #include <plghub1.h>
@@ -96,11 +97,7 @@ CString CWebAlbumWriter::GetCharsetName(UINT codePage)
 
 int CWebAlbumWriter::FontSizeToHtml(const LOGFONTA& font)
 {
-    static const int limits[] = {90, 110, 120, 160, 200, 260};
-    for (int i = 0; i < 6; ++i)
-        if (font.lfHeight <= limits[i])
-            return i + 1;
-    return 7;
+    return GetSizeLevel(font.lfHeight);
 }
 
 void CWebAlbumWriter::GetGridSize(int* width, int* height) const

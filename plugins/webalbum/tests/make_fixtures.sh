@@ -29,3 +29,19 @@ info = struct.pack('<IiiHHIIiiII', 40, 20000, 20000, 1, 24, 0, 0, 2835, 2835, 0,
 head = struct.pack('<2sIHHI', b'BM', 14 + 40 + 20000 * 60000, 0, 0, 54)
 open('liar.bmp', 'wb').write(head + info + pixels)
 PY
+# Exif items as cameras and other programs leave them (make_comments.py),
+# a picture with its linked sound, a 100 x 80 picture and a portrait one.
+scene 64 48 base.jpg
+python3 "$(dirname "$0")/make_comments.py" . base.jpg
+scene 100 80 small.jpg
+scene 1200 1600 portrait.jpg
+cp small.jpg IMG_1.JPG
+cp upright640.jpg IMG_2.JPG
+python3 - <<'PY'
+import wave
+w = wave.open('IMG_1.WAV', 'wb')
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(bytes(1600))
+w.close()
+open('notes.txt', 'w').write('not a picture\n')
+PY

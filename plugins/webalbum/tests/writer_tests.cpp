@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <albumwriter.h>
 #include <plghub1.h>
+#include "picturesize.h"
 
 #include <fstream>
 #include <iterator>
@@ -114,19 +115,7 @@ protected:
     }
 
     // The size of a published picture as the import plug-ins read it.
-    SIZE SizeOf(const std::string& path)
-    {
-        SIZE size = {0, 0};
-        void* image = m_importer->OpenImage(path.c_str(), NULL, 0);
-        PLGIIP_IMAGEINFO info = {};
-        if (image && m_importer->GetImageInfo(image, &info)) {
-            size.cx = (LONG)info.dwWidth;
-            size.cy = (LONG)info.dwHeight;
-        }
-        if (image)
-            m_importer->CloseImage(image);
-        return size;
-    }
+    SIZE SizeOf(const std::string& path) { return PictureSize(m_importer, path.c_str()); }
 
     CPlgSupervisor* m_sv = nullptr;
     CMediaImportPlgMgr* m_importer = nullptr;
