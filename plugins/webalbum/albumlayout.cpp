@@ -193,42 +193,6 @@ int GetScrollPosition(int code, int position, int trackPosition, int maximum, in
     return Clamp(position, 0, maximum > 0 ? maximum : 0);
 }
 
-// ---- tiled backgrounds -------------------------------------------------------
-
-void GetTileCount(int tileWidth, int tileHeight, int areaWidth, int areaHeight, int* columns, int* rows)
-{
-    *columns = *rows = 0;
-    if (tileWidth <= 0 || tileHeight <= 0 || areaWidth <= 0 || areaHeight <= 0)
-        return;
-    *columns = areaWidth / tileWidth;
-    *rows = areaHeight / tileHeight;
-    if (!*columns || !*rows)
-        *columns = *rows = 0;
-}
-
-RECT FitPictureRect(int pictureWidth, int pictureHeight, const RECT& area)
-{
-    RECT fit = {0, 0, 0, 0};
-    int aw = area.right - area.left, ah = area.bottom - area.top;
-    if (pictureWidth <= 0 || pictureHeight <= 0 || aw <= 0 || ah <= 0)
-        return fit;
-    long long w = pictureWidth, h = pictureHeight;
-    if (w > aw || h > ah) {
-        if (w * ah > h * aw) {
-            h = h * aw / w;
-            w = aw;
-        } else {
-            w = w * ah / h;
-            h = ah;
-        }
-    }
-    fit.left = area.left + (aw - (int)w) / 2;
-    fit.top = area.top + (ah - (int)h) / 2;
-    fit.right = fit.left + (int)w;
-    fit.bottom = fit.top + (int)h;
-    return fit;
-}
-
 // ---- text styles -------------------------------------------------------------
 
 int GetSizeLevel(LONG height)
@@ -256,11 +220,6 @@ void ApplyTextStyle(LOGFONTA* font, int style, int level)
     font->lfItalic = (style & TEXTSTYLE_ITALIC) ? 1 : 0;
     font->lfWeight = (style & TEXTSTYLE_BOLD) ? 700 : 400;
     font->lfHeight = GetLevelHeight(level);
-}
-
-COLORREF GetShownTextColor(COLORREF color)
-{
-    return (color & 0xFFFFFF) == RGB(255, 255, 255) ? RGB(225, 225, 225) : color;
 }
 
 // ---- where pictures go -------------------------------------------------------

@@ -82,15 +82,6 @@ int GetScrollPosition(int code, int position, int trackPosition, int maximum, in
 // The first shown page of a scroll position.
 inline int GetPageOfScrollPosition(int position) { return (position + 50) / 100; }
 
-// ---- tiled backgrounds -----------------------------------------------------
-
-// Whole tiles that fit the area across and down (0 when a tile is larger
-// than the area or empty).
-void GetTileCount(int tileWidth, int tileHeight, int areaWidth, int areaHeight, int* columns, int* rows);
-// A picture at its own size centred in the area when it fits, else scaled
-// down keeping its proportions and centred.
-RECT FitPictureRect(int pictureWidth, int pictureHeight, const RECT& area);
-
 // ---- text styles -----------------------------------------------------------
 
 // The Text dialog's style list: item data of regular, italic, bold and
@@ -105,8 +96,6 @@ int GetTextStyle(BOOL italic, LONG weight);
 // What OK of the Text dialog writes into a style: italic and weight from
 // the style bits, the height of the level.
 void ApplyTextStyle(LOGFONTA* font, int style, int level);
-// White text is shown light grey on the edit's white background.
-COLORREF GetShownTextColor(COLORREF color);
 
 // ---- where pictures go -----------------------------------------------------
 

@@ -1,0 +1,345 @@
+// The HTML album frame: the source pictures on the left, the layout canvas
+// in the middle, the settings on the right, and the tool menu.
+#include "webalbumui.h"
+
+#include <kemdefs.h>
+#include <kemeditor.h>
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemuifrw/about.h>
+#include <kemuifrw/catalog.h>
+#include <kemuifrw/global.h>
+#include <plghub1.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+IMPLEMENT_DYNCREATE(CMainFrame, CKemFnpFrameWnd)
+IMPLEMENT_DYNCREATE(CAlbumView, CKemThumbnailPaneWnd)
+
+namespace {
+
+const DWORD kChild = WS_CHILD | WS_VISIBLE;
+enum { ID_PROPERTIES = 100, ID_ROTATE90 = 103, ID_ROTATE270 = 104, ID_ROTATE180 = 105, ID_CLOSE = 106,
+       ID_EDIT = 107, ID_WEBSITE = 108, ID_INDEX = 109, ID_ABOUT = 110 };
+
+CMainFrame* FrameOf(CWnd* w)
+{
+    for (; w; w = w->GetParent())
+        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame)))
+            return (CMainFrame*)w;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- source pictures ---------------------------------------------------------
+
+BOOL CAlbumView::GetApplyButtonName(CString& name) const
+{
+    name = WebAlbumText(20009);
+    return TRUE;
+}
+
+void CAlbumView::OnAdd()
+{
+    CMainFrame* frame = FrameOf(this);
+    CWebAlbumCanvas* canvas = frame ? frame->GetCanvas() : nullptr;
+    if (!canvas)
+        return;
+    CStringArray files;
+    CString path;
+    for (int i = GetNextSelectedItem(-1, path); i >= 0; i = GetNextSelectedItem(i, path))
+        files.Add(path);
+    if (files.GetSize() == 0) {
+        WebAlbumMessage(frame, 10130, MB_ICONEXCLAMATION);
+        return;
+    }
+    canvas->AddFiles(files, canvas->GetInsertIndex(), !canvas->IsPageSelection(), frame);
+}
+
+BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_CREATE: {
+        BOOL handled = CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+        if (*pResult == 0) {
+            m_wndAdd.CreateKem(WebAlbumText(20009), CPoint(0, 0), 78, &m_wndPanel, 1, KEMBS_DEFPUSH | 0x30000,
+                               KEM_BUTTON_STYLE | WS_TABSTOP);
+            if (m_wndApply.m_hWnd)
+                m_wndApply.ShowWindow(SW_HIDE);
+            if (GetCatalog())
+                GetCatalog()->SetSupportType(1);
+        }
+        return handled;
+    }
+    case WM_SIZE: {
+        BOOL handled = CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+        if (m_wndAdd.m_hWnd)
+            m_wndAdd.SetWindowPos(nullptr, LOWORD(lParam) - 113, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return handled;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == 1 && HIWORD(wParam) == BN_CLICKED) {
+            OnAdd();
+            *pResult = 0;
+            return TRUE;
+        }
+        break;
+    case WM_NOTIFY: {
+        NMHDR* header = (NMHDR*)lParam;
+        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
+        if (header && catalog && header->hwndFrom == catalog->GetSafeHwnd() &&
+            (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS ||
+             header->code == (UINT)NM_SETFOCUS || header->code == (UINT)NM_KILLFOCUS))
+            if (CMainFrame* frame = FrameOf(this))
+                frame->UpdatePropertiesCommand((int)catalog->GetSelectedCount(), header);
+        break;
+    }
+    }
+    return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---- frame -------------------------------------------------------------------
+
+CMainFrame::CMainFrame() : m_hEditor(nullptr), m_pEditor(nullptr), m_pPane(nullptr) {}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_hEditor)
+        FreeLibrary(m_hEditor);
+    delete m_pPane;
+}
+
+CWebAlbumCanvas* CMainFrame::GetCanvas()
+{
+    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
+    if (!pane || !pane->IsKindOf(RUNTIME_CLASS(CWebAlbumPreView)))
+        return nullptr;
+    return ((CWebAlbumPreView*)pane)->GetCanvas();
+}
+
+CAlbumView* CMainFrame::GetAlbumView()
+{
+    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
+    return pane && pane->IsKindOf(RUNTIME_CLASS(CAlbumView)) ? (CAlbumView*)pane : nullptr;
+}
+
+void CMainFrame::SetMenuEnabled(int item, BOOL enable)
+{
+    if (!m_wndToolBar.GetSafeHwnd())
+        return;
+    UINT state = m_wndToolBar.GetMenuState(item);
+    if (state == (UINT)-1)
+        return;
+    UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
+    if (wanted != state)
+        m_wndToolBar.ModifyMenu(item, 0x01, wanted, 0, nullptr, nullptr, 0);
+}
+
+BOOL CMainFrame::IsMenuEnabled(int item)
+{
+    UINT state = m_wndToolBar.GetSafeHwnd() ? m_wndToolBar.GetMenuState(item) : (UINT)-1;
+    return state != (UINT)-1 && !(state & MF_GRAYED);
+}
+
+void CMainFrame::EnableImageCommands(BOOL enable)
+{
+    SetMenuEnabled(1, enable);
+    SetMenuEnabled(2, enable);
+}
+
+void CMainFrame::EnablePropertiesCommand(BOOL enable)
+{
+    SetMenuEnabled(0, enable);
+}
+
+void CMainFrame::UpdatePropertiesCommand(int selected, NMHDR* header)
+{
+    if (!header || !m_wndToolBar.GetSafeHwnd())
+        return;
+    HWND focusOwner = header->code == (UINT)NM_KILLFOCUS ? m_wndToolBar.GetSafeHwnd() : header->hwndFrom;
+    EnablePropertiesCommand(selected == 1 && ::GetFocus() == focusOwner);
+}
+
+void CMainFrame::AddCommandFiles(int count, const char** paths)
+{
+    CWebAlbumCanvas* canvas = GetCanvas();
+    CMediaImportPlgMgr* importer = WebAlbumImportMgr();
+    if (!canvas)
+        return;
+    BOOL told = FALSE;
+    {
+        CKemWaitCursor wait;
+        for (int i = 0; i < count && paths; ++i) {
+            if (!paths[i])
+                continue;
+            UpdateWindow();
+            if (importer && importer->IsSupported(7, paths[i], nullptr, 0) == 1) {
+                if (canvas->AddImageFile(paths[i], 0, FALSE) < 0) {
+                    if (GetLastError() != ERROR_CANCELLED)
+                        WebAlbumMessage(this, 10083, MB_ICONEXCLAMATION);
+                    break;
+                }
+            } else if (!told) {
+                told = TRUE;
+                WebAlbumMessage(this, 10032, MB_ICONINFORMATION);
+            }
+        }
+    }
+    canvas->Refresh();
+}
+
+BOOL CMainFrame::CreateClient()
+{
+    CRect client;
+    GetClientRect(&client);
+    m_pPane = new CWebAlbumClientPane;
+    LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
+    if (!m_pPane->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this,
+                           (UINT)-1))
+        return FALSE;
+    m_wndSplitter.SetColMinWidth(0, 150);
+    m_wndSplitter.SetColMinWidth(1, 350);
+    if (!m_wndSplitter.CreateStatic(m_pPane, 1, 2, kChild, AFX_IDW_PANE_FIRST) ||
+        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CAlbumView), CSize(250, 0), nullptr) ||
+        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CWebAlbumPreView), CSize(768, 0), nullptr))
+        return FALSE;
+    int left = CKemFnpSplitterWnd::GetDefaultLeftWidth();
+    m_wndSplitter.SetColumnInfo(0, left >= 150 ? left : 150, 150);
+    m_wndSplitter.SetColumnInfo(1, 350, 350);
+    if (!m_wndSet.CreateKem(CRect(0, 0, 10, 10), m_pPane, (UINT)-1, kChild))
+        return FALSE;
+    m_pPane->SetPaneChildren(&m_wndSplitter, &m_wndSet);
+    m_pPane->UpdateWindow();
+    return TRUE;
+}
+
+int CMainFrame::OnCreateFrame()
+{
+    SetToolCaptionImg(nullptr, nullptr, 4);
+    tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
+    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
+    m_wndToolBar.InsertMenu(0, 0, ID_PROPERTIES, WebAlbumText(20429), &bar, 0);
+    m_wndToolBar.InsertMenu(1, 0x10, 0, WebAlbumText(20454), &bar, 1);
+    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE90, WebAlbumText(20457), &rows, 45);
+    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE270, WebAlbumText(20456), &rows, 46);
+    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE180, WebAlbumText(20455), &rows, 47);
+    m_wndToolBar.InsertMenu(2, 0, ID_EDIT, WebAlbumText(20179), &bar, 2);
+    m_wndToolBar.InsertMenu(3, 0x4010, 0, WebAlbumText(20255), &bar, 6);
+    m_wndToolBar.AppendMenuItem(3, 0, ID_INDEX, WebAlbumText(20275), &rows, 26);
+    m_wndToolBar.AppendMenuItem(3, 0, (UINT)-1, nullptr, nullptr, 0);
+    m_wndToolBar.AppendMenuItem(3, 0, ID_WEBSITE, WebAlbumText(20381), &rows, 27);
+    m_wndToolBar.AppendMenuItem(3, 0, (UINT)-1, nullptr, nullptr, 0);
+    m_wndToolBar.AppendMenuItem(3, 0, ID_ABOUT, WebAlbumText(20004), &rows, 29);
+    EnableImageCommands(FALSE);
+    EnablePropertiesCommand(FALSE);
+    if (!CreateClient())
+        return -1;
+    RecalcLayout();
+    return 0;
+}
+
+void CMainFrame::OnEdit()
+{
+    CWebAlbumCanvas* canvas = GetCanvas();
+    char path[261] = "";
+    if (!canvas || !canvas->PrepareEditCopy(path))
+        return;
+    CRect window;
+    GetWindowRect(&window);
+    CREATESTRUCTA cs = {};
+    cs.hInstance = WebAlbumInstance();
+    cs.hwndParent = m_hWnd;
+    cs.cx = window.Width();
+    cs.cy = window.Height();
+    if (!m_hEditor) {
+        m_hEditor = LoadLibraryA("PhotoEditor.dll");
+        if (!m_hEditor) {
+            canvas->OnEditorClosed(FALSE);
+            WebAlbumMessage(GetParentOwner(), 10046, MB_ICONHAND);
+            return;
+        }
+        // A library without the export is no editor: never called through.
+        typedef CPhotoEditor* (*GetEditor)();
+        GetEditor get = (GetEditor)(void*)GetProcAddress(m_hEditor, "GetInstance");
+        m_pEditor = get ? get() : nullptr;
+        if (!m_pEditor) {
+            FreeLibrary(m_hEditor);
+            m_hEditor = nullptr;
+            canvas->OnEditorClosed(FALSE);
+            WebAlbumMessage(GetParentOwner(), 10046, MB_ICONHAND);
+            return;
+        }
+    }
+    if (!m_pEditor->Create(path, &cs, EDITOR_MODE_APPLY, false))
+        canvas->OnEditorClosed(FALSE);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        if (r == -1)
+            return r;
+        return OnCreateFrame();
+    }
+    case WM_GETMINMAXINFO: {
+        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
+        return r;
+    }
+    case WM_KEM_EDITORCLOSED: {
+        CWebAlbumCanvas* canvas = GetCanvas();
+        return canvas ? canvas->OnEditorClosed(wParam == 1) : 0;
+    }
+    case WM_HELP:
+        KemHelp(m_hWnd, WEBALBUM_HELP_TOPIC);
+        break;
+    case WM_CLOSE: {
+        CWebAlbumCanvas* canvas = GetCanvas();
+        if (canvas && canvas->m_bModified &&
+            WebAlbumMessage(this, 10030, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+            return 0;
+        break;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case ID_PROPERTIES:
+            if (CAlbumView* album = GetAlbumView())
+                if (album->GetCatalog())
+                    album->GetCatalog()->DoManualOperate(2);
+            return 0;
+        case ID_ROTATE90:
+        case ID_ROTATE270:
+        case ID_ROTATE180: {
+            int degrees = LOWORD(wParam) == ID_ROTATE90 ? 90 : LOWORD(wParam) == ID_ROTATE270 ? 270 : 180;
+            CWebAlbumCanvas* canvas = GetCanvas();
+            if (canvas && !canvas->RotateSelection(degrees))
+                WebAlbumMessage(this, 10113, MB_ICONHAND);
+            return 0;
+        }
+        case ID_CLOSE:
+            PostMessage(WM_CLOSE);
+            return 0;
+        case ID_EDIT:
+            OnEdit();
+            return 0;
+        case ID_INDEX:
+            KemHelp(m_hWnd, WEBALBUM_HELP_TOPIC);
+            return 0;
+        case ID_WEBSITE: {
+            CString address;
+            // Only a web address is opened, so that the setting can never start a program.
+            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
+                WebAlbumOpen(address, SW_SHOWNORMAL);
+            return 0;
+        }
+        case ID_ABOUT:
+            CKemAboutWnd::CreateAboutWnd(this);
+            return 0;
+        }
+        break;
+    }
+    return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+}
