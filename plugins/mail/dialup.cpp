@@ -278,6 +278,11 @@ void SetDialNotifyTargets(HWND frame, HWND progressDlg, const char* entry, CRasD
     t.connecting = TRUE;
 }
 
+CString GetDialEntryName()
+{
+    return Targets().entry;
+}
+
 void WINAPI RasDialNotify(HANDLE, UINT, DWORD state, DWORD error, DWORD)
 {
     NotifyTargets& t = Targets();

@@ -133,6 +133,8 @@ CString DialStateText(DWORD state, const char* entry);
 // Where RasDialNotify posts the state (WM_MAIL_DIALSTATE) and sends the
 // texts (WM_MAIL_DIALTEXT, WM_MAIL_DIALERROR), and the entry it names.
 void SetDialNotifyTargets(HWND frame, HWND progressDlg, const char* entry, CRasDialer* dialer);
+// The entry of the connection made for sending (the hang-up question).
+CString GetDialEntryName();
 // The Remote Access notifier (type 1).
 void WINAPI RasDialNotify(HANDLE conn, UINT message, DWORD state, DWORD error, DWORD extendedError);
 

@@ -2,10 +2,12 @@
 #include <windows.h>
 #include <kemgloss.h>
 #include "maildoc.h"
+#include "mailfolders.h"
 
 CMailDocument::CMailDocument()
     : m_cancel(0), m_hSendDlg(nullptr), m_nSizeLimitKB(0), m_hFrame(nullptr), m_nSelected(-1),
-      m_env(GetMailEnvironment()), m_nSendError(0), m_nPortOverride(0), m_hThread(nullptr), m_nThreadId(0),
+      m_env(GetMailEnvironment()), m_nDialup(1), m_hCopyResult(nullptr), m_pSendDlg(nullptr), m_pFrame(nullptr),
+      m_nSendError(0), m_nPortOverride(0), m_hThread(nullptr), m_nThreadId(0),
       m_hQueueReady(CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
 }
@@ -15,6 +17,8 @@ CMailDocument::~CMailDocument()
     CancelSend();
     JoinSend();
     DeleteMessages();
+    delete m_pSendDlg;
+    DeleteEntries(m_recipients);
     for (INT_PTR i = 0; i < m_accounts.GetSize(); ++i) delete (CMailAccount*)m_accounts[i];
     m_accounts.RemoveAll();
     if (m_hQueueReady) CloseHandle(m_hQueueReady);
@@ -111,7 +115,36 @@ BOOL CMailDocument::IsSending() const
     return m_hThread && WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT;
 }
 
-BOOL CMailDocument::StartSend()
+void CMailDocument::Attach(HWND frame)
+{
+    CString unsent, present;
+    GetMailFolders(unsent, present);
+    DeleteUnsentFolder();
+    m_hFrame = frame;
+    CString path = GetMailFilePath(0);
+    if (!path.IsEmpty() && FileExists(path)) LoadAccounts(path);
+}
+
+BOOL CMailDocument::CheckReady(UINT& error) const
+{
+    error = !GetSelectedAccount() ? 10139 : m_recipients.GetSize() == 0 ? 10199 : m_strSubject.IsEmpty() ? 10216 : 0;
+    return error == 0;
+}
+
+BOOL CMailDocument::HasContent(int attachments) const
+{
+    return m_recipients.GetSize() > 0 || !m_strSubject.IsEmpty() || !m_strBody.IsEmpty() || attachments > 0;
+}
+
+void CMailDocument::DeleteUnsentFolder()
+{
+    CString unsent, present;
+    if (!GetMailFolders(unsent, present)) return;
+    if (unsent.GetLength() > 10 && unsent.Right(7).CompareNoCase("\\Unsent") == 0)
+        DeletePath(unsent, nullptr, FALSE, TRUE, TRUE, TRUE);
+}
+
+BOOL CMailDocument::StartSendThread()
 {
     if (IsSending()) return FALSE;
     JoinSend();

@@ -7,24 +7,16 @@
 
 #include <atomic>
 #include <windows.h>
+#include <kemmail.h>
 #include <classlib/arrays.h>
 #include <classlib/cstring.h>
 #include "mailmsg.h"
 #include "smtp.h"
 #include "attach.h"
+#include "mailmodel.h"
 
-// Private messages of the mail frame (WM_MAIL_CANCELSEND and
-// WM_MAIL_SENDPROGRESS are in smtp.h).
-#define WM_MAIL_SENDDONE (WM_USER + 3)     // thread -> frame; wParam the glossary id of a failure, 0 none
-#define WM_MAIL_DIALSTATE (WM_USER + 4)
-#define WM_MAIL_SENDCOUNT (WM_USER + 5)    // thread -> dialog; wParam message number, lParam count
-#define WM_MAIL_HANGUP (WM_USER + 9)
-#define WM_MAIL_SENT (WM_USER + 48)        // thread -> frame: every message went
-#define WM_MAIL_BUSY (WM_USER + 49)        // wParam WM_MAIL_BUSYOFF clears, else sets; lParam bits
-#define WM_MAIL_BUSYOFF (WM_USER + 50)
-#define WM_MAIL_DIALTEXT (WM_USER + 120)
-#define WM_MAIL_DIALERROR (WM_USER + 121)
-#define MAIL_BUSY_SENDING 1
+class CWnd;
+
 
 class CMailDocument {
 public:
@@ -50,9 +42,26 @@ public:
     // "%s(%d/%d)" on each message's subject when there are several.
     void NumberSubjects();
 
+    // Binds the document to its frame: the mail folders are made, the old
+    // Unsent folder deleted and Account.dat loaded.
+    void Attach(HWND frame);
+    // A sender, a recipient and a subject; else FALSE and the glossary id
+    // to show (10139, 10199, 10216).
+    BOOL CheckReady(UINT& error) const;
+    // Recipients, a subject, a body or one of `attachments` items.
+    BOOL HasContent(int attachments) const;
+    // The Unsent folder with everything in it.
+    void DeleteUnsentFolder();
+    // The whole road of Send on the main thread: checks, preparation,
+    // splitting, dial-up, the sending dialog and the thread. Built with the
+    // mail frame (mainframe.cpp).
+    void StartSend();
+    // Until the frame's dial-up connects, fails, is hung up or the frame
+    // closes; the thread's messages are dispatched meanwhile (mainframe.cpp).
+    void WaitForDialUp();
     // Starts the sending thread (cancel flag cleared); FALSE when it runs
     // already or cannot start.
-    BOOL StartSend();
+    BOOL StartSendThread();
     // Cancel as the sending dialog does: the flag and the thread message.
     void CancelSend();
     // Waits for the sending thread to end.
@@ -72,6 +81,13 @@ public:
     CPtrArray m_accounts;             // CMailAccount*
     int m_nSelected;                  // -1 = none
     MailEnvironment m_env;            // the system's unless a test sets it
+    int m_nDialup;                    // 1: connect by dial-up before sending
+    CPtrArray m_recipients;           // CAddressEntry*, owned
+    CStringArray m_attachFolders;     // message folders under Unsent
+    CStringList m_dropped;            // dropped files waiting for the copy thread
+    HWND m_hCopyResult;               // receives WM_MAIL_ATTACHFOLDER
+    CWnd* m_pSendDlg;                 // the sending dialog, created on the first send; owned
+    void* m_pFrame;                   // the mail frame (CMainFrame), or null
     // The last send's failure for the frame to show after WM_MAIL_SENDDONE:
     // its glossary id (0 none) and full text.
     UINT m_nSendError;

@@ -86,8 +86,6 @@ MailEnvironment GetMailEnvironment()
 
 // ---- Account file ----------------------------------------------------------
 
-namespace {
-
 BOOL ReadAll(HANDLE file, void* buffer, DWORD size)
 {
     BYTE* p = (BYTE*)buffer;
@@ -112,7 +110,41 @@ BOOL WriteAll(HANDLE file, const void* buffer, DWORD size)
     return TRUE;
 }
 
-} // namespace
+BOOL ReadCountedText(HANDLE file, LONGLONG& left, CString& text)
+{
+    text.Empty();
+    LONG len = 0;
+    if (left < 4 || !ReadAll(file, &len, 4)) return FALSE;
+    left -= 4;
+    if (len < 0 || len > left) return FALSE;
+    if (len > 0) {
+        char* buf = text.GetBuffer(len);
+        BOOL read = ReadAll(file, buf, (DWORD)len);
+        text.ReleaseBuffer(read ? len : 0);
+        if (!read) return FALSE;
+        left -= len;
+    }
+    return TRUE;
+}
+
+BOOL WriteCountedText(HANDLE file, const CString& text)
+{
+    LONG len = text.GetLength();
+    return WriteAll(file, &len, 4) && WriteAll(file, (LPCSTR)text, (DWORD)len);
+}
+
+BOOL WriteFileReplacing(const char* path, BOOL (*write)(HANDLE file, void* user), void* user)
+{
+    CString temp(path);
+    temp += ".tmp";
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    BOOL ok = write(file, user) && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileA(temp);
+    return ok;
+}
 
 BOOL LoadAccountFile(const char* path, CPtrArray& accounts, int maxRecords, CByteArray* rest)
 {
@@ -127,19 +159,7 @@ BOOL LoadAccountFile(const char* path, CPtrArray& accounts, int maxRecords, CByt
     for (int n = 0; n < maxRecords && left >= 4; ++n) {
         CString fields[3];
         BOOL ok = TRUE;
-        for (int f = 0; f < 3 && ok; ++f) {
-            LONG len = 0;
-            if (left < 4 || !ReadAll(file, &len, 4)) { ok = FALSE; break; }
-            left -= 4;
-            if (len < 0 || len > left) { ok = FALSE; break; }
-            if (len > 0) {
-                char* buf = fields[f].GetBuffer(len);
-                BOOL read = ReadAll(file, buf, (DWORD)len);
-                fields[f].ReleaseBuffer(read ? len : 0);
-                if (!read) { ok = FALSE; break; }
-                left -= len;
-            }
-        }
+        for (int f = 0; f < 3 && ok; ++f) ok = ReadCountedText(file, left, fields[f]);
         if (!ok) { whole = FALSE; break; }
         CMailAccount* account = new CMailAccount;
         account->m_strName = fields[0];
@@ -156,29 +176,30 @@ BOOL LoadAccountFile(const char* path, CPtrArray& accounts, int maxRecords, CByt
     return whole;
 }
 
+namespace {
+struct AccountWrite {
+    const CPtrArray* accounts;
+    const CByteArray* rest;
+};
+
+BOOL WriteAccounts(HANDLE file, void* user)
+{
+    const AccountWrite* w = (const AccountWrite*)user;
+    for (INT_PTR i = 0; i < w->accounts->GetSize(); ++i) {
+        const CMailAccount* a = (const CMailAccount*)(*w->accounts)[i];
+        if (!WriteCountedText(file, a->m_strName) || !WriteCountedText(file, a->m_strAddress) ||
+            !WriteCountedText(file, a->m_strServer))
+            return FALSE;
+    }
+    if (w->rest && w->rest->GetSize()) return WriteAll(file, w->rest->GetData(), (DWORD)w->rest->GetSize());
+    return TRUE;
+}
+} // namespace
+
 BOOL SaveAccountFile(const char* path, const CPtrArray& accounts, const CByteArray* rest)
 {
-    CString temp(path);
-    temp += ".tmp";
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
-    BOOL ok = TRUE;
-    for (INT_PTR i = 0; i < accounts.GetSize() && ok; ++i) {
-        const CMailAccount* a = (const CMailAccount*)accounts[i];
-        const CString* fields[3] = { &a->m_strName, &a->m_strAddress, &a->m_strServer };
-        for (const CString* f : fields) {
-            LONG len = f->GetLength();
-            ok = ok && WriteAll(file, &len, 4) && WriteAll(file, (LPCSTR)*f, (DWORD)len);
-        }
-    }
-    if (ok && rest && rest->GetSize())
-        ok = WriteAll(file, rest->GetData(), (DWORD)rest->GetSize());
-    ok = ok && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temp);
-    return ok;
+    AccountWrite w = { &accounts, rest };
+    return WriteFileReplacing(path, WriteAccounts, &w);
 }
 
 // ---- Message ---------------------------------------------------------------

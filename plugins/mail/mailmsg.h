@@ -52,6 +52,16 @@ public:
 // accounts, so records past the limit are kept. Loading answers FALSE when
 // the file cannot be read or ends inside a record.
 enum { MAIL_MAX_ACCOUNTS = 1000 };
+// File pieces the mail files share. A counted text is a 32-bit
+// little-endian length and that many bytes; reading one checks the length
+// against `left`, the bytes the file still holds, and lowers it.
+BOOL ReadAll(HANDLE file, void* buffer, DWORD size);
+BOOL WriteAll(HANDLE file, const void* buffer, DWORD size);
+BOOL ReadCountedText(HANDLE file, LONGLONG& left, CString& text);
+BOOL WriteCountedText(HANDLE file, const CString& text);
+// Writes "<path>.tmp" through `write`, then renames it over `path`; the
+// old file stays when anything fails.
+BOOL WriteFileReplacing(const char* path, BOOL (*write)(HANDLE file, void* user), void* user);
 BOOL LoadAccountFile(const char* path, CPtrArray& accounts, int maxRecords = MAIL_MAX_ACCOUNTS,
                      CByteArray* rest = nullptr);
 BOOL SaveAccountFile(const char* path, const CPtrArray& accounts, const CByteArray* rest = nullptr);

@@ -8,10 +8,7 @@
 #include <classlib/socket.h>
 #include "mailmsg.h"
 
-#ifndef WM_MAIL_CANCELSEND
-#define WM_MAIL_CANCELSEND (WM_USER + 1)
-#define WM_MAIL_SENDPROGRESS (WM_USER + 2)
-#endif
+#include <kemmail.h>
 
 class CRuvaSocket : public CSocket {
     DECLARE_DYNAMIC(CRuvaSocket)

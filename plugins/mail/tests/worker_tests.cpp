@@ -162,7 +162,7 @@ TEST_F(Worker, SplitsAndSendsInOrder)
         CString text;
         ASSERT_TRUE(doc.SplitIntoMessages(error, text));
         ASSERT_EQ(3, (int)doc.m_messages.GetSize());
-        ASSERT_TRUE(doc.StartSend());
+        ASSERT_TRUE(doc.StartSendThread());
         doc.JoinSend();
         EXPECT_EQ(0u, doc.m_nSendError) << (LPCSTR)doc.m_strSendError;
     }
@@ -189,7 +189,7 @@ TEST_F(Worker, CancelDuringDataStopsTheRest)
     UINT error;
     CString text;
     ASSERT_TRUE(doc.SplitIntoMessages(error, text));
-    ASSERT_TRUE(doc.StartSend());
+    ASSERT_TRUE(doc.StartSendThread());
     while (!server.holding.load()) Sleep(20);
     doc.CancelSend();
     doc.JoinSend();
@@ -212,7 +212,7 @@ TEST_F(Worker, DocumentEndsItsThread)
     UINT error;
     CString text;
     ASSERT_TRUE(doc->SplitIntoMessages(error, text));
-    ASSERT_TRUE(doc->StartSend());
+    ASSERT_TRUE(doc->StartSendThread());
     while (!server.holding.load()) Sleep(20);
     delete doc;
     EXPECT_EQ(0, server.delivered.load());

@@ -1,0 +1,332 @@
+// The rules of the mail windows: see mailmodel.h.
+#include <windows.h>
+#include <algorithm>
+#include <string.h>
+#include "mailmodel.h"
+#include "mailmsg.h"
+
+BOOL NextOrientation(UINT command, int from, int* to)
+{
+    // Orientations 1, 6, 3, 8 are the upright picture turned by 0, 90, 180
+    // and 270 degrees clockwise; the mirrored ones (2, 4, 5, 7) have no
+    // turn that keeps them a plain orientation tag.
+    static const int ring[4] = {1, 6, 3, 8};
+    int at = -1;
+    for (int i = 0; i < 4; ++i)
+        if (ring[i] == from) at = i;
+    int step = command == MAIL_ID_ROTATE_CW ? 1 : command == MAIL_ID_ROTATE_CCW ? 3 : command == MAIL_ID_ROTATE_180 ? 2 : 0;
+    if (at < 0 || step == 0) return FALSE;
+    if (to) *to = ring[(at + step) % 4];
+    return TRUE;
+}
+
+int RotationDegrees(UINT command)
+{
+    switch (command) {
+    case MAIL_ID_ROTATE_CW: return 90;
+    case MAIL_ID_ROTATE_CCW: return 270;
+    case MAIL_ID_ROTATE_180: return 180;
+    }
+    return 0;
+}
+
+MailMenuState ComputeMenuState(const MailMenuInput& in, BOOL propertiesBefore)
+{
+    MailMenuState s;
+    if (in.busy) {
+        s.properties = s.rotate = s.edit = s.help = TRUE;
+        return s;
+    }
+    s.help = FALSE;
+    s.properties = propertiesBefore;
+    if (in.notified) s.properties = in.killFocus || !(in.selected == 1 && in.notifierFocused);
+    s.rotate = !in.picture;
+    s.edit = !in.editable;
+    return s;
+}
+
+int AccountComboSelection(DWORD stored, int accounts)
+{
+    return accounts > 0 && stored < (DWORD)accounts ? (int)stored : -1;
+}
+
+CString AccountComboText(const char* address)
+{
+    CString text(address ? address : "");
+    return text.GetLength() > 255 ? text.Left(255) : text;
+}
+
+int RemapAccountIndex(int selected, const std::vector<int>& origins)
+{
+    if (selected < 0) return -1;
+    for (size_t i = 0; i < origins.size(); ++i)
+        if (origins[i] == selected) return (int)i;
+    return -1;
+}
+
+CString RecipientText(const CAddressEntry& entry)
+{
+    CString text;
+    text.Format("%s<%s>", (LPCSTR)entry.m_strName, (LPCSTR)entry.m_strAddress);
+    return text;
+}
+
+BOOL LoadAddressFile(const char* path, CPtrArray& entries)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    LARGE_INTEGER total = {};
+    GetFileSizeEx(file, &total);
+    LONGLONG left = total.QuadPart;
+    LONG count = 0;
+    BOOL ok = left >= 4 && ReadAll(file, &count, 4);
+    left -= 4;
+    // Each entry takes at least its two lengths.
+    if (ok && (count < 0 || (LONGLONG)count * 8 > left)) ok = FALSE;
+    for (LONG i = 0; ok && i < count; ++i) {
+        CString name, address;
+        ok = ReadCountedText(file, left, name) && ReadCountedText(file, left, address);
+        if (ok) entries.Add(new CAddressEntry(name, address));
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+namespace {
+BOOL WriteEntries(HANDLE file, void* user)
+{
+    const CPtrArray& entries = *(const CPtrArray*)user;
+    LONG count = (LONG)entries.GetSize();
+    if (!WriteAll(file, &count, 4)) return FALSE;
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+        const CAddressEntry* e = (const CAddressEntry*)entries[i];
+        if (!WriteCountedText(file, e->m_strName) || !WriteCountedText(file, e->m_strAddress)) return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+BOOL SaveAddressFile(const char* path, const CPtrArray& entries)
+{
+    return WriteFileReplacing(path, WriteEntries, (void*)&entries);
+}
+
+void DeleteEntries(CPtrArray& entries)
+{
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) delete (CAddressEntry*)entries[i];
+    entries.RemoveAll();
+}
+
+void RemoveEntriesAt(CPtrArray& entries, std::vector<int> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (size_t k = indices.size(); k-- > 0;) {
+        int i = indices[k];
+        if (i < 0 || i >= entries.GetSize()) continue;
+        delete (CAddressEntry*)entries[i];
+        entries.RemoveAt(i);
+    }
+}
+
+// ---- Row selection ----
+
+void CRowSelection::SetRowCount(int rows)
+{
+    m_flags.assign(rows > 0 ? rows : 0, 0);
+    m_anchor = -1;
+    m_count = 0;
+}
+
+void CRowSelection::DeleteRow(int row)
+{
+    if (row < 0 || row >= (int)m_flags.size()) return;
+    m_flags.erase(m_flags.begin() + row);
+    if (m_anchor == row) m_anchor = -1;
+    else if (m_anchor > row) --m_anchor;
+    Recount();
+}
+
+void CRowSelection::Apply(Gesture gesture, int row)
+{
+    if (row < 0 || row >= (int)m_flags.size()) return;
+    if (m_anchor < 0 || m_anchor >= (int)m_flags.size()) m_anchor = row;
+    switch (gesture) {
+    case SINGLE:
+        std::fill(m_flags.begin(), m_flags.end(), 0);
+        m_flags[row] = 1;
+        m_anchor = row;
+        break;
+    case TOGGLE:
+        m_flags[row] = !m_flags[row];
+        m_anchor = row;
+        break;
+    case RANGE: {
+        int lo = std::min(m_anchor, row), hi = std::max(m_anchor, row);
+        for (int i = 0; i < (int)m_flags.size(); ++i) m_flags[i] = i >= lo && i <= hi;
+        break;
+    }
+    }
+    Recount();
+}
+
+void CRowSelection::Clear()
+{
+    std::fill(m_flags.begin(), m_flags.end(), 0);
+    m_count = 0;
+}
+
+std::vector<int> CRowSelection::Selected() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < (int)m_flags.size(); ++i)
+        if (m_flags[i]) rows.push_back(i);
+    return rows;
+}
+
+void CRowSelection::Recount()
+{
+    m_count = (int)std::count_if(m_flags.begin(), m_flags.end(), [](WORD f) { return f != 0; });
+}
+
+// ---- CSV ----
+
+CString ColumnLabel(int k)
+{
+    if (k < 0 || k >= CSV_MAX_COLUMNS) return CString();
+    CString label;
+    if (k >= 26) label += (char)('A' + k / 26 - 1);
+    label += (char)('A' + k % 26);
+    return label;
+}
+
+char DetectSeparator(const char* text, size_t length)
+{
+    size_t n = 0;
+    while (n < length && text[n] != '\r' && text[n] != '\n') ++n;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (text[i] == '"' && (text[i + 1] == ',' || text[i + 1] == ';')) return text[i + 1];
+    if (memchr(text, ',', n)) return ',';
+    if (memchr(text, ';', n)) return ';';
+    return 0;
+}
+
+namespace {
+void AppendWithoutNuls(CString& out, const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p)
+        if (*p) out += *p;
+}
+} // namespace
+
+CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* last)
+{
+    CString field;
+    const char* start = p;
+    if (p < end && *p == '"') {
+        const char* q = p + 1;
+        const char* close = nullptr;
+        while (q < end) {
+            if (*q == '"') {
+                char next = q + 1 < end ? q[1] : 0;
+                if (q + 1 >= end || next == separator || next == '\r') {
+                    close = q;
+                    break;
+                }
+                q += 2;  // a quote and the character after it (a doubled quote)
+                continue;
+            }
+            ++q;
+        }
+        if (close) {
+            for (const char* c = p + 1; c < close; ++c) {
+                if (*c == '"' && c + 1 < close && c[1] == '"') ++c;
+                if (*c) field += *c;
+            }
+            const char* sep = (const char*)memchr(close, separator, end - close);
+            if (sep) {
+                p = sep + 1;
+                if (last) *last = FALSE;
+            } else {
+                p = end;
+                if (last) *last = TRUE;
+            }
+            return field;
+        }
+    }
+    const char* sep = (const char*)memchr(start, separator, end - start);
+    const char* stop = sep ? sep : end;
+    AppendWithoutNuls(field, start, stop);
+    p = sep ? sep + 1 : end;
+    if (last) *last = sep == nullptr;
+    return field;
+}
+
+int ParseCsv(const char* text, size_t length, CsvRows& rows)
+{
+    rows.clear();
+    if (!text || !length) return 0;
+    char separator = DetectSeparator(text, length);
+    if (!separator) return 0;
+    int width = 0;
+    const char* p = text;
+    const char* end = text + length;
+    while (p < end) {
+        const char* lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        const char* next = lineEnd;
+        if (next < end && *next++ == '\r' && next < end && *next == '\n') ++next;
+        if (lineEnd > p) {
+            std::vector<CString> row;
+            const char* f = p;
+            BOOL last = FALSE;
+            while (!last) row.push_back(SplitCsvField(f, lineEnd, separator, &last));
+            width = std::max(width, (int)row.size());
+            rows.push_back(std::move(row));
+        }
+        p = next;
+    }
+    return std::min(width, (int)CSV_MAX_COLUMNS);
+}
+
+int FindAddressColumn(const CsvRows& rows, int columns)
+{
+    for (const auto& row : rows)
+        for (int j = 0; j < (int)row.size() && j < columns; ++j)
+            if (row[j].Find('@') >= 0) return j;
+    return 0;
+}
+
+// ---- Options ----
+
+int ClampOptionSize(DWORD value)
+{
+    return value < 100 ? 100 : value > 1000 ? 1000 : (int)value;
+}
+
+int ClampOptionText(const char* text)
+{
+    DWORD value = 0;
+    BOOL any = FALSE;
+    for (const char* p = text ? text : ""; *p >= '0' && *p <= '9'; ++p) {
+        any = TRUE;
+        if (value < 100000) value = value * 10 + (DWORD)(*p - '0');
+    }
+    return any ? ClampOptionSize(value) : 100;
+}
+
+MailOptionValues ClampOptionValues(const MailOptionValues& raw)
+{
+    MailOptionValues v;
+    auto flag = [](DWORD f) -> DWORD { return f == 1 ? 1 : 0; };
+    v.chkMsgSize = flag(raw.chkMsgSize);
+    v.edtMsgSize = (DWORD)ClampOptionSize(raw.edtMsgSize);
+    v.chkResize = flag(raw.chkResize);
+    v.edtSizeW = (DWORD)ClampOptionSize(raw.edtSizeW);
+    v.edtSizeH = (DWORD)ClampOptionSize(raw.edtSizeH);
+    v.chkConvert = flag(raw.chkConvert);
+    v.cboConvert = raw.cboConvert < 3 ? raw.cboConvert : 0;
+    v.chkDialup = flag(raw.chkDialup);
+    return v;
+}

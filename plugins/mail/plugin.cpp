@@ -1,0 +1,156 @@
+// The e-mail plug-in object: one command, "E-mail" (1500), opening the
+// mail frame over its host with the files it is given.
+#include "mailer.h"
+#include <plgfnc.h>
+#include <kemgloss.h>
+#include <kemlwapi.h>
+#include <kemdefs.h>
+#include <kemuifrw/global.h>
+#include <classlib/socket.h>
+
+namespace {
+
+HINSTANCE s_instance;
+
+class CMailerFncPlugin : public CPFncBase {
+public:
+    CMailerFncPlugin() : m_info(), m_pRecord(nullptr), m_nCommands(0) {}
+    ~CMailerFncPlugin() override { delete m_pRecord; }
+
+    bool Init(const PLG_CLIENTINFO*, const PLGFNC_CLIENTMGRPTR*, const PLGFNC_CLIENTFUNCPTR*) override
+    {
+        if (!AfxSocketInit()) {
+            // Without sockets nothing can be sent: the command is not offered.
+            KemMessageBox(nullptr, MailGloss(10063), nullptr, MB_ICONHAND);
+            return false;
+        }
+        InitPluginInfo();
+        BuildCommandInfoList();
+        return true;
+    }
+    bool Exit() override
+    {
+        delete m_pRecord;
+        m_pRecord = nullptr;
+        m_nCommands = 0;
+        return true;
+    }
+    bool GetPluginInfo(PLG_PLGINFO* info) override
+    {
+        if (!info) return false;
+        *info = m_info;
+        return true;
+    }
+    bool ShowPluginDialog(HWND) override { return false; }
+    bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
+    {
+        if (!count || !list) return false;
+        if (!m_pRecord) BuildCommandInfoList();
+        *count = m_nCommands;
+        *list = m_pRecord;
+        return true;
+    }
+    bool ExecuteCommand(HWND host, int, int argc, const char** argv, DWORD) override
+    {
+        CMainFrame* frame = new CMainFrame;
+        // A frame whose window cannot be made deletes itself.
+        if (!frame->CreateFnpWnd(MailGloss(20180), host)) return false;
+        if (!::IsWindow(frame->GetSafeHwnd())) return false;
+        frame->AddFiles(argc, argv);
+        return true;
+    }
+
+    void InitPluginInfo()
+    {
+        m_info = PLG_PLGINFO();
+        m_info.dwValue[0] = m_info.dwValue[1] = m_info.dwValue[2] = 1;
+        KemGetString(20379, m_company, sizeof m_company);
+        m_info.lpszMaker = m_company;
+        m_info.lpszDescription = "Function Plug-in";
+        m_info.hInstance = MailInstance();
+    }
+    void BuildCommandInfoList()
+    {
+        memset(m_label, 0, sizeof m_label);
+        CString name = MailGloss(20180);
+        lstrcpynA(m_label, name, sizeof m_label);
+        delete m_pRecord;
+        m_pRecord = new PLGFNC_COMMANDINFO();
+        *m_pRecord = {0, 1500, PLGFNC_GROUP_CREATE, m_label, m_label, nullptr, "KEMUIB_TOOLMENU", 0, 12, 0};
+        m_nCommands = 1;
+    }
+
+private:
+    PLG_PLGINFO m_info;
+    char m_company[256] = "";
+    char m_label[256];
+    PLGFNC_COMMANDINFO* m_pRecord;
+    int m_nCommands;
+};
+
+CMailerFncPlugin s_plugin;
+
+} // namespace
+
+HINSTANCE MailInstance()
+{
+    if (!s_instance) {
+        HMODULE self = nullptr;
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             (LPCSTR)&MailInstance, &self);
+        s_instance = self;
+    }
+    return s_instance;
+}
+
+LPCDLGTEMPLATE MailDialogForm()
+{
+    static struct {
+        DLGTEMPLATE head;
+        WORD menu, cls, title;
+    } form = {{DS_MODALFRAME | WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    return &form.head;
+}
+
+CString MailRegistryKey()
+{
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    return key + "\\Mail";
+}
+
+DWORD GetMailRegValue(const char* name, DWORD preset)
+{
+    DWORD value = preset;
+    KemGetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, &value);
+    return value;
+}
+
+void SetMailRegValue(const char* name, DWORD value)
+{
+    KemSetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, value);
+}
+
+CMainFrame* MailFrameOf(CWnd* wnd)
+{
+    for (CWnd* w = wnd; w; w = w->GetParent()) {
+        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame))) return (CMainFrame*)w;
+        if (w->GetStyle() & WS_POPUP) {
+            CWnd* owner = w->GetOwner();
+            if (owner && owner != w) return MailFrameOf(owner);
+        }
+    }
+    return nullptr;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) s_instance = instance;
+    return TRUE;
+}
+
+extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
+{
+    if (type) *type = PLGTYPE_FUNCTION;
+    return &s_plugin;
+}
