@@ -241,10 +241,9 @@ void CAddressBookDlg::FillAddressList()
         m_wndAddresses.SetItemText(i, 0, e->m_strName, FALSE);
         m_wndAddresses.SetItemText(i, 1, e->m_strAddress, FALSE);
     }
-    if (!m_bFirstFill) {
-        SetHeaders(m_wndAddresses);
-        SetHeaders(m_wndToList);
-    }
+    // The headers are set again after every fill (a new size may drop them).
+    SetHeaders(m_wndAddresses);
+    if (!m_bFirstFill) SetHeaders(m_wndToList);
     m_bFirstFill = FALSE;
     m_wndAddresses.RecalcLayout(FALSE);
     m_wndAddresses.Invalidate();

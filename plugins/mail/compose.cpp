@@ -25,6 +25,7 @@ enum {
 };
 
 const DWORD kButton = 0x5601000B;
+const COLORREF kPanelColour = 0xDCF9F4;
 
 UINT AttachmentCopyThread(LPVOID param)
 {
@@ -110,9 +111,10 @@ BOOL CAttachmentCatalogCtrl::IsCopyThreadRunning()
 void CAttachmentCatalogCtrl::ShowFolders()
 {
     if (!m_pDocument || !GetSafeHwnd()) return;
-    if (m_pDocument->m_attachFolders.GetSize() == 0)
+    if (m_pDocument->m_attachFolders.GetSize() == 0) {
         Clear();
-    else
+        Invalidate();
+    } else
         SetMultipleFolder(m_pDocument->m_attachFolders);
 }
 
@@ -125,11 +127,10 @@ void CAttachmentCatalogCtrl::GetAllPaths(CStringArray& paths)
     }
 }
 
-void CAttachmentCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll)
+void CAttachmentCatalogCtrl::DrawBkGround(CDC* pDC, const CRect& rcClient, const CPoint&)
 {
-    // The linked-sound mark (0x20) is not drawn on attachments; the rest
-    // as the catalogue draws it.
-    CKemThumbnailCatalogCtrl::DrawItem(pDC, pDraw, ptScroll);
+    HBRUSH white = (HBRUSH)::GetStockObject(WHITE_BRUSH);
+    ::FillRect(pDC->GetSafeHdc(), &rcClient, white);
 }
 
 LRESULT CAttachmentCatalogCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -206,6 +207,7 @@ int CMailComposePane::OnCreatePane()
     for (int i = 0; i < 5; ++i) {
         m_wndLabels[i].Create(MailGloss(labels[i].id), labels[i].style, labels[i].rect, this, 0xFFFF);
         m_wndLabels[i].SetFont(font, FALSE);
+        m_wndLabels[i].SetBkColor(kPanelColour);
     }
     tagKemImageListIndex add = {{nullptr, "KEMUIB_ICON12", 12, 12}, 2};
     tagKemImageListIndex remove = {{nullptr, "KEMUIB_ICON12", 12, 12}, 1};
@@ -267,7 +269,7 @@ void CMailComposePane::OnPaintPane()
     GetWindowRect(&window);
     int W = window.Width(), H = window.Height();
     HDC hdc = dc.GetSafeHdc();
-    HBRUSH fill = ::CreateSolidBrush(0xDCF9F4);
+    HBRUSH fill = ::CreateSolidBrush(kPanelColour);
     RECT inner = {8, 8, 8 + W - 19, 8 + H - 19};
     ::FillRect(hdc, &inner, fill);
     ::DeleteObject(fill);

@@ -77,7 +77,7 @@ public:
     CAttachmentDropTarget m_dropTarget;
 
 protected:
-    void DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll) override;
+    void DrawBkGround(CDC* pDC, const CRect& rcClient, const CPoint& ptOrigin) override;
 };
 
 // ---- composition pane ---------------------------------------------------
@@ -166,6 +166,7 @@ public:
     BOOL GetApplyButtonName(CString& name) const override;
     void OnAdd();
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 };
 
 class CChildView : public CKemFnpPaneWnd {

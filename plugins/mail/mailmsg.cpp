@@ -314,6 +314,26 @@ CString CMimeBuilder::GetDateLine() const
 
 namespace {
 
+// An entry "name<address>" whose ASCII name holds a character that ends a
+// phrase (a comma, say: "Carol, Jr.") gets the name quoted, so that the
+// list still names each recipient once.
+CString QuotePhrase(const CString& entry)
+{
+    CString name, address;
+    SplitAddress(entry, name, address);
+    CString trimmed = name;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || address.IsEmpty() || HasHighBytes(trimmed) || trimmed[0] == '"' ||
+        trimmed.FindOneOf("()<>[]:;@\\,.\"") < 0)
+        return entry;
+    CString quoted("\"");
+    for (const char* p = trimmed; *p; ++p) {
+        if (*p == '"' || *p == '\\') quoted += '\\';
+        quoted += *p;
+    }
+    return quoted + "\" " + address;
+}
+
 // An address list for a header, whose text begins `column` characters into
 // its line.
 CString EncodeAddressList(const CStringArray& list, MailCharsetKind kind, UINT codePage, int column)
@@ -321,7 +341,7 @@ CString EncodeAddressList(const CStringArray& list, MailCharsetKind kind, UINT c
     CStringArray clean;
     BOOL high = FALSE;
     for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-        clean.Add(StripControls(list[i]));
+        clean.Add(QuotePhrase(StripControls(list[i])));
         high = high || HasHighBytes(clean[i]);
     }
     const char* separator = ",\r\n ";

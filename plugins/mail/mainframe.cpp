@@ -42,6 +42,61 @@ BOOL PrepareProgress(int percent, void* user)
 
 } // namespace
 
+// ---- helpers of the windows ---------------------------------------------------
+
+HINSTANCE MailInstance()
+{
+    // The module these windows are built into (the plug-in, or a test).
+    static HINSTANCE instance;
+    if (!instance) {
+        HMODULE self = nullptr;
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             (LPCSTR)&MailInstance, &self);
+        instance = self;
+    }
+    return instance;
+}
+
+LPCDLGTEMPLATE MailDialogForm()
+{
+    static struct {
+        DLGTEMPLATE head;
+        WORD menu, cls, title;
+    } form = {{DS_MODALFRAME | WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
+    return &form.head;
+}
+
+CString MailRegistryKey()
+{
+    CString key;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
+    return key + "\\Mail";
+}
+
+DWORD GetMailRegValue(const char* name, DWORD preset)
+{
+    DWORD value = preset;
+    KemGetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, &value);
+    return value;
+}
+
+void SetMailRegValue(const char* name, DWORD value)
+{
+    KemSetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, value);
+}
+
+CMainFrame* MailFrameOf(CWnd* wnd)
+{
+    for (CWnd* w = wnd; w; w = w->GetParent()) {
+        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame))) return (CMainFrame*)w;
+        if (w->GetStyle() & WS_POPUP) {
+            CWnd* owner = w->GetOwner();
+            if (owner && owner != w) return MailFrameOf(owner);
+        }
+    }
+    return nullptr;
+}
+
 CString CMainFrame::s_strRasFolder;
 int CMainFrame::s_nPlatformNT = -1;
 
@@ -78,6 +133,16 @@ void CLeftPane::OnAdd()
     }
     frame->AppendAttachmentFolder(folder);
     if (failed) KemMessageBox(this, MailGloss(10083), nullptr, MB_ICONHAND);
+}
+
+BOOL CLeftPane::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // The panel's Add button (IDOK) reports through the command route.
+    if (nCode == CN_COMMAND && !pHandlerInfo && nID == IDOK) {
+        OnAdd();
+        return TRUE;
+    }
+    return CKemThumbnailPaneWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CLeftPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -10,8 +10,6 @@
 
 namespace {
 
-HINSTANCE s_instance;
-
 class CMailerFncPlugin : public CPFncBase {
 public:
     CMailerFncPlugin() : m_info(), m_pRecord(nullptr), m_nCommands(0) {}
@@ -91,63 +89,6 @@ private:
 CMailerFncPlugin s_plugin;
 
 } // namespace
-
-HINSTANCE MailInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&MailInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
-
-LPCDLGTEMPLATE MailDialogForm()
-{
-    static struct {
-        DLGTEMPLATE head;
-        WORD menu, cls, title;
-    } form = {{DS_MODALFRAME | WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 0, 0, 160, 60}, 0, 0, 0};
-    return &form.head;
-}
-
-CString MailRegistryKey()
-{
-    CString key;
-    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key);
-    return key + "\\Mail";
-}
-
-DWORD GetMailRegValue(const char* name, DWORD preset)
-{
-    DWORD value = preset;
-    KemGetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, &value);
-    return value;
-}
-
-void SetMailRegValue(const char* name, DWORD value)
-{
-    KemSetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, value);
-}
-
-CMainFrame* MailFrameOf(CWnd* wnd)
-{
-    for (CWnd* w = wnd; w; w = w->GetParent()) {
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame))) return (CMainFrame*)w;
-        if (w->GetStyle() & WS_POPUP) {
-            CWnd* owner = w->GetOwner();
-            if (owner && owner != w) return MailFrameOf(owner);
-        }
-    }
-    return nullptr;
-}
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) s_instance = instance;
-    return TRUE;
-}
 
 extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
 {
