@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <string.h>
+#include <string>
 #include "mailmodel.h"
 #include "mailmsg.h"
 
@@ -244,7 +245,7 @@ CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* las
                 if (*c == '"' && c + 1 < close && c[1] == '"') ++c;
                 if (*c) field += *c;
             }
-            const char* sep = (const char*)memchr(close, separator, end - close);
+            const char* sep = (const char*)memchr(close, separator, (size_t)(end - close));
             if (sep) {
                 p = sep + 1;
                 if (last) *last = FALSE;
@@ -255,7 +256,7 @@ CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* las
             return field;
         }
     }
-    const char* sep = (const char*)memchr(start, separator, end - start);
+    const char* sep = end > start ? (const char*)memchr(start, separator, (size_t)(end - start)) : nullptr;
     const char* stop = sep ? sep : end;
     AppendWithoutNuls(field, start, stop);
     p = sep ? sep + 1 : end;
@@ -267,6 +268,17 @@ int ParseCsv(const char* text, size_t length, CsvRows& rows)
 {
     rows.clear();
     if (!text || !length) return 0;
+    // NUL bytes (UTF-16 text, a damaged file) carry nothing: they are left
+    // out before the lines are cut.
+    std::string packed;
+    if (memchr(text, 0, length)) {
+        packed.reserve(length);
+        for (size_t i = 0; i < length; ++i)
+            if (text[i]) packed += text[i];
+        text = packed.data();
+        length = packed.size();
+        if (!length) return 0;
+    }
     char separator = DetectSeparator(text, length);
     if (!separator) return 0;
     int width = 0;
