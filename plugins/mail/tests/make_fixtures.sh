@@ -10,3 +10,13 @@ convert -size 1600x1200 xc:blue -fill red -draw 'rectangle 0,0 799,1199' -qualit
 exiftool -q -overwrite_original -Orientation#=6 -DateTimeOriginal='2004:06:01 10:20:30' \
   -Make=Lumetra -Model='Test Camera' "$out/orient6.jpg"
 convert -size 300x200 xc:green "BMP3:$out/plain.bmp"
+# For Rotate: an Exif JPEG with orientation 1, an Exif JPEG without an
+# orientation and a patterned BMP, with ImageMagick's quarter turns of the
+# last two as the references.
+convert -size 160x120 plasma:fractal -seed 7 -quality 95 "$out/exif1.jpg"
+exiftool -q -overwrite_original -Orientation#=1 -DateTimeOriginal='2004:06:01 10:20:30' "$out/exif1.jpg"
+convert -size 160x120 gradient:red-blue -fill yellow -draw 'rectangle 0,0 39,29' -quality 95 "$out/exifnoorient.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal='2004:06:01 10:20:30' "$out/exifnoorient.jpg"
+convert "$out/exifnoorient.jpg" -rotate 90 -quality 95 "$out/exifnoorient_rot90.jpg"
+convert -size 64x40 gradient:white-black -fill red -draw 'rectangle 0,0 15,9' "BMP3:$out/pattern.bmp"
+convert "$out/pattern.bmp" -rotate 90 "BMP3:$out/pattern_rot90.bmp"

@@ -1,0 +1,562 @@
+// The mail frame and its panes and dialogs on the test thread, with the
+// picture plug-ins of the test folder's "Plugins" and folders of their own.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include <kemuifrw/dialogs.h>
+#include <kemuifrw/global.h>
+#include <plghub1.h>
+#include "mailer.h"
+#include "fakeras.h"
+
+namespace {
+
+std::string Here()
+{
+    char dir[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, dir);
+    return dir;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Dispatches until the condition holds (or a generous limit passes).
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (done()) return true;
+        Pump();
+        Sleep(10);
+    }
+    return done();
+}
+
+// Answers the skinned message boxes and runs an action on other dialogs of
+// this thread as they come up; every box's text is kept.
+class DialogDriver {
+public:
+    DialogDriver()
+    {
+        s_self = this;
+        m_timer = SetTimer(nullptr, 0, 40, Tick);
+    }
+    ~DialogDriver()
+    {
+        KillTimer(nullptr, m_timer);
+        s_self = nullptr;
+    }
+    std::vector<int> answers;                          // button ids, in order; IDCANCEL when none left
+    std::vector<std::string> texts;                    // the boxes seen
+    std::function<bool(CWnd*)> onDialog;               // other dialogs; true when handled
+
+private:
+    UINT_PTR m_timer;
+    static DialogDriver* s_self;
+
+    static BOOL CALLBACK Text(HWND child, LPARAM out)
+    {
+        char buffer[1024];
+        if (GetWindowTextA(child, buffer, sizeof buffer) > 0) *(std::string*)out += buffer;
+        return TRUE;
+    }
+    static BOOL CALLBACK Find(HWND wnd, LPARAM)
+    {
+        CWnd* w = CWnd::FromHandlePermanent(wnd);
+        if (!w || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+        if (dynamic_cast<CKemMessageBoxDlg*>(w)) {
+            std::string text;
+            EnumChildWindows(wnd, Text, (LPARAM)&text);
+            s_self->texts.push_back(text);
+            int answer = IDCANCEL;
+            if (!s_self->answers.empty()) {
+                answer = s_self->answers.front();
+                s_self->answers.erase(s_self->answers.begin());
+            }
+            PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), (LPARAM)GetDlgItem(wnd, answer));
+            return FALSE;
+        }
+        if (s_self->onDialog && dynamic_cast<CKemDialog*>(w) && s_self->onDialog(w)) return FALSE;
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_self) EnumThreadWindows(GetCurrentThreadId(), Find, 0);
+    }
+};
+DialogDriver* DialogDriver::s_self = nullptr;
+
+std::string Fixture(const char* name) { return Here() + "\\fixtures\\" + name; }
+
+class MailWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_base = Here() + "\\mailwnd_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        DeletePath(m_base.c_str(), nullptr, FALSE, TRUE, TRUE, TRUE);
+        CreateDirectoryA(m_base.c_str(), nullptr);
+        CreateDirectoryA((m_base + "\\data").c_str(), nullptr);
+        CreateDirectoryA((m_base + "\\work").c_str(), nullptr);
+        SetMailBaseFolders((m_base + "\\data").c_str(), (m_base + "\\work\\").c_str());
+        RegDeleteTreeA(HKEY_CURRENT_USER, MailRegistryKey());
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "mail test host", WS_POPUP, 0, 0, 200, 200, nullptr, 0);
+    }
+    void TearDown() override
+    {
+        if (m_frame && IsWindow(m_hFrame)) {
+            m_frame->m_nBusy = 0;
+            m_frame->DestroyWindow();
+        }
+        m_host.DestroyWindow();
+        Pump();
+        SetMailBaseFolders(nullptr, nullptr);
+        RegDeleteTreeA(HKEY_CURRENT_USER, MailRegistryKey());
+        DeletePath(m_base.c_str(), nullptr, FALSE, TRUE, TRUE, TRUE);
+    }
+    CMainFrame* Open(std::vector<std::string> files = {})
+    {
+        m_frame = new CMainFrame;
+        if (!m_frame->CreateFnpWnd("E-mail", m_host.GetSafeHwnd())) {
+            m_frame = nullptr;
+            return nullptr;
+        }
+        m_hFrame = m_frame->GetSafeHwnd();
+        std::vector<const char*> argv;
+        for (const std::string& f : files) argv.push_back(f.c_str());
+        m_frame->AddFiles((int)argv.size(), argv.data());
+        return m_frame;
+    }
+    CAttachmentCatalogCtrl& List() { return m_frame->GetComposePane()->GetAttachmentList(); }
+    std::string Unsent(const char* rest) { return m_base + "\\work\\Mail\\Unsent\\" + rest; }
+    std::string Copy(const char* name, const char* as)
+    {
+        std::string to = m_base + "\\" + as;
+        CopyFileA(Fixture(name).c_str(), to.c_str(), FALSE);
+        return to;
+    }
+
+    std::string m_base;
+    CWnd m_host;
+    CMainFrame* m_frame = nullptr;
+    HWND m_hFrame = nullptr;
+};
+
+// The picture as stored, 24 bits, rows bottom-up: width, height and bytes.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<BYTE> bytes;
+};
+
+Pixels Decode(const std::string& path)
+{
+    Pixels p;
+    HBITMAP bitmap = KemGetImage(CString(path.c_str()), TRUE, FALSE, nullptr, FALSE);
+    DIBSECTION dib = {};
+    if (bitmap && GetObjectA(bitmap, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
+        p.width = dib.dsBm.bmWidth;
+        p.height = dib.dsBm.bmHeight;
+        const BYTE* bits = (const BYTE*)dib.dsBm.bmBits;
+        p.bytes.assign(bits, bits + (size_t)dib.dsBm.bmWidthBytes * p.height);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    return p;
+}
+
+double MeanDifference(const Pixels& a, const Pixels& b)
+{
+    if (a.bytes.size() != b.bytes.size() || a.bytes.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.bytes.size(); ++i) sum += abs((int)a.bytes[i] - (int)b.bytes[i]);
+    return sum / a.bytes.size();
+}
+
+// Exif item of a picture through the import plug-ins; -1 when none.
+int ExifWord(const std::string& path, PLG_EXIFTAGID tag)
+{
+    CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
+    supervisor->InitPluginManager();
+    CMediaImportPlgMgr* importer = supervisor->GetMediaImportPlgMgrPtr(INFINITE);
+    int value = -1;
+    if (void* image = importer->OpenImage(path.c_str(), nullptr, 0)) {
+        PLGIIP_EXIFINFO item = {};
+        if (importer->GetExifInfo(image, tag, &item)) value = item.value.w[0];
+        importer->CloseImage(image);
+    }
+    supervisor->Release();
+    return value;
+}
+
+std::string ExifText(const std::string& path, PLG_EXIFTAGID tag)
+{
+    CPlgSupervisor* supervisor = CPlgSupervisor::GetInstance();
+    supervisor->InitPluginManager();
+    CMediaImportPlgMgr* importer = supervisor->GetMediaImportPlgMgrPtr(INFINITE);
+    std::string value;
+    if (void* image = importer->OpenImage(path.c_str(), nullptr, 0)) {
+        PLGIIP_EXIFINFO item = {};
+        if (importer->GetExifInfo(image, tag, &item) && item.value.psz) value = item.value.psz;
+        importer->CloseImage(image);
+    }
+    supervisor->Release();
+    return value;
+}
+
+} // namespace
+
+TEST_F(MailWindows, OpenedFromTheLauncherWithoutFiles)
+{
+    DialogDriver driver;
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Exists(Unsent("000000")));
+    EXPECT_FALSE(Exists(Unsent("000001")));
+    EXPECT_EQ(1, m_frame->GetDocument()->m_attachFolders.GetSize());
+    EXPECT_EQ(0, List().GetItemCount());
+    // Nothing written: closing asks nothing, and the work folder goes.
+    m_frame->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(IsWindow(m_hFrame));
+    EXPECT_TRUE(driver.texts.empty());
+    EXPECT_FALSE(Exists(m_base + "\\work\\Mail"));
+}
+
+TEST_F(MailWindows, FilesHandedOverAreCopiedAndShown)
+{
+    DialogDriver driver;
+    std::string a = Copy("orient6.jpg", "IMG_0001.JPG"), b = Copy("plain.bmp", "PLAIN.BMP");
+    ASSERT_TRUE(Open({a, b}));
+    EXPECT_TRUE(Exists(Unsent("000000\\IMG_0001.JPG")));
+    EXPECT_TRUE(Exists(Unsent("000000\\PLAIN.BMP")));
+    EXPECT_TRUE(PumpUntil([&] { return List().GetItemCount() == 2; }));
+    // A second addition makes the next folder; the list shows both.
+    const char* again[] = {a.c_str()};
+    m_frame->AddFiles(1, again);
+    EXPECT_TRUE(Exists(Unsent("000001\\IMG_0001.JPG")));
+    EXPECT_TRUE(PumpUntil([&] { return List().GetItemCount() == 3; }));
+    // With attachments, closing asks; Cancel keeps the frame.
+    driver.answers = {IDCANCEL};
+    m_frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    ASSERT_EQ(1u, driver.texts.size());
+    EXPECT_NE(std::string::npos, driver.texts[0].find(std::string(MailGloss(10123)).substr(0, 20)));
+    // While a send or a dial-up wait runs, a close is ignored.
+    m_frame->SetBusy(MAIL_BUSY_SENDING);
+    m_frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    EXPECT_EQ(1u, driver.texts.size());
+    m_frame->ClearBusy(MAIL_BUSY_SENDING);
+    m_frame->SetBusy(MAIL_BUSY_DIALING);
+    m_frame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    m_frame->ClearBusy(MAIL_BUSY_DIALING);
+    EXPECT_TRUE(Exists(Unsent("000000\\IMG_0001.JPG")));
+}
+
+TEST_F(MailWindows, SendTakesTheEditsAndChecksInOrder)
+{
+    DialogDriver driver;
+    ASSERT_TRUE(Open());
+    CMailComposePane* compose = m_frame->GetComposePane();
+    CMailOptionsPane* options = m_frame->GetOptionsPane();
+    CMailDocument* doc = m_frame->GetDocument();
+    ASSERT_TRUE(compose && options);
+    // Texts typed but never left: Send still takes them.
+    compose->m_wndSubject.SetWindowText("Typed subject");
+    compose->m_wndText.SetWindowText("Typed body");
+    options->m_wndNetwork.SetCheck(1);
+    options->m_wndDialup.SetCheck(0);
+    options->m_wndMsgSize.SetCheck(1);
+    options->m_wndSize.SetWindowText("5");
+    options->SendMessage(WM_COMMAND, MAKEWPARAM(2007, BN_CLICKED), 0);
+    EXPECT_STREQ("Typed subject", doc->m_strSubject);
+    EXPECT_STREQ("Typed body", doc->m_strBody);
+    EXPECT_EQ(100, doc->m_nSizeLimitKB);
+    EXPECT_EQ(0, doc->m_nDialup);
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 1; }));
+    EXPECT_NE(std::string::npos, driver.texts[0].find(MailGloss(10139)));
+    EXPECT_EQ(0u, m_frame->GetBusy());
+    doc->m_accounts.Add(new CMailAccount);
+    doc->m_nSelected = 0;
+    options->OnSend();
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 2; }));
+    EXPECT_NE(std::string::npos, driver.texts[1].find(MailGloss(10199)));
+    doc->m_recipients.Add(new CAddressEntry("Ann", "ann@x"));
+    compose->m_wndSubject.SetWindowText("");
+    options->OnSend();
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 3; }));
+    EXPECT_NE(std::string::npos, driver.texts[2].find(MailGloss(10216)));
+    EXPECT_EQ(0u, m_frame->GetBusy());
+}
+
+TEST_F(MailWindows, OptionsReadClampedAndSaved)
+{
+    CString key = MailRegistryKey();
+    struct Value { const char* name; DWORD value; } values[] = {
+        {"ChkMsgSize", 1}, {"EdtMsgSize", 50}, {"ChkResize", 1}, {"EdtSizeW", 5000},
+        {"EdtSizeH", 0xFFFFFFFF}, {"ChkConvert", 1}, {"CboConvert", 7}, {"ChkDialup", 2},
+    };
+    for (const Value& v : values) SetMailRegValue(v.name, v.value);
+    ASSERT_TRUE(Open());
+    CMailOptionsPane* options = m_frame->GetOptionsPane();
+    CMailDocument* doc = m_frame->GetDocument();
+    CString text;
+    options->m_wndSize.GetWindowText(text);
+    EXPECT_STREQ("100", text);
+    options->m_wndWidth.GetWindowText(text);
+    EXPECT_STREQ("1000", text);
+    options->m_wndHeight.GetWindowText(text);
+    EXPECT_STREQ("1000", text);
+    EXPECT_EQ(0, options->m_wndQuality.GetCurSel());
+    EXPECT_EQ(1, options->m_wndNetwork.GetCheck());
+    EXPECT_EQ(0, doc->m_nDialup);
+    EXPECT_EQ(100, doc->m_nSizeLimitKB);
+    EXPECT_EQ(1000, doc->m_options.resizeWidth);
+    // Resize off: the document's box is 0 x 0, the edits keep their texts.
+    options->m_wndResize.SetCheck(0);
+    options->ApplyResize();
+    EXPECT_EQ(0, doc->m_options.resizeWidth);
+    options->m_wndWidth.GetWindowText(text);
+    EXPECT_STREQ("1000", text);
+    // The spin steps stay within 100..1000.
+    options->m_wndWidth.SetWindowText("950");
+    options->m_wndWidth.FluctuateText(1);
+    options->m_wndWidth.GetWindowText(text);
+    EXPECT_STREQ("1000", text);
+    options->m_wndWidth.FluctuateText(1);
+    options->m_wndWidth.GetWindowText(text);
+    EXPECT_STREQ("1000", text);
+    options->m_wndWidth.SetWindowText("150");
+    options->m_wndWidth.FluctuateText(-1);
+    options->m_wndWidth.GetWindowText(text);
+    EXPECT_STREQ("100", text);
+    options->SaveOptions();
+    EXPECT_EQ(100u, GetMailRegValue("EdtSizeW", 0));
+    EXPECT_EQ(1000u, GetMailRegValue("EdtSizeH", 0));
+    EXPECT_EQ(0u, GetMailRegValue("ChkDialup", 7));
+    EXPECT_EQ(0u, GetMailRegValue("CboConvert", 7));
+}
+
+TEST_F(MailWindows, RotateRewritesTheTagOrTurnsThePixels)
+{
+    std::string exif = Copy("exif1.jpg", "EXIF1.JPG"), bare = Copy("exifnoorient.jpg", "BARE.JPG"),
+                bmp = Copy("pattern.bmp", "PATTERN.BMP");
+    ASSERT_TRUE(Open({exif, bare, bmp}));
+    ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() == 3; }));
+    auto select = [&](const char* name) {
+        // The list reads its folders again after each turn.
+        PumpUntil([&] { return List().GetItemCount() == 3; });
+        for (int i = 0; i < List().GetItemCount(); ++i) {
+            CKemThumbnailCatalogCtrl::tagStore store = {};
+            if (List().GetItemStore(i, store) && store.lpszPath && strstr(store.lpszPath, name))
+                List().SetItemSingleSelect(i);
+        }
+        Pump();
+    };
+    std::string copyExif = Unsent("000000\\EXIF1.JPG"), copyBare = Unsent("000000\\BARE.JPG"),
+                copyBmp = Unsent("000000\\PATTERN.BMP");
+    // Exif orientation 1 turned clockwise: only the tag changes.
+    Pixels before = Decode(copyExif);
+    select("EXIF1.JPG");
+    m_frame->SendMessage(WM_COMMAND, MAIL_ID_ROTATE_CW);
+    EXPECT_EQ(6, ExifWord(copyExif, 274));
+    Pixels after = Decode(copyExif);
+    EXPECT_EQ(before.width, after.width);
+    EXPECT_TRUE(before.bytes == after.bytes);
+    // Exif without an orientation: the pixels turn as ImageMagick's
+    // -rotate 90 turns them; the Exif stays, upright and with the new size.
+    select("BARE.JPG");
+    m_frame->SendMessage(WM_COMMAND, MAIL_ID_ROTATE_CW);
+    Pixels turned = Decode(copyBare), reference = Decode(Fixture("exifnoorient_rot90.jpg"));
+    EXPECT_EQ(reference.width, turned.width);
+    EXPECT_EQ(reference.height, turned.height);
+    EXPECT_LT(MeanDifference(turned, reference), 4.0);
+    EXPECT_EQ(1, ExifWord(copyBare, 274));
+    EXPECT_EQ("2004:06:01 10:20:30", ExifText(copyBare, 36867));
+    // A BMP is turned and written as BMP, exactly.
+    select("PATTERN.BMP");
+    m_frame->SendMessage(WM_COMMAND, MAIL_ID_ROTATE_CW);
+    Pixels bmpTurned = Decode(copyBmp), bmpReference = Decode(Fixture("pattern_rot90.bmp"));
+    EXPECT_EQ(bmpReference.width, bmpTurned.width);
+    EXPECT_TRUE(bmpReference.bytes == bmpTurned.bytes);
+    EXPECT_FALSE(Exists(copyBmp + ".rot"));
+}
+
+TEST_F(MailWindows, RemovingAnAccountKeepsTheChosenSender)
+{
+    ASSERT_TRUE(Open());
+    CMailDocument* doc = m_frame->GetDocument();
+    for (const char* a : {"a0@x", "a1@x", "a2@x"}) {
+        CMailAccount* account = new CMailAccount;
+        account->m_strName = "n";
+        account->m_strAddress = a;
+        account->m_strServer = "s";
+        doc->m_accounts.Add(account);
+    }
+    SetMailRegValue("AccountIdx", 2);
+    m_frame->GetComposePane()->FillAccountCombo();
+    EXPECT_EQ(2, doc->m_nSelected);
+    // Account 0 removed: a2 stays the sender, now at index 1.
+    DialogDriver driver;
+    driver.onDialog = [](CWnd* w) {
+        CSenderDlg* dlg = dynamic_cast<CSenderDlg*>(w);
+        if (!dlg) return false;
+        dlg->m_wndList.SetItemState(0, 0, CKemReportCtrl::STATE_SELECTED, FALSE);
+        dlg->OnRemove();
+        dlg->OnOK();
+        return true;
+    };
+    m_frame->GetComposePane()->OnAccount();
+    ASSERT_EQ(2, doc->m_accounts.GetSize());
+    EXPECT_EQ(1u, GetMailRegValue("AccountIdx", 9));
+    EXPECT_EQ(1, doc->m_nSelected);
+    EXPECT_STREQ("a2@x", doc->GetSelectedAccount()->m_strAddress);
+    // The chosen account itself removed: no sender, not the one after it.
+    driver.onDialog = [](CWnd* w) {
+        CSenderDlg* dlg = dynamic_cast<CSenderDlg*>(w);
+        if (!dlg) return false;
+        dlg->m_wndList.SetItemState(1, 0, CKemReportCtrl::STATE_SELECTED, FALSE);
+        dlg->OnRemove();
+        dlg->OnOK();
+        return true;
+    };
+    m_frame->GetComposePane()->OnAccount();
+    EXPECT_EQ(-1, doc->m_nSelected);
+    EXPECT_EQ(nullptr, doc->GetSelectedAccount());
+    // Account.dat holds what is left.
+    CPtrArray back;
+    EXPECT_TRUE(LoadAccountFile(GetMailFilePath(0), back));
+    ASSERT_EQ(1, back.GetSize());
+    EXPECT_STREQ("a1@x", ((CMailAccount*)back[0])->m_strAddress);
+    for (INT_PTR i = 0; i < back.GetSize(); ++i) delete (CMailAccount*)back[i];
+}
+
+TEST_F(MailWindows, AddressBookWritesItsFileOnlyOnOk)
+{
+    ASSERT_TRUE(Open());
+    CMailComposePane* compose = m_frame->GetComposePane();
+    CMailDocument* doc = m_frame->GetDocument();
+    DialogDriver driver;
+    // A new book confirmed at once: a file of 4 bytes, no recipients.
+    driver.onDialog = [](CWnd* w) {
+        CAddressBookDlg* dlg = dynamic_cast<CAddressBookDlg*>(w);
+        if (!dlg) return false;
+        dlg->OnOK();
+        return true;
+    };
+    compose->OnAddress();
+    std::string path = (LPCSTR)GetMailFilePath(1);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(4u, data.nFileSizeLow);
+    // Entries added and moved to To with OK: the recipients and the To list.
+    driver.onDialog = [](CWnd* w) {
+        CAddressBookDlg* dlg = dynamic_cast<CAddressBookDlg*>(w);
+        if (!dlg) return false;
+        for (const char* n : {"Ann", "Bob", "Carol, Jr."})
+            dlg->m_entries.Add(new CAddressEntry(n, (std::string(n, 3) + "@example.org").c_str()));
+        dlg->FillAddressList();
+        dlg->m_wndAddresses.ApplySelection(CRowSelection::SINGLE, 0);
+        dlg->m_wndAddresses.ApplySelection(CRowSelection::TOGGLE, 2);
+        dlg->OnAddToList();
+        dlg->OnOK();
+        return true;
+    };
+    compose->OnAddress();
+    ASSERT_EQ(2, doc->m_recipients.GetSize());
+    EXPECT_STREQ("Carol, Jr.", ((CAddressEntry*)doc->m_recipients[1])->m_strName);
+    ASSERT_EQ(2, doc->m_to.GetSize());
+    EXPECT_STREQ("Ann<Ann@example.org>", doc->m_to[0]);
+    EXPECT_EQ(2, compose->m_wndTo.GetCount());
+    // Cancel after a removal leaves the file and the recipients.
+    driver.onDialog = [](CWnd* w) {
+        CAddressBookDlg* dlg = dynamic_cast<CAddressBookDlg*>(w);
+        if (!dlg) return false;
+        dlg->m_wndAddresses.ApplySelection(CRowSelection::SINGLE, 0);
+        dlg->OnRemove();
+        dlg->EndDialog(IDCANCEL);
+        return true;
+    };
+    compose->OnAddress();
+    CPtrArray book;
+    EXPECT_TRUE(LoadAddressFile(path.c_str(), book));
+    EXPECT_EQ(3, book.GetSize());
+    DeleteEntries(book);
+    EXPECT_EQ(2, doc->m_recipients.GetSize());
+    // Removing recipients 1 and 3 of four leaves 0 and 2.
+    doc->m_recipients.Add(new CAddressEntry("Dan", "dan@x"));
+    doc->m_recipients.Add(new CAddressEntry("Eve", "eve@x"));
+    compose->FillToList();
+    compose->m_wndTo.SetSel(1, TRUE);
+    compose->m_wndTo.SetSel(3, TRUE);
+    compose->OnRemoveRecipients();
+    ASSERT_EQ(2, doc->m_recipients.GetSize());
+    EXPECT_STREQ("Ann", ((CAddressEntry*)doc->m_recipients[0])->m_strName);
+    EXPECT_STREQ("Dan", ((CAddressEntry*)doc->m_recipients[1])->m_strName);
+    ASSERT_EQ(2, doc->m_to.GetSize());
+    EXPECT_STREQ("Dan<dan@x>", doc->m_to[1]);
+}
+
+TEST_F(MailWindows, DialUpOfTheFrameWithTheStandIns)
+{
+    // Stand-in entries: 0 "Office" dials, 1 "Home" is open already, 2 "Bad" fails.
+    CMainFrame::s_strRasFolder = (Here() + "\\ras").c_str();
+    ASSERT_TRUE(Open());
+    DialogDriver driver;
+    driver.answers = {IDYES};
+    driver.onDialog = [](CWnd* w) {
+        CConnectionDlg* dlg = dynamic_cast<CConnectionDlg*>(w);
+        if (!dlg) return false;
+        dlg->OnOK();
+        return true;
+    };
+    // Windows 95 family, "Office": dialled with the progress dialog, then
+    // the hang-up question (Yes) and the hang-up.
+    CMainFrame::s_nPlatformNT = 0;
+    SetMailRegValue("EntryIdx", 0);
+    ASSERT_EQ(DIAL_STARTED, m_frame->ConnectDialUp());
+    m_frame->GetDocument()->WaitForDialUp();
+    EXPECT_EQ(RAS_STATE_CONNECTED, m_frame->m_nDialState);
+    ASSERT_TRUE(m_frame->m_pDialProgress);
+    EXPECT_STREQ(DialStateText(RAS_STATE_CONNECTED, "Office"), m_frame->m_pDialProgress->m_strText);
+    m_frame->HangUp(TRUE);
+    ASSERT_EQ(1u, driver.texts.size());
+    EXPECT_NE(std::string::npos, driver.texts[0].find("Office"));
+    EXPECT_EQ(nullptr, m_frame->m_pDialer);
+    EXPECT_EQ(RAS_STATE_DISCONNECTED, m_frame->m_nDialState);
+    EXPECT_EQ(0u, m_frame->GetBusy());
+    // "Home" is open: used as it is, never hung up, nothing asked.
+    SetMailRegValue("EntryIdx", 1);
+    EXPECT_EQ(DIAL_OPEN_95, m_frame->ConnectDialUp());
+    EXPECT_EQ(nullptr, m_frame->m_pDialer);
+    m_frame->HangUp(TRUE);
+    EXPECT_EQ(1u, driver.texts.size());
+    // NT family, "Bad": the dial dialog's error is shown and nothing is sent.
+    CMainFrame::s_nPlatformNT = 1;
+    SetMailRegValue("EntryIdx", 2);
+    EXPECT_EQ(DIAL_CANCELLED, m_frame->ConnectDialUpNT());
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 2; }));
+    EXPECT_NE(std::string::npos, driver.texts[1].find("691"));
+    EXPECT_EQ(nullptr, m_frame->m_pDialer);
+    // Cancel in the connection dialog.
+    driver.onDialog = [](CWnd* w) {
+        CConnectionDlg* dlg = dynamic_cast<CConnectionDlg*>(w);
+        if (!dlg) return false;
+        dlg->OnCancel();
+        return true;
+    };
+    EXPECT_EQ(DIAL_CANCELLED, m_frame->ConnectDialUpNT());
+    CMainFrame::s_nPlatformNT = 0;
+    EXPECT_EQ(DIAL_CANCELLED, m_frame->ConnectDialUp());
+    EXPECT_EQ(nullptr, m_frame->m_pDialer);
+    CMainFrame::s_nPlatformNT = -1;
+    CMainFrame::s_strRasFolder.Empty();
+}
