@@ -23,36 +23,10 @@ enum {
     ID_TOLIST = 7929,
 };
 
-void SetCaptionIcon(CKemDialog* dialog, int image)
-{
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, image};
-    dialog->SetAppIcon(&icon);
-}
-
-void CreateHelpButton(CKemPushButton& button, CWnd* parent, int x, int y)
-{
-    button.CreateKem("", CPoint(x, y), 20, parent, 9, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    button.SetImage(&help);
-}
-
 void SetIcon12(CKemPushButton& button, int image)
 {
     tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON12", 12, 12}, image};
     button.SetImage(&icon);
-}
-
-// Help and F1 of the address book's dialogs.
-BOOL OnHelp(CWnd* dialog, UINT topic, UINT message, WPARAM wParam, LRESULT* pResult)
-{
-    if ((message == WM_COMMAND && LOWORD(wParam) == 9) || message == WM_HELP) {
-        KemHelp(dialog->GetSafeHwnd(), topic);
-        if (message == WM_COMMAND) {
-            *pResult = 0;
-            return TRUE;
-        }
-    }
-    return FALSE;
 }
 
 // A mouse message's point in the report's scrolled window coordinates.
@@ -268,9 +242,7 @@ void CAddressBookDlg::FillToListFromDocument()
 BOOL CAddressBookDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 430, 372, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20014));
-    SetCaptionIcon(this, 33);
+    MailDialogFrame(this, 430, 372, 20014, 33);
     m_wndTo.Create(MailGloss(20552), 0x50020000, CRect(11, 161, 61, 179), this, 0xFFFF);
     m_wndTo.SetFont(KemGetFont(nullptr, 12, 0, FALSE), FALSE);
     for (CAddressReportCtrl* list : {&m_wndAddresses, &m_wndToList}) {
@@ -292,7 +264,7 @@ BOOL CAddressBookDlg::OnInitDialog()
     SetIcon12(m_wndAdd, 9);
     m_wndRemoveTo.CreateKem(MailGloss(20445), CPoint(346, 181), 74, this, ID_REMOVE_TO, KEMBS_PUSH, kButton);
     SetIcon12(m_wndRemoveTo, 1);
-    CreateHelpButton(m_wndHelp, this, 10, 314);
+    MailCreateHelpButton(m_wndHelp, this, 10, 314);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(346, 314), 74, this, IDCANCEL, KEMBS_PUSH, kButton);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(256, 313), 74, this, IDOK, KEMBS_DEFPUSH, kButton);
     UpdateButtons();
@@ -427,7 +399,7 @@ void CAddressBookDlg::OnImport()
 
 BOOL CAddressBookDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (OnHelp(this, 1404, message, wParam, pResult)) return TRUE;
+    if (MailHandleHelp(this, 1404, message, wParam, pResult)) return TRUE;
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case ID_NEW: OnNew(); *pResult = 0; return TRUE;
@@ -456,25 +428,15 @@ void CAddressEntryDlg::UpdateOkButton()
 BOOL CAddressEntryDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 360, 180, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20308));
-    SetCaptionIcon(this, 33);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    struct Label {
-        UINT id;
-        RECT rect;
-        DWORD style;
-    } labels[3] = {{20347, {4, 30, 96, 54}, 0x50020002},
+    MailDialogFrame(this, 360, 180, 20308, 33);
+    const MailLabel labels[3] = {{20347, {4, 30, 96, 54}, 0x50020002},
                    {20309, {4, 74, 96, 98}, 0x50020002},
                    {30233, {122, 93, 272, 111}, 0x50020000}};
-    for (int i = 0; i < 3; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), labels[i].style, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-    }
+    MailCreateLabels(this, m_wndLabels, labels, 3);
     m_wndName.CreateKem(113, 25, 237, this, 7923, 0x56010080);
     m_wndAddress.CreateKem(113, 69, 237, this, 7924, 0x56010080);
     ::ImmAssociateContext(m_wndAddress.GetSafeHwnd(), nullptr);
-    CreateHelpButton(m_wndHelp, this, 6, 121);
+    MailCreateHelpButton(m_wndHelp, this, 6, 121);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(276, 122), 74, this, IDCANCEL, KEMBS_PUSH, kButton);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(186, 121), 74, this, IDOK, KEMBS_DEFPUSH, kButton);
     if (CAddressEntry* entry = m_pBook ? m_pBook->GetCurrentEntry() : nullptr) {
@@ -493,8 +455,7 @@ void CAddressEntryDlg::OnOK()
     m_wndName.GetWindowText(name);
     m_wndAddress.GetWindowText(address);
     if (name.IsEmpty() || address.IsEmpty()) return;
-    if (ExtractAddress(address).IsEmpty() && KemMessageBox(this, MailGloss(10140), nullptr, MB_OKCANCEL) != IDOK)
-        return;
+    if (!MailKeepAddress(this, address)) return;
     EndDialog(IDOK);
     if (CAddressEntry* entry = m_pBook ? m_pBook->GetCurrentEntry() : nullptr) {
         entry->m_strName = name;
@@ -504,7 +465,7 @@ void CAddressEntryDlg::OnOK()
 
 BOOL CAddressEntryDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (OnHelp(this, 1404, message, wParam, pResult)) return TRUE;
+    if (MailHandleHelp(this, 1404, message, wParam, pResult)) return TRUE;
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && (LOWORD(wParam) == 7923 || LOWORD(wParam) == 7924))
         UpdateOkButton();
     return CKemDialog::OnWndMsg(message, wParam, lParam, pResult);
@@ -526,9 +487,7 @@ void CCsvFileDlg::SetFolder(const char* folder)
 BOOL CCsvFileDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 452, 325, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20205));
-    SetCaptionIcon(this, 16);
+    MailDialogFrame(this, 452, 325, 20205, 16);
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     m_wndLabels[0].Create(MailGloss(20204), 0x50000000, CRect(245, 30, 405, 46), this, 0xFFFF);
     m_wndLabels[1].Create(MailGloss(20201), 0x50000000, CRect(245, 79, 405, 95), this, 0xFFFF);
@@ -551,7 +510,7 @@ BOOL CCsvFileDlg::OnInitDialog()
     m_wndFormat.CreateKem(245, 97, 198, this, 7894, 0x56010000);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(279, 269), 74, this, IDOK, KEMBS_DEFPUSH, kButton);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(369, 269), 74, this, IDCANCEL, KEMBS_PUSH, kButton);
-    CreateHelpButton(m_wndHelp, this, 7, 270);
+    MailCreateHelpButton(m_wndHelp, this, 7, 270);
     m_wndFormat.AddString(MailGloss(20208));
     m_wndFormat.SetCurSel(0);
     FillFileList();
@@ -647,7 +606,7 @@ void CCsvFileDlg::OnOK()
 
 BOOL CCsvFileDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (OnHelp(this, 1405, message, wParam, pResult)) return TRUE;
+    if (MailHandleHelp(this, 1405, message, wParam, pResult)) return TRUE;
     if (message == WM_COMMAND) {
         if (LOWORD(wParam) == 7892 && HIWORD(wParam) == LBN_SELCHANGE) OnSelChange();
         if (LOWORD(wParam) == 7891 && HIWORD(wParam) == BN_CLICKED) {
@@ -686,24 +645,15 @@ BOOL CImportAddressDlg::SetPath(const char* path)
 BOOL CImportAddressDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 430, 320, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20273));
-    SetCaptionIcon(this, 33);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    struct Label {
-        UINT id;
-        RECT rect;
-    } labels[3] = {{20274, {11, 12, 211, 24}}, {20347, {8, 193, 98, 209}}, {20309, {8, 229, 113, 261}}};
-    for (int i = 0; i < 3; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), 0x50020000, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-    }
+    MailDialogFrame(this, 430, 320, 20273, 33);
+    const MailLabel labels[3] = {{20274, {11, 12, 211, 24}, 0x50020000}, {20347, {8, 193, 98, 209}, 0x50020000}, {20309, {8, 229, 113, 261}, 0x50020000}};
+    MailCreateLabels(this, m_wndLabels, labels, 3);
     m_wndSheet.CreateKem(CRect(6, 25, 420, 181), this, 7975, 0x56000000);
     m_wndSheet.SetReportStyle(KEMRS_HEADERROW | KEMRS_SELROWS, FALSE);
     m_wndSheet.ShowScrollBar(SB_BOTH, TRUE);
     m_wndName.CreateKem(114, 189, 70, this, 7973, 0x56010000);
     m_wndAddress.CreateKem(114, 225, 70, this, 7974, 0x56010000);
-    CreateHelpButton(m_wndHelp, this, 10, 262);
+    MailCreateHelpButton(m_wndHelp, this, 10, 262);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(256, 261), 74, this, 7971, KEMBS_DEFPUSH, kButton);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(346, 262), 74, this, 7972, KEMBS_PUSH, kButton);
     LoadSheet();
@@ -777,7 +727,7 @@ void CImportAddressDlg::OnOK()
 
 BOOL CImportAddressDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (OnHelp(this, 1405, message, wParam, pResult)) return TRUE;
+    if (MailHandleHelp(this, 1405, message, wParam, pResult)) return TRUE;
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         if (LOWORD(wParam) == 7971) {
             OnOK();

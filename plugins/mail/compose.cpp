@@ -194,21 +194,12 @@ int CMailComposePane::OnCreatePane()
     if (frame) frame->RegisterComposePane(this);
     CMailDocument* doc = Document();
     m_wndAttach.SetDocument(doc);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    struct Label {
-        UINT id;
-        RECT rect;
-        DWORD style;
-    } labels[5] = {{20236, {9, 20, 58, 36}, 0x50020002},
+    const MailLabel labels[5] = {{20236, {9, 20, 58, 36}, 0x50020002},
                    {20552, {9, 49, 58, 65}, 0x50020002},
                    {20537, {13, 135, 58, 152}, 0x50020002},
                    {20545, {13, 162, 58, 179}, 0x50020002},
                    {20029, {13, 345, 133, 362}, 0x50020000}};
-    for (int i = 0; i < 5; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), labels[i].style, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-        m_wndLabels[i].SetBkColor(kPanelColour);
-    }
+    MailCreateLabels(this, m_wndLabels, labels, 5, kPanelColour);
     tagKemImageListIndex add = {{nullptr, "KEMUIB_ICON12", 12, 12}, 2};
     tagKemImageListIndex remove = {{nullptr, "KEMUIB_ICON12", 12, 12}, 1};
     m_wndAccount.CreateKem(MailGloss(20006), CPoint(0, 0), 83, this, ID_ACCOUNT, KEMBS_PUSH, kButton);

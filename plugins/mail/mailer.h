@@ -44,6 +44,21 @@ void SetMailRegValue(const char* name, DWORD value);
 // The mail frame above a window of it (pane, dialog), or null.
 CMainFrame* MailFrameOf(CWnd* wnd);
 
+// What the mail dialogs share: size, title and caption icon; labels from a
+// table; the help button (icon 62) and its topic; the question whether an
+// address without a recognisable mail address is kept as typed.
+struct MailLabel {
+    UINT id;        // glossary text
+    RECT rect;
+    DWORD style;
+};
+void MailDialogFrame(CKemDialog* dialog, int width, int height, UINT title, int icon);
+void MailCreateLabels(CWnd* parent, CKemStatic* labels, const MailLabel* table, int count, int background = -1);
+void MailCreateHelpButton(CKemPushButton& button, CWnd* parent, int x, int y);
+// Help (the button 9 or F1) of a dialog; TRUE when the message was the button's.
+BOOL MailHandleHelp(CWnd* dialog, DWORD topic, UINT message, WPARAM wParam, LRESULT* pResult);
+BOOL MailKeepAddress(CWnd* dialog, const CString& address);
+
 // ---- attachment list ----------------------------------------------------
 
 // Process-wide: a drop copy runs.

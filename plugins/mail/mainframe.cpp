@@ -97,6 +97,44 @@ CMainFrame* MailFrameOf(CWnd* wnd)
     return nullptr;
 }
 
+void MailDialogFrame(CKemDialog* dialog, int width, int height, UINT title, int icon)
+{
+    dialog->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    dialog->SetWindowText(MailGloss(title));
+    tagKemImageListIndex image = {{nullptr, "KEMUIB_ICON16", 16, 16}, icon};
+    dialog->SetAppIcon(&image);
+}
+
+void MailCreateLabels(CWnd* parent, CKemStatic* labels, const MailLabel* table, int count, int background)
+{
+    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
+    for (int i = 0; i < count; ++i) {
+        labels[i].Create(MailGloss(table[i].id), table[i].style, table[i].rect, parent, 0xFFFF);
+        labels[i].SetFont(font, FALSE);
+        if (background >= 0) labels[i].SetBkColor(background);
+    }
+}
+
+void MailCreateHelpButton(CKemPushButton& button, CWnd* parent, int x, int y)
+{
+    button.CreateKem("", CPoint(x, y), 20, parent, 9, KEMBS_PUSH, KEM_BUTTON_STYLE);
+    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
+    button.SetImage(&help);
+}
+
+BOOL MailHandleHelp(CWnd* dialog, DWORD topic, UINT message, WPARAM wParam, LRESULT* pResult)
+{
+    BOOL button = message == WM_COMMAND && LOWORD(wParam) == 9;
+    if (button || message == WM_HELP) KemHelp(dialog->GetSafeHwnd(), topic);
+    if (button) *pResult = 0;
+    return button;
+}
+
+BOOL MailKeepAddress(CWnd* dialog, const CString& address)
+{
+    return !ExtractAddress(address).IsEmpty() || KemMessageBox(dialog, MailGloss(10140), nullptr, MB_OKCANCEL) == IDOK;
+}
+
 CString CMainFrame::s_strRasFolder;
 int CMainFrame::s_nPlatformNT = -1;
 

@@ -79,18 +79,11 @@ CMailDocument* CMailOptionsPane::Document()
 
 int CMailOptionsPane::OnCreatePane()
 {
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     m_wndReduce.CreateKem(MailGloss(20440), CRect(5, 87, 209, 258), this, (UINT)-1);
     m_wndConnection.CreateKem(MailGloss(20251), CRect(5, 303, 209, 373), this, (UINT)-1);
-    struct Label {
-        UINT id;
-        RECT rect;
-    } labels[4] = {{20316, {29, 44, 77, 60}}, {20569, {160, 44, 210, 60}}, {20306, {106, 131, 122, 147}},
-                   {20285, {24, 208, 144, 224}}};
-    for (int i = 0; i < 4; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), 0x50020000, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-    }
+    const MailLabel labels[4] = {{20316, {29, 44, 77, 60}, 0x50020000}, {20569, {160, 44, 210, 60}, 0x50020000}, {20306, {106, 131, 122, 147}, 0x50020000},
+                   {20285, {24, 208, 144, 224}, 0x50020000}};
+    MailCreateLabels(this, m_wndLabels, labels, 4);
     m_wndSend.CreateKem(MailGloss(20489), CPoint(8, 300), 198, this, ID_SEND, KEMBS_LARGEPUSH, 0x5601000B);
     tagKemImageListIndex send = {{nullptr, "KEMUIB_ICON16", 16, 16}, 52};
     m_wndSend.SetImage(&send);

@@ -9,18 +9,6 @@ namespace {
 const DWORD kChild = WS_CHILD | WS_VISIBLE;
 const UINT_PTR kHideTimer = 1;
 
-void SetCaptionIcon(CKemDialog* dialog, int image)
-{
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, image};
-    dialog->SetAppIcon(&icon);
-}
-
-void HelpIcon(CKemPushButton& button)
-{
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    button.SetImage(&help);
-}
-
 } // namespace
 
 // ---- sending dialog ----
@@ -44,9 +32,7 @@ BOOL CSendProgressDlg::CreateDlg(CWnd* owner)
 BOOL CSendProgressDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 430, 164, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20493));
-    SetCaptionIcon(this, 40);
+    MailDialogFrame(this, 430, 164, 20493, 40);
     if (!m_wndProgress.CreateKem(kChild, CRect(88, 37, 348, 60), this, 7880)) {
         if (m_pOwner) m_pOwner->EnableWindow(TRUE);
         return FALSE;
@@ -151,24 +137,14 @@ CConnectionDlg::~CConnectionDlg()
 BOOL CConnectionDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 360, 224, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20251));
-    SetCaptionIcon(this, 38);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    struct Label {
-        UINT id;
-        RECT rect;
-    } labels[3] = {{20103, {8, 24, 108, 56}}, {20584, {8, 66, 108, 98}}, {20401, {8, 110, 108, 142}}};
-    for (int i = 0; i < 3; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), 0x50020002, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-    }
+    MailDialogFrame(this, 360, 224, 20251, 38);
+    const MailLabel labels[3] = {{20103, {8, 24, 108, 56}, 0x50020002}, {20584, {8, 66, 108, 98}, 0x50020002}, {20401, {8, 110, 108, 142}, 0x50020002}};
+    MailCreateLabels(this, m_wndLabels, labels, 3);
     m_wndEntry.CreateKem(113, 17, 233, this, 7963, kChild | WS_TABSTOP);
     m_wndUser.CreateKem(113, 61, 233, this, 7964, 0x56010080);
     m_wndPassword.CreateKem(113, 105, 233, this, 7965, 0x56010080 | ES_PASSWORD);
     m_wndSave.CreateKem(MailGloss(20464), CRect(113, 138, 222, 155), this, 7966, KEMBS_CHECKBOX, 0x5601000B);
-    m_wndHelp.CreateKem("", CPoint(6, 166), 20, this, 9, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    HelpIcon(m_wndHelp);
+    MailCreateHelpButton(m_wndHelp, this, 6, 166);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(186, 165), 74, this, IDOK, KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(276, 166), 74, this, IDCANCEL, KEMBS_PUSH,
                           KEM_BUTTON_STYLE | WS_TABSTOP);
@@ -249,9 +225,7 @@ BOOL CDialProgressDlg::CreateDlg()
 BOOL CDialProgressDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 430, 164, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20102));
-    SetCaptionIcon(this, 40);
+    MailDialogFrame(this, 430, 164, 20102, 40);
     m_strText = MailGloss(10158);
     m_wndText.Create(m_strText, kChild | SS_LEFT | SS_NOPREFIX, CRect(15, 54, 415, 71), this, 0xFFFF);
     m_wndText.SetFont(KemGetFont(nullptr, 12, 0, FALSE), FALSE);

@@ -9,19 +9,6 @@ namespace {
 
 const DWORD kButton = 0x5601000B;
 
-void SetCaptionIcon(CKemDialog* dialog, int image)
-{
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, image};
-    dialog->SetAppIcon(&icon);
-}
-
-void CreateHelpButton(CKemPushButton& button, CWnd* parent, int x, int y)
-{
-    button.CreateKem("", CPoint(x, y), 20, parent, 9, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    button.SetImage(&help);
-}
-
 int LanguageId()
 {
     return KemGetStringLangID() & 0x3FF;
@@ -122,9 +109,7 @@ void CSenderDlg::FillList()
 BOOL CSenderDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 537, 280, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20492));
-    SetCaptionIcon(this, 33);
+    MailDialogFrame(this, 537, 280, 20492, 33);
     m_wndList.CreateKem(CRect(6, 25, 443, 215), this, 7983, 0x56000000);
     m_wndList.SetReportStyle(0x19, FALSE);
     m_wndList.SetSize(0, 3);
@@ -137,7 +122,7 @@ BOOL CSenderDlg::OnInitDialog()
     m_wndRemove.CreateKem(MailGloss(20445), CPoint(453, 81), 74, this, 7987, KEMBS_PUSH, kButton);
     tagKemImageListIndex remove = {{nullptr, "KEMUIB_ICON12", 12, 12}, 1};
     m_wndRemove.SetImage(&remove);
-    CreateHelpButton(m_wndHelp, this, 10, 222);
+    MailCreateHelpButton(m_wndHelp, this, 10, 222);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(363, 221), 74, this, 7981, KEMBS_DEFPUSH, kButton);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(453, 222), 74, this, 7982, KEMBS_PUSH, kButton);
     CMailDocument* doc = m_pFrame ? m_pFrame->GetDocument() : nullptr;
@@ -246,28 +231,18 @@ void CAccountDlg::UpdateOkButton()
 BOOL CAccountDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, 380, 208, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    SetWindowText(MailGloss(20307));
-    SetCaptionIcon(this, 33);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    struct Label {
-        UINT id;
-        RECT rect;
-        DWORD style;
-    } labels[6] = {{20347, {6, 22, 126, 46}, 0x50020002},   {20309, {6, 66, 126, 90}, 0x50020002},
+    MailDialogFrame(this, 380, 208, 20307, 33);
+    const MailLabel labels[6] = {{20347, {6, 22, 126, 46}, 0x50020002},   {20309, {6, 66, 126, 90}, 0x50020002},
                    {20490, {6, 110, 126, 144}, 0x50020002}, {30235, {6, 136, 116, 150}, 0x50020002},
                    {30233, {142, 85, 292, 103}, 0x50020000}, {30234, {142, 129, 292, 147}, 0x50020000}};
-    for (int i = 0; i < 6; ++i) {
-        m_wndLabels[i].Create(MailGloss(labels[i].id), labels[i].style, labels[i].rect, this, 0xFFFF);
-        m_wndLabels[i].SetFont(font, FALSE);
-    }
+    MailCreateLabels(this, m_wndLabels, labels, 6);
     m_wndName.CreateKem(133, 17, 237, this, 7953, 0x56010080);
     m_wndAddress.CreateKem(133, 61, 237, this, 7954, 0x56010080);
     ::ImmAssociateContext(m_wndAddress.GetSafeHwnd(), nullptr);
     m_wndAddress.SetLimitText(255);
     m_wndServer.CreateKem(133, 105, 237, this, 7955, 0x56010080);
     ::ImmAssociateContext(m_wndServer.GetSafeHwnd(), nullptr);
-    CreateHelpButton(m_wndHelp, this, 10, 150);
+    MailCreateHelpButton(m_wndHelp, this, 10, 150);
     m_wndCancel.CreateKem(MailGloss(20071), CPoint(296, 150), 74, this, IDCANCEL, KEMBS_PUSH, kButton);
     m_wndOK.CreateKem(MailGloss(20378), CPoint(206, 149), 74, this, IDOK, KEMBS_DEFPUSH, kButton);
     if (CMailAccount* account = m_pSender ? m_pSender->GetCurrentAccount() : nullptr) {
@@ -288,8 +263,7 @@ void CAccountDlg::OnOK()
     m_wndAddress.GetWindowText(address);
     m_wndServer.GetWindowText(server);
     if (name.IsEmpty() || address.IsEmpty() || server.IsEmpty()) return;
-    if (ExtractAddress(address).IsEmpty() && KemMessageBox(this, MailGloss(10140), nullptr, MB_OKCANCEL) != IDOK)
-        return;
+    if (!MailKeepAddress(this, address)) return;
     EndDialog(IDOK);
     if (CMailAccount* account = m_pSender ? m_pSender->GetCurrentAccount() : nullptr) {
         account->m_strAddress = address;

@@ -2,6 +2,7 @@
 // the general filters of the test folder's "Plugins".
 #include <windows.h>
 #include <gtest/gtest.h>
+#include "testfiles.h"
 #include <string>
 #include <vector>
 #include <plghub1.h>
@@ -11,25 +12,6 @@
 namespace {
 
 std::string Fixture(const char* name) { return std::string("fixtures\\") + name; }
-
-std::string ReadBytes(const std::string& path)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out(GetFileSize(f, nullptr), '\0');
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(f, &out[0], (DWORD)out.size(), &got, nullptr);
-    CloseHandle(f);
-    return out;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
-    CloseHandle(f);
-}
 
 class Attach : public ::testing::Test {
 protected:

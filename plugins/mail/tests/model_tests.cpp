@@ -3,6 +3,7 @@
 // the send options.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include "testfiles.h"
 #include <string>
 #include <vector>
 #include "mailmodel.h"
@@ -15,25 +16,6 @@ struct CsvSample {
     std::vector<std::vector<std::string>> rows;
 };
 #include "csv_table.inc"
-
-std::string ReadBytes(const std::string& path)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out(GetFileSize(f, nullptr), '\0');
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(f, &out[0], (DWORD)out.size(), &got, nullptr);
-    CloseHandle(f);
-    return out;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
-    CloseHandle(f);
-}
 
 std::string Le32(long v)
 {
