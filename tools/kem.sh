@@ -203,54 +203,9 @@ map_pictures() {
   log "the pictures folder $PICTURES_MAPPED is drive P:"
 }
 
-# The print tests print through a PDF queue: the spooler (cupsd) is started
-# when none runs, and the queue "PDF" (A4) is added and made the default
-# before the first Wine process, since Wine reads the printers when its
-# spooler starts. A job lands in ~/PDF as "<document>-job_<n>.pdf".
-# Test runs of several work trees may share the spooler: each run notes
-# itself in $PRINT_USERS, and the last one to leave stops a spooler that a
-# test run started (its pid is noted there too).
-PRINT_USERS=/tmp/kem-print-queue
-PRINT_JOINED=
-start_print_queue() {
-  command -v cupsd >/dev/null || return 0
-  mkdir -p "$PRINT_USERS"
-  (
-    # A bounded wait: a lock nobody gives back must not hold a run forever.
-    flock -w 60 9 || log "the print spooler's lock was not given back in time"
-    if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-      # The spooler must not inherit the lock's descriptor, or it would hold
-      # the lock for as long as it runs.
-      setsid cupsd -f </dev/null >/dev/null 2>&1 9>&- &
-      echo $! > "$PRINT_USERS/cupsd.pid"
-      for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-    fi
-    touch "$PRINT_USERS/run.$$"
-  ) 9>"$PRINT_USERS/.lock"
-  PRINT_JOINED=1
-  if ! lpstat -p PDF >/dev/null 2>&1; then
-    lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 ||
-      log "the PDF print queue could not be added"
-  fi
-  lpadmin -d PDF 2>/dev/null && export KEM_PRINT_QUEUE=PDF || true
-}
-
-stop_print_queue() {
-  [ -n "$PRINT_JOINED" ] || return 0
-  (
-    flock -w 60 9 || log "the print spooler's lock was not given back in time"
-    rm -f "$PRINT_USERS/run.$$"
-    local f alive=
-    for f in "$PRINT_USERS"/run.*; do
-      [ -e "$f" ] || continue
-      if kill -0 "${f##*.}" 2>/dev/null; then alive=1; else rm -f "$f"; fi
-    done
-    if [ -z "$alive" ] && [ -f "$PRINT_USERS/cupsd.pid" ]; then
-      kill "$(cat "$PRINT_USERS/cupsd.pid")" 2>/dev/null || true
-      rm -f "$PRINT_USERS/cupsd.pid"
-    fi
-  ) 9>"$PRINT_USERS/.lock"
-}
+# The print tests print through the PDF queue, shared with other runs
+# (tools/print-queue.sh).
+source "$SRC/tools/print-queue.sh"
 
 stop_all() {
   [ -n "${WINEPREFIX:-}" ] && kem_prefix_leave
@@ -258,7 +213,7 @@ stop_all() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
   [ -n "$SMALL_MOUNT" ] && umount "$SMALL_MOUNT" 2>/dev/null || true
-  stop_print_queue
+  kem_print_queue_leave
 }
 
 cmd=${1:-test}
@@ -273,7 +228,7 @@ case "$cmd" in
     PACKAGES+=(python3-aiosmtpd)
     install_missing; generate_locales; configure_and_build
     trap stop_all EXIT
-    start_print_queue; prepare_prefix
+    kem_print_queue_join; prepare_prefix
     kem_prefix_enter
     start_display; start_wineserver
     kem_window_manager_mode
@@ -292,7 +247,7 @@ case "$cmd" in
     link_pictures
     kem_prefix_enter
     trap stop_all EXIT
-    start_print_queue
+    kem_print_queue_join
     if [ -z "${DISPLAY:-}" ]; then
       start_display
       log "no display: the program runs on Xvfb display $DISPLAY"

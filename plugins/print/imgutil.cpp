@@ -11,6 +11,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -595,45 +598,83 @@ BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFO
 
 // ---- Drawing ---------------------------------------------------------------
 
-int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void* pixels, const BITMAPINFO* header,
-                 UINT usage, DWORD rop, BOOL narrow, BOOL prescale)
+namespace {
+
+// One band (or a whole picture) made ready for the device: prescaled into
+// a DIB section of the destination size and narrowed to 24 bits as asked.
+// Making it touches no device context but the memory one it is given, so
+// the next band can be made on another thread while the device draws.
+struct PreparedDib {
+    BITMAPINFO info;
+    const void* bits = nullptr;
+    RECT from = {};
+    HBITMAP small = NULL;
+    BYTE* narrowBits = nullptr;
+
+    PreparedDib() = default;
+    PreparedDib(const PreparedDib&) = delete;
+    PreparedDib& operator=(const PreparedDib&) = delete;
+    ~PreparedDib()
+    {
+        free(narrowBits);
+        if (small)
+            DeleteObject(small);
+    }
+};
+
+void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const RECT& source, const void* pixels,
+                const BITMAPINFO* header, UINT usage, BOOL narrow, BOOL prescale)
 {
     int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     int sw = source.right - source.left, sh = source.bottom - source.top;
-    const void* bits = pixels;
-    BITMAPINFO info = *header;
-    RECT from = source;
-    HBITMAP small = NULL;
-    if (prescale && dw > 0 && dh > 0 && (dw < sw || dh < sh) && header->bmiHeader.biBitCount == 32) {
-        HDC memory = CreateCompatibleDC(dc);
+    out->info = *header;
+    out->bits = pixels;
+    out->from = source;
+    if (prescale && memory && dw > 0 && dh > 0 && (dw < sw || dh < sh) && header->bmiHeader.biBitCount == 32) {
         void* smallBits = NULL;
-        small = memory ? CreateDib(memory, dw, dh, 32, &smallBits) : NULL;
-        if (small) {
-            HGDIOBJ old = SelectObject(memory, small);
+        out->small = CreateDib(memory, dw, dh, 32, &smallBits);
+        if (out->small) {
+            HGDIOBJ old = SelectObject(memory, out->small);
             SetStretchBltMode(memory, COLORONCOLOR);
             if (StretchDIBits(memory, 0, 0, dw, dh, source.left, source.top, sw, sh, pixels, header, usage,
                               SRCCOPY) > 0) {
                 GdiFlush();
-                bits = smallBits;
-                info = HeaderOf(dw, dh, 32);
-                from = {0, 0, dw, dh};
+                out->bits = smallBits;
+                out->info = HeaderOf(dw, dh, 32);
+                out->from = {0, 0, dw, dh};
             }
             SelectObject(memory, old);
         }
-        if (memory)
-            DeleteDC(memory);
     }
     BITMAPINFOHEADER narrowHeader;
-    BYTE* narrowBits = NULL;
-    if (narrow && Narrow32To24(&info.bmiHeader, (const BYTE*)bits, &narrowHeader, &narrowBits)) {
-        info.bmiHeader = narrowHeader;
-        bits = narrowBits;
+    if (narrow && Narrow32To24(&out->info.bmiHeader, (const BYTE*)out->bits, &narrowHeader, &out->narrowBits)) {
+        out->info.bmiHeader = narrowHeader;
+        out->bits = out->narrowBits;
     }
-    int result = StretchDIBits(dc, destination.left, destination.top, dw, dh, from.left, from.top,
-                               from.right - from.left, from.bottom - from.top, bits, &info, usage, rop);
-    free(narrowBits);
-    if (small)
-        DeleteObject(small);
+}
+
+int DrawPreparedDib(HDC dc, const RECT& destination, const PreparedDib& prepared, UINT usage, DWORD rop)
+{
+    const RECT& from = prepared.from;
+    return StretchDIBits(dc, destination.left, destination.top, destination.right - destination.left,
+                         destination.bottom - destination.top, from.left, from.top, from.right - from.left,
+                         from.bottom - from.top, prepared.bits, &prepared.info, usage, rop);
+}
+
+}  // namespace
+
+int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void* pixels, const BITMAPINFO* header,
+                 UINT usage, DWORD rop, BOOL narrow, BOOL prescale)
+{
+    HDC memory = prescale ? CreateCompatibleDC(dc) : NULL;
+    int result;
+    {
+        PreparedDib prepared;
+        PrepareDib(memory, &prepared, destination, source, pixels, header, usage, narrow, prescale);
+        result = DrawPreparedDib(dc, destination, prepared, usage, rop);
+    }
+    if (memory)
+        DeleteDC(memory);
     return result;
 }
 
@@ -647,28 +688,74 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
     int bands = (int)((size + PRINT_BAND_BYTES - 1) / PRINT_BAND_BYTES);
     int sh = source.bottom - source.top, dh = destination.bottom - destination.top;
     DWORD stride = DibStride(h.biWidth, h.biBitCount);
-    int result = 0;
-    for (int band = 0; band < bands; ++band) {
-        // Source rows counted from the picture's top; each band is a
-        // picture of its own made of those rows (stored bottom first).
-        int top = source.top + (int)((LONGLONG)sh * band / bands);
-        int bottom = source.top + (int)((LONGLONG)sh * (band + 1) / bands);
-        int dTop = destination.top + (int)((LONGLONG)dh * band / bands);
-        int dBottom = destination.top + (int)((LONGLONG)dh * (band + 1) / bands);
+    // Band k: source rows counted from the picture's top; each band is a
+    // picture of its own made of those rows (stored bottom first).
+    struct Band {
+        BITMAPINFO part;
+        const BYTE* bits;
+        RECT from, to;
+    };
+    auto band = [&](int k, Band* out) {
+        int top = source.top + (int)((LONGLONG)sh * k / bands);
+        int bottom = source.top + (int)((LONGLONG)sh * (k + 1) / bands);
+        int dTop = destination.top + (int)((LONGLONG)dh * k / bands);
+        int dBottom = destination.top + (int)((LONGLONG)dh * (k + 1) / bands);
         if (bottom <= top || dBottom <= dTop)
-            continue;
-        BITMAPINFO part = *header;
-        part.bmiHeader.biHeight = bottom - top;
-        part.bmiHeader.biSizeImage = stride * (bottom - top);
-        const BYTE* bits = (const BYTE*)pixels + (size_t)(h.biHeight - bottom) * stride;
-        RECT from = {source.left, 0, source.right, bottom - top};
-        RECT to = {destination.left, dTop, destination.right, dBottom};
-        result = StretchDibEx(dc, to, from, bits, &part, usage, rop, narrow, prescale);
-        if (result <= 0) {
-            result = kDrawError;
-            break;
-        }
+            return false;
+        out->part = *header;
+        out->part.bmiHeader.biHeight = bottom - top;
+        out->part.bmiHeader.biSizeImage = stride * (bottom - top);
+        out->bits = (const BYTE*)pixels + (size_t)(h.biHeight - bottom) * stride;
+        out->from = {source.left, 0, source.right, bottom - top};
+        out->to = {destination.left, dTop, destination.right, dBottom};
+        return true;
+    };
+    // While the device draws band k, band k + 1 is made ready on a second
+    // thread, each on a memory context of its own (made here, on the
+    // device's thread); the device still gets the bands in order.
+    HDC memory[2] = {prescale ? CreateCompatibleDC(dc) : NULL, prescale ? CreateCompatibleDC(dc) : NULL};
+    std::unique_ptr<PreparedDib> current, next;
+    Band now, after;
+    bool haveNow = band(0, &now), haveAfter = false;
+    if (haveNow) {
+        current.reset(new PreparedDib);
+        PrepareDib(memory[0], current.get(), now.to, now.from, now.bits, &now.part, usage, narrow, prescale);
     }
+    int result = 0;
+    for (int k = 0; k < bands; ++k) {
+        haveAfter = k + 1 < bands && band(k + 1, &after);
+        std::thread helper;
+        if (haveAfter) {
+            next.reset(new PreparedDib);
+            HDC nextMemory = memory[(k + 1) & 1];
+            PreparedDib* target = next.get();
+            auto make = [=] {
+                PrepareDib(nextMemory, target, after.to, after.from, after.bits, &after.part, usage, narrow, prescale);
+            };
+            try {
+                helper = std::thread(make);
+            } catch (const std::system_error&) {
+                make();
+            }
+        }
+        if (haveNow) {
+            result = DrawPreparedDib(dc, now.to, *current, usage, rop);
+            if (result <= 0)
+                result = kDrawError;
+        }
+        if (helper.joinable())
+            helper.join();
+        if (result == kDrawError)
+            break;
+        current = std::move(next);
+        now = after;
+        haveNow = haveAfter;
+    }
+    current.reset();
+    next.reset();
+    for (HDC m : memory)
+        if (m)
+            DeleteDC(m);
     return result;
 }
 

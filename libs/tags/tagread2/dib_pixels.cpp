@@ -2,7 +2,41 @@
 // turns, 24- to 32-bit widening, clearing the fourth byte, and
 // nearest-neighbour scaling.
 #include "tagread2_internal.h"
+#include <stddef.h>
 #include <stdlib.h>
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Destination rows [rowBegin, rowEnd) of a quarter turn, in square tiles so
+// that the source rows a tile reads stay in the cache (a whole destination
+// row at a time would touch a new source row for every pixel).
+void RotateRows90(BYTE* dst, size_t dstStride, int dstBytes, int dstWidth, int dstHeight, const BYTE* s,
+                  size_t srcStride, int srcBytes, int code, int rowBegin, int rowEnd)
+{
+    const int kTile = 64;
+    for (int r0 = rowBegin; r0 < rowEnd; r0 += kTile) {
+        int r1 = r0 + kTile < rowEnd ? r0 + kTile : rowEnd;
+        for (int c0 = 0; c0 < dstWidth; c0 += kTile) {
+            int c1 = c0 + kTile < dstWidth ? c0 + kTile : dstWidth;
+            for (int r = r0; r < r1; r++) {
+                BYTE* d = dst + r * dstStride + (size_t)c0 * dstBytes;
+                // The source pixel of (r, c0) and the step to that of c + 1.
+                const BYTE* p = code == 1 ? s + (size_t)(dstWidth - 1 - c0) * srcStride + (size_t)r * srcBytes
+                                          : s + (size_t)c0 * srcStride + (size_t)(dstHeight - 1 - r) * srcBytes;
+                ptrdiff_t step = code == 1 ? -(ptrdiff_t)srcStride : (ptrdiff_t)srcStride;
+                for (int c = c0; c < c1; c++, d += dstBytes, p += step) {
+                    d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
 
 int RotateDIBBits90(void* dst, int dstBytes, int dstWidth, int dstHeight,
                     const void* src, int srcBytes, int code)
@@ -13,15 +47,32 @@ int RotateDIBBits90(void* dst, int dstBytes, int dstWidth, int dstHeight,
         return 1;
     int srcWidth = dstHeight;
     size_t srcStride = DibStride(srcWidth, srcBytes), dstStride = DibStride(dstWidth, dstBytes);
+    BYTE* d = (BYTE*)dst;
     const BYTE* s = (const BYTE*)src;
-    for (int r = 0; r < dstHeight; r++) {
-        BYTE* d = (BYTE*)dst + r * dstStride;
-        for (int c = 0; c < dstWidth; c++, d += dstBytes) {
-            const BYTE* p = code == 1 ? s + (size_t)(dstWidth - 1 - c) * srcStride + (size_t)r * srcBytes
-                                      : s + (size_t)c * srcStride + (size_t)(dstHeight - 1 - r) * srcBytes;
-            d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
+    // A camera picture is turned on a few threads, each taking its own
+    // destination rows; a small one on the caller's thread.
+    const long long kPixelsPerThread = 2000000;
+    long long pixels = (long long)dstWidth * dstHeight;
+    int threads = (int)std::min<long long>(pixels / kPixelsPerThread, 4);
+    threads = std::min(threads, (int)std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    int rowsEach = threads > 1 ? (dstHeight + threads - 1) / threads : dstHeight;
+    int next = rowsEach;
+    for (; threads > 1 && next < dstHeight; next += rowsEach) {
+        int end = std::min(next + rowsEach, dstHeight);
+        try {
+            helpers.emplace_back(RotateRows90, d, dstStride, dstBytes, dstWidth, dstHeight, s, srcStride, srcBytes,
+                                 code, next, end);
+        } catch (const std::system_error&) {
+            // No thread to be had: the rest is turned here.
+            RotateRows90(d, dstStride, dstBytes, dstWidth, dstHeight, s, srcStride, srcBytes, code, next, dstHeight);
+            break;
         }
     }
+    RotateRows90(d, dstStride, dstBytes, dstWidth, dstHeight, s, srcStride, srcBytes, code, 0,
+                 std::min(rowsEach, dstHeight));
+    for (std::thread& helper : helpers)
+        helper.join();
     return 1;
 }
 

@@ -1,51 +1,53 @@
 #!/usr/bin/env bash
 # Print benchmark: a 12-megapixel camera JPEG (orientation 6) printed on an
 # A4 page of the PDF queue by the print job, next to ImageMagick composing
-# the same page (turned upright, fitted into A4 at 300 dpi, centred, written
-# as a PNG: the system's ImageMagick policy refuses to write PDF), in the
-# same run. Usage: run_bench.sh BUILD_DIR
-# (after a build; starts the spooler and the display it needs when none runs).
+# the same page (turned upright, fitted into A4 at 300 dpi, centred) as raw
+# pixels (PPM) and as a PNG (the system's ImageMagick policy refuses to
+# write PDF). The print job and the PPM page take turns, round after round,
+# so that both see the same load; the fastest of each counts.
+# Usage: run_bench.sh BUILD_DIR [ROUNDS]   (after a build)
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
+ROUNDS=${2:-5}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../../tools/wine-env.sh" "$BUILD"
+source "$HERE/../../../tools/bench-env.sh"
+source "$HERE/../../../tools/print-queue.sh"
 DIR="$BUILD/tests/hardcopy"
 PIC="$DIR/bench_12mp.jpg"
 if [ ! -f "$PIC" ]; then
   convert -size 4000x3000 plasma:fractal -blur 0x2 -quality 92 "$PIC"
   exiftool -q -overwrite_original -Orientation#=6 "$PIC"
 fi
-CUPSD=
-if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-  cupsd -f </dev/null >/dev/null 2>&1 & CUPSD=$!
-  for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-fi
-lpstat -p PDF >/dev/null 2>&1 || lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4
-lpadmin -d PDF
-XVFB=
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & XVFB=$!
-  export DISPLAY=:77
-  sleep 1
-fi
-echo "== the print job (Wine)"
-( cd "$DIR" && "$KEM_WINE" hardcopy_bench.exe 'fixtures\..\bench_12mp.jpg' 3 </dev/null 2>/dev/null | tr -d '\r' )
-echo "== ImageMagick composing the page"
-# As a PNG page (compressed) and as a PPM page (raw pixels).
-for ext in png ppm; do
-  best=
-  for i in 1 2 3; do
-    t0=$(date +%s.%N)
-    convert "$PIC" -auto-orient -resize 2479x3508 -background white -gravity center -extent 2479x3508 \
-      -density 300 -units PixelsPerInch "$BUILD/bench_page.$ext"
-    t1=$(date +%s.%N)
-    ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b-a)*1000 }')
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$ext page: fastest of 3: $best ms"
-  rm -f "$BUILD/bench_page.$ext"
+kem_print_queue_join
+kem_prefix_enter
+bench_display "$BUILD/tests/bench-display"
+finish() { kem_prefix_leave; kem_print_queue_leave; [ -n "${BENCH_XVFB:-}" ] && kill "$BENCH_XVFB" 2>/dev/null; }
+trap finish EXIT
+
+compose() {
+  convert "$PIC" -auto-orient -resize 2479x3508 -background white -gravity center -extent 2479x3508 \
+    -density 300 -units PixelsPerInch "$1"
+}
+print_best= ppm_best=
+for round in $(seq "$ROUNDS"); do
+  out=$(cd "$DIR" && "$KEM_WINE" hardcopy_bench.exe 'fixtures\..\bench_12mp.jpg' 1 </dev/null 2>/dev/null | tr -d '\r')
+  t=$(echo "$out" | sed -n 's/.*fastest \([0-9]*\) ms.*/\1/p')
+  [ -n "$t" ] || { echo "the print job failed: $out"; exit 1; }
+  t0=$(now); compose "$BUILD/bench_page.ppm"; t1=$(now)
+  p=$(printf '%.0f' "$(ms "$t0" "$t1")")
+  echo "round $round: print $t ms, PPM page $p ms"
+  print_best=$(best "$print_best" "$t")
+  ppm_best=$(best "$ppm_best" "$p")
 done
-[ -n "$XVFB" ] && kill "$XVFB"
-[ -n "$CUPSD" ] && kill "$CUPSD"
-"$KEM_WINESERVER" -k 2>/dev/null || true
+rm -f "$BUILD/bench_page.ppm"
+png_best=
+for i in 1 2 3; do
+  t0=$(now); compose "$BUILD/bench_page.png"; t1=$(now)
+  png_best=$(best "$png_best" "$(printf '%.0f' "$(ms "$t0" "$t1")")")
+done
+rm -f "$BUILD/bench_page.png"
+echo "print to the end of the document: fastest $print_best ms"
+echo "ImageMagick PPM page: fastest $ppm_best ms; PNG page: fastest $png_best ms"
+echo "print / PPM page: $(echo "scale=2; $print_best / $ppm_best" | bc)x"
 exit 0

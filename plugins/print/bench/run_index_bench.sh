@@ -17,19 +17,13 @@ if [ ! -f "$PICS/source.jpeg" ]; then
   convert -size 4000x3000 plasma:fractal -blur 0x2 -quality 92 "$PICS/source.jpeg"
 fi
 for i in $(seq -w 1 "$N"); do [ -f "$PICS/p$i.jpg" ] || cp "$PICS/source.jpeg" "$PICS/p$i.jpg"; done
-CUPSD=
-if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-  cupsd -f </dev/null >/dev/null 2>&1 & CUPSD=$!
-  for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-fi
-lpstat -p PDF >/dev/null 2>&1 || lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4
-lpadmin -d PDF
-XVFB=
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :78 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & XVFB=$!
-  export DISPLAY=:78
-  sleep 1
-fi
+source "$HERE/../../../tools/bench-env.sh"
+source "$HERE/../../../tools/print-queue.sh"
+kem_print_queue_join
+kem_prefix_enter
+bench_display "$BUILD/tests/bench-display"
+finish() { kem_prefix_leave; kem_print_queue_leave; [ -n "${BENCH_XVFB:-}" ] && kill "$BENCH_XVFB" 2>/dev/null; }
+trap finish EXIT
 echo "== Index print (Wine, one thread of work)"
 ( cd "$DIR" && "$KEM_WINE" hardcopy_index_bench.exe 'bench_index' </dev/null 2>/dev/null | tr -d '\r' )
 echo "== ImageMagick montage of the same files"
@@ -45,7 +39,4 @@ MAGICK_THREAD_LIMIT=1 montage "$PICS/p*.jpg[597x448]" -tile 4x6 -geometry 597x44
 t1=$(date +%s.%N)
 echo "montage: $(ls "$OUT" | wc -l) pages in $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b-a)*1000 }') ms"
 rm -rf "$OUT"
-[ -n "$XVFB" ] && kill "$XVFB"
-[ -n "$CUPSD" ] && kill "$CUPSD"
-"$KEM_WINESERVER" -k 2>/dev/null || true
 exit 0

@@ -3,6 +3,7 @@
 #include <pixelops.h>
 #include <string.h>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -241,22 +242,24 @@ TEST(Drawing, ScaleToFitNeverEnlarges)
 }
 
 namespace {
-int CALLBACK CountStretchRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counter)
+// The destination tops of a metafile's StretchDIBits records, in order.
+int CALLBACK NoteStretchRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM tops)
 {
     if (record->iType == EMR_STRETCHDIBITS)
-        ++*(int*)counter;
+        ((std::vector<int>*)tops)->push_back(((const EMRSTRETCHDIBITS*)record)->yDest);
     return 1;
 }
 
-int CountStretchRecords(HENHMETAFILE emf)
+std::vector<int> StretchRecordTops(HENHMETAFILE emf)
 {
-    int count = 0;
-    EnumEnhMetaFile(nullptr, emf, CountStretchRecord, &count, nullptr);
-    return count;
+    std::vector<int> tops;
+    EnumEnhMetaFile(nullptr, emf, NoteStretchRecord, &tops, nullptr);
+    return tops;
 }
 }  // namespace
 
-// Large pictures reach the device in bands of at most 15 MiB.
+// Large pictures reach the device in bands of at most 15 MiB, from the top
+// down, also when each band is shrunk in memory first.
 TEST(Drawing, BandsOfLargePictures)
 {
     struct Case {
@@ -265,17 +268,23 @@ TEST(Drawing, BandsOfLargePictures)
     for (const Case& c : cases) {
         BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), c.w, c.h, 1, 32, BI_RGB}};
         std::unique_ptr<BYTE[]> pixels(new BYTE[(size_t)c.w * c.h * 4]());
-        HDC emfDc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-        RECT dst = {0, 0, c.w / 10, c.h / 10}, src = {0, 0, c.w, c.h};
-        EXPECT_GT(StretchDibBanded(emfDc, dst, src, pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, FALSE),
-                  0);
-        HENHMETAFILE emf = CloseEnhMetaFile(emfDc);
-        EXPECT_EQ(CountStretchRecords(emf), c.bands) << c.w << "x" << c.h;
-        DeleteEnhMetaFile(emf);
+        for (BOOL prescale : {FALSE, TRUE}) {
+            HDC emfDc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+            RECT dst = {0, 0, c.w / 10, c.h / 10}, src = {0, 0, c.w, c.h};
+            EXPECT_GT(StretchDibBanded(emfDc, dst, src, pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE,
+                                       prescale),
+                      0);
+            HENHMETAFILE emf = CloseEnhMetaFile(emfDc);
+            std::vector<int> tops = StretchRecordTops(emf);
+            EXPECT_EQ((int)tops.size(), c.bands) << c.w << "x" << c.h << " prescale " << prescale;
+            EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << c.w << "x" << c.h;
+            DeleteEnhMetaFile(emf);
+        }
     }
 }
 
-// Banded drawing gives the same pixels as one call.
+// Banded drawing gives the same pixels as one call, drawn directly, shrunk
+// in memory first or sent as 24-bit pixels.
 TEST(Drawing, BandsDrawWhatOneCallDraws)
 {
     const int w = 2100, h = 2000;
@@ -285,21 +294,30 @@ TEST(Drawing, BandsDrawWhatOneCallDraws)
         for (int x = 0; x < w; ++x)
             pixels[(size_t)y * w + x] = (DWORD)((y * 7) << 8 | (x * 3 & 0xFF));
     RECT dst = {0, 0, w / 10, h / 10}, src = {0, 0, w, h};
-    std::vector<DWORD> results[2];
-    for (int banded = 0; banded < 2; ++banded) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        void* out = nullptr;
-        HBITMAP target = CreateDib(dc, w / 10, h / 10, 32, &out);
-        HGDIOBJ old = SelectObject(dc, target);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDibBanded(dc, dst, src, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY, banded, FALSE, FALSE);
-        GdiFlush();
-        results[banded].assign((DWORD*)out, (DWORD*)out + (w / 10) * (h / 10));
-        SelectObject(dc, old);
-        DeleteObject(target);
-        DeleteDC(dc);
+    struct Way {
+        BOOL narrow, prescale;
+    } ways[] = {{FALSE, FALSE}, {FALSE, TRUE}, {TRUE, TRUE}};
+    for (const Way& way : ways) {
+        std::vector<DWORD> results[2];
+        for (int banded = 0; banded < 2; ++banded) {
+            HDC dc = CreateCompatibleDC(nullptr);
+            void* out = nullptr;
+            HBITMAP target = CreateDib(dc, w / 10, h / 10, 32, &out);
+            HGDIOBJ old = SelectObject(dc, target);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            EXPECT_GT(StretchDibBanded(dc, dst, src, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY, banded,
+                                       way.narrow, way.prescale),
+                      0);
+            GdiFlush();
+            results[banded].assign((DWORD*)out, (DWORD*)out + (w / 10) * (h / 10));
+            SelectObject(dc, old);
+            DeleteObject(target);
+            DeleteDC(dc);
+        }
+        EXPECT_EQ(results[0], results[1]) << "narrow " << way.narrow << " prescale " << way.prescale;
+        // The picture arrived at all.
+        EXPECT_TRUE(std::any_of(results[1].begin(), results[1].end(), [](DWORD p) { return (p & 0xFFFFFF) != 0; }));
     }
-    EXPECT_EQ(results[0], results[1]);
 }
 
 // A shrunk picture averages only the pixels that are not masked.

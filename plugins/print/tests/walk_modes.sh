@@ -42,31 +42,9 @@ for i in $(seq -w 1 25); do
 done
 
 # The spooler with its PDF queue as the default printer, joined as the
-# test runs join it (tools/kem.sh), so no other run stops it under us.
-QUEUE=/tmp/kem-print-queue
-mkdir -p "$QUEUE"
-(
-  flock -w 60 9
-  if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-    setsid cupsd -f </dev/null >/dev/null 2>&1 9>&- &
-    echo $! > "$QUEUE/cupsd.pid"
-    for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-  fi
-  touch "$QUEUE/run.$$"
-) 9>"$QUEUE/.lock"
-lpstat -p PDF >/dev/null 2>&1 || lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4
-lpadmin -d PDF
-leave_queue() {
-  (
-    flock -w 60 9
-    rm -f "$QUEUE/run.$$"
-    alive=
-    for f in "$QUEUE"/run.*; do
-      [ -e "$f" ] && kill -0 "${f##*.}" 2>/dev/null && alive=1
-    done
-    [ -z "$alive" ] && [ -f "$QUEUE/cupsd.pid" ] && kill "$(cat "$QUEUE/cupsd.pid")" 2>/dev/null && rm -f "$QUEUE/cupsd.pid"
-  ) 9>"$QUEUE/.lock"
-}
+# test runs join it, so no other run stops it under us.
+source "$SRC/tools/print-queue.sh"
+kem_print_queue_join
 PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
 
 fifo=$(mktemp -u); mkfifo "$fifo"
@@ -75,7 +53,7 @@ XVFB=$!
 read -r n <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$n"
 kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; leave_queue; }
+cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; kem_print_queue_leave; }
 trap cleanup EXIT
 
 "$KEM_WINE" "Y:\\walk-print\\kemsetup.exe" </dev/null >/dev/null 2>&1

@@ -3,6 +3,7 @@
 // The routines are compiled into this test from their source, exported or not.
 #define TAGREAD2_BUILD
 #include "testutil.h"
+#include <string.h>
 
 int RotateDIBBits90(void* dst, int dstBytes, int dstWidth, int dstHeight,
                     const void* src, int srcBytes, int code);
@@ -55,6 +56,39 @@ TEST(Pixels, QuarterTurns)
     EXPECT_EQ(12, At(wide, 2, 3, 1, 0, 4));
     EXPECT_EQ(0x77, wide[3]);
     EXPECT_EQ(1, RotateDIBBits90(wide.data(), 4, 2, 0, src.data(), 3, 1));
+}
+
+// Pictures of any size turn the same way: tiles and the rows of the
+// threads that turn a large picture meet without gaps or overlaps.
+TEST(Pixels, QuarterTurnsOfLargePictures)
+{
+    struct Case {
+        int srcW, srcH, dstBytes;
+    } cases[] = {{1, 1, 3}, {3, 65, 4}, {130, 67, 3}, {2000, 2101, 4}, {2101, 2003, 3}, {3001, 2003, 4}};
+    for (const Case& c : cases) {
+        int srcStride = (c.srcW * 3 + 3) & ~3;
+        std::vector<BYTE> src((size_t)srcStride * c.srcH);
+        unsigned seed = 12345;
+        for (BYTE& b : src)
+            b = (BYTE)((seed = seed * 1103515245 + 12345) >> 16);
+        int dstW = c.srcH, dstH = c.srcW, dstStride = (dstW * c.dstBytes + 3) & ~3;
+        for (int code : {1, 3}) {
+            std::vector<BYTE> dst((size_t)dstStride * dstH, 0x5A);
+            ASSERT_EQ(1, RotateDIBBits90(dst.data(), c.dstBytes, dstW, dstH, src.data(), 3, code));
+            int wrong = 0;
+            for (int r = 0; r < dstH && wrong < 5; ++r)
+                for (int col = 0; col < dstW && wrong < 5; ++col) {
+                    // Counter-clockwise (1): the stored row r is the source's
+                    // column r, read from its last stored row back.
+                    int sr = code == 1 ? dstW - 1 - col : col, sc = code == 1 ? r : dstH - 1 - r;
+                    const BYTE* s = &src[(size_t)sr * srcStride + (size_t)sc * 3];
+                    const BYTE* d = &dst[(size_t)r * dstStride + (size_t)col * c.dstBytes];
+                    if (memcmp(s, d, 3) != 0 || (c.dstBytes == 4 && d[3] != 0x5A))
+                        ++wrong;
+                }
+            EXPECT_EQ(0, wrong) << c.srcW << "x" << c.srcH << " code " << code;
+        }
+    }
 }
 
 TEST(Pixels, HalfTurn)
