@@ -145,7 +145,9 @@ BOOL KemDrawRadioButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style)
     UINT wrap = (style & 0x200000) ? DT_WORDBREAK : DT_SINGLELINE;
     int width = rect->right - rect->left, height = rect->bottom - rect->top;
     RECT tr = {0, 0, width - mark.cx - 2, 0};
-    DrawTextA(hdc, text, -1, &tr, DT_CALCRECT | DT_NOPREFIX | wrap);
+    // As on a system check box, "&&" shows one ampersand (the key marks
+    // of single ones are not shown).
+    DrawTextA(hdc, text, -1, &tr, DT_CALCRECT | DT_HIDEPREFIX | wrap);
     int th = tr.bottom - tr.top;
     int textTop;
     if (style & 0x10000)
@@ -156,7 +158,7 @@ BOOL KemDrawRadioButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style)
         textTop = rect->top + (height - th) / 2;
     RECT textRect = {rect->left + mark.cx + 2, textTop, rect->left + mark.cx + 2 + (tr.right - tr.left),
                      textTop + th};
-    DrawTextA(hdc, text, -1, &textRect, DT_NOPREFIX | wrap);
+    DrawTextA(hdc, text, -1, &textRect, DT_HIDEPREFIX | wrap);
     SetTextColor(hdc, oldColour);
     SetBkMode(hdc, oldMode);
     int markTop;

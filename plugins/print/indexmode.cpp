@@ -681,9 +681,9 @@ void CGridSettingView::CreateOrientation(int orientation)
 {
     const DWORD button = KEM_BUTTON_STYLE | WS_TABSTOP;
     m_wndOrientationGroup.CreateKem(GlossaryText(20386), CRect(7, 13, 205, 77), this, (UINT)-1);
-    m_wndPortrait.CreateKem(GlossaryText(20413), CRect(17, 33, 95, 49), this, IDC_GRID_PORTRAIT, KEMBS_RADIO,
+    m_wndPortrait.CreateKem(GlossaryText(20413), CRect(13, 33, 96, 49), this, IDC_GRID_PORTRAIT, KEMBS_RADIO,
                             button | WS_GROUP);
-    m_wndLandscape.CreateKem(GlossaryText(20287), CRect(17, 53, 95, 69), this, IDC_GRID_LANDSCAPE, KEMBS_RADIO,
+    m_wndLandscape.CreateKem(GlossaryText(20287), CRect(13, 53, 96, 69), this, IDC_GRID_LANDSCAPE, KEMBS_RADIO,
                              button);
     (orientation == DMORIENT_LANDSCAPE ? m_wndLandscape : m_wndPortrait).SetCheck(1);
 }
@@ -746,17 +746,17 @@ void CGridSettingView::ShowGrid(int rows, int columns)
     m_bQuiet = quiet;
 }
 
+// The portrait and landscape pictures beside the orientation buttons.
+void CGridSettingView::DrawPaneMarks(CDC* dc)
+{
+    tagKemImageListIndex portrait = {{NULL, "KEMUIB_ICON24", 24, 24}, 14};
+    tagKemImageListIndex landscape = {{NULL, "KEMUIB_ICON24", 24, 24}, 13};
+    KemDrawIconImage(dc, CPoint(96, 31), &portrait);
+    KemDrawIconImage(dc, CPoint(96, 51), &landscape);
+}
+
 BOOL CGridSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_PAINT) {
-        BOOL handled = CPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-        CClientDC dc(this);
-        tagKemImageListIndex portrait = {{NULL, "KEMUIB_ICON24", 24, 24}, 14};
-        tagKemImageListIndex landscape = {{NULL, "KEMUIB_ICON24", 24, 24}, 13};
-        KemDrawIconImage(&dc, CPoint(96, 31), &portrait);
-        KemDrawIconImage(&dc, CPoint(96, 51), &landscape);
-        return handled;
-    }
     if (message == WM_COMMAND) {
         UINT id = LOWORD(wParam), code = HIWORD(wParam);
         BOOL click = code == BN_CLICKED || code == BN_DOUBLECLICKED;

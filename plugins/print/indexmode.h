@@ -168,6 +168,7 @@ class CGridSettingView : public CPrintSettingView {
 public:
     CGridSettingView();
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void DrawPaneMarks(CDC* dc) override;
 
 protected:
     CKemGroupBox m_wndOrientationGroup, m_wndLayoutGroup, m_wndDetailsGroup;

@@ -539,8 +539,9 @@ void CPhotoSettingView::Layout(int cx, int cy)
     Invalidate();
 }
 
-void CPhotoSettingView::DrawBracket(HDC dc)
+void CPhotoSettingView::DrawPaneMarks(CDC* pDC)
 {
+    HDC dc = pDC->GetSafeHdc();
     if (!m_wndWidth.GetSafeHwnd() || !m_wndHeight.GetSafeHwnd())
         return;
     CRect width, height;
@@ -741,13 +742,6 @@ BOOL CPhotoSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
     case WM_DESTROY:
         SaveChoice();
         break;
-    case WM_PAINT: {
-        BOOL handled = CPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-        HDC dc = ::GetDC(m_hWnd);
-        DrawBracket(dc);
-        ::ReleaseDC(m_hWnd, dc);
-        return handled;
-    }
     case WM_COMMAND: {
         UINT id = LOWORD(wParam), code = HIWORD(wParam);
         BOOL click = code == BN_CLICKED || code == BN_DOUBLECLICKED;

@@ -175,7 +175,7 @@ protected:
     void OnDateKind();
     void RestoreChoice();
     void SaveChoice();
-    void DrawBracket(HDC dc);
+    void DrawPaneMarks(CDC* dc) override;
     BOOL IsChecked(UINT id);
 };
 

@@ -386,12 +386,28 @@ BOOL CPrintSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
         *pResult = 0;
         return TRUE;
     }
+    case WM_PAINT: {
+        // The background is erased when the paint begins, so the marks go
+        // over it (drawn before the default paint, the erase would cover
+        // them).
+        CPaintDC dc(this);
+        DrawPaneMarks(&dc);
+        *pResult = 0;
+        return TRUE;
+    }
+    case WM_PRINTCLIENT: {
+        BOOL handled = CSettingView::OnWndMsg(message, wParam, lParam, pResult);
+        DrawPaneMarks(CDC::FromHandle((HDC)wParam));
+        return handled;
+    }
     }
     BOOL handled = CSettingView::OnWndMsg(message, wParam, lParam, pResult);
     if (IsSize(message))
         Layout(LOWORD(lParam), HIWORD(lParam));
     return handled;
 }
+
+void CPrintSettingView::DrawPaneMarks(CDC*) {}
 
 // ---- Thumbnail view -------------------------------------------------------------
 

@@ -114,6 +114,9 @@ protected:
 
     virtual void Layout(int cx, int cy);
     virtual int OnCreateView();
+    // What a pane draws of its own over its background, between its
+    // controls (icons, lines); on screen and for WM_PRINTCLIENT.
+    virtual void DrawPaneMarks(CDC* dc);
     void OnCopiesEdited();
     void OnPrint();
     void OnHeaderFooterBox(BOOL header);

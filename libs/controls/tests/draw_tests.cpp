@@ -354,6 +354,24 @@ TEST(FrameControls, ButtonsDrawFaceAndContent)
     EXPECT_EQ(radio.Mismatches(0, markTop, 16, 16,
                                [&](int x, int y) { return MaskedPixel(kCheck[4].cell[0], kCheck[4].mask, x, y - markTop, kBack); }),
               0);
+
+    // As on a system button, "&&" in a caption shows one ampersand: the
+    // text ends where "Date & Time" ends, not one ampersand further.
+    Canvas amp(160, 40);
+    RECT ar = {0, 0, 160, 30};
+    ASSERT_TRUE(KemDrawRadioButton(amp.hdc(), &ar, "Date && Time", 1));
+    int right = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 160; ++x)
+            if (amp.at(x, y) == 0)
+                right = std::max(right, x);
+    HGDIOBJ old = SelectObject(amp.hdc(), KemGetFont(nullptr, 12, 0, FALSE)->GetSafeHandle());
+    SIZE one = {}, ampersand = {};
+    GetTextExtentPoint32A(amp.hdc(), "Date & Time", 11, &one);
+    GetTextExtentPoint32A(amp.hdc(), "&", 1, &ampersand);
+    SelectObject(amp.hdc(), old);
+    ASSERT_GT(ampersand.cx, 3);
+    EXPECT_NEAR(right, 16 + 2 + one.cx, 2);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "testmode.h"
 #include <indexmode.h>
 #include <kemgloss.h>
+#include <kemuictl/draw.h>
 #include <stdio.h>
 
 namespace {
@@ -270,3 +271,70 @@ TEST(ContactMode, PrintsToThePdfQueue)
     ListJob("contact-list", 1);
     EXPECT_TRUE(nothingAsked.Texts().empty());
 }
+
+namespace {
+// Pixels darker than the pane's background in a rectangle of a window, as
+// the screen shows it.
+int DarkPixels(CWnd* wnd, RECT area)
+{
+    ::MapWindowPoints(wnd->m_hWnd, nullptr, (POINT*)&area, 2);
+    HDC screen = ::GetDC(nullptr);
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            COLORREF c = GetPixel(screen, x, y);
+            if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+                ++dark;
+        }
+    ::ReleaseDC(nullptr, screen);
+    return dark;
+}
+
+// The frame in view above other windows, laid out again to the host's
+// size and painted by the message loop, as when a user resizes it.
+template <class Mode>
+void ShowPane(Mode& mode)
+{
+    mode.host.Wnd()->SetWindowPos(&CWnd::wndTopMost, 0, 480, 1000, 540, SWP_NOACTIVATE);
+    mode.frame->SetWindowPos(nullptr, 0, 0, 1000, 540, SWP_NOZORDER | SWP_NOACTIVATE);
+    mode.frame->UpdateWindow();
+    int rounds = 0;
+    PumpUntil([&rounds] { return ++rounds > 20; });   // and shown on the screen
+}
+}  // namespace
+
+// Both panes show the portrait and landscape pictures beside their
+// orientation buttons (the pane's background was once erased over them),
+// and the buttons' captions are whole.
+TEST(IndexMode, OrientationPicturesShowBesideTheButtons)
+{
+    IndexFrame index;
+    ContactFrame contact;
+    ASSERT_TRUE(index.open);
+    ASSERT_TRUE(contact.open);
+    CWnd* panes[] = {index.settings, contact.settings};
+    for (CWnd* pane : panes) {
+        if (pane == index.settings)
+            ShowPane(index);
+        else
+            ShowPane(contact);
+        EXPECT_GT(DarkPixels(pane, {96, 31, 120, 55}), 20) << "portrait picture";
+        EXPECT_GT(DarkPixels(pane, {96, 51, 120, 75}), 20) << "landscape picture";
+        // The landscape caption fits its button: measured in the buttons'
+        // font, with the mark and its gap, it is no wider than the button.
+        CWnd* landscape = pane->GetDlgItem(IDC_GRID_LANDSCAPE);
+        ASSERT_NE(landscape, nullptr);
+        CRect button;
+        landscape->GetClientRect(&button);
+        CString caption;
+        landscape->GetWindowText(caption);
+        HDC dc = ::GetDC(landscape->m_hWnd);
+        HGDIOBJ old = SelectObject(dc, KemGetFont(NULL, 12, 0, FALSE)->GetSafeHandle());
+        SIZE text = {};
+        GetTextExtentPoint32A(dc, caption, caption.GetLength(), &text);
+        SelectObject(dc, old);
+        ::ReleaseDC(landscape->m_hWnd, dc);
+        EXPECT_LE(text.cx + 16 + 2, button.Width()) << (const char*)caption;
+    }
+}
+

@@ -186,10 +186,21 @@ check "the footer dialog opens" 'wait_for "^Footer$" 10'
 sleep 1
 shot 06-index-footer-dialog
 dialog=$(window "^Footer$")
-# The middle field: the page number of the total.
+# The middle field: the page number of the total, chosen from its list
+# (typing it under Xvfb can lose a key): Alt+Down opens the list, a popup
+# window of its own, whose third row of 18 pixels is chosen.
 click_in "$dialog" 190 254
 sleep 0.5
-xdotool type --delay 150 "<Page Number / Total Page>"
+popups_before=$(xdotool search --onlyvisible '.' 2>/dev/null | sort)
+xdotool key alt+Down
+popup=
+for i in $(seq 40); do
+  popup=$(comm -13 <(echo "$popups_before") <(xdotool search --onlyvisible '.' 2>/dev/null | sort) | head -1)
+  [ -n "$popup" ] && break
+  sleep 0.1
+done
+check "the footer field's list opens" '[ -n "$popup" ]'
+[ -n "$popup" ] && click_in "$popup" 60 47
 sleep 0.5
 shot 07-index-footer-chosen
 # OK.
