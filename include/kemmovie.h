@@ -344,7 +344,7 @@ KEMMOVIE_API KemMovie KemMCGetMovie(KemMovieController mc);
 #define KEMMOVIE_DATA_UNREADABLE (-223) // a sample's data cannot be read any more (its
                                         // source is damaged or cut short): the movie
                                         // cannot be written
-#define KEMMOVIE_NOT_EDITABLE   (-12)   // MIDI songs and other media without samples
+#define KEMMOVIE_NOT_EDITABLE   (-12)   // media without samples
 
 // A transformation of the picture, as QuickTime stores it: a b u / c d v /
 // tx ty w; a, b, c, d, tx, ty in 16.16 fixed point, u, v, w in 2.30. A point

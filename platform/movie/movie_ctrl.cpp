@@ -94,10 +94,7 @@ void StartMusic(KemMovieControllerRec* mc)
 {
     if (!mc->songTried) {
         mc->songTried = true;
-        bool music = false;
-        for (const KemTrack& t : mc->movie->tracks)
-            music = music || t.mediaType == KEM_MEDIA_MUSIC;
-        if (music && KemReadMidiSong(mc->movie->bytes, &mc->song) == KEMMOVIE_OK &&
+        if (KemMovieSong(mc->movie, &mc->song) == KEMMOVIE_OK &&
             (mc->midiPort = KemOpenMidiOut()) != nullptr) {
             mc->midiPlayer = new KemMidiPlayer(&mc->song, mc->midiPort);
             mc->midi = new KemMidiRunner(mc->midiPlayer);

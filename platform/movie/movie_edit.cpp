@@ -52,9 +52,6 @@ KemMovieErr KemMakeEditable(KemMovieRec* m)
 {
     if (m->editable)
         return KEMMOVIE_OK;
-    for (const KemTrack& t : m->tracks)
-        if (t.mediaType == KEM_MEDIA_MUSIC)
-            return KEMMOVIE_NOT_EDITABLE;
     auto own = std::make_shared<KemSource>();
     own->file = m->file;
     own->mapping = m->mapping;
@@ -64,17 +61,20 @@ KemMovieErr KemMakeEditable(KemMovieRec* m)
     m->mapping = nullptr;
     AddSource(m, own);
     for (KemTrack& t : m->tracks) {
-        t.volume = t.mediaType == KEM_MEDIA_SOUND ? 0x100 : 0;
+        // Sound and music keep their edits as segments; pictures stand
+        // at their presentation times.
+        bool timed = t.mediaType == KEM_MEDIA_SOUND || t.mediaType == KEM_MEDIA_MUSIC;
+        t.volume = timed ? 0x100 : 0;
         for (KemSample& s : t.samples)
             if (!s.src)
                 s.src = own.get();
         t.media = t.samples;
-        if (t.mediaType == KEM_MEDIA_SOUND)      // bytes that hold no whole packet play nothing
+        if (timed)      // bytes that hold no whole packet play nothing
             t.media.erase(std::remove_if(t.media.begin(), t.media.end(),
                                          [](const KemSample& s) { return s.duration <= 0; }),
                           t.media.end());
         t.segs.clear();
-        if (t.mediaType == KEM_MEDIA_SOUND) {
+        if (timed) {
             // (edits were read from the movie's time scale into the
             // media's, rounded down: rounded up they come back as stored)
             for (const KemEdit& e : t.edits)
@@ -302,7 +302,7 @@ void KemRebuildTrack(KemMovieRec* m, KemTrack* t)
                             s.mediaTime, KemScaleTime(s.duration, t->timeScale, m->timeScale), s.rate});
     t->samples = t->media;
     t->duration = t->edits.empty() ? 0 : AddTime(t->edits.back().start, t->edits.back().duration);
-    if (t->mediaType != KEM_MEDIA_SOUND) {
+    if (t->mediaType != KEM_MEDIA_SOUND && t->mediaType != KEM_MEDIA_MUSIC) {
         KemApplyVideoEdits(t);
         t->edits.clear();
     }
@@ -515,13 +515,13 @@ KemMovieErr KemNewTrackMedia(KemMovie m, LONG track, DWORD mediaType, LONG timeS
     KemTrack* t = EditableTrack(m, track, &err);
     if (!t)
         return err;
-    if (timeScale <= 0 || !mediaType || mediaType == KEM_MEDIA_MUSIC)
+    if (timeScale <= 0 || !mediaType)
         return KEMMOVIE_BAD_ARGUMENT;
     if (t->mediaType)
         return KEMMOVIE_BAD_ARGUMENT;   // the track has media already
     t->mediaType = mediaType;
     t->timeScale = timeScale;
-    if (mediaType == KEM_MEDIA_SOUND) {
+    if (mediaType == KEM_MEDIA_SOUND || mediaType == KEM_MEDIA_MUSIC) {
         t->width = t->height = 0;
     }
     return KEMMOVIE_OK;
@@ -571,7 +571,15 @@ KemMovieErr KemMakeDescription(DWORD mediaType, const KemSampleDescription& d, K
 {
     std::vector<BYTE> e;
     out->d = d;
-    if (mediaType == KEM_MEDIA_SOUND) {
+    if (mediaType == KEM_MEDIA_MUSIC) {
+        // a song: the description names its kind ('midi'), nothing more
+        if (!d.dataFormat)
+            return KEMMOVIE_BAD_ARGUMENT;
+        KemPut32(e, 16);
+        KemPut32(e, d.dataFormat);
+        e.insert(e.end(), 6, 0);
+        KemPut16(e, 1);                    // data reference
+    } else if (mediaType == KEM_MEDIA_SOUND) {
         DWORD format = d.dataFormat;
         int bits = d.sampleSize;
         bool pcm = d.formatTag == 1 || d.dataFormat == KEM_SOUND_MS(1);

@@ -336,6 +336,13 @@ struct KemMidiSong {
     ULONGLONG lengthUs = 0;             // the last event of any track, meta events too
 };
 KemMovieErr KemReadMidiSong(const KemBytes& b, KemMidiSong* song);
+// The song a movie's music tracks play together: each sample a standard
+// MIDI file, laid out along its track's edits (none: as stored).
+// An edit that starts inside the media first sets every channel as the
+// media has it there (system exclusive and channel messages other than
+// notes, at the edit's start); the notes struck in an edit end with it;
+// empty edits and dwells are silent.
+KemMovieErr KemMovieSong(const KemMovieRec* m, KemMidiSong* out);
 
 // Where MIDI messages go: the system's MIDI output, or a stand-in in tests.
 struct KemMidiPort {

@@ -357,7 +357,7 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
         const KemEdit& last = t.edits.back();
         t.duration = last.duration > 0x7FFFFFFFFFFFFFFFll - last.start ? 0x7FFFFFFFFFFFFFFFll
                                                                       : last.start + last.duration;
-        if (t.mediaType != KEM_MEDIA_SOUND) {
+        if (t.mediaType != KEM_MEDIA_SOUND && t.mediaType != KEM_MEDIA_MUSIC) {
             KemApplyVideoEdits(&t);
             t.edits.clear();
         }

@@ -456,3 +456,94 @@ KemMovieErr KemReadMidi(KemMovieRec* m)
     m->tracks.push_back(t);
     return KEMMOVIE_OK;
 }
+
+namespace {
+
+// Adds what a music track plays to a song.
+void AddTrackSong(const KemMovieRec* m, const KemTrack* t, KemMidiSong* out)
+{
+    // The media: each sample a song, end to end.
+    KemMidiSong media;
+    std::vector<BYTE> scratch;
+    for (const KemSample& s : t->samples) {
+        const BYTE* p = KemSampleBytes(m, s, &scratch);
+        KemMidiSong piece;
+        if (!p || KemReadMidiSong(KemBytes{p, s.size}, &piece) != KEMMOVIE_OK)
+            continue;
+        ULONGLONG at = (ULONGLONG)KemScaleTime(s.start, 1000000, t->timeScale);
+        for (KemMidiEvent e : piece.events) {
+            e.us += at;
+            e.sysexAt += (DWORD)media.sysex.size();
+            media.events.push_back(e);
+        }
+        media.sysex.insert(media.sysex.end(), piece.sysex.begin(), piece.sysex.end());
+        media.lengthUs = std::max(media.lengthUs, at + piece.lengthUs);
+    }
+    std::stable_sort(media.events.begin(), media.events.end(),
+                     [](const KemMidiEvent& a, const KemMidiEvent& b) { return a.us < b.us; });
+    DWORD base = (DWORD)out->sysex.size();
+    out->sysex.insert(out->sysex.end(), media.sysex.begin(), media.sysex.end());
+    if (t->edits.empty()) {
+        for (KemMidiEvent e : media.events) {
+            e.sysexAt += base;
+            out->events.push_back(e);
+        }
+        out->lengthUs = std::max(out->lengthUs, media.lengthUs);
+        return;
+    }
+    // Laid out along the edits.
+    auto us = [&](KemTimeValue v) {
+        return (ULONGLONG)std::max<KemTimeValue>(0, KemScaleTime(v, 1000000, t->timeScale));
+    };
+    for (const KemEdit& e : t->edits) {
+        if (e.mediaTime < 0 || e.rate <= 0 || e.duration <= 0)
+            continue;       // empty edits and dwells are silent
+        ULONGLONG start = us(e.start), length = us(e.duration), from = us(e.mediaTime);
+        double rate = (double)e.rate / KEM_FIXED_ONE;
+        ULONGLONG to = from + (ULONGLONG)((double)length * rate);
+        bool sounding[16][128] = {};
+        for (const KemMidiEvent& ev : media.events) {
+            if (ev.us >= to)
+                break;
+            DWORD kind = ev.message & 0xF0;
+            bool note = kind == 0x80 || kind == 0x90;
+            KemMidiEvent c = ev;
+            c.sysexAt += base;
+            if (ev.us < from) {
+                if (note)
+                    continue;
+                c.us = start;
+            } else {
+                c.us = start + (ULONGLONG)((double)(ev.us - from) / rate);
+                if (note) {
+                    int ch = (int)(ev.message & 0x0F), key = (int)((ev.message >> 8) & 0x7F);
+                    sounding[ch][key] = kind == 0x90 && ((ev.message >> 16) & 0x7F) > 0;
+                }
+            }
+            out->events.push_back(c);
+        }
+        for (int ch = 0; ch < 16; ++ch)
+            for (int key = 0; key < 128; ++key)
+                if (sounding[ch][key])
+                    out->events.push_back({start + length, (DWORD)(0x80 | ch) | ((DWORD)key << 8), 0, 0});
+        out->lengthUs = std::max(out->lengthUs, start + length);
+    }
+}
+
+} // namespace
+
+KemMovieErr KemMovieSong(const KemMovieRec* m, KemMidiSong* out)
+{
+    *out = KemMidiSong();
+    bool any = false;
+    for (const KemTrack& t : m->tracks)
+        if (t.mediaType == KEM_MEDIA_MUSIC && t.timeScale > 0) {
+            AddTrackSong(m, &t, out);
+            any = true;
+        }
+    if (!any)
+        return KEMMOVIE_BAD_DATA;
+    std::stable_sort(out->events.begin(), out->events.end(),
+                     [](const KemMidiEvent& a, const KemMidiEvent& b) { return a.us < b.us; });
+    return KEMMOVIE_OK;
+}

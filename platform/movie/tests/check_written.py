@@ -135,6 +135,12 @@ check('sounds30.mov', 'latest end', max(ends), 30.0)
 got = probe(os.path.join(out, 'sounds30.mov'))
 near('sounds30.mov', 'duration', float(got['format'].get('duration', 0)), 30.0, 0.01)
 
+# Songs of 1.2 s and 1.5 s repeated until 6 s, a music track each.
+_, _, _, trs = tracks(os.path.join(out, 'songs6.mov'))
+starts = sorted(round(s, 3) for kind, edits in trs if kind == 'musi' for s, d, media in edits if media >= 0)
+check('songs6.mov', 'song starts', starts, [0, 1.2, 2.7, 3.9, 5.4])
+check('songs6.mov', 'latest end', max(round(edits[-1][0] + edits[-1][1], 3) for kind, edits in trs), 6.0)
+
 # A quarter turn shows as a display matrix of 90 degrees.
 got = probe(os.path.join(out, 'turned.mov'))
 rot = [sd.get('rotation') for s in got['streams'] for sd in s.get('side_data_list', [])

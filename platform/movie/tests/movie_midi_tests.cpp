@@ -252,3 +252,110 @@ TEST(MovieMidi, RunnerKeepsTimeWithoutTheWindowsThread)
 }
 
 } // namespace
+
+namespace {
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The song a written movie plays, as the toolbox reads the file.
+KemMidiSong SongOf(const std::string& path)
+{
+    Bytes file = ReadFile(path);
+    KemMovieRec m;
+    m.bytes = View(file);
+    KemMidiSong song;
+    EXPECT_EQ(KEMMOVIE_OK, KemReadMovie(&m)) << path;
+    EXPECT_EQ(KEMMOVIE_OK, KemMovieSong(&m, &song)) << path;
+    return song;
+}
+
+// (time in ms, message) of the events, system exclusive as 0.
+std::vector<std::pair<ULONGLONG, DWORD>> Timed(const KemMidiSong& s, bool notesOnly)
+{
+    std::vector<std::pair<ULONGLONG, DWORD>> out;
+    for (const KemMidiEvent& e : s.events)
+        if (!notesOnly || ((e.message & 0xF0) == 0x90 && (e.message >> 16)))
+            out.push_back({e.us / 1000, e.message});
+    return out;
+}
+
+} // namespace
+
+TEST(MovieMidi, SongsAreEditedAndWrittenAsMusicTracks)
+{
+    KemMovieInitialize();
+    const std::string dir = "fixtures\\kemmovie_written\\";
+    CreateDirectoryA("fixtures", nullptr);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    Bytes a = Song();
+    {
+        std::ofstream f(dir + "song.mid", std::ios::binary);
+        f.write((const char*)a.data(), (std::streamsize)a.size());
+    }
+    // Songs of 1.2 s (A) and 1.5 s (B) one after the other, each a track of
+    // its own, repeated until 6 s and cut there: A at 0, 2.7 and 5.4 s, B at
+    // 1.2 and 3.9 s.
+    const std::string songs[2] = {dir + "song.mid", "fixtures\\kemmovie_movies\\tempo.mid"};
+    KemMovie m = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovie(600, &m));
+    KemTimeValue start = 0;
+    for (const std::string& path : songs) {
+        KemMovie src = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(path.c_str(), &src)) << path;
+        KemMovieInfo mi = {};
+        KemTrackInfo ti = {};
+        ASSERT_EQ(KEMMOVIE_OK, KemGetMovieInfo(src, &mi));
+        ASSERT_EQ(KEMMOVIE_OK, KemGetTrackInfo(src, 1, &ti));
+        ASSERT_EQ(KEM_MEDIA_MUSIC, ti.mediaType);
+        LONG t = 0;
+        KemTimeValue media = 0;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieTrack(m, 0, 0, 0x100, &t));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewTrackMedia(m, t, KEM_MEDIA_MUSIC, ti.timeScale));
+        ASSERT_EQ(KEMMOVIE_OK, KemInsertTrackSegment(src, 1, 0, mi.duration, m, t, start));
+        ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(m, t, &media, nullptr));
+        for (KemTimeValue at = start + 1620; at < 3600; at += 1620)
+            ASSERT_EQ(KEMMOVIE_OK, KemInsertMediaIntoTrack(m, t, at, 0, media, KEM_FIXED_ONE));
+        start += mi.duration;
+        KemDisposeMovie(src);
+    }
+    ASSERT_EQ(KEMMOVIE_OK, KemDeleteMovieSegment(m, 3600, 100000));
+    KemMovieInfo mi = {};
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieInfo(m, &mi));
+    EXPECT_EQ(3600, mi.duration);
+    ASSERT_EQ(KEMMOVIE_OK, KemFlattenMovie(m, (dir + "songs6.mov").c_str(), KEM_FLATTEN_HEADER_FIRST));
+    KemDisposeMovie(m);
+
+    KemMidiSong s = SongOf(dir + "songs6.mov");
+    const std::vector<std::pair<ULONGLONG, DWORD>> notes = {
+        {0, Msg(0x90, 60, 100)},    {1100, Msg(0x91, 64, 0x70)}, {1200, Msg(0x90, 60, 100)},
+        {1700, Msg(0x90, 61, 100)}, {2200, Msg(0x90, 62, 100)},  {2450, Msg(0x90, 63, 100)},
+        {2700, Msg(0x90, 60, 100)}, {3800, Msg(0x91, 64, 0x70)}, {3900, Msg(0x90, 60, 100)},
+        {4400, Msg(0x90, 61, 100)}, {4900, Msg(0x90, 62, 100)},  {5150, Msg(0x90, 63, 100)},
+        {5400, Msg(0x90, 60, 100)},
+    };
+    EXPECT_EQ(notes, Timed(s, true));
+    EXPECT_EQ(6000000u, s.lengthUs);
+    EXPECT_LT(s.events.back().us, 6000000u);           // A's last program change falls after the end
+    EXPECT_EQ(Msg(0x90, 60, 0), Timed(s, false)[Timed(s, false).size() - 2].second);   // A's note ended at 5.9 s
+
+    // A selection from inside a song starts with its channels as the song
+    // has them there; a note still sounding at its end is ended there.
+    KemMovie song = nullptr, part = nullptr;
+    ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((dir + "song.mid").c_str(), &song));
+    ASSERT_EQ(KEMMOVIE_OK, KemCopyMovieSelection(song, 600, 90, &part));     // 1.0 to 1.15 s
+    ASSERT_EQ(KEMMOVIE_OK, KemFlattenMovie(part, (dir + "songpart.mov").c_str(), 0));
+    KemDisposeMovie(part);
+    KemDisposeMovie(song);
+    const std::vector<std::pair<ULONGLONG, DWORD>> want = {
+        {0, 0},   {0, Msg(0xC0, 5)}, {0, Msg(0xB0, 7, 80)}, {0, Msg(0xB0, 10, 32)}, {0, Msg(0xE0, 0, 0x50)},
+        {0, Msg(0xC0, 7)}, {100, Msg(0x91, 64, 0x70)}, {150, Msg(0x81, 64, 0)},
+    };
+    s = SongOf(dir + "songpart.mov");
+    EXPECT_EQ(want, Timed(s, false));
+    EXPECT_EQ(150000u, s.lengthUs);
+    KemMovieTerminate();
+}
