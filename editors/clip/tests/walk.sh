@@ -7,7 +7,8 @@
 # The program folder is a copy of build/bin with the test filter as the
 # only filter plug-in in its "Plugins"; a movie is put into the first
 # album. Steps: Browse, select the movie, Edit; play, pause, one frame on and back; the turn (a movie
-# filter), then sepia frame by frame; undo, redo; Save As a ".mov"; close;
+# filter), then sepia frame by frame; undo, redo; Save As a ".mov" (its
+# dialog moved aside to show the paused picture beside it); close;
 # the browser plays the saved movie. ffprobe then reads the saved movie.
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
@@ -90,6 +91,15 @@ check "redo tones them again" 'awk "BEGIN{exit !($(saturation redone) < 0.5)}"'
 
 click 366 57; click 412 147 3       # Save > Save As
 shot saveas
+# The dialog stands over the paused picture; moved aside, the picture
+# shows beside it (toned), and it goes back to its place.
+xdotool mousemove 520 303 sleep 0.3 mousedown 1 sleep 0.3 mousemove 700 303 sleep 0.3 mousemove 900 303 \
+  sleep 0.3 mouseup 1; sleep 1.5
+shot saveas-aside
+check "the paused picture shows beside the Save As dialog" \
+  'awk "BEGIN{exit !($(saturation saveas-aside) < 0.5)}" && [ "$(pixel saveas-aside 530 520)" != "srgb(0,0,0)" ]'
+xdotool mousemove 900 303 sleep 0.3 mousedown 1 sleep 0.3 mousemove 700 303 sleep 0.3 mousemove 520 303 \
+  sleep 0.3 mouseup 1; sleep 1
 xdotool mousemove 767 373 sleep 0.2 click 1 sleep 0.2 key End
 for i in $(seq 1 8); do xdotool key BackSpace; done
 xdotool type --delay 30 "walk_edited"
