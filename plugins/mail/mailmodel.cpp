@@ -213,55 +213,49 @@ char DetectSeparator(const char* text, size_t length)
     return 0;
 }
 
-namespace {
-void AppendWithoutNuls(CString& out, const char* from, const char* to)
-{
-    for (const char* p = from; p < to; ++p)
-        if (*p) out += *p;
-}
-} // namespace
-
 CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* last)
 {
-    CString field;
     const char* start = p;
     if (p < end && *p == '"') {
         const char* q = p + 1;
         const char* close = nullptr;
+        BOOL doubled = FALSE;
         while (q < end) {
             if (*q == '"') {
-                char next = q + 1 < end ? q[1] : 0;
-                if (q + 1 >= end || next == separator || next == '\r') {
+                if (q + 1 >= end || q[1] == separator || q[1] == '\r') {
                     close = q;
                     break;
                 }
+                doubled = doubled || q[1] == '"';
                 q += 2;  // a quote and the character after it (a doubled quote)
                 continue;
             }
             ++q;
         }
         if (close) {
-            for (const char* c = p + 1; c < close; ++c) {
-                if (*c == '"' && c + 1 < close && c[1] == '"') ++c;
-                if (*c) field += *c;
+            CString field;
+            if (!doubled) {
+                field = CString(p + 1, (int)(close - p - 1));
+            } else {
+                char* out = field.GetBuffer((int)(close - p));
+                int n = 0;
+                for (const char* c = p + 1; c < close; ++c) {
+                    if (*c == '"' && c + 1 < close && c[1] == '"') ++c;
+                    out[n++] = *c;
+                }
+                field.ReleaseBuffer(n);
             }
             const char* sep = (const char*)memchr(close, separator, (size_t)(end - close));
-            if (sep) {
-                p = sep + 1;
-                if (last) *last = FALSE;
-            } else {
-                p = end;
-                if (last) *last = TRUE;
-            }
+            p = sep ? sep + 1 : end;
+            if (last) *last = sep == nullptr;
             return field;
         }
     }
     const char* sep = end > start ? (const char*)memchr(start, separator, (size_t)(end - start)) : nullptr;
     const char* stop = sep ? sep : end;
-    AppendWithoutNuls(field, start, stop);
     p = sep ? sep + 1 : end;
     if (last) *last = sep == nullptr;
-    return field;
+    return CString(start, (int)(stop - start));
 }
 
 int ParseCsv(const char* text, size_t length, CsvRows& rows)
@@ -291,6 +285,7 @@ int ParseCsv(const char* text, size_t length, CsvRows& rows)
         if (next < end && *next++ == '\r' && next < end && *next == '\n') ++next;
         if (lineEnd > p) {
             std::vector<CString> row;
+            row.reserve(width > 0 ? width : 4);
             const char* f = p;
             BOOL last = FALSE;
             while (!last) row.push_back(SplitCsvField(f, lineEnd, separator, &last));

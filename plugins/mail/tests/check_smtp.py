@@ -3,9 +3,11 @@
 scripted servers; what arrives is read with Python's email parser.
 Usage: check_smtp.py WINE_EXEC BUILD_DIR"""
 import asyncio
+import base64
 import email
 import email.header
 import email.policy
+import hashlib
 import os
 import socket
 import subprocess
@@ -152,6 +154,40 @@ def attachments(tmp):
         check(rc == 0 and subjects == ["split(1/3)", "split(2/3)", "split(3/3)"], "split: %r %r" % (out, subjects))
     finally:
         ctl.stop()
+
+
+def hundred_megabytes(tmp):
+    """A 100 MB attachment: refused by a 1000 KB limit before anything is
+    sent; delivered once and whole where the server takes it."""
+    big = os.path.join(tmp, "hundred.bin")
+    digest = hashlib.sha256()
+    with open(big, "wb") as f:
+        block = os.urandom(1024 * 1024)
+        for _ in range(100):
+            f.write(block)
+            digest.update(block)
+    want = digest.hexdigest()
+    base = ["--from", "me@example.org", "--to", "a@example.org", "--subject", "big", "--attach", to_windows(big)]
+    started = time.time()
+    store = Store()
+    ctl, port = with_server(store, data_size_limit=None)
+    try:
+        rc, out = send(port, *base, "--limit", "1000")
+        check(rc != 0 and "10142" in out and not store.messages, "100 MB over the limit: %r" % out)
+        rc, out = send(port, *base)
+        got = []
+        if store.messages:
+            # The base64 block after the attachment's headers, up to the
+            # closing boundary (Python's parser takes long on 133 MB).
+            raw = store.messages[0][3]
+            head = raw.index(b'filename="hundred.bin"')
+            start = raw.index(b"\r\n\r\n", head) + 4
+            stop = raw.index(b"\r\n--", start)
+            got = [hashlib.sha256(base64.b64decode(raw[start:stop].replace(b"\r\n", b""))).hexdigest()]
+        check(rc == 0 and len(store.messages) == 1 and got == [want], "100 MB delivered whole: %r" % out)
+    finally:
+        ctl.stop()
+    print("100 MB cases: %.1f s" % (time.time() - started))
 
 
 def prepared_picture(tmp):
@@ -330,6 +366,7 @@ def main():
     with tempfile.TemporaryDirectory(dir=os.path.join(BUILD, "tests")) as tmp:
         charsets()
         attachments(tmp)
+        hundred_megabytes(tmp)
         prepared_picture(tmp)
         mailbox_delivery(tmp)
         refusals()
