@@ -218,6 +218,13 @@ void CMailDocument::RunSend()
     if (m_hSendDlg && IsWindow(m_hSendDlg)) PostMessageA(m_hSendDlg, WM_CLOSE, 0, 0);
     if (m_hFrame) {
         PostMessageA(m_hFrame, WM_MAIL_BUSY, WM_MAIL_BUSYOFF, MAIL_BUSY_SENDING);
-        if (allSent) PostMessageA(m_hFrame, WM_MAIL_SENT, 0, 0);
+        if (allSent) {
+            // What was sent is not kept: the message folders go, and the
+            // mail folders are made again for the next mail.
+            DeleteUnsentFolder();
+            CString unsent, present;
+            GetMailFolders(unsent, present);
+            PostMessageA(m_hFrame, WM_MAIL_SENT, 0, 0);
+        }
     }
 }

@@ -115,6 +115,18 @@ def pixel(path, x, y):
     return tuple(int(v) for v in out.split(",")) if out.count(",") == 2 else (-1, -1, -1)
 
 
+def rmse(path, original, mirror):
+    """ImageMagick's normalised RMSE between a picture and the original
+    mirrored by `mirror` (-flip or -flop)."""
+    reference = original + mirror + ".png"
+    run("convert", original, mirror, reference)
+    out = subprocess.run(["compare", "-metric", "RMSE", path, reference, "null:"], capture_output=True, text=True)
+    try:
+        return float(out.stderr.split("(")[1].split(")")[0])
+    except (IndexError, ValueError):
+        return 1.0
+
+
 def exif(path, tag):
     return run("exiftool", "-s3", "-n", "-" + tag, path)
 
@@ -174,7 +186,10 @@ def main():
     try:
         walk(store, ctl)
     finally:
-        ctl.stop()
+        try:
+            ctl.stop()
+        except AssertionError:   # stopped already for the slow server
+            pass
         remove_pictures()
 
 
@@ -275,45 +290,58 @@ def walk(store, ctl):
     time.sleep(1.5)
     shot("12-rotated")
 
-    # Edit: the picture editor opens over the frame; it closes again.
-    click(430, 515)
+    # Edit and save the dropped picture: flipped in the picture editor,
+    # applied, and kept when the editor asks on Back.
+    copy3 = unsent("000002", "IMG_0003.JPG")
+    before = open(copy3, "rb").read()
+    click(531, 515)                          # IMG_0003 in the attachment list
     click(444, 57)                           # Edit
-    editor_up = check("the picture editor opens", lambda: len(run("xdotool", "search", "--onlyvisible",
-                                                                      "--name", ".").split()) > 1, 15)
-    time.sleep(2)
-    shot("13-editor")
-    if editor_up:
+    if check("the picture editor opens", lambda: window("^Image Edit$"), 15):
+        time.sleep(2)
+        shot("13-editor")
         edit_and_save()
+        check("the edited picture is saved in its message folder", lambda: open(copy3, "rb").read() != before, 10)
+        original = os.path.join(BUILD, "tests", "mail-drive-original.jpg")
+        with open(original, "wb") as f:
+            f.write(before)
+        check("IMG_0003 is mirrored as ImageMagick mirrors it", lambda: min(
+            rmse(copy3, original, "-flop"), rmse(copy3, original, "-flip")) < 0.05)
+    time.sleep(1.5)
+    shot("14-edited")
 
     # Resize 800 x 800 and Convert to JPEG; the network.
     click(1087, 194)                         # Resize
     click(1087, 258)                         # Convert to JPEG
     click(1092, 942)                         # Network
-    shot("14-options")
+    shot("15-options")
     click(1184, 995)                         # Send
     time.sleep(0.5)
-    shot("15-sending")
+    shot("16-sending")
     check("one mail arrives", lambda: len(store.messages) == 1, 60)
     time.sleep(1)
-    shot("16-sent")
+    shot("17-sent")
     if store.messages:
         check_mail(store.messages[0])
-    check("the composition is cleared after the send",
-          lambda: not glob.glob(unsent("*", "*.JPG")), 10)
+    check("the message folders are gone after the send", lambda: not glob.glob(unsent("*", "*.JPG")), 10)
+    shot("17b-cleared")
 
     slow_send_and_close(ctl)
 
 
 def edit_and_save():
-    # The editor saves with Ctrl+S and closes with Alt+F4 (asked to keep
-    # the change: Yes).
-    key("ctrl+s")
+    click(444, 60)                           # Image
+    click(479, 147)                          # Flip
     time.sleep(1)
-    shot("13b-editor-saved")
-    key("alt+F4")
+    click(1202, 347)                         # Vertical
+    click(1210, 1003)                        # Apply
     time.sleep(1)
-    key("Return")
-    check("the editor closes", lambda: window("^E-mail$") is not None, 10)
+    shot("13b-flipped")
+    click(20, 31)                            # Back: asked to apply the change
+    time.sleep(1)
+    shot("13c-keep")
+    key("Return")                            # Yes
+    check("the editor closes and the mail frame is back",
+          lambda: window("^Image Edit$") is None and window("^E-mail$") is not None, 15)
 
 
 def check_mail(message):
@@ -359,7 +387,8 @@ def slow_send_and_close(ctl):
     try:
         click(60, 200)
         click(167, 1001)                     # Add IMG_0001 again
-        check("a new message folder", lambda: os.path.isdir(unsent("000003")), 10)
+        check("the next addition starts again at 000000",
+              lambda: os.path.isfile(unsent("000000", "IMG_0001.JPG")), 10)
         click(1001, 168)                     # Address: Bob to To
         check("the address book opens", lambda: window("^Address Book$"), 10)
         book = window("^Address Book$")
@@ -373,18 +402,18 @@ def slow_send_and_close(ctl):
         frame = window("^E-mail$")
         click(1265, 8)                       # the frame's close button while sending
         time.sleep(1)
-        shot("17-close-while-sending")
+        shot("18-close-while-sending")
         check("the frame stays while the send runs", lambda: window("^E-mail$") is not None)
         check("the slow mail arrives once", lambda: len(slow.messages) == 1, 60)
         time.sleep(2)
         check("still one mail after the send", lambda: len(slow.messages) == 1)
-        shot("18-slow-sent")
+        shot("19-slow-sent")
         click(1265, 8)                       # close now: the composition is empty
         check("the frame closes", lambda: window("^E-mail$") is None, 15)
         check("the launcher is back", lambda: window("^Menu$") is not None, 15)
         check("the mail work folder is gone",
               lambda: not os.path.isdir(os.path.join(WORK, "Lumetra Duvuzo 4", "Mail")), 10)
-        shot("19-closed")
+        shot("20-closed")
     finally:
         slow_ctl.stop()
 
