@@ -516,7 +516,9 @@ BOOL CCsvFileDlg::OnInitDialog()
     FillFileList();
     OnSelChange();
     CenterWindow();
-    return TRUE;
+    // Enter opens the chosen file (OK), not the folder dialog.
+    m_wndFiles.SetFocus();
+    return FALSE;
 }
 
 BOOL CCsvFileDlg::GetPatterns(CStringArray& patterns)

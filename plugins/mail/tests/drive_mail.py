@@ -309,11 +309,23 @@ def walk(store, ctl):
     time.sleep(1.5)
     shot("14-edited")
 
+    # Send as a new user finds it, with Dial-up: Wine has no Remote Access,
+    # so the connection dialog lists no entry and nothing is sent.
+    click(1184, 995)                         # Send
+    if check("the connection dialog opens", lambda: window("^Connection$"), 20):
+        time.sleep(0.5)
+        shot("15-connection")
+        key("Return")
+        check("the connection dialog closes", lambda: window("^Connection$") is None, 10)
+    time.sleep(1)
+    check("nothing is sent without a connection", lambda: not store.messages)
+    check("the attachments stay", lambda: os.path.isfile(unsent("000002", "IMG_0003.JPG")))
+
     # Resize 800 x 800 and Convert to JPEG; the network.
     click(1087, 194)                         # Resize
     click(1087, 258)                         # Convert to JPEG
     click(1092, 942)                         # Network
-    shot("15-options")
+    shot("15b-options")
     click(1184, 995)                         # Send
     time.sleep(0.5)
     shot("16-sending")
