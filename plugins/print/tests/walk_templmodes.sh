@@ -25,35 +25,12 @@ cp "$FIX/card.jpg" "$PICS/walk-tmpl/a_card.jpg"
 cp "$FIX/camera.jpg" "$PICS/walk-tmpl/b_camera.jpg"
 cp "$FIX/plain.jpg" "$PICS/walk-tmpl/c_plain.jpg"
 
-# The spooler with its PDF queue as the default printer (as the tests join it).
-QUEUE=/tmp/kem-print-queue
-mkdir -p "$QUEUE"
-(
-  flock -w 60 9
-  if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-    setsid cupsd -f </dev/null >/dev/null 2>&1 9>&- &
-    echo $! > "$QUEUE/cupsd.pid"
-    for i in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
-  fi
-  touch "$QUEUE/run.$$"
-) 9>"$QUEUE/.lock"
-lpstat -p PDF >/dev/null 2>&1 || lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4
-lpadmin -d PDF
-leave_queue() {
-  (
-    flock -w 60 9
-    rm -f "$QUEUE/run.$$"
-    alive=
-    for f in "$QUEUE"/run.*; do
-      [ -e "$f" ] && kill -0 "${f##*.}" 2>/dev/null && alive=1
-    done
-    [ -z "$alive" ] && [ -f "$QUEUE/cupsd.pid" ] && kill "$(cat "$QUEUE/cupsd.pid")" 2>/dev/null && rm -f "$QUEUE/cupsd.pid"
-  ) 9>"$QUEUE/.lock"
-}
+# The spooler with its PDF queue as the default printer.
+source "$SRC/tools/print-queue.sh"
+kem_print_queue_join
 PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
-
 walk_display
-trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; leave_queue' EXIT
+trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; kem_print_queue_leave' EXIT
 walk_install walk-tmpl
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
 
@@ -89,6 +66,12 @@ add_all() {
   xdotool mousemove 167 1001 sleep 0.2 click 1
   sleep 4
 }
+# The first picture only (the postcard and the wallpaper have one area).
+add_first() {
+  xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.5
+  xdotool mousemove 167 1001 sleep 0.2 click 1
+  sleep 4
+}
 # OK of the material dialogs (centred on the screen).
 material_ok() { click 734 708 2; }
 close_frame() {
@@ -114,7 +97,7 @@ wait_for "Postcard Print opens" "^Postcard Print$" 30
 sleep 2; shot 02-card-tip; click 639 561 2
 shot 03-card
 open_folder walk-tmpl
-add_all
+add_first
 shot 04-card-picture
 click 1198 951 3                      # Stamp
 check "the stamp dialog opens" '[ -n "$(window "^Stamp$")" ]' 10
@@ -134,17 +117,110 @@ check "the postcard's text is printed" 'pdftotext "$(newest_pdf)" - 2>/dev/null 
 close_frame "Postcard Print"
 
 # ---- Album ---------------------------------------------------------------------
-click 608 655 4
+click 609 655 4
 wait_for "Album Print opens" "^Album Print$" 30
 sleep 2; shot 08-album-tip; click 639 561 2
 open_folder walk-tmpl
 add_all
-# A second page.
-click 985 1001 2
-shot 09-album-pages
-# A picture of the first page selected, then a frame for all pictures.
-click 500 400 1
+# The first picture selected, then a frame for all pictures.
+click 478 418 1
 click 1198 887 3                      # Frame
 check "the frame dialog opens" '[ -n "$(window "^Frame$")" ]' 10
-shot 10-album-frame-dialog
-click 690 1077 1                      # placeholder, adjusted below
+click 669 682 1                       # "Add frame to all images"
+shot 09-album-frame-dialog
+material_ok
+click 1198 951 3                      # Background
+check "the background dialog opens" '[ -n "$(window "^Background$")" ]' 10
+shot 10-album-background-dialog
+material_ok
+shot 11-album-page1
+# A second page with the pictures again, from its first area.
+click 993 1001 2                      # Add Page
+click 478 418 1
+add_all
+shot 12-album-page2
+print_and_wait "the album"
+sleep 3
+pages=$(pdfinfo "$(newest_pdf)" 2>/dev/null | awk '/^Pages:/{print $2}')
+check "the album has two pages" '[ "$pages" = 2 ]'
+close_frame "Album Print"
+
+# ---- Calendar ------------------------------------------------------------------
+click 492 560 4
+wait_for "Calendar Print opens" "^Calendar Print$" 30
+sleep 2; shot 13-cal-tip; click 639 561 2
+click 1170 193 1                      # the template kinds
+click 1112 292 3                      # "One year"
+open_folder walk-tmpl
+add_first
+shot 14-cal-year
+click 1205 948 3                      # "Calendar Settings"
+check "the calendar settings open" '[ -n "$(window "^Calendar Settings$")" ]' 10
+# The Thursday of the month's second week, in blue.
+click 769 487 1
+click 769 613 1
+click 722 857 1
+shot 15-cal-settings
+click 746 679 3                       # Apply
+shot 16-cal-blue-date
+print_and_wait "the calendar"
+sleep 3
+# The month names in the order of the twelve months from this one.
+expected=$(python3 -c 'import calendar, datetime
+t = datetime.date.today()
+print(" ".join(calendar.month_name[(t.month - 1 + i) % 12 + 1] for i in range(12)))')
+printed=$(pdftotext -raw "$(newest_pdf)" - 2>/dev/null | tr -s ' \n' '\n' |
+  grep -xE 'January|February|March|April|May|June|July|August|September|October|November|December' | tr '\n' ' ')
+say "months printed: $printed"
+check "the calendar prints twelve months in order" '[ "${printed% }" = "$expected" ]'
+close_frame "Calendar Print"
+kept=$("$KEM_WINE" reg query "$KEY\\Print" </dev/null 2>/dev/null | tr -d '\r')
+say "$(echo "$kept" | grep Cal_SelDate | tr -s ' ' | tr '\n' ';')"
+check "the blue date is kept in the registry" \
+  'echo "$kept" | grep -q "Cal_SelDateCount.*0x1" && echo "$kept" | grep -q "Cal_SelDateColor_0000.*0xfa0101"'
+
+# ---- Wallpaper -----------------------------------------------------------------
+click 893 503 4
+wait_for "Wallpaper opens" "^Wallpaper$" 30
+sleep 2
+shot 17-wall
+open_folder walk-tmpl
+add_first
+click 1198 919 3                      # Text
+check "the text dialog opens" '[ -n "$(window "^Text$")" ]' 10
+xdotool type --delay 40 "Hello wall"
+xdotool key Tab sleep 0.3 key Return
+sleep 2
+click 1198 951 3                      # Background
+check "the background dialog opens" '[ -n "$(window "^Background$")" ]' 10
+shot 18-wall-background-dialog
+material_ok
+shot 19-wall-composed
+WALLPAPER="$PICS/Lumetra Duvuzo/Wallpaper/Lumetra Duvuzo Wallpaper.bmp"
+rm -f "$WALLPAPER"
+click 1175 1000 3                     # Apply
+check "the wallpaper file is written" '[ -f "$WALLPAPER" ]' 30
+sleep 2
+set_to=$("$KEM_WINE" reg query 'HKCU\Control Panel\Desktop' /v Wallpaper </dev/null 2>/dev/null | tr -d '\r' | grep Wallpaper)
+say "$set_to"
+check "the registry names the wallpaper file" 'echo "$set_to" | grep -q "Wallpaper.Lumetra Duvuzo Wallpaper.bmp"'
+kind=$(identify -format '%m %w %h' "$WALLPAPER" 2>/dev/null)
+say "identify: $kind"
+check "the file is a BMP of the screen's size" '[ "$kind" = "BMP3 1280 1024" ] || [ "$kind" = "BMP 1280 1024" ]'
+shot 20-wall-applied
+# A second Apply overwrites it; closing then asks nothing.
+first=$(stat -c %Y.%s "$WALLPAPER")
+sleep 1.2
+click 1175 1000 3
+check "a second Apply writes the file again" '[ "$(stat -c %Y.%s "$WALLPAPER")" != "$first" ]' 30
+sleep 1
+xdotool key alt+F4
+sleep 3
+check "closing after Apply asks nothing" 'mapped "$launcher" && [ -z "$(window "^Wallpaper$")" ]' 10
+shot 21-launcher-again
+
+# "Close" ends the program.
+click 990 774 1
+check "the program has ended" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
+say "$fails failed"
+exit $((fails > 0))
