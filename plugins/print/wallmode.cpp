@@ -129,21 +129,29 @@ BOOL CWallpaperPageWnd::CreatePrinterDC(CDC* dc)
 
 BOOL CWallpaperPageWnd::RecalcLayout()
 {
+    RECT screen;
+    if (!GetScreenRect(&screen))
+        return FALSE;
+    // The "printer" is the screen whatever the window's size, so that Apply
+    // works from a window too small to show the monitor.
+    m_rcPaperPrinter = m_rcPrintablePrinter = screen;
     RECT client = {};
     if (GetSafeHwnd())
         ::GetClientRect(m_hWnd, &client);
     int pw = m_pMonitorHeader ? m_pMonitorHeader->biWidth : 840;
     int ph = m_pMonitorHeader ? abs(m_pMonitorHeader->biHeight) : 800;
-    RECT area, screen;
-    if (!MonitorLayout(client, pw, ph, &m_rcMonitor, &area) || !GetScreenRect(&screen))
-        return FALSE;
-    RECT page;
-    FitImageRect(area, screen, &page, NULL);
-    m_rcPaperScreen = m_rcPrintableScreen = page;
-    m_rcPaperPrinter = m_rcPrintablePrinter = screen;
+    RECT area;
+    BOOL shown = MonitorLayout(client, pw, ph, &m_rcMonitor, &area);
+    if (shown) {
+        RECT page;
+        FitImageRect(area, screen, &page, NULL);
+        m_rcPaperScreen = m_rcPrintableScreen = page;
+    } else {
+        m_rcMonitor = m_rcPaperScreen = m_rcPrintableScreen = RECT{0, 0, 0, 0};
+    }
     LayoutCells();
     Redraw();
-    return TRUE;
+    return shown;
 }
 
 void CWallpaperPageWnd::DrawPaper(CDC* dc, const RECT& paper, const RECT&, BOOL selected, BOOL, int, int)
@@ -182,7 +190,11 @@ BOOL CWallpaperPageWnd::Print()
 {
     if (GetPageCount() < 1 || !CheckEmptyPages(TRUE))
         return FALSE;
-    RECT screen = m_rcPaperPrinter;
+    RECT screen;
+    if (!GetScreenRect(&screen))
+        return FALSE;
+    if (!EqualRect(&screen, &m_rcPaperPrinter))
+        RecalcLayout();
     int width = screen.right - screen.left, height = screen.bottom - screen.top;
     CDC dc;
     if (width <= 0 || height <= 0 || !CreatePrinterDC(&dc))

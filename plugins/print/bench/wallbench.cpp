@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "the wallpaper frame cannot be made\n");
         return 1;
     }
+    frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER | SWP_NOACTIVATE);
     CWallpaperPageWnd* page = dynamic_cast<CWallpaperPageWnd*>(frame->GetPageWnd());
     CTemplateObjMgr* manager = page ? page->GetManager() : nullptr;
     if (!manager || !page->SetTemplate(info) ||

@@ -686,6 +686,12 @@ TEST(Wallpaper, ApplyWritesTheScreenBitmapAndSetsIt)
         KemGetRegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", set);
         EXPECT_STREQ(set, path);
     }
+    // A window too small to show the monitor applies the same.
+    wall.frame->SetWindowPos(nullptr, 0, 0, 120, 90, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    DeleteFileA(path);
+    EXPECT_TRUE(page->Print());
+    EXPECT_NE(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
+    wall.frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     // A picture alone, for the composition check: its copy and the screen's
     // size in the output folder.
     CTextObj* text = (CTextObj*)wall.Manager()->GetAt(wall.Manager()->FindNext(-1, RUNTIME_CLASS(CTextObj), FALSE));
