@@ -704,3 +704,50 @@ TEST(Wallpaper, ApplyWritesTheScreenBitmapAndSetsIt)
     fprintf(f, "screen %d %d\npicture upright.png\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     fclose(f);
 }
+
+namespace {
+// A wallpaper page whose file goes where the test says.
+class CPlacedWallpaper : public CWallpaperPageWnd {
+public:
+    CPlacedWallpaper() : CWallpaperPageWnd(FALSE) {}
+    CString GetWallpaperPath() override { return m_strPath; }
+    CString m_strPath;
+};
+}  // namespace
+
+TEST(Wallpaper, AFileThatCannotBeWrittenSaysSo)
+{
+    CTemplateList list;
+    TEMPLATE_INFO* info = ReadShippedTemplate(list, "Wallpaper\\wall1.ktp");
+    ASSERT_NE(info, nullptr);
+    {
+        CTestHost host;
+        CPlacedWallpaper page;
+        ASSERT_TRUE(host.Place(&page, 500, 500));
+        RECT screen;
+        ASSERT_TRUE(page.GetScreenRect(&screen));
+        PRINTERCAPS caps = {screen.right, screen.bottom, 0, 0, screen.right, screen.bottom, 100, 100, 0x3B9F, 1, 0};
+        page.SetPrinterCaps(&caps, &caps);
+        ASSERT_TRUE(page.SetTemplate(info));
+        LOGFONTA font = {};
+        lstrcpyA(font.lfFaceName, "DejaVu Sans");
+        ASSERT_NE(page.GetManager()->AddText(&font, 24, 0, "wall", 0), nullptr);
+        char folder[MAX_PATH];
+        GetFullPathNameA("out", MAX_PATH, folder, nullptr);
+        CString before;
+        KemGetRegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", before);
+        // No data folder, a drive that is not there, a folder in the file's place.
+        for (const char* path : {"", "Q:\\no such folder\\wall.bmp", (const char*)folder}) {
+            page.m_strPath = path;
+            CDialogAnswers answers({IDOK});
+            EXPECT_FALSE(page.Print()) << path;
+            ASSERT_EQ(answers.Texts().size(), 1u) << path;
+            EXPECT_NE(answers.Texts()[0].find(Glossary(10099)), std::string::npos) << answers.Texts()[0];
+            CString after;
+            KemGetRegValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", after);
+            EXPECT_STREQ(after, before) << path;
+        }
+        page.DestroyWindow();
+    }
+    list.FreeRecord(info);
+}
