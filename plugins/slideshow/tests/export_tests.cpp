@@ -11,6 +11,7 @@
 #include <kemgloss.h>
 #include <kemuifrw/albummodel.h>
 #include <algorithm>
+#include <plgbase.h>
 #include <classlib/module.h>
 #include <string>
 #include <vector>
@@ -612,6 +613,34 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
     owner.DestroyWindow();
     KemSetAlbumValue("AlbumType", oldType);
     KemSetAlbumValue("CurrentFolder", folder);
+}
+
+// The working JPEGs are saved in the export format described "jpeg": in
+// every glossary language exactly one format is described so.
+TEST(Glossary, OneExportFormatIsDescribedJpegInEveryLanguage)
+{
+    HMODULE library = ::LoadLibraryA((Here() + "\\Plugins\\IXP_Standard.kpl").c_str());
+    ASSERT_TRUE(library);
+    PLGGETINSTANCEPROC get = (PLGGETINSTANCEPROC)(void*)::GetProcAddress(library, PLG_GETINSTANCE_NAME);
+    ASSERT_TRUE(get);
+    PLG_PLGTYPE type;
+    CPImgExpBase* plugin = (CPImgExpBase*)get(&type);
+    ASSERT_TRUE(plugin);
+    CString before;
+    KemGetStringLangName(&before);
+    for (const char* lang : {"ENU", "JPN", "DEU", "FRA", "ITA", "ESP", "CHT", "CHS", "KOR", "SKY"}) {
+        ASSERT_TRUE(KemSetStringLangName(lang)) << lang;
+        ASSERT_TRUE(plugin->Init(nullptr));
+        int count = 0, jpeg = 0;
+        PLGIXP_FORMATINFO* records = nullptr;
+        ASSERT_TRUE(plugin->GetSupportFormatInfo(count, &records));
+        for (int i = 0; i < count; ++i)
+            jpeg += records[i].lpszDescription && _stricmp(records[i].lpszDescription, "jpeg") == 0;
+        EXPECT_EQ(jpeg, 1) << lang;
+    }
+    KemSetStringLangName(before);
+    plugin->Init(nullptr);
+    ::FreeLibrary(library);
 }
 
 } // namespace

@@ -17,6 +17,11 @@ exiftool -q -overwrite_original -Orientation=6 -n -DateTimeOriginal="2004:01:02 
 convert -size 480x640 xc:blue -fill red -draw "rectangle 320,0 479,639" -quality 92 turned8.jpg
 exiftool -q -overwrite_original -Orientation=8 -n turned8.jpg
 exiftool -q -overwrite_original -DateTimeOriginal="1899:12:31 00:00:00" turned8.jpg
+# Orientation 1 (as stored) and 3 (stored upside down, red at the bottom).
+mk 640x480 "639,159" turned1.jpg
+exiftool -q -overwrite_original -Orientation=1 -n turned1.jpg
+convert -size 640x480 xc:blue -fill red -draw "rectangle 0,320 639,479" -quality 92 turned3.jpg
+exiftool -q -overwrite_original -Orientation=3 -n turned3.jpg
 # A panorama as wide as this machine's ImageMagick makes them.
 mk 16000x10 "15999,2" pano.jpg
 convert -size 1x1 xc:green tiny.jpg

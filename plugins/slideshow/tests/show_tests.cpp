@@ -176,14 +176,16 @@ TEST_F(Show, BadFilesAddNothing)
     EXPECT_LE(board->GetSlideCount(), 1);
 }
 
-// Pictures stored sideways get an upright working JPEG; a date before 1900
+// Pictures stored sideways or upside down get an upright working JPEG; a
+// date before 1900
 // is kept as an empty text.
 TEST_F(Show, OrientedPicturesWorkUpright)
 {
-    for (const char* name : {"turned6.jpg", "turned8.jpg"}) {
+    for (const char* name : {"turned6.jpg", "turned8.jpg", "turned3.jpg", "turned1.jpg"}) {
         ASSERT_TRUE(board->AddSlide(Fixture(name).c_str())) << name;
         tagSlideItem* s = board->GetSlide(board->GetCurrentIndex());
-        EXPECT_STRNE(s->pszWorkPath, s->pszSourcePath);
+        // Only a picture stored upright is shown from its own file.
+        EXPECT_EQ(strcmp(s->pszWorkPath, s->pszSourcePath) == 0, strcmp(name, "turned1.jpg") == 0) << name;
         EXPECT_EQ(s->nPendingOrientation, 0);
         int w = 0, h = 0;
         std::vector<DWORD> px = Pixels(s->pszWorkPath, &w, &h);

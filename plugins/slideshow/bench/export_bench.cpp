@@ -1,0 +1,45 @@
+// Benchmark (not a test): the exports of a show of pictures: the movie at
+// 640 x 480 and the screen saver's data file, each timed once.
+//   export_bench.exe MOVIE DATAFILE PICTURE...
+#include "slideshow.h"
+#include <stdio.h>
+
+namespace {
+
+double Now()
+{
+    LARGE_INTEGER f, t;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&t);
+    return (double)t.QuadPart * 1000.0 / (double)f.QuadPart;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: export_bench MOVIE DATAFILE PICTURE...\n");
+        return 2;
+    }
+    if (!SlideImportMgr() || KemMovieInitialize() != KEMMOVIE_OK) {
+        fprintf(stderr, "no plug-ins or no movie toolbox\n");
+        return 1;
+    }
+    CSlideMovieMaker movie;
+    movie.SetOptions({105, 203});
+    CScreenSaverData saver;
+    for (int i = 3; i < argc; ++i) {
+        movie.AddPicture(argv[i]);
+        saver.AddPicture(argv[i]);
+    }
+    double t0 = Now();
+    BOOL made = movie.MakeMovie(argv[1], FALSE, nullptr, 0);
+    double t1 = Now();
+    BOOL written = saver.WriteSlideDataFile(argv[2]);
+    double t2 = Now();
+    printf("movie, %d slides at 640 x 480: %.0f ms%s\n", argc - 3, t1 - t0, made ? "" : " (FAILED)");
+    printf("SlideData.ksd: %.0f ms%s\n", t2 - t1, written ? "" : " (FAILED)");
+    KemMovieTerminate();
+    return made && written ? 0 : 1;
+}
