@@ -55,10 +55,11 @@ BOOL WriteAll(HANDLE h, const void* data, DWORD size)
 }
 
 // Closes the finished temporary file and puts it in place of path; the
-// temporary file is gone either way.
+// temporary file is gone either way. Its data reach the disk before it
+// replaces an existing file (a first file has nothing old to protect).
 BOOL CommitTemp(HANDLE h, const CString& temp, const char* path)
 {
-    BOOL ok = ::FlushFileBuffers(h);
+    BOOL ok = ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || ::FlushFileBuffers(h);
     ok = ::CloseHandle(h) && ok;
     ok = ok && ::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) {
@@ -403,12 +404,12 @@ BOOL CScreenSaverData::Install(SlideProgressProc progress, LONG_PTR user)
     if (!named)
         return FALSE;
     // Switched on only once it names the new program, so a failed
-    // installation leaves the old settings alone.
-    BOOL active = FALSE;
-    if (!::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0) || !active) {
-        if (!::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
-            return FALSE;
-    }
+    // installation leaves the old settings alone. The setting is stored even
+    // when the system already calls the saver active: that answer may come
+    // from elsewhere (an X server's own saver under Wine) while the stored
+    // setting still says off.
+    if (!::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+        return FALSE;
     ::SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -16,6 +16,8 @@ namespace {
 const UINT kIdAdd = 100, kIdUp = 103, kIdDown = 104, kIdRemove = 105, kIdHelp = 106;
 const int kSoundHelp = 1432;
 const RECT kTotalRect = {507, 0, 645, 73};
+// File names from the left, cut with an ellipsis at the end.
+const UINT kNameFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 tagKemToolTipID s_panelTips[] = {{kIdUp, 20336}, {kIdDown, 20334}, {0, 0}};
 
@@ -246,6 +248,7 @@ void CSelectSoundDlg::ShowSlot(int i)
         return;
     const tagSoundItem* s = m_slots[i];
     m_wndChosen.SetItemText(i, 0, s ? FileNameOf(s->szPath) : "", FALSE);
+    m_wndChosen.SetItemFormat(i, 0, kNameFormat, FALSE);
     m_wndChosen.SetItemText(i, 1, s ? (const char*)FormatSoundTime(s->dwLength) : "", FALSE);
 }
 
@@ -266,6 +269,8 @@ void CSelectSoundDlg::FillFileList(const char* folder)
         return;
     m_wndFiles.SetSize(0, 2);
     m_wndFiles.SetSize(10, 2);
+    m_wndFiles.SetHeaderText(0, TRUE, SlideText(20203), FALSE);
+    m_wndFiles.SetHeaderText(1, TRUE, SlideText(20412), FALSE);
     CString base = folder ? folder : "";
     while (!base.IsEmpty() && base.Right(1) == "\\")
         base = base.Left(base.GetLength() - 1);
@@ -295,6 +300,7 @@ void CSelectSoundDlg::FillFileList(const char* folder)
             if (row >= rows)
                 m_wndFiles.SetSize(row + 1, 2);
             m_wndFiles.SetItemText(row, 0, fd.cFileName, FALSE);
+            m_wndFiles.SetItemFormat(row, 0, kNameFormat, FALSE);
             m_wndFiles.SetItemText(row, 1, FormatSoundTime(ms), FALSE);
         } while (::FindNextFileA(find, &fd));
         ::FindClose(find);

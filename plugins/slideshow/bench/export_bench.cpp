@@ -36,10 +36,16 @@ int main(int argc, char** argv)
     double t0 = Now();
     BOOL made = movie.MakeMovie(argv[1], FALSE, nullptr, 0);
     double t1 = Now();
+    ::DeleteFileA(argv[2]);
     BOOL written = saver.WriteSlideDataFile(argv[2]);
     double t2 = Now();
+    // Again, now replacing the file: its data are flushed before the rename.
+    BOOL replaced = saver.WriteSlideDataFile(argv[2]);
+    double t3 = Now();
     printf("movie, %d slides at 640 x 480: %.0f ms%s\n", argc - 3, t1 - t0, made ? "" : " (FAILED)");
-    printf("SlideData.ksd: %.0f ms%s\n", t2 - t1, written ? "" : " (FAILED)");
+    printf("SlideData.ksd, a new file: %.0f ms%s\n", t2 - t1, written ? "" : " (FAILED)");
+    printf("SlideData.ksd replacing the old one: %.0f ms%s\n", t3 - t2, replaced ? "" : " (FAILED)");
+    written = written && replaced;
     KemMovieTerminate();
     return made && written ? 0 : 1;
 }

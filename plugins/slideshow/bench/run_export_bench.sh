@@ -2,7 +2,9 @@
 # Benchmark (not a test): a show of 100 12-megapixel JPEGs (ten pictures,
 # each ten times) exported as a 640 x 480 movie by export_bench.exe under
 # Wine beside ffmpeg's scale, pad and Motion-JPEG encode of the same files
-# (one thread, as ours), and its "SlideData.ksd" beside cat of the JPEGs,
+# (one thread, as ours), and its "SlideData.ksd" (new, then replacing the old
+# one, which flushes it first) beside cat of the JPEGs (plain, through a pipe,
+# and over the last file with a sync),
 # in the same run, files read once before so both find them cached.
 # usage: run_export_bench.sh [BUILD_DIR]   (after a build)
 set -euo pipefail
@@ -35,8 +37,16 @@ ffmpeg -v error -y -threads 1 -f concat -safe 0 -i "$BENCH/list.txt" -filter_thr
   -c:v mjpeg -q:v 3 -threads 1 "$BENCH/ffmpeg.mov"
 t1=$(now)
 printf 'ffmpeg scale, pad, mjpeg (one thread): %.0f ms\n' "$(ms "$t0" "$t1")"
+rm -f "$BENCH/cat.out"
 t0=$(now); cat "${files[@]}" > "$BENCH/cat.out"; t1=$(now)
 printf 'cat of the 100 JPEGs: %.0f ms\n' "$(ms "$t0" "$t1")"
+# cat copies inside the kernel (copy_file_range); through a pipe it reads
+# and writes as a program that holds the bytes does.
+rm -f "$BENCH/cat.out"
+t0=$(now); cat "${files[@]}" | cat > "$BENCH/cat.out"; t1=$(now)
+printf 'cat of the 100 JPEGs through a pipe: %.0f ms\n' "$(ms "$t0" "$t1")"
+t0=$(now); cat "${files[@]}" > "$BENCH/cat.out"; sync "$BENCH/cat.out"; t1=$(now)
+printf 'cat of the 100 JPEGs over the last, then sync: %.0f ms\n' "$(ms "$t0" "$t1")"
 rm -f "$BENCH/cat.out"
 cd "$BUILD/tests/slideshow"
 "$KEM_WINE" "$PROGRAM" "$(winpath "$BENCH/ours.mov")" "$(winpath "$BENCH/SlideData.ksd")" "${wins[@]}" | tr -d '\r'
