@@ -213,6 +213,12 @@ TEST(MovieExport, FailuresKeepTheTarget)
     EXPECT_FALSE(MakeMovie(Slides(2), {101, 202}, target));
     ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadAll(target), "the old movie");
+    // A target another program holds open without sharing.
+    HANDLE lock = ::CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(MakeMovie(Slides(2), {101, 202}, target));
+    ::CloseHandle(lock);
+    EXPECT_EQ(ReadAll(target), "the old movie");
     // A folder that does not exist.
     EXPECT_FALSE(MakeMovie(Slides(2), {101, 202}, folder + "\\no\\such.mov"));
     EXPECT_EQ(CountFiles(folder + "\\*"), 1);
@@ -377,6 +383,9 @@ TEST(ScreenSaver, InstallNamesTheSaverThenSwitchesItOn)
     ASSERT_TRUE(nine.Run());
     std::vector<std::pair<int, int>> want = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
     EXPECT_EQ(nine.calls, want);
+    // A program without a short name cannot be named (no quotes hold a
+    // blank in the value).
+    EXPECT_TRUE(SaverShortPath((Here() + "\\no such folder\\x.scr").c_str()).IsEmpty());
     CString program = SaverShortPath(folder + "\\Lumetra Duvuzo.scr");
     ASSERT_FALSE(program.IsEmpty());
     EXPECT_EQ(program.Find(' '), -1);

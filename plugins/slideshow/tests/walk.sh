@@ -4,8 +4,8 @@
 # Not a CTest test (it stops the prefix's wineserver when done, unless
 # another run of ours still uses it).
 #   plugins/slideshow/tests/walk.sh [build folder]   (after bash test.sh)
-# Steps: launcher, Slide Show, the first album, Add All; a slide turned and
-# one deleted; Circle; Select File, Browse..., two sounds added, OK (the
+# Steps: launcher, Slide Show, the first album, Add All, Add; a slide dragged,
+# one turned and one deleted; Circle; captions; Select File, Browse..., two sounds added, OK (the
 # registry then holds Sound1 and Sound2); Preview, Stop; Full Screen with
 # Right, Enter, Home, End, Esc; Create Movie with Options (5 fps, 640 x 480)
 # read by ffprobe; Screen Saver (the registry names the saver by its short
@@ -63,6 +63,15 @@ click 149 210 3                     # "My First Album"
 click 92 1000 6                     # Add All
 shot added
 check "six slides on the storyboard" '[ "$(pixel added 805 915)" != "srgb(5,0,0)" ]'
+click 60 200 1; click 183 1001 3    # walk0.jpg once more with Add
+shot added-one
+check "Add puts a seventh slide" 'differ added added-one 60 59 875 888'
+# The first slide dragged past the second.
+xdotool mousemove 319 917 sleep 0.3 mousedown 1 sleep 0.3 mousemove 360 917 sleep 0.2 mousemove 420 917 sleep 0.2 \
+  mousemove 470 917 sleep 0.5 mouseup 1
+sleep 1.5
+shot dragged
+check "the drag reordered the storyboard" 'differ added-one dragged 190 59 280 888'
 click 805 915 1                     # the sixth slide (the portrait)
 shot selected
 click 366 57 1.5; click 420 105 3   # Rotate > Clockwise 90
@@ -86,6 +95,8 @@ check "Sound1 and Sound2 hold the two sounds" \
   '[ "$(value "$key" Sound1 | sed "s/.*\\\\//")" = tone4.wav ] && [ "$(value "$key" Sound2 | sed "s/.*\\\\//")" = tone6.wav ]'
 reg "$key"
 
+click 1089 393 0.5                  # File Name
+click 1089 416 0.5                  # Shooting Date
 click 935 683 4                     # Preview
 shot preview
 click 935 683 2                     # Stop
@@ -121,7 +132,7 @@ shot movie-made
 probe=$(ffprobe -v error -count_frames -select_streams v:0 \
   -show_entries stream=codec_name,width,height,time_base,nb_read_frames -of csv=p=0 "$album/trip.mov" 2>&1)
 say "ffprobe: $probe"
-check "ffprobe reads mjpeg, 640 x 480, 1/600, 5 frames" '[ "$probe" = "mjpeg,640,480,1/600,5" ]'
+check "ffprobe reads mjpeg, 640 x 480, 1/600, 6 frames" '[ "$probe" = "mjpeg,640,480,1/600,6" ]'
 audio=$(ffprobe -v error -select_streams a -show_entries stream=codec_type -of csv=p=0 "$album/trip.mov" | wc -l)
 check "the movie carries the first sound" '[ "$audio" = 1 ]'
 
