@@ -73,6 +73,7 @@ public:
     CIFPSliderEdit& Slider() { return m_slider; }
     int GetLastPosition() const { return m_nLastPos; }
     CKemProgressDlg* GetProgressDialog() const { return m_pProgress; }
+    BOOL IsCorrecting() const { return m_bCorrecting; }
 
 protected:
     CKemRadioButton m_auto, m_manual;

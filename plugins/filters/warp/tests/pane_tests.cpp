@@ -60,6 +60,19 @@ std::vector<BYTE> Remapped(HBITMAP source, float k1, float k2, int count)
     return bytes;
 }
 
+const UINT WM_TEST_DESTROYPANE = WM_APP + 7;
+CIFPWarp* g_paneToDestroy = nullptr;
+bool g_destroyedWhileCorrecting = false;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TEST_DESTROYPANE && g_paneToDestroy) {
+        g_destroyedWhileCorrecting = g_paneToDestroy->IsCorrecting() != FALSE;
+        g_paneToDestroy->DestroyPane();
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
 void Pump()
 {
     MSG msg;
@@ -74,7 +87,7 @@ protected:
     void SetUp() override
     {
         WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = HostProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "IfpWarpTestHost";
         RegisterClassA(&wc);
@@ -97,7 +110,7 @@ protected:
         DeleteObject(m_picture);
         DestroyWindow(m_host);
     }
-    HWND Open(const std::string& file)
+    HWND Open(const std::string& file, bool pump = true)
     {
         m_path = file.empty() ? "" : Fixture(file);
         _tagFltPaneWndInfo info = {};
@@ -110,7 +123,8 @@ protected:
         info.fltImage.hImage = m_picture;
         info.pViewWnd = CWnd::FromHandle(m_host);
         HWND pane = m_warp->CreatePane(&info);
-        Pump();     // the Auto preview is posted
+        if (pump)
+            Pump();     // the Auto preview is posted
         return pane;
     }
     void Release(int pos)
@@ -311,6 +325,30 @@ TEST_F(WarpPane, ASecondCorrectionWhileOneRunsIsRefused)
     ASSERT_NE(nullptr, out);
     DeleteObject(out);
     EXPECT_EQ((DWORD)ERROR_BUSY, state.second);
+}
+
+// The editor closes the pane while its progress dialog pumps messages
+// during the Auto preview: the preview stops, keeps nothing and leaves the
+// editor's picture alone; the next pane works as before.
+TEST_F(WarpPane, APaneDestroyedWhileItsPreviewIsMadeIsLeftAlone)
+{
+    const std::vector<BYTE> before = Bytes(m_picture);
+    HWND pane = Open("macro.jpg", false);
+    ASSERT_NE(nullptr, pane);
+    g_paneToDestroy = m_warp;
+    PostMessageA(m_host, WM_TEST_DESTROYPANE, 0, 0);
+    Pump();
+    g_paneToDestroy = nullptr;
+    EXPECT_TRUE(g_destroyedWhileCorrecting) << "the progress dialog pumped the editor's message";
+    EXPECT_FALSE(IsWindow(pane));
+    EXPECT_FALSE(m_warp->IsCorrecting());
+    EXPECT_EQ(nullptr, m_warp->GetAutoResult());
+    EXPECT_EQ(nullptr, m_warp->GetProgressDialog());
+    EXPECT_EQ(before, Bytes(m_picture));
+    pane = Open("macro.jpg");
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(m_warp->IsAutoChecked());
+    EXPECT_NE(nullptr, m_warp->GetAutoResult());
 }
 
 TEST(WarpModule, OneFilterOnceAndAgainAfterExit)
