@@ -26,6 +26,20 @@
 // calls a media plug-in holds it around that one call, and only then.
 PLGHUB1_API HANDLE GetPlgCallLock();
 
+// Holds the plug-in call lock on this thread for the life of the object,
+// so that the manager calls it makes meanwhile (opening a file, reading its
+// tags and thumbnail, closing it) take the lock once instead of once each:
+// every wait and release is a round trip to the system. Holds nest on one
+// thread. While holding, the thread must not wait for another thread that
+// may call a media manager (the thumbnail catalogue's store lock included).
+class PLGHUB1_API CPlgCallLockHold {
+public:
+    CPlgCallLockHold();
+    ~CPlgCallLockHold();
+    CPlgCallLockHold(const CPlgCallLockHold&) = delete;
+    CPlgCallLockHold& operator=(const CPlgCallLockHold&) = delete;
+};
+
 // The base of every plug-in manager: finds the plug-in files of one kind in
 // "Plugins" beside the running program, loads each, lets the derived manager
 // register its object and unloads everything at the end. A manager class

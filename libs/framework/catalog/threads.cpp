@@ -373,6 +373,7 @@ void __cdecl CKemThumbnailCatalogCtrl::SearchFolder(void* pParam)
             if (!p->bRun)
                 break;
             const Found* f = rr.file;
+            CPlgCallLockHold hold;
             if (rr.pidl) {
                 void* h = mgr->OpenImage(f->path.c_str(), nullptr, 0);
                 if (h) {
@@ -423,8 +424,10 @@ void __cdecl CKemThumbnailCatalogCtrl::SearchFolder(void* pParam)
             s.lpszPath = HeapCopy(f->path);
             s.lpszName = HeapCopy(f->name);
             s.dwFlags = (DWORD)(-f->record - 1);
-            if (p->dwSortMode == 2 && p->bRun)
+            if (p->dwSortMode == 2 && p->bRun) {
+                CPlgCallLockHold hold;
                 kemcat::GetMediaDateText(s.szDate, sizeof s.szDate, s.lpszPath, mgr);
+            }
             added.push_back(s);
         }
         if (!p->bRun)
@@ -561,14 +564,19 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
         CString date = r.szDate;
         HGLOBAL thumb = nullptr;
         DWORD kind = 0;
-        if (!kemcat::ReadPicture(mgr, path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &kind, &flags, &thumb,
-                                 &date))
-            continue;   // a sound: nothing to show
-        if (kind == KEM_STORE_PICTURE && thumb) {
-            if (sounds.HasLinkSound(mgr, path))
+        BOOL read;
+        {
+            // One file's manager calls take the plug-in lock once.
+            CPlgCallLockHold hold;
+            read = kemcat::ReadPicture(mgr, path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &kind, &flags,
+                                       &thumb, &date);
+            if (read && kind == KEM_STORE_PICTURE && thumb && sounds.HasLinkSound(mgr, path))
                 flags |= KEM_STORE_LINKSOUND;
-            flags |= cat->GetCustomState(path);
         }
+        if (!read)
+            continue;   // a sound: nothing to show
+        if (kind == KEM_STORE_PICTURE && thumb)
+            flags |= cat->GetCustomState(path);
         store->Lock(1);
         r.dwFlags = flags;
         r.hDib = thumb;

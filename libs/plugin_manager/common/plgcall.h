@@ -1,7 +1,8 @@
 // How the plug-in managers call into a plug-in: a fault thrown by the
 // plug-in never escapes into the caller (a worker thread would end the
 // program) and never leaves the plug-in call lock held; the call answers
-// its failure value with ERROR_UNHANDLED_EXCEPTION.
+// its failure value with ERROR_UNHANDLED_EXCEPTION. The media managers hold
+// the lock around the call (plglocked.h).
 #ifndef PLGCALL_H
 #define PLGCALL_H
 
@@ -24,26 +25,5 @@ R PlgGuardedCall(R failure, F&& call)
     SetLastError(ERROR_UNHANDLED_EXCEPTION);
     return failure;
 }
-
-// Holds the plug-in call lock for the life of the object.
-class CPlgCallLock {
-public:
-    explicit CPlgCallLock(HANDLE hLock) : m_hLock(hLock)
-    {
-        WaitForSingleObject(m_hLock, INFINITE);
-    }
-    ~CPlgCallLock()
-    {
-        // The plug-in's last error is the caller's to read.
-        DWORD dwError = GetLastError();
-        ReleaseSemaphore(m_hLock, 1, nullptr);
-        SetLastError(dwError);
-    }
-    CPlgCallLock(const CPlgCallLock&) = delete;
-    CPlgCallLock& operator=(const CPlgCallLock&) = delete;
-
-private:
-    HANDLE m_hLock;
-};
 
 #endif

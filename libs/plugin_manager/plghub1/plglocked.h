@@ -1,6 +1,7 @@
 // A call into a media plug-in under the plug-in call lock: the lock is
 // taken just before the call and given back just after it, also when the
-// plug-in throws.
+// plug-in throws; a thread that holds it already (CPlgCallLockHold) keeps
+// holding it.
 #ifndef PLGLOCKED_H
 #define PLGLOCKED_H
 
@@ -10,7 +11,7 @@
 template <class R, class F>
 R PlgLockedCall(R failure, F&& call)
 {
-    CPlgCallLock lock(GetPlgCallLock());
+    CPlgCallLockHold lock;
     return PlgGuardedCall(failure, call);
 }
 

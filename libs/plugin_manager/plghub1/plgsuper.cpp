@@ -4,6 +4,9 @@
 #include <plghub1.h>
 
 static HANDLE s_hCallLock;
+// Per thread: how many holds of the call lock are open (the lock itself is
+// taken by the first and given back by the last).
+static DWORD s_dwHoldSlot = TLS_OUT_OF_INDEXES;
 // Serialises creating, taking and tearing down the supervisor.
 static CRITICAL_SECTION s_csSupervisor;
 
@@ -12,12 +15,32 @@ HANDLE GetPlgCallLock()
     return s_hCallLock;
 }
 
+CPlgCallLockHold::CPlgCallLockHold()
+{
+    UINT_PTR depth = (UINT_PTR)TlsGetValue(s_dwHoldSlot);
+    if (depth == 0)
+        WaitForSingleObject(s_hCallLock, INFINITE);
+    TlsSetValue(s_dwHoldSlot, (void*)(depth + 1));
+}
+
+CPlgCallLockHold::~CPlgCallLockHold()
+{
+    // The plug-in's last error is the caller's to read.
+    DWORD dwError = GetLastError();
+    UINT_PTR depth = (UINT_PTR)TlsGetValue(s_dwHoldSlot);
+    TlsSetValue(s_dwHoldSlot, (void*)(depth - 1));
+    if (depth == 1)
+        ReleaseSemaphore(s_hCallLock, 1, nullptr);
+    SetLastError(dwError);
+}
+
 BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID)
 {
     switch (dwReason) {
     case DLL_PROCESS_ATTACH:
         s_hCallLock = CreateSemaphoreA(nullptr, 1, 1, nullptr);
-        if (!s_hCallLock)
+        s_dwHoldSlot = TlsAlloc();
+        if (!s_hCallLock || s_dwHoldSlot == TLS_OUT_OF_INDEXES)
             return FALSE;
         InitializeCriticalSection(&s_csSupervisor);
         break;
@@ -25,6 +48,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID)
         DeleteCriticalSection(&s_csSupervisor);
         CloseHandle(s_hCallLock);
         s_hCallLock = nullptr;
+        TlsFree(s_dwHoldSlot);
         break;
     }
     return TRUE;

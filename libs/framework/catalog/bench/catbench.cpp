@@ -7,6 +7,8 @@
 #include <kemuifrw/thumbpane.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <kemlwapi.h>
+#include <kemdefs.h>
 #include <psapi.h>
 #include <stdio.h>
 #include <string>
@@ -352,6 +354,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // KEMCAT_LOG=folder\ writes the catalogue's performance log there
+    // (the time of each stage of the folder search).
+    char logFolder[MAX_PATH] = "";
+    CString regKey;
+    KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, regKey);
+    if (GetEnvironmentVariableA("KEMCAT_LOG", logFolder, sizeof logFolder))
+        KemSetRegValue(HKEY_CURRENT_USER, regKey, "pfmLogPath", logFolder);
+
     CWnd frame;
     LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
     frame.CreateEx(0, cls, "bench", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
@@ -423,6 +433,8 @@ int main(int argc, char** argv)
             Sleep(10);
         }
     }
+    if (logFolder[0])
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, regKey, "pfmLogPath");
     PROCESS_MEMORY_COUNTERS pmc = {sizeof pmc};
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
     printf("files %d listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total,

@@ -21,6 +21,6 @@ kem_locale_test(kemuifrw_catalog_tests_JPN PROGRAM kemuifrw_catalog_tests LOCALE
 # The catalogue's benchmark program (run by bench/run_bench.sh, not a test).
 add_executable(kemcat_bench ${CMAKE_CURRENT_LIST_DIR}/../bench/catbench.cpp)
 _kem_common(kemcat_bench)
-target_link_libraries(kemcat_bench PRIVATE kemuifrw kemuictl plghub1 classlib psapi ole32)
+target_link_libraries(kemcat_bench PRIVATE kemuifrw kemuictl kemlwapi plghub1 classlib psapi ole32 advapi32)
 set_target_properties(kemcat_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KEM_TEST_DIR}/catbench)
 add_dependencies(kem_tests kemcat_bench)

@@ -1,3 +1,4 @@
+#include <memory>
 #include <thread>
 #include "plgtestutil.h"
 
@@ -287,26 +288,32 @@ TEST_F(ImportTest, RoutesMoviesAndSounds)
     EXPECT_TRUE(m_pImport->CloseSound(hSound));
 }
 
+// One thread calls plainly, the other in groups of calls that hold the lock
+// (nested holds too): the plug-ins are still entered one call at a time and
+// always under the lock, and no hold leaves the lock taken.
 TEST_F(ImportTest, TwoThreadsCallThroughTheLockOneAtATime)
 {
     LONG nUnlocked = PlgTestUnlockedCalls();
     LONG nOverlaps = PlgTestOverlaps();
     LONG nCalls = PlgTestCalls();
-    auto work = [this](const char* lpszPath, int* pnDone) {
+    auto work = [this](const char* lpszPath, bool bHold, int* pnDone) {
         void* hImage = m_pImport->OpenImage(lpszPath, nullptr, 0);
         if (!hImage)
             return;
         for (int i = 0; i < 100; i++) {
+            std::unique_ptr<CPlgCallLockHold> hold(bHold ? new CPlgCallLockHold : nullptr);
             PLGIIP_IMAGEINFO info;
-            if (m_pImport->GetImageInfo(hImage, &info) &&
-                m_pImport->IsSupported(PLGMEDIA_IMAGE, lpszPath, nullptr, 0) == PLGMEDIA_IMAGE)
-                (*pnDone)++;
+            if (m_pImport->GetImageInfo(hImage, &info)) {
+                std::unique_ptr<CPlgCallLockHold> inner(bHold && i % 2 ? new CPlgCallLockHold : nullptr);
+                if (m_pImport->IsSupported(PLGMEDIA_IMAGE, lpszPath, nullptr, 0) == PLGMEDIA_IMAGE)
+                    (*pnDone)++;
+            }
         }
         m_pImport->CloseImage(hImage);
     };
     int nDoneA = 0, nDoneB = 0;
-    std::thread a(work, "X:\\slow-a.tsa", &nDoneA);
-    std::thread b(work, "X:\\slow-b.tsb", &nDoneB);
+    std::thread a(work, "X:\\slow-a.tsa", false, &nDoneA);
+    std::thread b(work, "X:\\slow-b.tsb", true, &nDoneB);
     a.join();
     b.join();
     EXPECT_EQ(nDoneA, 100);
@@ -314,4 +321,6 @@ TEST_F(ImportTest, TwoThreadsCallThroughTheLockOneAtATime)
     EXPECT_GE(PlgTestCalls() - nCalls, 400);
     EXPECT_EQ(PlgTestUnlockedCalls(), nUnlocked);
     EXPECT_EQ(PlgTestOverlaps(), nOverlaps);
+    ASSERT_EQ(WaitForSingleObject(GetPlgCallLock(), 0), (DWORD)WAIT_OBJECT_0);
+    ReleaseSemaphore(GetPlgCallLock(), 1, nullptr);
 }
