@@ -1,6 +1,7 @@
 // CJpegFormat: any JPEG stream, measured and decoded through the JPEG
 // library; reduced decodes for thumbnails.
 #include "tagread2_internal.h"
+#include <vector>
 #include <algorithm>
 
 namespace {
@@ -208,8 +209,13 @@ HRESULT DecodeJpegToPackedDib(const void* data, UINT64 size, HGLOBAL* out, int* 
     return S_OK;
 }
 
-// The embedded picture whole, unless it is smaller than the box both ways
-// (the caller then falls back to the main picture).
+// The embedded picture fitted into the box (reduced when it is larger
+// either way), unless it is smaller than the box both ways (the caller then
+// falls back to the main picture). It is decoded into this thread's scratch
+// rows and only the fitted picture is allocated: a full-size block freed
+// after each thumbnail leaves a hole that the smaller thumbnails a catalogue
+// keeps fill, and the splinters left over are searched by every later
+// allocation of the process heap.
 HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, int height)
 {
     void* addr;
@@ -220,9 +226,30 @@ HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, i
     if (ReadFrame(addr, (UINT64)size, &frame) != S_OK ||
         ((int)frame.JPGWidth < width && (int)frame.JPGHeight < height))
         return E_FAIL;
-    HGLOBAL mem;
-    int w, h;
-    if (DecodeJpegToPackedDib(addr, (UINT64)size, &mem, &w, &h) != S_OK)
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl)
+        return E_FAIL;
+    IjlSession s(ijl);
+    if (s.ReadParams(addr, (UINT64)size) != IJL_OK || !FrameOk(s.props))
+        return E_FAIL;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
+    size_t bytes = DibStride(W, 3) * (size_t)H;
+    thread_local std::vector<BYTE> scratch;
+    scratch.assign(bytes, 0);
+    HGLOBAL mem = NULL;
+    if (s.ReadInto(scratch.data(), W, H, true, IJL_JBUFF_READWHOLEIMAGE) == IJL_OK) {
+        if (W > width || H > height) {
+            ResizeByNN(&mem, width, height, 1, 3, scratch.data(), W, H, 3);
+        } else {
+            BYTE* rows;
+            if ((mem = MakePackedDib(W, H, &rows)) != NULL)
+                memcpy(rows, scratch.data(), bytes);
+        }
+    }
+    // A large embedded picture's rows are not kept for the next one.
+    if (scratch.capacity() > (1u << 20))
+        std::vector<BYTE>().swap(scratch);
+    if (!mem)
         return E_FAIL;
     *hglobal = mem;
     return S_OK;
