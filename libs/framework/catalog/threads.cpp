@@ -221,7 +221,6 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
             folder = desktop;
             folder->AddRef();
         }
-        Sleep(10);
         // A file's path is its folder's path and its parsing name in the
         // folder: asked of the bound folder, not parsed from the desktop.
         CKemShellOperator::CItemIDList base(folderList);
@@ -610,16 +609,21 @@ void __cdecl CKemThumbnailCatalogCtrl::FolderMonitorThreadProc(void* pParam)
     HWND hwnd = p->hWnd;
     CoInitialize(nullptr);
     CString path = p->szPath, parentPath;
-    HANDLE change = INVALID_HANDLE_VALUE, parent = INVALID_HANDLE_VALUE;
-    {
+    HANDLE parent = INVALID_HANDLE_VALUE;
+    // The folder is watched first: the window starts its search once this
+    // thread is armed, and asking the shell for the folder takes longer.
+    HANDLE change = FindFirstChangeNotificationA(path, FALSE, 0x1F);
+    SetEvent(p->hArmed);
+    if (change != INVALID_HANDLE_VALUE) {
         CKemShellOperator op;
         if (op.SetFolder(path)) {
-            change = FindFirstChangeNotificationA(path, FALSE, 0x1F);
             if (op.GetFolder().GetParent().GetPath(parentPath))
                 parent = FindFirstChangeNotificationA(parentPath, FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
+        } else {
+            FindCloseChangeNotification(change);
+            change = INVALID_HANDLE_VALUE;
         }
     }
-    SetEvent(p->hArmed);
     if (change != INVALID_HANDLE_VALUE) {
         HANDLE waits[3] = {p->hWake, change, parent};
         DWORD n = parent != INVALID_HANDLE_VALUE ? 3 : 2;
