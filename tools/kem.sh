@@ -32,8 +32,9 @@ PACKAGES=(
   binutils-mingw-w64-i686
   # The stitch engine's tests compute expected values with NumPy.
   python3-numpy
-  # The backup benchmark runs beside rsync.
-  rsync
+  # The backup benchmark runs beside rsync; the catalogue's beside a native
+  # thumbnail loop built with the host's libjpeg.
+  rsync libjpeg62-turbo-dev
   # The HTML album's pages are parsed by html5lib and tidy and shown by a
   # headless browser.
   python3-html5lib tidy chromium
