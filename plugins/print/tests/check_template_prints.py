@@ -223,14 +223,13 @@ def check_calendar(pdf, first_month, first_year, months):
     print("calendar: %d months from %s %d with their days in order" % (months, MONTHS[first_month - 1], first_year))
 
 
-def main():
-    test_dir, source = sys.argv[1], sys.argv[2]
-    out = os.path.join(test_dir, "out")
-    listed_file = os.path.join(out, "template_prints.txt")
+def wait_for_jobs(out, list_name, since_name):
+    """The PDFs of the jobs a test listed ({name: pdf}), waited for; None
+    when nothing was listed (no PDF queue)."""
+    listed_file = os.path.join(out, list_name)
     if not os.path.exists(listed_file):
-        print("no template print jobs were listed (no PDF queue): nothing to check")
-        return 0
-    since = float(open(os.path.join(out, "template_prints_since.txt")).read())
+        return None
+    since = float(open(os.path.join(out, since_name)).read())
     wanted = {mark: name for name, _, mark in (line.split() for line in open(listed_file) if line.strip())}
     deadline = time.time() + 240
     seen = {}
@@ -242,12 +241,19 @@ def main():
                 seen[mark] = path
         missing = [wanted[m] for m in wanted if m not in seen]
         if not missing:
-            break
+            return {wanted[mark]: path for mark, path in seen.items()}
         assert time.time() < deadline, "no PDF arrived for %s" % ", ".join(missing)
         time.sleep(1)
+
+
+def main():
+    test_dir, source = sys.argv[1], sys.argv[2]
+    jobs = wait_for_jobs(os.path.join(test_dir, "out"), "template_prints.txt", "template_prints_since.txt")
+    if jobs is None:
+        print("no template print jobs were listed (no PDF queue): nothing to check")
+        return 0
     with tempfile.TemporaryDirectory() as work:
-        for mark, name in wanted.items():
-            pdf = seen[mark]
+        for name, pdf in jobs.items():
             assert pages_of(pdf) == 1, "%s: %d pages" % (name, pages_of(pdf))
             if name == "album":
                 check_album(pdf, test_dir, source, work)

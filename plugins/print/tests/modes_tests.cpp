@@ -2,8 +2,7 @@
 // and commands, the material and text dialogs, the stamp ground, the
 // monitor layout, the wallpaper's Apply and the calendar values.
 #include <gtest/gtest.h>
-#include "testmode.h"
-#include "shipped.h"
+#include "tmplfixture.h"
 #include <imgutil.h>
 #include <matdlg.h>
 #include <textdlg.h>
@@ -13,6 +12,7 @@
 #include <kemuifrw/dialogs.h>
 #include <fnputil.h>
 #include <stdio.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -750,4 +750,27 @@ TEST(Wallpaper, AFileThatCannotBeWrittenSaysSo)
         page.DestroyWindow();
     }
     list.FreeRecord(info);
+}
+
+// A calendar month with a date of its own colour on the PDF queue, listed in
+// out/modes_prints.txt for check_modes_prints.py.
+TEST(ModesPrints, CalendarWithABlueDate)
+{
+    if (!HasPrintQueue())
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    const char kList[] = "out\\modes_prints.txt";
+    DeleteFileA(kList);
+    FILE* since = fopen("out\\modes_prints_since.txt", "w");
+    ASSERT_NE(since, nullptr);
+    fprintf(since, "%lld\n", (long long)time(nullptr) - 2);
+    fclose(since);
+    TemplateJob job(kList);
+    ASSERT_TRUE(job.page.Use("Calendar\\01Month\\Portrait\\month1p.ktp"));
+    CCalSettingInfo info;
+    info.SetDateColor(COleDateTime(2004, 3, 10, 0, 0, 0), RGB(1, 1, 250));
+    CALENDAR_PAGE_SETTINGS settings = {2004, 3, &info};
+    ASSERT_TRUE(job.page.wnd.SetModeSettings(&settings));
+    job.AddPicture("upright.png", 0);
+    ASSERT_TRUE(job.Print("calblue"));
 }

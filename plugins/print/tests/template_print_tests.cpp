@@ -14,39 +14,6 @@ namespace {
 
 const char kList[] = "out\\template_prints.txt";
 
-struct TemplateJob {
-    CTestPrintFrame frame;
-    TemplatePage page;
-    TemplateJob() : page(TRUE, &frame)
-    {
-        frame.SetPageWnd(&page.wnd);
-        EXPECT_TRUE(frame.SelectPrinter(TRUE));
-        EXPECT_TRUE(frame.ReadPrinterCaps());
-    }
-    ~TemplateJob()
-    {
-        frame.SetPageWnd(nullptr);
-        for (size_t i = 0; i < frame.m_errors.size(); ++i)
-            ADD_FAILURE() << "print error " << frame.m_errors[i] << ", last error " << frame.m_lastErrors[i];
-    }
-    void AddPicture(const char* fixture, int cell)
-    {
-        CStringList files;
-        files.AddTail(Fixture(fixture));
-        ASSERT_EQ(page.wnd.AddFiles(files, cell, -1), 1);
-    }
-    bool Print(const char* name)
-    {
-        page.wnd.Mark(name);
-        CDialogAnswers none({});
-        BOOL ok = frame.Print();
-        EXPECT_TRUE(none.Texts().empty());
-        if (ok)
-            ListJob(name, 1, kList);
-        return ok != FALSE;
-    }
-};
-
 }  // namespace
 
 class TemplatePrints : public ::testing::Test {
@@ -72,7 +39,7 @@ protected:
 
 TEST_F(TemplatePrints, AlbumPage)
 {
-    TemplateJob job;
+    TemplateJob job(kList);
     ASSERT_TRUE(job.page.Use("Album\\Portrait\\album2p.ktp"));
     CStringList files;
     files.AddTail(Fixture("upright.png"));
@@ -103,7 +70,7 @@ TEST_F(TemplatePrints, AlbumPage)
 
 TEST_F(TemplatePrints, TwelveMonthCalendar)
 {
-    TemplateJob job;
+    TemplateJob job(kList);
     ASSERT_TRUE(job.page.Use("Calendar\\12Month\\Portrait\\month12p.ktp"));
     CALENDAR_PAGE_SETTINGS settings = {2003, 12, nullptr};
     ASSERT_TRUE(job.page.wnd.SetModeSettings(&settings));
@@ -114,7 +81,7 @@ TEST_F(TemplatePrints, TwelveMonthCalendar)
 // One year label for both months: "2003 - 2004".
 TEST_F(TemplatePrints, TwoMonthsAcrossTheYear)
 {
-    TemplateJob job;
+    TemplateJob job(kList);
     ASSERT_TRUE(job.page.Use("Calendar\\02Month\\Portrait\\month2p.ktp"));
     CALENDAR_PAGE_SETTINGS settings = {2003, 12, nullptr};
     ASSERT_TRUE(job.page.wnd.SetModeSettings(&settings));

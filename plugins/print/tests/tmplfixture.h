@@ -94,4 +94,40 @@ struct TemplatePage {
     }
 };
 
+// A template page of a print frame on the default printer: its jobs are
+// marked and listed in `list` for the check that reads the PDFs back.
+struct TemplateJob {
+    CTestPrintFrame frame;
+    TemplatePage page;
+    const char* list;
+    explicit TemplateJob(const char* jobList) : page(TRUE, &frame), list(jobList)
+    {
+        frame.SetPageWnd(&page.wnd);
+        EXPECT_TRUE(frame.SelectPrinter(TRUE));
+        EXPECT_TRUE(frame.ReadPrinterCaps());
+    }
+    ~TemplateJob()
+    {
+        frame.SetPageWnd(nullptr);
+        for (size_t i = 0; i < frame.m_errors.size(); ++i)
+            ADD_FAILURE() << "print error " << frame.m_errors[i] << ", last error " << frame.m_lastErrors[i];
+    }
+    void AddPicture(const char* fixture, int cell)
+    {
+        CStringList files;
+        files.AddTail(Fixture(fixture));
+        ASSERT_EQ(page.wnd.AddFiles(files, cell, -1), 1);
+    }
+    bool Print(const char* name)
+    {
+        page.wnd.Mark(name);
+        CDialogAnswers none({});
+        BOOL ok = frame.Print();
+        EXPECT_TRUE(none.Texts().empty());
+        if (ok)
+            ListJob(name, 1, list);
+        return ok != FALSE;
+    }
+};
+
 #endif
