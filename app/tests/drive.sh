@@ -125,7 +125,15 @@ shot back
 # "Close" (window 705,527 - 797,569) ends the program.
 click_in "$launcher" 751 548
 check "the program has ended" '! kill -0 $PROGRAM_PID 2>/dev/null' 20
-check "no process of the program is left" '! pgrep -f "Lumetra Duvuzo.exe" >/dev/null' 10
+# Only processes of this prefix count: other work trees run the program too.
+ours_left() {
+  local p
+  for p in $(pgrep -f "Lumetra Duvuzo.exe"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+check "no process of the program is left" '! ours_left' 10
 work=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name "Lumetra Duvuzo 4" | head -1)
 check "the work folder is gone or empty" '[ ! -d "$work" ] || [ -z "$(ls -A "$work")" ]'
 
@@ -143,6 +151,8 @@ import wave
 w = wave.open('$pics/d_tone.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(bytes(16000)); w.close()"
 : > "$pics/e_nothing.jpg"
+# A camera raw picture of 12 megapixels: it develops under a progress window.
+python3 "$SRC/plugins/import/camraw/tests/make_krf.py" --big "$pics/f_raw.krf" 4004 3004
 album='HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album'
 "$KEM_WINE" reg add "$album" /v AlbumType /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg add "$album" /v BrowseOrView /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
@@ -207,6 +217,28 @@ sleep 2
 shot nothing
 check "a file nothing reads leaves the program running" 'kill -0 $PROGRAM_PID 2>/dev/null && [ -n "$(window "^Lumetra Duvuzo$")" ]'
 frame=$(window "^Lumetra Duvuzo$")
+# The raw picture, clicked in the viewer's film strip (two columns: the
+# sixth file is on the third row, right): its development shows a progress
+# window over the frame (a second window of the product's name); Escape
+# (Cancel) stops it and leaves the program running. Chosen again after
+# another file, it develops to the end.
+named() { xdotool search --onlyvisible --name "^Lumetra Duvuzo$" 2>/dev/null | wc -l; }
+STRIP_RAW_X=170; STRIP_Y=416; STRIP_OTHER_X=60
+xdotool mousemove $STRIP_RAW_X $STRIP_Y sleep 0.3 click 1
+check "a raw picture develops under a progress window" '[ "$(named)" -ge 2 ]' 20
+shot raw-progress
+xdotool key Escape
+check "Cancel closes the progress window" '[ "$(named)" -eq 1 ]' 20
+check "and the program keeps running" 'kill -0 $PROGRAM_PID 2>/dev/null'
+sleep 1
+shot raw-cancelled
+xdotool mousemove $STRIP_OTHER_X $STRIP_Y sleep 0.3 click 1
+sleep 1
+xdotool mousemove $STRIP_RAW_X $STRIP_Y sleep 0.3 click 1
+check "the raw picture develops again" '[ "$(named)" -ge 2 ]' 20
+check "and its progress window goes when it is developed" '[ "$(named)" -eq 1 ]' 120
+sleep 1
+shot raw-developed
 click_in "$frame" 24 34
 check "the launcher comes back" 'mapped "$launcher"' 10
 click_in "$launcher" 751 548

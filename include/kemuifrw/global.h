@@ -63,6 +63,13 @@ KEMUIFRW_API HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32
 // the result was reduced by (1 when whole).
 KEMUIFRW_API HBITMAP KemGetImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, double zoom, CSize fit,
                                        CSize* full, int* reduction);
+// KemGetImageToShow for a decode away from the window's thread: no window
+// is shown; the development of a camera raw file reports each step to
+// `progress` (done of total, on the calling thread; the first call has
+// done 0), and a nonzero answer cancels it (NULL, ERROR_CANCELLED).
+KEMUIFRW_API HBITMAP KemGetImageToShowReporting(const CString& path, BOOL bits32,
+                                                int(CALLBACK* progress)(int done, int total, LONG_PTR user),
+                                                LONG_PTR user, double zoom, CSize fit, CSize* full, int* reduction);
 // The largest reduction (8, 4 or 2; else 1) of a picture of `full` size
 // whose size, divided and rounded up, still covers `shown`.
 KEMUIFRW_API int KemReductionToCover(CSize full, CSize shown);

@@ -249,6 +249,12 @@ public:
     HBITMAP GetBitmap() const { return m_hBitmap; }
     // A decode runs, or a request waits for one.
     BOOL IsLoading() const { return m_nRunning != 0 || m_nPending != 0 || m_nSinceLoad != 0; }
+    // Decoding the file gave no picture, and not because the user cancelled
+    // it: the view says it could not be read.
+    BOOL ShowsFailure() const
+    {
+        return !m_hBitmap && !m_strPath.IsEmpty() && !IsLoading() && !m_bDevelopCancelled;
+    }
     // The size of the whole picture, and the factor the bitmap held is
     // reduced by: the picture is decoded no larger than it shows.
     CSize GetPictureSize() const { return m_sizePicture; }
@@ -277,9 +283,19 @@ protected:
     int m_nSinceLoad; // requests since the last decode started
     BOOL m_bSettling; // a decode started at once; later requests wait for quiet
     struct LoadJob;
+    class DevelopDlg;
+    // The camera raw development under way: its job (until handed back)
+    // and its progress window with Cancel; a development cancelled by the
+    // user leaves the view empty without the failure notice.
+    LoadJob* m_pDevelopJob;
+    DevelopDlg* m_pDevelopDlg;
+    BOOL m_bDevelopCancelled;
 
     void ReloadImage();
     void OnLoaded(LoadJob* job);
+    void OnDevelopStep(LoadJob* job, int done);
+    void CancelDevelopment();
+    void CloseDevelopment();
     void Sharpen(double zoom);
     void OnLoadTick();
     void Schedule();
@@ -289,6 +305,7 @@ protected:
     void OnWheel(short delta, UINT keys);
     static unsigned __stdcall LoaderProc(void* param);
     static DWORD __stdcall PooledLoader(void* param);
+    static int CALLBACK DevelopStep(int done, int total, LONG_PTR user);
 };
 
 // ---------------------------------------------------------------- movie view

@@ -5,6 +5,7 @@
 #include "browser.h"
 #include <kemuictl/draw.h>
 #include <kemuifrw/global.h>
+#include <kemgloss.h>
 #include <mbstring.h>
 
 const double IMAGEVIEW_ZOOMTABLE[IMAGEVIEW_ZOOMSTEPS] = {13, 25, 33, 50, 70, 100, 140, 200, 300, 400};
@@ -13,8 +14,14 @@ namespace {
 const UINT_PTR kLoadTimer = 1;
 const UINT WM_IMAGEVIEW_LOADED = WM_APP + 0x121;
 const UINT WM_IMAGEVIEW_REQUEST = WM_APP + 0x122;
+// A camera raw development went a step further: wParam the steps done,
+// lParam the job (which comes back with WM_IMAGEVIEW_LOADED after this).
+const UINT WM_IMAGEVIEW_DEVELOP = WM_APP + 0x123;
 }  // namespace
 
+// One decode. The loading thread owns it until it posts it back with
+// WM_IMAGEVIEW_LOADED; the window's thread then frees it. The loading
+// thread touches no window: it posts, and reads `cancel`.
 struct CImageViewCtrl::LoadJob {
     HWND hwnd;
     CString path;
@@ -26,12 +33,42 @@ struct CImageViewCtrl::LoadJob {
     CSize fit;
     CSize full;
     int reduction;
+    // A raw development's steps (written before each post) and the last
+    // percentage posted; set by the window's thread to stop it.
+    int total = 0;
+    int posted = -1;
+    volatile LONG cancel = 0;
+};
+
+// The progress window of a camera raw development, owned by the frame.
+// The development runs on the loading thread, so the window only shows the
+// steps the view hands it; it pumps no messages of its own, and Cancel
+// asks the view to stop the development.
+class CImageViewCtrl::DevelopDlg : public CKemProgressDlg {
+public:
+    explicit DevelopDlg(CImageViewCtrl* view) : m_pView(view) {}
+    void Show(int done, int total)
+    {
+        if (total != m_nUpper)
+            SetRange(0, total);
+        m_wndProgress.SetPos(done);
+        UpdatePercent(done);
+    }
+    void OnCancel() override
+    {
+        CKemProgressDlg::OnCancel();
+        m_wndCancel.EnableWindow(FALSE);
+        m_pView->CancelDevelopment();
+    }
+
+private:
+    CImageViewCtrl* m_pView;
 };
 
 CImageViewCtrl::CImageViewCtrl()
     : m_pCatalog(nullptr), m_ftWrite(), m_hBitmap(nullptr), m_nPending(0), m_dZoom(100.0), m_bFit(TRUE),
       m_bTimer(FALSE), m_nRunning(0), m_nGeneration(0), m_nReduction(1), m_nAsked(0), m_nSinceLoad(0),
-      m_bSettling(FALSE)
+      m_bSettling(FALSE), m_pDevelopJob(nullptr), m_pDevelopDlg(nullptr), m_bDevelopCancelled(FALSE)
 {
 }
 
@@ -40,6 +77,7 @@ CImageViewCtrl::~CImageViewCtrl()
     // A decode still running hands its picture to a window that is gone:
     // it frees it itself (see LoaderProc).
     ::InterlockedIncrement(&m_nGeneration);
+    CloseDevelopment();
     if (m_hBitmap)
         ::DeleteObject(m_hBitmap);
 }
@@ -100,6 +138,8 @@ void CImageViewCtrl::Sharpen(double zoom)
 void CImageViewCtrl::Clear()
 {
     ::InterlockedIncrement(&m_nGeneration);
+    CloseDevelopment();
+    m_bDevelopCancelled = FALSE;
     if (m_bTimer && m_hWnd)
         KillTimer(kLoadTimer);
     m_bTimer = FALSE;
@@ -121,7 +161,8 @@ unsigned __stdcall CImageViewCtrl::LoaderProc(void* param)
     auto* job = (LoadJob*)param;
     job->bitmap = nullptr;
     try {
-        job->bitmap = KemGetImageToShow(job->path, TRUE, nullptr, job->zoom, job->fit, &job->full, &job->reduction);
+        job->bitmap = KemGetImageToShowReporting(job->path, TRUE, DevelopStep, (LONG_PTR)job, job->zoom, job->fit,
+                                                 &job->full, &job->reduction);
     } catch (...) {
         job->bitmap = nullptr;
     }
@@ -133,9 +174,72 @@ unsigned __stdcall CImageViewCtrl::LoaderProc(void* param)
     return 0;
 }
 
+// On the loading thread, between the bands of a raw development: the step
+// goes to the window (once per percent), the answer is the cancel request.
+int CALLBACK CImageViewCtrl::DevelopStep(int done, int total, LONG_PTR user)
+{
+    auto* job = (LoadJob*)user;
+    int percent = total > 0 ? (int)((long long)done * 100 / total) : 100;
+    if (percent != job->posted && !job->cancel) {
+        job->posted = percent;
+        job->total = total;
+        ::PostMessageA(job->hwnd, WM_IMAGEVIEW_DEVELOP, (WPARAM)done, (LPARAM)job);
+    }
+    return job->cancel != 0;
+}
+
+// On the window's thread: the first step of the development now shown
+// opens the progress window; a development nobody shows any longer stops.
+void CImageViewCtrl::OnDevelopStep(LoadJob* job, int done)
+{
+    if (job->generation != m_nGeneration) {
+        ::InterlockedExchange(&job->cancel, 1);
+        return;
+    }
+    if (job->cancel)
+        return;
+    if (!m_pDevelopDlg) {
+        m_pDevelopDlg = new DevelopDlg(this);
+        if (!m_pDevelopDlg->Create(this)) {
+            delete m_pDevelopDlg;
+            m_pDevelopDlg = nullptr;
+            return;
+        }
+        CString status;
+        KemGetString(10138, status);
+        m_pDevelopDlg->SetStatus(status);
+    }
+    m_pDevelopJob = job;
+    m_pDevelopDlg->Show(done, job->total);
+}
+
+void CImageViewCtrl::CancelDevelopment()
+{
+    if (m_pDevelopJob) {
+        ::InterlockedExchange(&m_pDevelopJob->cancel, 1);
+        m_bDevelopCancelled = TRUE;
+    }
+}
+
+// The development's window goes (the frame is enabled again); a
+// development still running is asked to stop.
+void CImageViewCtrl::CloseDevelopment()
+{
+    if (m_pDevelopJob)
+        ::InterlockedExchange(&m_pDevelopJob->cancel, 1);
+    m_pDevelopJob = nullptr;
+    if (m_pDevelopDlg) {
+        if (m_pDevelopDlg->GetSafeHwnd())
+            m_pDevelopDlg->DestroyWindow();
+        delete m_pDevelopDlg;
+        m_pDevelopDlg = nullptr;
+    }
+}
+
 void CImageViewCtrl::ReloadImage()
 {
     m_nSinceLoad = 0;
+    m_bDevelopCancelled = FALSE;
     auto* job = new LoadJob;
     job->hwnd = m_hWnd;
     job->path = m_strPath;
@@ -166,6 +270,10 @@ void CImageViewCtrl::OnLoaded(LoadJob* job)
 {
     if (m_nRunning > 0)
         --m_nRunning;
+    if (job == m_pDevelopJob) {
+        m_pDevelopJob = nullptr;
+        CloseDevelopment();
+    }
     if (job->generation != m_nGeneration) {
         // A newer request or a Clear came meanwhile.
         if (job->bitmap)
@@ -346,8 +454,7 @@ void CImageViewCtrl::Paint()
                 }
                 ::SelectObject(pic, oldPic);
                 ::DeleteDC(pic);
-            } else if (!m_strPath.IsEmpty() && !IsLoading()) {
-                // Decoding gave no picture.
+            } else if (ShowsFailure()) {
                 CRect client;
                 GetClientRect(&client);
                 BrowserDrawNotice(mem, client, 10105);
@@ -459,6 +566,12 @@ LRESULT CImageViewCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RecalcLayout(2);
         return r;
     }
+    case WM_IMAGEVIEW_DEVELOP:
+        OnDevelopStep((LoadJob*)lParam, (int)wParam);
+        return 0;
+    case WM_DESTROY:
+        CloseDevelopment();
+        break;
     case WM_IMAGEVIEW_REQUEST:
         if (m_bTimer && m_nPending)   // else cleared or taken up meanwhile
             OnLoadTick();

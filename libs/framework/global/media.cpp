@@ -397,6 +397,13 @@ struct ShowRequest {
     int reduction;
 };
 
+// Where the development of a camera raw file reports when no window shows
+// it (the caller's callback, called on the decoding thread).
+struct DevelopReport {
+    int(CALLBACK* progress)(int done, int total, LONG_PTR user);
+    LONG_PTR user;
+};
+
 // The reduction the picture came at: the decoder may have given it whole.
 void Measure(HBITMAP result, ShowRequest* show)
 {
@@ -416,7 +423,7 @@ void Measure(HBITMAP result, ShowRequest* show)
 }
 
 HBITMAP GetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progressOwner, BOOL clearFourthByte,
-                 ShowRequest* show)
+                 ShowRequest* show, const DevelopReport* report = nullptr)
 {
     if (path.IsEmpty())
         return nullptr;
@@ -462,6 +469,10 @@ HBITMAP GetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progress
     param.dwSize = sizeof param;
     param.pfnProgress = progress ? DevelopProgress : nullptr;
     param.lUser = (LONG_PTR)progress;
+    if (!progress && raw && report && report->progress) {
+        param.pfnProgress = report->progress;
+        param.lUser = report->user;
+    }
     param.dwBitCount = bits32 ? 32 : 24;
     // The decoder turns by quarter turns; a mirrored picture is turned
     // here once decoded.
@@ -508,16 +519,32 @@ HBITMAP KemGetImage(const CString& path, BOOL asStored, BOOL bits32, CWnd* progr
     return GetImage(path, asStored, bits32, progressOwner, clearFourthByte, nullptr);
 }
 
-HBITMAP KemGetImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, double zoom, CSize fit, CSize* full,
-                          int* reduction)
+namespace {
+HBITMAP ImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, const DevelopReport* report, double zoom,
+                    CSize fit, CSize* full, int* reduction)
 {
     ShowRequest show = {zoom, fit, CSize(), 1};
-    HBITMAP result = GetImage(path, FALSE, bits32, progressOwner, FALSE, &show);
+    HBITMAP result = GetImage(path, FALSE, bits32, progressOwner, FALSE, &show, report);
     if (full)
         *full = result ? show.full : CSize();
     if (reduction)
         *reduction = result ? show.reduction : 1;
     return result;
+}
+}  // namespace
+
+HBITMAP KemGetImageToShow(const CString& path, BOOL bits32, CWnd* progressOwner, double zoom, CSize fit, CSize* full,
+                          int* reduction)
+{
+    return ImageToShow(path, bits32, progressOwner, nullptr, zoom, fit, full, reduction);
+}
+
+HBITMAP KemGetImageToShowReporting(const CString& path, BOOL bits32,
+                                   int(CALLBACK* progress)(int done, int total, LONG_PTR user), LONG_PTR user,
+                                   double zoom, CSize fit, CSize* full, int* reduction)
+{
+    DevelopReport report = {progress, user};
+    return ImageToShow(path, bits32, nullptr, &report, zoom, fit, full, reduction);
 }
 
 int KemReductionToCover(CSize full, CSize shown)

@@ -799,6 +799,60 @@ TEST(Viewer, PicturesThatCannotBeReadAndAHugeOneKeepTheViewerAnswering)
     }
 }
 
+// A camera raw picture develops on the loading thread under a progress
+// window that the frame owns (and that keeps the frame disabled while it
+// shows); Cancel stops the development and leaves the view empty, without
+// the notice of a picture that cannot be read; uncancelled it shows the
+// picture and the window goes.
+TEST(Viewer, ARawPictureDevelopsUnderAProgressWindowWithCancel)
+{
+    OpenFrame f(Pictures("raw"));
+    CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
+    ASSERT_TRUE(WaitForItems(catalog, 1));
+    f.frame->SwitchMode(false);
+    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
+    CImageViewCtrl& view = viewer->GetImageView();
+    HWND top = ::GetAncestor(view.m_hWnd, GA_ROOT);
+    // The progress window: a visible window that the frame owns.
+    struct Find {
+        HWND owner, found;
+        static BOOL CALLBACK Each(HWND wnd, LPARAM self)
+        {
+            Find* f = (Find*)self;
+            if (::GetWindow(wnd, GW_OWNER) == f->owner && ::IsWindowVisible(wnd))
+                f->found = wnd;
+            return !f->found;
+        }
+    };
+    auto progress = [&]() -> HWND {
+        Find f = {top, nullptr};
+        ::EnumThreadWindows(::GetCurrentThreadId(), Find::Each, (LPARAM)&f);
+        return f.found;
+    };
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "developed");
+        catalog->SetHotItem(0);
+        view.UpdateFile(TRUE);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (dialog = progress()) != nullptr || !view.IsLoading(); }, 60000));
+        ASSERT_NE(nullptr, dialog) << "no progress window while developing";
+        EXPECT_FALSE(::IsWindowEnabled(top));
+        if (cancel)
+            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading(); }, 120000));
+        Pump(50);
+        EXPECT_FALSE(::IsWindow(dialog));
+        EXPECT_TRUE(::IsWindowEnabled(top));
+        if (cancel) {
+            EXPECT_EQ(nullptr, view.GetBitmap());
+            EXPECT_FALSE(view.ShowsFailure());
+        } else {
+            ASSERT_NE(nullptr, view.GetBitmap());
+            EXPECT_EQ(CSize(2000, 1500), view.GetPictureSize());
+        }
+    }
+}
+
 TEST(Search, EachCatalogueHoldsOneSupervisorReferenceWhileItLives)
 {
     CPlgSupervisor* sv = CPlgSupervisor::GetInstance();

@@ -105,9 +105,12 @@ HBITMAP Fail(DWORD error)
 
 HBITMAP DevelopRawFile(const char* path, const PLGIIP_GETIMAGE2PARAM* param, HMODULE curveModule)
 {
-    int requested = param ? int(param->dwBitCount & 0xFFFF) : 0;
-    if (!path || !path[0] || (requested != 24 && requested != 32))
+    if (!param || !path || !path[0])
         return Fail(ERROR_INVALID_PARAMETER);
+    // Pixels are stored three bytes at a time, so a depth below 24 bits
+    // would write past the rows: every count but 32 gets 24-bit pixels, as
+    // the standard import plug-in gives them (and as quarter turns are).
+    int requested = (param->dwBitCount & 0xFFFF) == 32 ? 32 : 24;
     int rotation = int(param->dwRotation);
     bool quarter = rotation == 1 || rotation == 3;
 

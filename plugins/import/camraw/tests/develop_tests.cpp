@@ -143,16 +143,18 @@ TEST(RawDevelop, EqualsTheReferencePixelForPixel)
 TEST(RawDevelop, DepthsAndTurns)
 {
     const char* name = "mm12_grbg_fields.krf";
-    for (int bits : {24, 32})
+    // Every count but 32 gives 24-bit pixels: three-byte pixels at a
+    // smaller step would run past the rows.
+    for (int bits : {0, 1, 4, 8, 16, 24, 32})
         for (int rotation = 0; rotation < 4; ++rotation)
             for (DWORD flags : {DWORD(0), DWORD(PLGIIP_GETIMAGE2_CLEARALPHA)}) {
                 SCOPED_TRACE(testing::Message() << bits << " bits, rotation " << rotation);
                 HBITMAP dib = Develop(name, Request(bits, rotation, flags));
                 ASSERT_TRUE(dib);
                 Pixels p(dib);
-                EXPECT_EQ(bits, p.bm.bmBitsPixel);
+                EXPECT_EQ(bits == 32 ? 32 : 24, p.bm.bmBitsPixel);
                 EXPECT_TRUE(EqualsReference(dib, name, rotation));
-                for (int y = 0; bits == 32 && y < p.bm.bmHeight; ++y)
+                for (int y = 0; p.bm.bmBitsPixel == 32 && y < p.bm.bmHeight; ++y)
                     for (int x = 0; x < p.bm.bmWidth; ++x)
                         ASSERT_EQ(0, p.At(x, y)[3]);
                 DeleteObject(dib);
@@ -238,8 +240,6 @@ TEST(RawDevelop, RefusedFilesAndRequests)
         {"bits_contradict.krf", 24, ERROR_INVALID_DATA},
         {"bits_zero.krf", 32, ERROR_INVALID_DATA},
         {"missing.krf", 24, ERROR_INVALID_DATA},
-        {"ii16_rggb.krf", 16, ERROR_INVALID_PARAMETER},
-        {"ii16_rggb.krf", 8, ERROR_INVALID_PARAMETER},
     };
     std::vector<std::string> before = WorkFiles();
     for (const Case& c : cases) {
