@@ -14,6 +14,7 @@
 #include <kemuifrw/defs.h>
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/droptarget.h>
+#include <kemuifrw/shellop.h>
 #include <kemuictl.h>
 #include <commctrl.h>
 
@@ -28,7 +29,9 @@
 #define KEM_GROUP_DAYPRESSED 0x0004
 #define KEM_GROUP_CALENDAR   0x8000
 
-class KEMUIFRW_API CKemAlbumCtrl : public CKemCtrlWnd {
+// The shell operator's folder (second base) is the folder of the selected
+// album or calendar day, kept with the control's folder path.
+class KEMUIFRW_API CKemAlbumCtrl : public CKemCtrlWnd, public CKemShellOperator {
     DECLARE_DYNAMIC(CKemAlbumCtrl)
 public:
     // One panel: an album group, or the calendar group (state bit 0x8000).
@@ -43,8 +46,10 @@ public:
         DWORD GetState() const { return m_dwState; }
         void SetState(DWORD state);
         BOOL IsCalendar() const { return (m_dwState & KEM_GROUP_CALENDAR) != 0; }
-        // The group's folder (full path).
+        // The group's folder (full path), or from an absolute item-ID list
+        // allocated by the shell, which the group takes (and frees).
         BOOL SetFolder(const CString& folder);
+        BOOL SetFolder(LPITEMIDLIST folder);
         const CString& GetFolder() const { return m_strFolder; }
         BOOL GetGroupName(CString& name) const;
         CString GetGroupFolderPath() const;
@@ -53,8 +58,15 @@ public:
         BOOL GetItemFolder(int index, CString& name) const;
         // The selected album's folder, or the calendar's selected day folder.
         BOOL GetSelectedItemFolder(CString& folder) const;
+        BOOL GetSelectedItemFolder(CKemShellOperator::CItemIDList& folder) const;
         // Makes the album with this folder the selected one (album groups).
         BOOL SelectAlbum(const CString& folder);
+        BOOL SelectAlbum(const CKemShellOperator::CItemIDList& folder);
+        // The albums' absolute item-ID lists (shell-allocated) in name
+        // order; the caller frees them with DeleteContents, which also
+        // empties the array. FALSE when a folder has no list.
+        BOOL GetAlbumIdlArray(CPtrArray& lists) const;
+        static void DeleteContents(CPtrArray& lists);
         int GetSelectedAlbum() const { return m_nSelected; }
         void SetSelectedAlbum(int index) { m_nSelected = index; }
         int GetPressedAlbum() const { return m_nPressed; }
@@ -143,15 +155,20 @@ public:
     int GetGroupCount() const { return (int)m_groups.GetCount(); }
     CAlbumGroup* GetGroup(int index) const;
     CAlbumGroup* SearchGroup(const CString& folder);
+    CAlbumGroup* SearchGroup(const CKemShellOperator::CItemIDList& folder);
     void AddGroup(CAlbumGroup* group);
     static int compare(const void* a, const void* b);
     // The control's folder: the selected album (or calendar day).
     BOOL GetSelectedAlbumFolder(CString& folder) const;
+    BOOL GetSelectedAlbumFolder(CKemShellOperator::CItemIDList& folder) const;
     const CString& GetFolder() const { return m_strFolder; }
-    void SetControlFolder(const CString& folder) { m_strFolder = folder; }
+    void SetControlFolder(const CString& folder);
     CString GetSelectedAlbumCtrlFolder();
     BOOL GetSelectedCalendarDate(CKemDrawCalendar::CDate& date);
+    // The control's folder follows the selection only: setting it does
+    // nothing.
     BOOL SetFolder(const CString&) { return FALSE; }
+    BOOL SetFolder(const CKemShellOperator::CItemIDList&) { return FALSE; }
 
     // Layout and hit testing (virtual coordinates).
     BOOL GetItemRect(int index, CRect& rect);

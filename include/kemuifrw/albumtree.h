@@ -47,6 +47,29 @@ public:
     BOOL SelectDate(int y, int m, int d);
     BOOL HasVisibleChildren() const;
 
+    // Rows count below this node in display order: row 0 is the first row
+    // under it; rows are m_nRowHeight pixels, y measured from row 0's top.
+    // The visible child for this level's part of a date (the year under the
+    // root, the month under a year, the day under a month), or null.
+    CCalendarTreeNode* FindChild(int y, int m, int d);
+    // The row of the deepest shown node on the date's path; -1 when not even
+    // its first part is shown.
+    int RowOfDate(int y, int m, int d);
+    // The row of the selected node; -1 when none is selected or shown.
+    int GetSelectedRow();
+    // The row at a point (x is not looked at); -1 outside the rows.
+    int RowHitTest(int x, int y);
+    // The node at a point, with its row and the top of its row; null outside.
+    CCalendarTreeNode* HitTest(int x, int y, int* top, int* row);
+    // Selects only the node of a row; FALSE when there is none.
+    BOOL SelectRow(int row);
+    // The node's folder as an absolute item-ID list; set from an item of
+    // the parent's shell folder (or an absolute list without one), and
+    // compared by path.
+    CKemShellOperator::CItemIDList GetFolder() const;
+    BOOL SetFolder(IShellFolder* parent, LPCITEMIDLIST item);
+    BOOL CompareFolder(LPCITEMIDLIST folder) const;
+
     int m_nKind;
     int m_nValue;
     std::vector<CCalendarTreeNode*> m_children;   // by value; owned
@@ -101,7 +124,7 @@ protected:
     CAlbumGroup* CreateNewGroup() override;
 };
 
-class KEMUIFRW_API CKemAlbumPaneWnd : public CKemPaneWnd {
+class KEMUIFRW_API CKemAlbumPaneWnd : public CKemPaneWnd, public CKemShellOperator {
     DECLARE_DYNCREATE(CKemAlbumPaneWnd)
 public:
     CKemAlbumPaneWnd();
@@ -117,8 +140,11 @@ public:
     BOOL IsAlbumMode() const { return m_nView != 1; }
     int DoManualOperate(int operation);
     static void TradeState(CPtrList& from, CPtrList& to);
+    // The pane has no folder of its own: these do nothing.
     BOOL GetSelectedFolder(CString&) { return FALSE; }
+    BOOL GetSelectedFolder(CKemShellOperator::CItemIDList&) { return FALSE; }
     BOOL SetFolder(const CString&) { return FALSE; }
+    BOOL SetFolder(const CKemShellOperator::CItemIDList&) { return FALSE; }
 
     // The current view: 0 album icons, 1 folder tree, 2 album tree (-1
     // before creation), and its window.

@@ -79,6 +79,9 @@ public:
 
     BOOL SetFolder(const CItemIDList& folder);
     BOOL SetFolder(LPCSTR lpszPath);
+    // The absolute item-ID list of a path (through the desktop folder);
+    // FALSE when the shell cannot parse it.
+    static BOOL ListOfPath(LPCSTR lpszPath, CItemIDList& list);
     const CItemIDList& GetFolder() const { return m_folder; }
 
     BOOL GetFolderName(CString& strName);

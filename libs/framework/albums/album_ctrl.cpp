@@ -100,6 +100,12 @@ CKemAlbumCtrl::CAlbumGroup* CKemAlbumCtrl::SearchGroup(const CString& folder)
     return nullptr;
 }
 
+CKemAlbumCtrl::CAlbumGroup* CKemAlbumCtrl::SearchGroup(const CKemShellOperator::CItemIDList& folder)
+{
+    CString path;
+    return folder.GetPath(path) ? SearchGroup(path) : nullptr;
+}
+
 void CKemAlbumCtrl::AddGroup(CAlbumGroup* group)
 {
     CString name;
@@ -306,6 +312,21 @@ BOOL CKemAlbumCtrl::GetSelectedAlbumFolder(CString& folder) const
 {
     folder = m_strFolder;
     return TRUE;
+}
+
+BOOL CKemAlbumCtrl::GetSelectedAlbumFolder(CKemShellOperator::CItemIDList& folder) const
+{
+    folder = m_folder;
+    return TRUE;
+}
+
+void CKemAlbumCtrl::SetControlFolder(const CString& folder)
+{
+    m_strFolder = folder;
+    // The shell operator's folder too; a folder the shell cannot parse
+    // leaves it empty.
+    if (!CKemShellOperator::SetFolder(folder))
+        m_folder.Attach(nullptr);
 }
 
 CString CKemAlbumCtrl::GetSelectedAlbumCtrlFolder()

@@ -127,6 +127,14 @@ BOOL CKemAlbumCtrl::CAlbumGroup::SetFolder(const CString& folder)
     return TRUE;
 }
 
+BOOL CKemAlbumCtrl::CAlbumGroup::SetFolder(LPITEMIDLIST folder)
+{
+    CKemShellOperator::CItemIDList list;
+    list.Attach(folder);
+    CString path;
+    return list.GetPath(path) && SetFolder(path);
+}
+
 BOOL CKemAlbumCtrl::CAlbumGroup::GetGroupName(CString& name) const
 {
     if (IsCalendar()) {
@@ -177,6 +185,41 @@ BOOL CKemAlbumCtrl::CAlbumGroup::GetSelectedItemFolder(CString& folder) const
         return FALSE;
     folder = m_strFolder + "\\" + name;
     return TRUE;
+}
+
+BOOL CKemAlbumCtrl::CAlbumGroup::GetSelectedItemFolder(CKemShellOperator::CItemIDList& folder) const
+{
+    CString path;
+    return GetSelectedItemFolder(path) && CKemShellOperator::ListOfPath(path, folder);
+}
+
+BOOL CKemAlbumCtrl::CAlbumGroup::SelectAlbum(const CKemShellOperator::CItemIDList& folder)
+{
+    CString path;
+    return folder.GetPath(path) ? SelectAlbum(path) : TRUE;
+}
+
+BOOL CKemAlbumCtrl::CAlbumGroup::GetAlbumIdlArray(CPtrArray& lists) const
+{
+    DeleteContents(lists);
+    CStringArray names;
+    GetAlbumNames(names);
+    BOOL all = TRUE;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        CKemShellOperator::CItemIDList list;
+        if (CKemShellOperator::ListOfPath(m_strFolder + "\\" + names[i], list))
+            lists.Add(list.Detach());
+        else
+            all = FALSE;
+    }
+    return all;
+}
+
+void CKemAlbumCtrl::CAlbumGroup::DeleteContents(CPtrArray& lists)
+{
+    for (INT_PTR i = 0; i < lists.GetSize(); ++i)
+        CoTaskMemFree(lists[i]);
+    lists.RemoveAll();
 }
 
 BOOL CKemAlbumCtrl::CAlbumGroup::SelectAlbum(const CString& folder)

@@ -224,6 +224,91 @@ BOOL CCalendarTreeNode::SelectDate(int y, int m, int d)
     return FALSE;
 }
 
+CCalendarTreeNode* CCalendarTreeNode::FindChild(int y, int m, int d)
+{
+    int wanted = m_nKind == ROOT ? y : m_nKind == YEAR ? m : d;
+    for (CCalendarTreeNode* c : m_children)
+        if ((c->m_nFlags & VISIBLE) && c->m_nValue == wanted)
+            return c;
+    return nullptr;
+}
+
+int CCalendarTreeNode::RowOfDate(int y, int m, int d)
+{
+    CCalendarTreeNode* deepest = nullptr;
+    for (CCalendarTreeNode* n = FindChild(y, m, d); n; n = n->m_nKind == DAY ? nullptr : n->FindChild(y, m, d)) {
+        int row = RowOf(n);
+        if (row < 0)
+            break;   // below a collapsed node
+        deepest = n;
+    }
+    return deepest ? RowOf(deepest) : -1;
+}
+
+int CCalendarTreeNode::GetSelectedRow()
+{
+    CCalendarTreeNode* selected = GetSelected();
+    return selected && selected != this ? RowOf(selected) : -1;
+}
+
+int CCalendarTreeNode::RowHitTest(int, int y)
+{
+    if (y < 0 || m_nRowHeight <= 0)
+        return -1;
+    int row = y / m_nRowHeight;
+    return row < CountRows(TRUE) ? row : -1;
+}
+
+CCalendarTreeNode* CCalendarTreeNode::HitTest(int x, int y, int* top, int* row)
+{
+    int at = RowHitTest(x, y);
+    CCalendarTreeNode* node = at >= 0 ? GetNodeAt(at) : nullptr;
+    if (top)
+        *top = node ? at * m_nRowHeight : -1;
+    if (row)
+        *row = node ? at : -1;
+    return node;
+}
+
+BOOL CCalendarTreeNode::SelectRow(int row)
+{
+    CCalendarTreeNode* node = row >= 0 ? GetNodeAt(row) : nullptr;
+    if (!node)
+        return FALSE;
+    ClearSelection();
+    node->m_nFlags |= SELECTED;
+    return TRUE;
+}
+
+CKemShellOperator::CItemIDList CCalendarTreeNode::GetFolder() const
+{
+    CKemShellOperator::CItemIDList list;
+    CKemShellOperator::ListOfPath(m_strFolder, list);
+    return list;
+}
+
+BOOL CCalendarTreeNode::SetFolder(IShellFolder* parent, LPCITEMIDLIST item)
+{
+    CString path;
+    if (parent) {
+        STRRET name = {};
+        if (FAILED(parent->GetDisplayNameOf(item, SHGDN_FORPARSING, &name)))
+            return FALSE;
+        CKemShellOperator::CItemIDList owner(item);
+        if (!owner.STRRET2STR(path, &name))
+            return FALSE;
+    } else if (!CKemShellOperator::CItemIDList(item).GetPath(path)) {
+        return FALSE;
+    }
+    return Init(path);
+}
+
+BOOL CCalendarTreeNode::CompareFolder(LPCITEMIDLIST folder) const
+{
+    CString path;
+    return CKemShellOperator::CItemIDList(folder).GetPath(path) && path.CompareNoCase(m_strFolder) == 0;
+}
+
 void CCalendarTreeNode::Draw(CDC* pDC, int width, int* y, BOOL active, BOOL selectedGroup)
 {
     if (!(m_nFlags & VISIBLE))
@@ -435,7 +520,7 @@ int CAlbumTreeGroup::KeyDown(UINT key, UINT repeat, UINT keyFlags)
     if (!IsCalendar())
         return CAlbumGroup::KeyDown(key, repeat, keyFlags);
     CCalendarTreeNode* current = m_root.GetSelected();
-    int row = current ? m_root.RowOf(current) : -1;
+    int row = m_root.GetSelectedRow();
     int target = row;
     BOOL popup = m_pOwner && m_pOwner->IsPopup();
     switch (key) {

@@ -381,27 +381,35 @@ BOOL CKemShellOperator::SetFolder(const CItemIDList& folder)
     return TRUE;
 }
 
-BOOL CKemShellOperator::SetFolder(LPCSTR lpszPath)
+BOOL CKemShellOperator::ListOfPath(LPCSTR lpszPath, CItemIDList& list)
 {
-    if (!m_pDesktop || !lpszPath)
+    if (!lpszPath)
         return FALSE;
     int n = MultiByteToWideChar(CP_ACP, 0, lpszPath, -1, nullptr, 0);
     if (n <= 0)
+        return FALSE;
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop)
         return FALSE;
     WCHAR* wide = new WCHAR[n];
     MultiByteToWideChar(CP_ACP, 0, lpszPath, -1, wide, n);
     LPITEMIDLIST pidl = nullptr;
     ULONG attributes = 0xFFFFFFFF;
-    HRESULT hr = m_pDesktop->ParseDisplayName(nullptr, nullptr, wide, nullptr, &pidl, &attributes);
+    HRESULT hr = desktop->ParseDisplayName(nullptr, nullptr, wide, nullptr, &pidl, &attributes);
     delete[] wide;
+    desktop->Release();
     if (FAILED(hr) || !pidl || attributes == 0xFFFFFFFF) {
         if (pidl)
             CoTaskMemFree(pidl);
         return FALSE;
     }
+    return list.Attach(pidl);
+}
+
+BOOL CKemShellOperator::SetFolder(LPCSTR lpszPath)
+{
     CItemIDList list;
-    list.Attach(pidl);
-    return SetFolder(list);
+    return m_pDesktop && ListOfPath(lpszPath, list) && SetFolder(list);
 }
 
 BOOL CKemShellOperator::GetFolderName(CString& strName)

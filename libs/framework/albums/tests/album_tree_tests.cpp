@@ -65,6 +65,96 @@ TEST_F(AlbumTreeTest, CalendarRowsHoldOnlyDaysWithMedia)
     EXPECT_EQ(y * 10000 + m * 100 + d, 20040303);
 }
 
+// The calendar rows by date, by point and by selection, and the folder
+// forms of the nodes and groups as item-ID lists, agreeing with the paths.
+TEST_F(AlbumTreeTest, CalendarRowsByDatePointAndSelectionAndFoldersAsItemLists)
+{
+    CKemAlbumTree tree;
+    ASSERT_TRUE(tree.CreateKem(CRect(10, 10, 280, 560), frame, 1, WS_CHILD | WS_VISIBLE));
+    tree.Refresh(TRUE);
+    tree.SetAlbumFolder();
+    auto* cal = static_cast<CAlbumTreeGroup*>(tree.GetGroup(2));
+    ASSERT_TRUE(cal && cal->IsCalendar());
+    tree.SelectGroup(2, TRUE, FALSE, TRUE);
+    CCalendarTreeNode* root = cal->GetRoot();
+    // Collapsed: a date shows as far as its year (a month without media
+    // too); a date of a year not shown, nowhere.
+    struct Case {
+        int y, m, d, row;
+    } collapsed[] = {{2003, 5, 9, 0}, {2004, 3, 3, 1}, {2004, 2, 2, 1}, {1999, 1, 1, -1}, {2003, 0, 0, 0}};
+    for (const Case& c : collapsed)
+        EXPECT_EQ(root->RowOfDate(c.y, c.m, c.d), c.row) << c.y << "-" << c.m << "-" << c.d;
+    root->FindChild(2003, 0, 0)->SetExpand(2);
+    root->FindChild(2003, 0, 0)->FindChild(2003, 5, 0)->SetExpand(2);
+    // 2003, May, 7, 9, 2004.
+    Case open[] = {{2003, 5, 9, 3}, {2003, 5, 7, 2}, {2003, 6, 1, 0}, {2004, 3, 3, 4}, {2003, 5, 8, 1}};
+    for (const Case& c : open)
+        EXPECT_EQ(root->RowOfDate(c.y, c.m, c.d), c.row) << c.y << "-" << c.m << "-" << c.d;
+    // Rows by point: 25 pixels each from the first row's top.
+    int top = -1, row = -1;
+    EXPECT_EQ(root->RowHitTest(5, 0), 0);
+    EXPECT_EQ(root->RowHitTest(5, 74), 2);
+    EXPECT_EQ(root->RowHitTest(5, 125), -1);   // below the last row
+    EXPECT_EQ(root->RowHitTest(5, -1), -1);
+    CCalendarTreeNode* node = root->HitTest(5, 80, &top, &row);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(top, 75);
+    EXPECT_EQ(node->m_nValue, 9);
+    EXPECT_EQ(root->HitTest(5, 500, &top, &row), nullptr);
+    EXPECT_EQ(row, -1);
+    // Selection by row.
+    EXPECT_TRUE(root->SelectRow(2));
+    EXPECT_EQ(root->GetSelectedRow(), 2);
+    EXPECT_FALSE(root->SelectRow(9));
+    EXPECT_EQ(root->GetSelectedRow(), 2);
+    root->ClearSelection();
+    EXPECT_EQ(root->GetSelectedRow(), -1);
+    // A node's folder as a list, set from one and compared with one.
+    CCalendarTreeNode* day = root->GetNodeAt(3);
+    CKemShellOperator::CItemIDList list = day->GetFolder();
+    CString path;
+    ASSERT_TRUE(list.GetPath(path));
+    EXPECT_EQ(std::string(path), env.calendar + "\\2003\\05\\09");
+    EXPECT_TRUE(day->CompareFolder(list));
+    EXPECT_FALSE(root->GetNodeAt(2)->CompareFolder(list));
+    CCalendarTreeNode copy(CCalendarTreeNode::DAY, cal, nullptr);
+    EXPECT_TRUE(copy.SetFolder(nullptr, list));
+    EXPECT_EQ(copy.m_nValue, 9);
+    EXPECT_TRUE(copy.CompareFolder(list));
+
+    // An album group's albums as lists in name order, freed by the group.
+    auto* family = tree.GetGroup(0);
+    CPtrArray lists;
+    ASSERT_TRUE(family->GetAlbumIdlArray(lists));
+    ASSERT_EQ(lists.GetSize(), 2);
+    std::vector<std::string> names;
+    for (INT_PTR i = 0; i < lists.GetSize(); ++i) {
+        CString p;
+        ASSERT_TRUE(CKemShellOperator::CItemIDList((LPCITEMIDLIST)lists[i]).GetPath(p));
+        names.push_back((LPCSTR)p);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{env.albums + "\\Family\\Trip", env.albums + "\\Family\\Zoo"}));
+    // Selecting by list equals selecting by path; the group and the
+    // control's folder are found and read as lists.
+    CKemShellOperator::CItemIDList zoo((LPCITEMIDLIST)lists[1]);
+    family->SelectAlbum(zoo);
+    EXPECT_EQ(family->GetSelectedAlbum(), 1);
+    CKemShellOperator::CItemIDList selected;
+    ASSERT_TRUE(family->GetSelectedItemFolder(selected));
+    EXPECT_TRUE(selected == zoo);
+    CKemAlbumCtrl::CAlbumGroup::DeleteContents(lists);
+    EXPECT_EQ(lists.GetSize(), 0);
+    CKemShellOperator::CItemIDList group;
+    ASSERT_TRUE(CKemShellOperator::ListOfPath((env.albums + "\\Family").c_str(), group));
+    EXPECT_EQ(tree.SearchGroup(group), family);
+    tree.SetControlFolder((env.albums + "\\Family\\Zoo").c_str());
+    CKemShellOperator::CItemIDList folder;
+    ASSERT_TRUE(tree.GetSelectedAlbumFolder(folder));
+    EXPECT_TRUE(folder == zoo);
+    EXPECT_FALSE(tree.SetFolder(folder));   // the folder follows the selection only
+}
+
 // The pane keeps its background off its children's shapes, but only where
 // each child's window is: a shape reaching past its window would leave
 // whatever was drawn there before (such as the film strip) unerased.
