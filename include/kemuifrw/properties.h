@@ -105,6 +105,13 @@ public:
     void StopSound();
     // The linked sound's play callback (user value: the page).
     static int CALLBACK PlayProc(DWORD position, DWORD length, LONG_PTR page);
+    // The row labels of a kind, into m_labels.
+    virtual CStringArray& GetItemNames(int kind);
+    // Draws the labels and values of the rows.
+    virtual void DrawItems(CDC& dc);
+    // TRUE when the dialog draws the file name and thumbnail above the page
+    // (the movie and sound pages).
+    virtual BOOL DrawsHeader();
 
     int m_nKind, m_nLabelWidth;
     BOOL m_bModifyAllowed, m_bDateChangeable, m_bWritable, m_bNotReadOnly, m_bCommentPossible;
@@ -116,7 +123,6 @@ public:
     DWORD m_dwOverlay;
     CKemScrlEdit m_wndComment;
     CKemPushButton m_wndModify;
-    CKemReportCtrl m_wndReport;
 
     // The linked sound of the General page: playing through the import
     // plug-ins, recording through MCI wave audio into m_strTempSound.
@@ -135,7 +141,6 @@ public:
 
 protected:
     void ReadValues();
-    void Draw(CDC& dc);
     void OnModify();
     void CreateSoundControls();
     CMediaImportPlgMgr* SoundManager();
@@ -148,6 +153,26 @@ protected:
     void OnRecordNotify(WPARAM flags);
     void RecordFailed(UINT message);
     void ShowIdleButtons();
+};
+
+// A picture's General page: its name and thumbnail above the rows, the
+// comment and the linked sound.
+class KEMUIFRW_API CKemPropertyGeneralPage : public CKemPropertyPage {
+public:
+    void DrawItems(CDC& dc) override;
+    BOOL DrawsHeader() override { return FALSE; }
+};
+
+// A picture's Detail page: the summary rows and the report of every Exif
+// item.
+class KEMUIFRW_API CKemPropertyDetailPage : public CKemPropertyPage {
+public:
+    CStringArray& GetItemNames(int kind) override;
+    BOOL DrawsHeader() override { return FALSE; }
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CKemReportCtrl m_wndReport;
 };
 
 // The modal "Properties" dialog of a picture (General and Detail pages),
@@ -167,13 +192,20 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowPage(int kind);
 
-    CKemPropertyPage m_general, m_detail;
+    // A picture's two pages (owned), the pages of a movie and of a sound,
+    // and the page shown (null until the dialog is initialised).
+    CKemPropertyGeneralPage* m_pGeneral;
+    CKemPropertyDetailPage* m_pDetail;
+    CKemPropertyPage m_movie, m_sound;
+    CKemPropertyPage* m_pPage;
     CKemTabButton m_wndTab1, m_wndTab2;
 
 protected:
     CString m_strPath;
     int m_nKind;
     BOOL m_bShowModify;
+    // The page of the file's own kind: General, movie or sound.
+    CKemPropertyPage* FilePage();
     CKemPushButton m_wndOK, m_wndCancel;
     CKemPushButton m_wndHelp;
     CKemGroupBox m_wndFrame;

@@ -123,14 +123,42 @@ void CKemPropertyPage::SetFileInfo(const CString& path, int kind, int labelWidth
     ReadValues();
 }
 
+namespace {
+void FillLabels(CStringArray& into, const UINT* ids, int count)
+{
+    into.RemoveAll();
+    for (int i = 0; i < count; ++i)
+        into.Add(KemFrwText(ids[i]));
+}
+}  // namespace
+
+CStringArray& CKemPropertyPage::GetItemNames(int kind)
+{
+    if (kind == 1)
+        FillLabels(m_labels, kPictureLabels, 9);
+    else if (kind == 3)
+        FillLabels(m_labels, kMovieLabels, 7);
+    else if (kind == 4)
+        FillLabels(m_labels, kSoundLabels, 7);
+    return m_labels;
+}
+
+BOOL CKemPropertyPage::DrawsHeader()
+{
+    return m_nKind == 3 || m_nKind == 4;
+}
+
+CStringArray& CKemPropertyDetailPage::GetItemNames(int kind)
+{
+    if (kind == 2)
+        FillLabels(m_labels, kDetailLabels, 8);
+    return m_labels;
+}
+
 void CKemPropertyPage::ReadValues()
 {
-    m_labels.RemoveAll();
     m_values.RemoveAll();
-    const UINT* labels = m_nKind == 1 ? kPictureLabels : m_nKind == 2 ? kDetailLabels : m_nKind == 3 ? kMovieLabels : kSoundLabels;
-    int count = m_nKind == 1 ? 9 : m_nKind == 2 ? 8 : 7;
-    for (int i = 0; i < count; ++i)
-        m_labels.Add(KemFrwText(labels[i]));
+    GetItemNames(m_nKind);
     m_values.SetSize(m_nKind == 1 ? 10 : m_nKind == 2 ? 9 : 7);
     CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
     sv->InitPluginManager();
@@ -262,41 +290,28 @@ BOOL CKemPropertyPage::OnInitDialog()
         m_wndComment.SetWindowText(m_values[8]);
         m_wndComment.EnableWindow(m_bCommentPossible && m_bWritable);
         CreateSoundControls();
-    } else if (m_nKind == 2) {
-        CStringArray labels, values;
-        KemExifReport(m_strPath, labels, values);
-        int rows = (int)labels.GetSize();
-        m_wndReport.CreateKem(CRect(16, 208, client.Width() - 16, client.Height() - 8), this, (UINT)-1,
-                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
-        m_wndReport.SetReportStyle(25, FALSE);
-        m_wndReport.SetSize(rows, 2);
-        m_wndReport.SetHeaderText(0, TRUE, KemFrwText(10117), FALSE);
-        m_wndReport.SetHeaderText(1, TRUE, KemFrwText(10220), FALSE);
-        for (int r = 0; r < rows; ++r) {
-            m_wndReport.SetItemText(r, 0, labels[r], FALSE);
-            m_wndReport.SetItemText(r, 1, values[r], FALSE);
-            m_wndReport.SetItemFormat(r, 0, 0x8824, FALSE);
-            m_wndReport.SetItemFormat(r, 1, 0x8824, FALSE);
-        }
-        int width = client.Width() - 32 - GetSystemMetrics(SM_CXVSCROLL);
-        m_wndReport.SetColumnWidth(0, width * 2 / 5, FALSE);
-        m_wndReport.SetColumnWidth(1, width * 3 / 5 + 4, FALSE);
-        m_wndReport.RecalcLayout(TRUE);
     }
     return TRUE;
 }
 
-void CKemPropertyPage::Draw(CDC& dc)
+// The General page draws the picture's name and thumbnail above its rows
+// (the movie and sound pages' are the dialog's).
+void CKemPropertyGeneralPage::DrawItems(CDC& dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    KemDrawPropertyHeader(dc, m_strPath, CRect(16, 77, client.Width() - 194, 102),
+                          CRect(client.Width() - 189, 16, client.Width() - 16, 149), m_hThumb, 0);
+    CKemPropertyPage::DrawItems(dc);
+}
+
+void CKemPropertyPage::DrawItems(CDC& dc)
 {
     CRect client;
     GetClientRect(&client);
     CFont* old = dc.SelectObject(KemGetFont(nullptr, 12, 0, FALSE));
     dc.SetBkMode(TRANSPARENT);
     int top = m_nKind == 1 ? 158 : m_nKind == 2 ? 16 : 8;
-    // The movie and sound pages' name and thumbnail are the dialog's.
-    if (m_nKind == 1)
-        KemDrawPropertyHeader(dc, m_strPath, CRect(16, 77, client.Width() - 194, 102),
-                              CRect(client.Width() - 189, 16, client.Width() - 16, 149), m_hThumb, 0);
     for (int i = 0; i < m_labels.GetSize(); ++i) {
         int y = top + 24 * i;
         CRect label(8, y, m_nLabelWidth + 8, y + 16);
@@ -445,30 +460,73 @@ LRESULT CKemPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_wndModify.m_hWnd)
             m_wndModify.SetWindowPos(nullptr, cx - 81, m_nKind == 1 ? 272 : 122, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         PlaceSoundControls(cx);
-        if (m_wndReport.m_hWnd) {
-            m_wndReport.MoveWindow(16, 208, std::max(cx - 32, 10), std::max(cy - 216, 10));
-            CRect inside;
-            m_wndReport.GetClientRect(&inside);
-            m_wndReport.SetColumnWidth(0, inside.Width() * 2 / 5, FALSE);
-            m_wndReport.SetColumnWidth(1, inside.Width() * 3 / 5 + 4, FALSE);
-            m_wndReport.RecalcLayout(TRUE);
-        }
     }
     LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
     if (message == WM_PAINT || message == WM_PRINTCLIENT) {
         CClientDC dc(this);
-        Draw(dc);
+        DrawItems(dc);
+    }
+    return r;
+}
+
+BOOL CKemPropertyDetailPage::OnInitDialog()
+{
+    CKemPropertyPage::OnInitDialog();
+    CRect client;
+    GetClientRect(&client);
+    CStringArray labels, values;
+    KemExifReport(m_strPath, labels, values);
+    int rows = (int)labels.GetSize();
+    m_wndReport.CreateKem(CRect(16, 208, client.Width() - 16, client.Height() - 8), this, (UINT)-1,
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    m_wndReport.SetReportStyle(25, FALSE);
+    m_wndReport.SetSize(rows, 2);
+    m_wndReport.SetHeaderText(0, TRUE, KemFrwText(10117), FALSE);
+    m_wndReport.SetHeaderText(1, TRUE, KemFrwText(10220), FALSE);
+    for (int r = 0; r < rows; ++r) {
+        m_wndReport.SetItemText(r, 0, labels[r], FALSE);
+        m_wndReport.SetItemText(r, 1, values[r], FALSE);
+        m_wndReport.SetItemFormat(r, 0, 0x8824, FALSE);
+        m_wndReport.SetItemFormat(r, 1, 0x8824, FALSE);
+    }
+    int width = client.Width() - 32 - GetSystemMetrics(SM_CXVSCROLL);
+    m_wndReport.SetColumnWidth(0, width * 2 / 5, FALSE);
+    m_wndReport.SetColumnWidth(1, width * 3 / 5 + 4, FALSE);
+    m_wndReport.RecalcLayout(TRUE);
+    return TRUE;
+}
+
+// The report follows the page's size.
+LRESULT CKemPropertyDetailPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = CKemPropertyPage::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE && m_wndReport.m_hWnd) {
+        int cx = LOWORD(lParam), cy = HIWORD(lParam);
+        m_wndReport.MoveWindow(16, 208, std::max(cx - 32, 10), std::max(cy - 216, 10));
+        CRect inside;
+        m_wndReport.GetClientRect(&inside);
+        m_wndReport.SetColumnWidth(0, inside.Width() * 2 / 5, FALSE);
+        m_wndReport.SetColumnWidth(1, inside.Width() * 3 / 5 + 4, FALSE);
+        m_wndReport.RecalcLayout(TRUE);
     }
     return r;
 }
 
 CKemPropertyDlg::CKemPropertyDlg(CWnd* owner)
-    : CKemDialog(KEMUIFRW_IDD_DIALOG, owner), m_nKind(1), m_bShowModify(TRUE)
+    : CKemDialog(KEMUIFRW_IDD_DIALOG, owner), m_pGeneral(new CKemPropertyGeneralPage),
+      m_pDetail(new CKemPropertyDetailPage), m_pPage(nullptr), m_nKind(1), m_bShowModify(TRUE)
 {
 }
 
 CKemPropertyDlg::~CKemPropertyDlg()
 {
+    delete m_pDetail;
+    delete m_pGeneral;
+}
+
+CKemPropertyPage* CKemPropertyDlg::FilePage()
+{
+    return m_nKind == 3 ? &m_movie : m_nKind == 4 ? &m_sound : static_cast<CKemPropertyPage*>(m_pGeneral);
 }
 
 int CKemPropertyDlg::ShowModify(BOOL show)
@@ -532,23 +590,25 @@ BOOL CKemPropertyDlg::OnInitDialog()
     int top = m_nKind == 1 ? 37 : 167;
     CRect page(8, top, W - 13, H - 63);
     m_wndFrame.CreateKem("", CRect(page.left - 1, page.top - 1, page.right + 1, page.bottom + 1), this, (UINT)-1);
-    m_general.m_bModifyAllowed = m_bShowModify;
-    m_general.SetFileInfo(m_strPath, m_nKind, labelWidth);
-    m_general.Create(KEMUIFRW_IDD_PAGE, this);
-    m_general.ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-    ::SetParent(m_general.m_hWnd, m_hWnd);
-    m_general.MoveWindow(&page);
-    m_general.ShowWindow(SW_SHOW);
+    CKemPropertyPage* first = FilePage();
+    first->m_bModifyAllowed = m_bShowModify;
+    first->SetFileInfo(m_strPath, m_nKind, labelWidth);
+    first->Create(KEMUIFRW_IDD_PAGE, this);
+    first->ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    ::SetParent(first->m_hWnd, m_hWnd);
+    first->MoveWindow(&page);
+    first->ShowWindow(SW_SHOW);
+    m_pPage = first;
     if (m_nKind == 1) {
         m_wndTab1.CreateKem(KemFrwText(20246), CPoint(8, 15), 78, this, IDC_TAB1, 0, KEM_BUTTON_STYLE | WS_GROUP);
         m_wndTab2.CreateKem(KemFrwText(20164), CPoint(88, 15), 78, this, IDC_TAB2, 0, KEM_BUTTON_STYLE);
         m_wndTab1.SetCheck(1);
-        m_detail.SetFileInfo(m_strPath, 2, labelWidth);
-        m_detail.Create(KEMUIFRW_IDD_PAGE, this);
-        m_detail.ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-        ::SetParent(m_detail.m_hWnd, m_hWnd);
-        m_detail.MoveWindow(&page);
-        m_detail.ShowWindow(SW_HIDE);
+        m_pDetail->SetFileInfo(m_strPath, 2, labelWidth);
+        m_pDetail->Create(KEMUIFRW_IDD_PAGE, this);
+        m_pDetail->ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        ::SetParent(m_pDetail->m_hWnd, m_hWnd);
+        m_pDetail->MoveWindow(&page);
+        m_pDetail->ShowWindow(SW_HIDE);
     }
     CRect client;
     GetClientRect(&client);
@@ -568,26 +628,29 @@ void CKemPropertyDlg::ShowPage(int kind)
         return;
     m_wndTab1.SetCheck(kind == 1);
     m_wndTab2.SetCheck(kind == 2);
-    m_general.ShowWindow(kind == 1 ? SW_SHOW : SW_HIDE);
-    m_detail.ShowWindow(kind == 2 ? SW_SHOW : SW_HIDE);
+    m_pGeneral->ShowWindow(kind == 1 ? SW_SHOW : SW_HIDE);
+    m_pDetail->ShowWindow(kind == 2 ? SW_SHOW : SW_HIDE);
+    m_pPage = kind == 2 ? static_cast<CKemPropertyPage*>(m_pDetail) : m_pGeneral;
     m_nKind = kind;
 }
 
 void CKemPropertyDlg::OnOK()
 {
-    if (m_general.m_bRecording)
+    CKemPropertyPage* page = FilePage();
+    if (page->m_bRecording)
         return;
-    m_general.StopSound();
-    if ((m_nKind == 1 || m_nKind == 2) && (!m_general.SaveComment() || !m_general.SaveRecording()))
+    page->StopSound();
+    if ((m_nKind == 1 || m_nKind == 2) && (!page->SaveComment() || !page->SaveRecording()))
         return;
     EndDialog(IDOK);
 }
 
 void CKemPropertyDlg::OnCancel()
 {
-    if (m_general.m_bRecording)
+    CKemPropertyPage* page = FilePage();
+    if (page->m_bRecording)
         return;
-    m_general.StopSound();
+    page->StopSound();
     EndDialog(IDCANCEL);
 }
 
@@ -602,14 +665,14 @@ BOOL CKemPropertyDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CKemPropertyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if ((message == WM_PAINT || message == WM_PRINTCLIENT) && (m_nKind == 3 || m_nKind == 4)) {
+    if ((message == WM_PAINT || message == WM_PRINTCLIENT) && m_pPage && m_pPage->DrawsHeader()) {
         LRESULT r = CKemDialog::WindowProc(message, wParam, lParam);
         CRect window;
         GetWindowRect(&window);
         int W = window.Width();
         CClientDC dc(this);
         KemDrawPropertyHeader(dc, m_strPath, CRect(16, 65, W - 194, 90), CRect(W - 189, 4, W - 16, 137),
-                              m_general.m_hThumb, m_nKind == 4 ? 2 : 0);
+                              m_pPage->m_hThumb, m_nKind == 4 ? 2 : 0);
         return r;
     }
     if (message == WM_COMMAND) {
@@ -618,7 +681,7 @@ LRESULT CKemPropertyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ShowPage(1);
             return 0;
         case IDC_TAB2:
-            if (m_general.m_bRecording)
+            if (m_pGeneral->m_bRecording)
                 m_wndTab2.SetCheck(0);
             else
                 ShowPage(2);

@@ -90,7 +90,7 @@ TEST_F(PropertySound, PlaysTheLinkedSoundToItsEnd)
 {
     Write(env.Path("p\\shot.wav"), SilentWave(1200));
     CKemPropertyDlg dlg(frame);
-    CKemPropertyPage& page = dlg.m_general;
+    CKemPropertyPage& page = *dlg.m_pGeneral;
     bool playing = false, stopShown = false, barShown = false, playHidden = false;
     WhenDialogShows([&](HWND d) {
         EXPECT_TRUE(page.m_wndPlay.IsWindowEnabled());
@@ -122,7 +122,7 @@ TEST_F(PropertySound, StopEndsPlayingAndOkClosesTheSound)
 {
     Write(env.Path("p\\shot.wav"), SilentWave(5000));
     CKemPropertyDlg dlg(frame);
-    CKemPropertyPage& page = dlg.m_general;
+    CKemPropertyPage& page = *dlg.m_pGeneral;
     bool idle = false;
     WhenDialogShows([&](HWND d) {
         page.SendMessage(WM_COMMAND, 10011);
@@ -147,7 +147,7 @@ TEST_F(PropertySound, RecordingWithoutACaptureDeviceSaysSo)
     if (waveInGetNumDevs() != 0)
         GTEST_SKIP() << "this machine can record";
     CKemPropertyDlg dlg(frame);
-    CKemPropertyPage& page = dlg.m_general;
+    CKemPropertyPage& page = *dlg.m_pGeneral;
     std::string message;
     bool restored = false;
     WhenDialogShows([&](HWND d) {
@@ -184,7 +184,7 @@ TEST_F(PropertySound, RecordingKeptOnOkAndDroppedOnCancel)
         std::string temp = TempSound();
         {
             CKemPropertyDlg dlg(frame);
-            CKemPropertyPage& page = dlg.m_general;
+            CKemPropertyPage& page = *dlg.m_pGeneral;
             WhenDialogShows([&](HWND d) {
                 CreateDirectoryA(temp.substr(0, temp.rfind('\\')).c_str(), nullptr);
                 Write(temp, SilentWave(300));
@@ -208,29 +208,30 @@ TEST_F(PropertySound, MovieAndSoundPages)
         CKemPropertyDlg dlg(frame);
         dlg.ShowModify(modify);
         WhenDialogShows([&](HWND d) {
-            EXPECT_EQ(!!dlg.m_general.m_wndModify.GetSafeHwnd(), !!modify);
+            EXPECT_EQ(!!dlg.m_movie.m_wndModify.GetSafeHwnd(), !!modify);
             EXPECT_FALSE(dlg.m_wndTab1.GetSafeHwnd());   // one page only
             if (modify)
                 SaveScreen(d, "props-movie");
             Press(d, IDCANCEL);
         });
         EXPECT_EQ(dlg.DoModal(CString(movie.c_str())), IDCANCEL);
-        EXPECT_EQ(dlg.m_general.m_nKind, 3);
-        EXPECT_NE(Str(dlg.m_general.m_values[0]), "");
-        EXPECT_EQ(Str(dlg.m_general.m_values[1]), "160 x 120");
+        EXPECT_EQ(dlg.m_movie.m_nKind, 3);
+        EXPECT_TRUE(dlg.m_movie.DrawsHeader());   // the dialog draws the name above it
+        EXPECT_NE(Str(dlg.m_movie.m_values[0]), "");
+        EXPECT_EQ(Str(dlg.m_movie.m_values[1]), "160 x 120");
     }
     CKemPropertyDlg dlg(frame);
     WhenDialogShows([&](HWND d) {
-        EXPECT_FALSE(dlg.m_general.m_wndModify.GetSafeHwnd());
-        EXPECT_FALSE(dlg.m_general.m_wndPlay.GetSafeHwnd());
+        EXPECT_FALSE(dlg.m_sound.m_wndModify.GetSafeHwnd());
+        EXPECT_FALSE(dlg.m_sound.m_wndPlay.GetSafeHwnd());
         SaveScreen(d, "props-sound");
         Press(d, IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(CString(sound.c_str())), IDCANCEL);
-    EXPECT_EQ(dlg.m_general.m_nKind, 4);
-    EXPECT_EQ(Str(dlg.m_general.m_values[1]), "Harbour Song");
-    EXPECT_EQ(Str(dlg.m_general.m_values[2]), "The Quay");
-    EXPECT_NE(Str(dlg.m_general.m_values[3]), "");
+    EXPECT_EQ(dlg.m_sound.m_nKind, 4);
+    EXPECT_EQ(Str(dlg.m_sound.m_values[1]), "Harbour Song");
+    EXPECT_EQ(Str(dlg.m_sound.m_values[2]), "The Quay");
+    EXPECT_NE(Str(dlg.m_sound.m_values[3]), "");
 }
 
 } // namespace

@@ -381,10 +381,19 @@ TEST_F(PropertyDialog, GeneralAndDetailPagesAndTheComment)
     CKemPropertyDlg dlg(frame);
     CString shown;
     WhenDialogShows([&](HWND d) {
-        dlg.m_general.m_wndComment.GetWindowText(shown);
-        dlg.m_general.m_wndComment.SetWindowText("Harbour at dawn");
+        dlg.m_pGeneral->m_wndComment.GetWindowText(shown);
+        dlg.m_pGeneral->m_wndComment.SetWindowText("Harbour at dawn");
         SaveScreen(d, "props-general");
+        // The General page draws the picture's name itself; the Detail page
+        // holds the report of every item.
+        EXPECT_EQ(dlg.m_pPage, dlg.m_pGeneral);
+        EXPECT_FALSE(dlg.m_pGeneral->DrawsHeader());
         dlg.ShowPage(2);
+        EXPECT_EQ(dlg.m_pPage, dlg.m_pDetail);
+        EXPECT_EQ(dlg.m_pDetail->m_labels.GetSize(), 8);
+        int rows = 0, columns = 0;
+        dlg.m_pDetail->m_wndReport.GetSize(rows, columns);
+        EXPECT_GT(rows, 0);
         SaveScreen(d, "props-detail");
         Press(d, IDOK);
     });
