@@ -752,19 +752,33 @@ TEST(Wallpaper, AFileThatCannotBeWrittenSaysSo)
     list.FreeRecord(info);
 }
 
-// A calendar month with a date of its own colour on the PDF queue, listed in
+// Prints of the template modes on the PDF queue, listed in
 // out/modes_prints.txt for check_modes_prints.py.
-TEST(ModesPrints, CalendarWithABlueDate)
+class ModesPrints : public ::testing::Test {
+protected:
+    static constexpr const char* kList = "out\\modes_prints.txt";
+    static constexpr const char* kAreas = "out\\modes_areas.txt";
+    void SetUp() override
+    {
+        if (!HasPrintQueue())
+            GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+        ASSERT_TRUE(WaitForDefaultPrinter());
+        static bool noted = false;
+        if (!noted) {
+            DeleteFileA(kList);
+            DeleteFileA(kAreas);
+            FILE* since = fopen("out\\modes_prints_since.txt", "w");
+            ASSERT_NE(since, nullptr);
+            fprintf(since, "%lld\n", (long long)time(nullptr) - 2);
+            fclose(since);
+            noted = true;
+        }
+    }
+};
+
+// March 2004 with the 10th in blue.
+TEST_F(ModesPrints, CalendarWithABlueDate)
 {
-    if (!HasPrintQueue())
-        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
-    ASSERT_TRUE(WaitForDefaultPrinter());
-    const char kList[] = "out\\modes_prints.txt";
-    DeleteFileA(kList);
-    FILE* since = fopen("out\\modes_prints_since.txt", "w");
-    ASSERT_NE(since, nullptr);
-    fprintf(since, "%lld\n", (long long)time(nullptr) - 2);
-    fclose(since);
     TemplateJob job(kList);
     ASSERT_TRUE(job.page.Use("Calendar\\01Month\\Portrait\\month1p.ktp"));
     CCalSettingInfo info;
@@ -773,4 +787,37 @@ TEST(ModesPrints, CalendarWithABlueDate)
     ASSERT_TRUE(job.page.wnd.SetModeSettings(&settings));
     job.AddPicture("upright.png", 0);
     ASSERT_TRUE(job.Print("calblue"));
+}
+
+// A portrait picture in a landscape area: the postcard fills the area, the
+// album (its templates read with the fit flag) fits the picture inside it.
+TEST_F(ModesPrints, AlbumFitsWherePostcardFills)
+{
+    struct {
+        const char* name;
+        const char* templ;
+        int read;
+    } cases[] = {{"cardfill", "Postcard\\Type1\\Landscape\\card1l.ktp", -1},
+                 {"albumfit", "Album\\Landscape\\album4l.ktp", 0}};
+    for (const auto& c : cases) {
+        TemplateJob job(kList);
+        TEMPLATE_INFO* t = ReadShippedTemplate(job.page.list, c.templ);
+        ASSERT_NE(t, nullptr) << c.templ;
+        job.page.templates.push_back(t);
+        if (c.read >= 0)
+            t->nRead = c.read;
+        job.page.wnd.SetOrientation(DMORIENT_LANDSCAPE);
+        ASSERT_TRUE(job.page.wnd.SetTemplate(t));
+        job.AddPicture("tall_px.jpg", 0);
+        CPhotoAreaObj* areas = job.page.wnd.GetManager()->GetPhotoAreaObj();
+        ASSERT_NE(areas, nullptr);
+        RECT target = {};
+        ASSERT_TRUE(areas->GetAreaDeviceRect(0, job.page.wnd.GetPrintScale(), job.page.wnd.GetPrintOffset(),
+                                             job.page.wnd.GetPrinterPrintableRect(), &target, nullptr));
+        ASSERT_TRUE(job.Print(c.name));
+        FILE* f = fopen(kAreas, "a");
+        ASSERT_NE(f, nullptr);
+        fprintf(f, "%s %ld %ld %ld %ld\n", c.name, target.left, target.top, target.right, target.bottom);
+        fclose(f);
+    }
 }
