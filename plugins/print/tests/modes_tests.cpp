@@ -765,12 +765,8 @@ protected:
         ASSERT_TRUE(WaitForDefaultPrinter());
         static bool noted = false;
         if (!noted) {
-            DeleteFileA(kList);
             DeleteFileA(kAreas);
-            FILE* since = fopen("out\\modes_prints_since.txt", "w");
-            ASSERT_NE(since, nullptr);
-            fprintf(since, "%lld\n", (long long)time(nullptr) - 2);
-            fclose(since);
+            ASSERT_TRUE(StartJobList(kList, "out\\modes_prints_since.txt"));
             noted = true;
         }
     }

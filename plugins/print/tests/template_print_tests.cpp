@@ -26,12 +26,7 @@ protected:
         // PDFs older than this run are not ours.
         static bool noted = false;
         if (!noted) {
-            CreateDirectoryA("out", nullptr);
-            DeleteFileA(kList);
-            FILE* f = fopen("out\\template_prints_since.txt", "w");
-            ASSERT_NE(f, nullptr);
-            fprintf(f, "%lld\n", (long long)time(nullptr) - 2);
-            fclose(f);
+            ASSERT_TRUE(StartJobList(kList, "out\\template_prints_since.txt"));
             noted = true;
         }
     }

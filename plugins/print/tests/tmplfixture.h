@@ -10,6 +10,8 @@
 #include <kemdefs.h>
 #include <kemlwapi.h>
 #include <tmplpage.h>
+#include <stdio.h>
+#include <time.h>
 #include <vector>
 
 class CTestTmplPage : public CTmplPrintPageWnd {
@@ -129,5 +131,19 @@ struct TemplateJob {
         return ok != FALSE;
     }
 };
+
+// Starts a list of print jobs for a check: the list emptied and the time
+// noted in `since` (PDFs older than it are not this run's). TRUE when done.
+inline bool StartJobList(const char* list, const char* since)
+{
+    CreateDirectoryA("out", nullptr);
+    DeleteFileA(list);
+    FILE* f = fopen(since, "w");
+    if (!f)
+        return false;
+    fprintf(f, "%lld\n", (long long)time(nullptr) - 2);
+    fclose(f);
+    return true;
+}
 
 #endif
