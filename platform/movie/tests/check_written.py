@@ -8,6 +8,9 @@ import struct
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../tools'))
+from qtatoms import atoms, child  # noqa: E402
+
 root = sys.argv[1]
 out = os.path.join(root, 'kemmovie_written')
 src = os.path.join(root, 'kemmovie_movies')
@@ -37,30 +40,6 @@ def near(name, what, got, want, within):
     print(f'{name:32s} {what:16s} {got:<24} {"ok" if ok else "WANT " + str(want)}')
     if not ok:
         bad.append(f'{name}: {what} {got} != {want}')
-
-
-def atoms(data, start, end):
-    """(type, body start, end) of the atoms between two offsets."""
-    at = start
-    while at + 8 <= end:
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        head = 8
-        if size == 1:
-            size = struct.unpack('>Q', data[at + 8:at + 16])[0]
-            head = 16
-        elif size == 0:
-            size = end - at
-        if size < head or at + size > end:
-            break
-        yield kind.decode('latin-1'), at + head, at + size
-        at += size
-
-
-def child(data, parent, kind):
-    for k, b, e in atoms(data, parent[1], parent[2]):
-        if k == kind:
-            return (k, b, e)
-    return None
 
 
 def tracks(path):

@@ -10,6 +10,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../tools'))
+from qtatoms import atoms, child  # noqa: E402
+
 root = sys.argv[1]
 out = os.path.join(root, 'exports')
 fixtures = os.path.join(root, 'fixtures', 'export')
@@ -31,26 +34,6 @@ def probe(name):
         return [], {}
     j = json.loads(r.stdout)
     return j['streams'], j['format']
-
-
-def atoms(data, start, end):
-    at = start
-    while at + 8 <= end:
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        head = 8
-        if size == 1:
-            size = struct.unpack('>Q', data[at + 8:at + 16])[0]
-            head = 16
-        elif size == 0:
-            size = end - at
-        if size < head or at + size > end:
-            return
-        yield kind.decode('latin-1'), at + head, at + size
-        at += size
-
-
-def child(data, parent, kind):
-    return next((a for a in atoms(data, parent[1], parent[2]) if a[0] == kind), None)
 
 
 def edits(name):

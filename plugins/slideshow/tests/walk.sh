@@ -143,6 +143,11 @@ shot saver-registering
 saverdir="$docs/Slideshow"
 check "the saver is installed" '[ -f "$saverdir/SlideData.ksd" ] && [ -f "$saverdir/Lumetra Duvuzo.scr" ]' 20
 sleep 2
+# Frame Duration 3 s, no total time, Circle; the six slides after the header.
+header=$(python3 -c 'import struct, sys; print(*struct.unpack("<4s7I", open(sys.argv[1], "rb").read(32)))' \
+  "$saverdir/SlideData.ksd")
+say "SlideData.ksd header: $header"
+check "the data file holds 3000 ms, no total, Circle, six slides" '[ "$header" = "b'"'"'slid'"'"' 80 3000 0 1048585 6 0 0" ]'
 desk='HKCU\Control Panel\Desktop'
 reg "$desk" | grep -i -E 'scrnsave|ScreenSaveActive'
 scr=$(value "$desk" SCRNSAVE.EXE)
