@@ -12,6 +12,7 @@
 #include <mbstring.h>
 #include <shlwapi.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -538,56 +539,87 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
     if (start < 0 || start >= count)
         start = 0;
     kemcat::SoundFiles sounds;
-    for (int k = 0; k < count && mgr && p->bRun; ++k) {
-        int i = (start + k) % count;
-        tagStore& r = recs->ElementAt(i);
-        if (!r.pidl)
-            continue;
-        if (r.dwRefresh) {
-            // Thumbnails are freed only under the write lock, so a painting
-            // reader never draws a freed block.
-            store->Lock(1);
-            if (r.hDib)
-                GlobalFree(r.hDib);
-            r.hDib = nullptr;
-            r.dwRefresh = 0;
-            store->Unlock();
-        }
-        if (r.hDib)
-            continue;
-        // The record's path does not change during the pass (every other
-        // writer stops the pass first), so the file is read holding only
-        // the read reference.
-        CString path = r.lpszPath;
-        DWORD flags = r.dwFlags & ~KEM_STORE_INVALID;
-        CString date = r.szDate;
-        HGLOBAL thumb = nullptr;
-        DWORD kind = 0;
-        BOOL read;
+    // Files are read in small batches under one hold of the plug-in lock
+    // (each wait and release is a round trip to the system), at most a few
+    // milliseconds of reading each; their records are then written under
+    // one store lock, which is never taken while the plug-in lock is held.
+    struct Made {
+        int index;
+        DWORD kind, flags;
+        HGLOBAL thumb;
+        CString path, date;
+    };
+    const size_t kBatch = 8;
+    const DWORD kBatchMs = 4;
+    std::vector<Made> batch;
+    batch.reserve(kBatch);
+    int k = 0;
+    while (k < count && mgr && p->bRun) {
         {
-            // One file's manager calls take the plug-in lock once.
-            CPlgCallLockHold hold;
-            read = kemcat::ReadPicture(mgr, path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &kind, &flags,
-                                       &thumb, &date);
-            if (read && kind == KEM_STORE_PICTURE && thumb && sounds.HasLinkSound(mgr, path))
-                flags |= KEM_STORE_LINKSOUND;
+            std::unique_ptr<CPlgCallLockHold> hold;
+            DWORD began = GetTickCount();
+            while (k < count && p->bRun && batch.size() < kBatch) {
+                int i = (start + k) % count;
+                tagStore& r = recs->ElementAt(i);
+                if (r.pidl && r.dwRefresh) {
+                    if (hold)
+                        break;   // the store is locked below, without the plug-in lock
+                    // Thumbnails are freed only under the write lock, so a
+                    // painting reader never draws a freed block.
+                    store->Lock(1);
+                    if (r.hDib)
+                        GlobalFree(r.hDib);
+                    r.hDib = nullptr;
+                    r.dwRefresh = 0;
+                    store->Unlock();
+                }
+                ++k;
+                if (!r.pidl || r.hDib)
+                    continue;
+                // The record's path does not change during the pass (every
+                // other writer stops the pass first), so the file is read
+                // holding only the read reference.
+                Made m;
+                m.index = i;
+                m.path = r.lpszPath;
+                m.flags = r.dwFlags & ~KEM_STORE_INVALID;
+                m.date = r.szDate;
+                m.thumb = nullptr;
+                m.kind = 0;
+                if (!hold)
+                    hold.reset(new CPlgCallLockHold);
+                if (!kemcat::ReadPicture(mgr, m.path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &m.kind,
+                                         &m.flags, &m.thumb, &m.date))
+                    continue;   // a sound: nothing to show
+                if (m.kind == KEM_STORE_PICTURE && m.thumb && sounds.HasLinkSound(mgr, m.path))
+                    m.flags |= KEM_STORE_LINKSOUND;
+                batch.push_back(m);
+                if (GetTickCount() - began >= kBatchMs)
+                    break;
+            }
         }
-        if (!read)
-            continue;   // a sound: nothing to show
-        if (kind == KEM_STORE_PICTURE && thumb)
-            flags |= cat->GetCustomState(path);
+        if (batch.empty())
+            continue;
+        for (Made& m : batch)
+            if (m.kind == KEM_STORE_PICTURE && m.thumb)
+                m.flags |= cat->GetCustomState(m.path);
         store->Lock(1);
-        r.dwFlags = flags;
-        r.hDib = thumb;
-        kemcat::CopyDate(r.szDate, date);
+        for (const Made& m : batch) {
+            tagStore& r = recs->ElementAt(m.index);
+            r.dwFlags = m.flags;
+            r.hDib = m.thumb;
+            kemcat::CopyDate(r.szDate, m.date);
+        }
         store->Unlock();
         // Only a cell that may be on the screen is reported: posting every
         // record kept the window thread (and the server it asks for its
         // messages) busy for cells out of sight. A cell scrolled into sight
         // is painted from the store.
         LONGLONG shown = InterlockedCompareExchange64(&cat->m_llShownRange, 0, 0);
-        if (i >= (LONG)(shown >> 32) && i <= (LONG)(ULONG)shown)
-            ::PostMessageA(hwnd, WM_KEM_THUMBNAILCATALOGUPDATE, 0, i);
+        for (const Made& m : batch)
+            if (m.index >= (LONG)(shown >> 32) && m.index <= (LONG)(ULONG)shown)
+                ::PostMessageA(hwnd, WM_KEM_THUMBNAILCATALOGUPDATE, 0, m.index);
+        batch.clear();
     }
     if (sv)
         sv->Release();
