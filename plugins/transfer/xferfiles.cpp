@@ -361,15 +361,13 @@ BOOL IsFolderWritable(const CString& folder)
 
 int CheckTargetSpace(const CString& source, const CString& target)
 {
-    HANDLE h = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    // The size from the file's entry: no handle to open and close.
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -10;
-    LARGE_INTEGER size;
-    BOOL sized = GetFileSizeEx(h, &size);
-    CloseHandle(h);
+    ULONGLONG size = ((ULONGLONG)a.nFileSizeHigh << 32) | a.nFileSizeLow;
     ULONGLONG free = 0;
-    if (!sized || !GetVolumeFreeBytes(target, &free) || free < (ULONGLONG)size.QuadPart)
+    if (!GetVolumeFreeBytes(target, &free) || free < size)
         return -8;
     return 0;
 }

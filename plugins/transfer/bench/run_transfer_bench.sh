@@ -23,16 +23,22 @@ now() { date +%s.%N; }
 ms() { echo "($2 - $1) * 1000" | bc; }
 best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 # The worker's catalogue and progress dialog are windows: a display is
-# needed (a private Xvfb when none is set).
+# needed (a private Xvfb when none is set). The prefix is left as the walks
+# leave it: its server, whose windows live on that display, ends with the
+# run unless another run of ours still uses it (a next run starts afresh).
+kem_prefix_enter
 if [ -z "${DISPLAY:-}" ]; then
   exec 3>&1
+  rm -f "$BENCH/display"     # (a last run's number would be read before the new one is written)
   Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$BENCH/display" >/dev/null 2>&1 &
   XVFB=$!
-  trap 'kill $XVFB 2>/dev/null || true' EXIT
+  trap 'kem_prefix_leave; kill $XVFB 2>/dev/null || true' EXIT
   for i in $(seq 50); do [ -s "$BENCH/display" ] && break; sleep 0.1; done
   export DISPLAY=:$(cat "$BENCH/display")
+else
+  trap 'kem_prefix_leave' EXIT
 fi
-"$KEM_WINESERVER" -p 2>/dev/null || true
+"$KEM_WINESERVER" -p 2>/dev/null </dev/null >/dev/null || true
 "$KEM_WINE" cmd /c exit >/dev/null 2>&1 || true
 winpath() { echo "Y:${1#$BUILD}" | tr / '\\'; }
 

@@ -303,7 +303,16 @@ TEST_F(Transfer, DatesFromTheFileTheStoreAndTheUser)
     WriteBytes(src + "p0.jpg", picture);
     WriteBytes(src + "mv.mov", Fixture("movie.mov"));
     WriteBytes(src + "u2.jpg", picture);
-    for (const char* f : {"m0.mov", "d1.jpg", "u1.jpg", "p0.jpg", "mv.mov", "u2.jpg"})
+    // Its Exif segment after 80 KB of other segments: read all the same.
+    Bytes late = {0xFF, 0xD8};
+    for (int k = 0; k < 2; ++k) {
+        late.insert(late.end(), {0xFF, 0xE2, 0x9C, 0x40});     // 40000 bytes
+        late.insert(late.end(), 39998, 0);
+    }
+    Bytes dated = CameraJpeg("2021:07:05 12:00:00", Bytes());
+    late.insert(late.end(), dated.begin() + 2, dated.end());
+    WriteBytes(src + "d2.jpg", late);
+    for (const char* f : {"m0.mov", "d1.jpg", "u1.jpg", "p0.jpg", "mv.mov", "u2.jpg", "d2.jpg"})
         Add(src + f);
     cat->SetStoreDate(src + "m0.mov", "2005:01:01 00:00:00");
     cat->SetStoreDate(src + "p0.jpg", "2005:01:01 00:00:00");
@@ -312,7 +321,7 @@ TEST_F(Transfer, DatesFromTheFileTheStoreAndTheUser)
     CreateDirectoryA(calendar.c_str(), nullptr);
     Run(calendar, 1);
     EXPECT_EQ(cat->result, 0);
-    EXPECT_EQ(cat->done, 6);
+    EXPECT_EQ(cat->done, 7);
     EXPECT_EQ(cat->log, std::vector<std::string>{"date m0.mov"});
     // The movie's creation time is 2020-07-14 22:30 UTC: its local day.
     TIME_ZONE_INFORMATION zone;
@@ -324,6 +333,7 @@ TEST_F(Transfer, DatesFromTheFileTheStoreAndTheUser)
     const std::pair<const char*, std::string> placed[] = {
         {"m0.mov", "2021\\03\\04\\"}, {"d1.jpg", "2021\\07\\04\\"}, {"u1.jpg", "2021\\03\\04\\"},
         {"p0.jpg", "2005\\01\\01\\"}, {"mv.mov", movieDay},          {"u2.jpg", "2021\\03\\04\\"},
+        {"d2.jpg", "2021\\07\\05\\"},
     };
     for (const auto& p : placed)
         EXPECT_EQ(ReadBytes(calendar + p.second + p.first), ReadBytes(src + p.first)) << p.first;
