@@ -3,6 +3,7 @@
 // Auto preview and its kept result, the slider, blocks, and the module.
 #include <gtest/gtest.h>
 #include <plghub1.h>
+#include <kemuifrw/dialogs.h>
 #include <math.h>
 #include <string>
 #include <vector>
@@ -61,7 +62,20 @@ std::vector<BYTE> Remapped(HBITMAP source, float k1, float k2, int count)
 }
 
 const UINT WM_TEST_DESTROYPANE = WM_APP + 7;
+const UINT WM_TEST_CANCEL = WM_APP + 8;
 CIFPWarp* g_paneToDestroy = nullptr;
+int g_cancelled = 0;
+
+BOOL CALLBACK CancelDialog(HWND w, LPARAM)
+{
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0)
+        return TRUE;
+    SendMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    ++g_cancelled;
+    return FALSE;
+}
 bool g_destroyedWhileCorrecting = false;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -70,6 +84,9 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         g_destroyedWhileCorrecting = g_paneToDestroy->IsCorrecting() != FALSE;
         g_paneToDestroy->DestroyPane();
     }
+    // Cancel pressed in the progress dialog (the thread's dialog window).
+    if (msg == WM_TEST_CANCEL)
+        EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -154,9 +171,8 @@ TEST(WarpCamera, MacroModeChoosesWhichThreeValues)
     for (const auto& c : cases) {
         float a[3] = {};
         EXPECT_EQ(c.found, WarpCameraValues(c.macro, c.values, a)) << c.macro;
-        if (c.found)
-            for (int i = 0; i < 3; ++i)
-                EXPECT_FLOAT_EQ(c.a[i], a[i]) << c.macro << " " << i;
+        for (int i = 0; c.found && i < 3; ++i)
+            EXPECT_FLOAT_EQ(c.a[i], a[i]) << c.macro << " " << i;
     }
 }
 
@@ -349,6 +365,26 @@ TEST_F(WarpPane, APaneDestroyedWhileItsPreviewIsMadeIsLeftAlone)
     ASSERT_NE(nullptr, pane);
     EXPECT_TRUE(m_warp->IsAutoChecked());
     EXPECT_NE(nullptr, m_warp->GetAutoResult());
+}
+
+// Cancel during the first Auto preview leaves the pane in Manual with the
+// slider at 0 and the picture uncorrected.
+TEST_F(WarpPane, CancelDuringTheFirstAutoPreviewLeavesManual)
+{
+    ASSERT_NE(nullptr, Open("macro.jpg", false));
+    g_cancelled = 0;
+    PostMessageA(m_host, WM_TEST_CANCEL, 0, 0);
+    Pump();
+    EXPECT_EQ(1, g_cancelled) << "the progress dialog was there to cancel";
+    EXPECT_TRUE(m_warp->IsManualChecked());
+    EXPECT_FALSE(m_warp->IsAutoChecked());
+    EXPECT_TRUE(m_warp->AutoButton().IsWindowEnabled()) << "Auto can be chosen again";
+    EXPECT_EQ(0, m_warp->Slider().GetPos());
+    EXPECT_EQ(nullptr, m_warp->GetAutoResult());
+    EXPECT_EQ(nullptr, m_warp->GetProgressDialog());
+    SetLastError(0);
+    EXPECT_EQ(nullptr, m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0));
+    EXPECT_EQ(FLT_E_NOCHANGE, GetLastError());
 }
 
 TEST(WarpModule, OneFilterOnceAndAgainAfterExit)
