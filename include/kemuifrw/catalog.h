@@ -207,6 +207,10 @@ public:
 
 protected:
     void DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll) override;
+    // The overlay a cell of these record flags shows (KEM_STORE_*): 5 cannot
+    // be decoded, 4 numbered (the number in the top byte), 3 linked sound,
+    // 1 movie, 2 sound, 0 none.
+    virtual DWORD OverlayTypeOf(DWORD flags) const;
     int GetItemInfo(int nIndex, tagKemICItem* pItem, tagKemICCItemInfo* pInfo) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

@@ -133,6 +133,11 @@ void CAttachmentCatalogCtrl::DrawBkGround(CDC* pDC, const CRect& rcClient, const
     ::FillRect(pDC->GetSafeHdc(), &rcClient, white);
 }
 
+DWORD CAttachmentCatalogCtrl::OverlayTypeOf(DWORD flags) const
+{
+    return CKemThumbnailCatalogCtrl::OverlayTypeOf(flags & ~KEM_STORE_LINKSOUND);
+}
+
 LRESULT CAttachmentCatalogCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

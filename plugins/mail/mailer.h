@@ -93,6 +93,8 @@ public:
 
 protected:
     void DrawBkGround(CDC* pDC, const CRect& rcClient, const CPoint& ptOrigin) override;
+    // An attachment shows no linked-sound mark.
+    DWORD OverlayTypeOf(DWORD flags) const override;
 };
 
 // ---- composition pane ---------------------------------------------------

@@ -236,23 +236,27 @@ BOOL CKemThumbnailCatalogCtrl::OnNotifyClick(CPoint pt)
 // A cell is drawn from a copy of its thumbnail taken under a read
 // reference, so the fill-up pass never waits for a cell being drawn and a
 // thumbnail freed meanwhile is never drawn.
+DWORD CKemThumbnailCatalogCtrl::OverlayTypeOf(DWORD flags) const
+{
+    if (flags & KEM_STORE_INVALID)
+        return 5;
+    if (flags & KEM_STORE_NUMBERED)
+        return 4 | (flags & KEM_STORE_NUMBERMASK);
+    if (flags & KEM_STORE_LINKSOUND)
+        return 3;
+    if ((flags & KEM_STORE_KINDS) == KEM_STORE_MOVIE)
+        return 1;
+    if ((flags & KEM_STORE_KINDS) == KEM_STORE_SOUND)
+        return 2;
+    return 0;
+}
+
 void CKemThumbnailCatalogCtrl::DrawItem(CDC* pDC, tagKemICDrawItem* pDraw, const CPoint& ptScroll)
 {
     CStoreArray* recs = m_store.GetData();
     DWORD type = 0;
-    if (pDraw->nItem >= 0 && pDraw->nItem < recs->GetSize()) {
-        DWORD flags = recs->GetAt(pDraw->nItem).dwFlags;
-        if (flags & KEM_STORE_INVALID)
-            type = 5;
-        else if (flags & KEM_STORE_NUMBERED)
-            type = 4 | (flags & KEM_STORE_NUMBERMASK);
-        else if (flags & KEM_STORE_LINKSOUND)
-            type = 3;
-        else if ((flags & KEM_STORE_KINDS) == KEM_STORE_MOVIE)
-            type = 1;
-        else if ((flags & KEM_STORE_KINDS) == KEM_STORE_SOUND)
-            type = 2;
-    }
+    if (pDraw->nItem >= 0 && pDraw->nItem < recs->GetSize())
+        type = OverlayTypeOf(recs->GetAt(pDraw->nItem).dwFlags);
     m_store.Release();
     pDraw->pItem->dwType = type;
     CKemImgCatalogCtrl::DrawItem(pDC, pDraw, ptScroll);

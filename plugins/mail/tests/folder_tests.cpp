@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <classlib/oledd.h>
+#include <shlobj.h>
 #include "mailfolders.h"
 #include "maildoc.h"
 
@@ -146,6 +148,36 @@ TEST_F(MailFolders, ShellOperations)
     two.AddTail("bc");
     CString joined = JoinPathList(two);
     EXPECT_EQ(std::string("a\0bc\0", 5), std::string((LPCSTR)joined, (size_t)joined.GetLength()));
+}
+
+TEST_F(MailFolders, DroppedFileNamesAndTheirEffect)
+{
+    AfxOleInit();
+    const char names[] = "C:\\a.jpg\0C:\\b c.jpg\0";
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + sizeof names + 1);
+    DROPFILES* files = (DROPFILES*)GlobalLock(drop);
+    files->pFiles = sizeof(DROPFILES);
+    memcpy((BYTE*)files + sizeof(DROPFILES), names, sizeof names);
+    GlobalUnlock(drop);
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, drop);
+    IDataObject* object = nullptr;
+    source.GetControllingUnknown()->QueryInterface(IID_IDataObject, (void**)&object);
+    ASSERT_TRUE(object);
+    COleDataObject data;
+    data.Attach(object, TRUE);
+    CStringList list;
+    // No "Preferred DropEffect": 0.
+    EXPECT_EQ(0u, GetDroppedFiles(list, TRUE, &data));
+    ASSERT_EQ(2, list.GetCount());
+    EXPECT_STREQ("C:\\a.jpg", list.GetHead());
+    EXPECT_STREQ("C:\\b c.jpg", list.GetTail());
+    HGLOBAL effect = GlobalAlloc(GHND, sizeof(DWORD));
+    *(DWORD*)GlobalLock(effect) = DROPEFFECT_MOVE;
+    GlobalUnlock(effect);
+    source.CacheGlobalData((CLIPFORMAT)RegisterClipboardFormatA("Preferred DropEffect"), effect);
+    EXPECT_EQ((DWORD)DROPEFFECT_MOVE, GetDroppedFiles(list, TRUE, &data));
+    data.Release();
 }
 
 TEST_F(MailFolders, DocumentChecksAndTheUnsentFolder)

@@ -261,6 +261,50 @@ TEST_F(MailWindows, FilesHandedOverAreCopiedAndShown)
     EXPECT_TRUE(Exists(Unsent("000000\\IMG_0001.JPG")));
 }
 
+TEST_F(MailWindows, DeleteRemovesAPictureWithItsSoundAndNoMark)
+{
+    DialogDriver driver;
+    std::string picture = Copy("plain.bmp", "VOICE.BMP");
+    std::string sound = m_base + "\\VOICE.WAV";
+    {
+        // A short PCM sound beside the picture: its linked sound.
+        const BYTE wav[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
+                            1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0,
+                            128, 128, 128, 128};
+        HANDLE f = CreateFileA(sound.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD put = 0;
+        WriteFile(f, wav, sizeof wav, &put, nullptr);
+        CloseHandle(f);
+    }
+    ASSERT_TRUE(Open({picture, sound}));
+    // The picture shows alone, its sound linked to it once its record is filled.
+    ASSERT_TRUE(PumpUntil([&] {
+        CKemThumbnailCatalogCtrl::tagStore store = {};
+        return List().GetItemCount() == 1 && List().GetItemStore(0, store) && (store.dwFlags & KEM_STORE_LINKSOUND);
+    }));
+    // The attachment list shows no linked-sound mark; other marks stay.
+    struct Probe : CAttachmentCatalogCtrl {
+        using CAttachmentCatalogCtrl::OverlayTypeOf;
+    };
+    Probe probe;
+    EXPECT_EQ(0u, probe.OverlayTypeOf(KEM_STORE_PICTURE | KEM_STORE_LINKSOUND));
+    EXPECT_EQ(1u, probe.OverlayTypeOf(KEM_STORE_MOVIE | KEM_STORE_LINKSOUND));
+    EXPECT_EQ(5u, probe.OverlayTypeOf(KEM_STORE_PICTURE | KEM_STORE_INVALID));
+    // Delete in the list removes the picture and its sound without a question.
+    for (int i = 0; i < List().GetItemCount(); ++i) {
+        CKemThumbnailCatalogCtrl::tagStore store = {};
+        if (List().GetItemStore(i, store) && store.lpszPath && strstr(store.lpszPath, "VOICE.BMP"))
+            List().SetItemSingleSelect(i);
+    }
+    List().SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !Exists(Unsent("000000\\VOICE.BMP")) && !Exists(Unsent("000000\\VOICE.WAV")); }));
+    EXPECT_TRUE(driver.texts.empty());
+    // With nothing selected, Remove says so.
+    m_frame->GetComposePane()->OnRemoveAttachments();
+    ASSERT_EQ(1u, driver.texts.size());
+    EXPECT_NE(std::string::npos, driver.texts[0].find(MailGloss(10147)));
+}
+
 TEST_F(MailWindows, SendTakesTheEditsAndChecksInOrder)
 {
     DialogDriver driver;
