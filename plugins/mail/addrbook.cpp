@@ -665,6 +665,7 @@ BOOL CImportAddressDlg::OnInitDialog()
 
 BOOL CImportAddressDlg::LoadSheet()
 {
+    CKemWaitCursor wait;   // a large sheet takes a moment
     HANDLE file = CreateFileA(m_strPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     LARGE_INTEGER size = {};
