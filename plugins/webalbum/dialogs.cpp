@@ -101,7 +101,9 @@ BOOL CTextStyleDlg::OnInitDialog()
     m_wndSize.SetCurSel(m_nLevel - 1);
     m_wndColor.CreateKem(281, 45, 90, this, 102, kChild | WS_TABSTOP);
     m_wndColor.AddDefaultColor();
-    m_wndColor.SetCurSel(-1);
+    // No entry is chosen unless one is the colour itself.
+    if (m_wndColor.GetList())
+        m_wndColor.GetList()->m_selected = -1;
     for (int i = 0; i < m_wndColor.GetCount(); ++i)
         if (m_wndColor.GetColor(i) == m_crColor) {
             m_wndColor.SetCurSel(i);
@@ -409,14 +411,14 @@ BOOL CBackgroundPreview::Draw(CDC* pDC)
 // ---- material selection --------------------------------------------------------
 
 CMaterialSelectDlg::CMaterialSelectDlg(CWnd* owner)
-    : m_nInitialType(0), m_wndCatalog(&m_samples), m_pPreview(nullptr)
+    : m_nInitialType(0), m_pReader(&m_reader), m_wndCatalog(&m_samples), m_pPreview(nullptr)
 {
     InitModalIndirect(WebAlbumDialogForm(), owner);
 }
 
 CMaterialSelectDlg::~CMaterialSelectDlg()
 {
-    m_reader.FreeAll(m_records);
+    m_pReader->FreeAll(m_records);
     FreeSamples();
 }
 
@@ -486,9 +488,9 @@ void CMaterialSelectDlg::FillCatalog()
 {
     int choice = m_wndType.GetCurSel();
     int type = choice >= 0 && choice < (int)m_types.size() ? m_types[choice] : -1;
-    m_reader.FreeAll(m_records);
+    m_pReader->FreeAll(m_records);
     if (type >= 0)
-        m_reader.Load(type, m_records);
+        m_pReader->Load(type, m_records);
     FreeSamples();
     // One sample per record, a placeholder where it does not load, so that
     // each item stays the material it shows.

@@ -354,6 +354,8 @@ protected:
 class CSaveAlbumDlg : public CKemDialog {
 public:
     CSaveAlbumDlg(const char* name, CWnd* parent);
+    // The folder the tree opens on (empty: its default).
+    void SetStartFolder(const char* folder) { m_strFolder = folder ? folder : ""; }
     void GetAlbumPath(CString& path) const;
     static BOOL CheckName(CString& name, int* reason);
     BOOL OnInitDialog() override;
@@ -412,6 +414,9 @@ public:
     void OnOK() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+    // The reader that lists and reads the materials (the dialog's own
+    // unless set before DoModal; not owned).
+    void SetMaterialReader(CMaterialList* reader) { m_pReader = reader ? reader : &m_reader; }
     void AddType(UINT textId, int type);
     void FillCatalog();
     void UpdatePreview();
@@ -429,6 +434,7 @@ protected:
     CPtrArray m_records;
     std::vector<HBITMAP> m_samples;     // one per record; NULL where the sample did not load
     CMaterialList m_reader;
+    CMaterialList* m_pReader;
     CKemComboBox m_wndType;
     CMaterialCatalogCtrl m_wndCatalog;
     CMaterialPreviewCtrl* m_pPreview;

@@ -9,6 +9,7 @@
 #include <plghub1.h>
 #include <kemdefs.h>
 #include <kemeditor.h>
+#include <kemlwapi.h>
 
 #include <limits.h>
 #include <stdio.h>
@@ -446,4 +447,37 @@ TEST_F(Frame, SavingAndConfirming)
     EXPECT_FALSE(canvas->m_bModified);
     EXPECT_EQ(boxes.Count(10095), 1);
     CWebAlbumWriter(nullptr, nullptr).DeleteAlbumFolder(saved.c_str());
+}
+
+// A library that loads but is no editor is told about, never called.
+TEST_F(Frame, AnEditorWithoutItsExportIsRefused)
+{
+    Boxes boxes;
+    CMainFrame* frame = Open({"small.jpg"});
+    ASSERT_TRUE(frame);
+    CWebAlbumCanvas* canvas = frame->GetCanvas();
+    canvas->SelectCell(0);
+    frame->OnEdit();
+    EXPECT_EQ(boxes.Count(10046), 1);
+    EXPECT_STREQ(canvas->GetEditCopyPath(), "");
+}
+
+// The web-site item hands only a web address to the shell.
+TEST_F(Frame, TheWebSiteItemOpensOnlyWebAddresses)
+{
+    CMainFrame* frame = Open({});
+    ASSERT_TRUE(frame);
+    const char* key = KEM_REGISTRY_KEY "\\" KEM_REGISTRY_SETTING;
+    for (const char* value : {"calc.exe", "file:///C:/windows/notepad.exe", "https://example.com/album"}) {
+        KemSetRegValue(HKEY_LOCAL_MACHINE, key, "WebPage", value);
+        frame->SendMessage(WM_COMMAND, 108);
+    }
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
+        RegDeleteValueA(opened, "WebPage");
+        RegCloseKey(opened);
+    }
+    ASSERT_EQ(Opened().size(), 1u);
+    EXPECT_EQ(Opened()[0].first, "https://example.com/album");
+    EXPECT_EQ(Opened()[0].second, SW_SHOWNORMAL);
 }
