@@ -63,8 +63,12 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     case WM_CREATE: {
         BOOL handled = CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
         if (*pResult == 0) {
-            m_wndAdd.CreateKem(WebAlbumText(20009), CPoint(0, 0), 78, &m_wndPanel, 1, KEMBS_DEFPUSH | 0x30000,
+            // A bar of ours over the pane's own, whose button commands reach
+            // this pane.
+            m_wndBottom.CreateKem(0, 0, 10, this, (UINT)-1, kChild);
+            m_wndAdd.CreateKem(WebAlbumText(20009), CPoint(0, 0), 78, &m_wndBottom, 1, KEMBS_DEFPUSH | 0x30000,
                                KEM_BUTTON_STYLE | WS_TABSTOP);
+            m_wndBottom.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             if (m_wndApply.m_hWnd)
                 m_wndApply.ShowWindow(SW_HIDE);
             if (GetCatalog())
@@ -74,8 +78,11 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     }
     case WM_SIZE: {
         BOOL handled = CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
-        if (m_wndAdd.m_hWnd)
-            m_wndAdd.SetWindowPos(nullptr, LOWORD(lParam) - 113, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        int cx = LOWORD(lParam), cy = HIWORD(lParam);
+        if (m_wndBottom.m_hWnd) {
+            m_wndBottom.MoveWindow(9, cy - 36, cx - 18, 26);
+            m_wndAdd.SetWindowPos(nullptr, cx - 113, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
         return handled;
     }
     case WM_COMMAND:

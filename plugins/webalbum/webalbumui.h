@@ -259,6 +259,7 @@ public:
     void OnAdd();
 
 protected:
+    CWebAlbumPanel m_wndBottom;
     CKemPushButton m_wndAdd;
 };
 
