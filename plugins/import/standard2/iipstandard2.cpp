@@ -66,9 +66,8 @@ bool Accepts(const CImgFormat& format)
 
 // Where a JPEG stream's scan begins: the offset of its SOS marker, 0 while
 // the bytes end before it, -1 when the stream has none or is not a JPEG.
-INT64 ScanOffset(const std::vector<BYTE>& b)
+INT64 ScanOffset(const BYTE* b, size_t n)
 {
-    size_t n = b.size();
     if (n < 2)
         return 0;
     if (b[0] != 0xFF || b[1] != 0xD8)
@@ -142,29 +141,37 @@ public:
     bool IsHead() const { return m_bHead; }
 
 private:
+    // The head is read into this thread's reused buffer, a small first
+    // read (most heads are a few to some tens of kilobytes) and larger ones
+    // after it, and the handle keeps a copy of the head alone.
     bool ReadHead(const char* path)
     {
         HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (h == INVALID_HANDLE_VALUE)
             return false;
+        thread_local std::vector<BYTE> buffer;
         INT64 scan = 0;
-        const DWORD kChunk = 64 * 1024;
-        while (scan == 0 && m_head.size() < 0x7FFF0000) {
-            size_t have = m_head.size();
-            m_head.resize(have + kChunk);
+        size_t have = 0;
+        DWORD chunk = 16 * 1024;
+        while (scan == 0 && have < 0x7FFF0000) {
+            if (buffer.size() < have + chunk)
+                buffer.resize(have + chunk);
             DWORD got = 0;
-            if (!ReadFile(h, m_head.data() + have, kChunk, &got, NULL))
+            if (!ReadFile(h, buffer.data() + have, chunk, &got, NULL))
                 got = 0;
-            m_head.resize(have + got);
-            scan = ScanOffset(m_head);
+            have += got;
+            scan = ScanOffset(buffer.data(), have);
             if (got == 0)
                 break;      // the file ends before its scan
+            chunk = 64 * 1024;
         }
         CloseHandle(h);
-        if (scan <= 0)
-            return false;
-        m_head.resize((size_t)scan);
-        return true;
+        if (scan > 0)
+            m_head.assign(buffer.begin(), buffer.begin() + (size_t)scan);
+        // A large head's buffer is not kept for the next file.
+        if (buffer.size() > (4u << 20))
+            std::vector<BYTE>().swap(buffer);
+        return scan > 0;
     }
 
     std::vector<BYTE> m_head;
