@@ -437,8 +437,17 @@ int main(int argc, char** argv)
         RegDeleteKeyValueA(HKEY_CURRENT_USER, regKey, "pfmLogPath");
     PROCESS_MEMORY_COUNTERS pmc = {sizeof pmc};
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    printf("files %d listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f\n", total,
-           listed, first, all, pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
+    // The thumbnails' own bytes, beside the process's peak memory.
+    double thumbBytes = 0;
+    CStoreArray* recs = cat.GetDataStore()->GetData();
+    for (INT_PTR i = 0; i < recs->GetSize(); ++i)
+        if (recs->GetAt(i).hDib)
+            thumbBytes += (double)GlobalSize(recs->GetAt(i).hDib);
+    cat.GetDataStore()->Release();
+    printf("files %d listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f "
+           "thumbnails_mb %.1f\n",
+           total, listed, first, all, pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0,
+           thumbBytes / 1048576.0);
     if (pane) {
         pane->DestroyWindow();
         delete pane;
