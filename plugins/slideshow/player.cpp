@@ -82,9 +82,11 @@ LRESULT CSlideControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case BAR_PREV: m_pPlayer->Previous(); UpdateButtons(); return 0;
-        case BAR_NEXT: m_pPlayer->Next(); UpdateButtons(); return 0;
-        case BAR_PLAY: m_pPlayer->PlayNext(); UpdateButtons(); return 0;
+        // The keys stay with the bar while it shows, else with the player
+        // (a clicked button would otherwise keep them, Esc included).
+        case BAR_PREV: m_pPlayer->Previous(); UpdateButtons(); SetFocus(); return 0;
+        case BAR_NEXT: m_pPlayer->Next(); UpdateButtons(); SetFocus(); return 0;
+        case BAR_PLAY: m_pPlayer->PlayNext(); UpdateButtons(); m_pPlayer->SetFocus(); return 0;
         case BAR_PAUSE: SetFocus(); m_pPlayer->Pause(nullptr, nullptr); UpdateButtons(); return 0;
         case BAR_CLOSE: m_pPlayer->PostMessage(WM_CLOSE); return 0;
         }
@@ -109,6 +111,10 @@ LRESULT CSlideControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             UpdateButtons();
         } else if (wParam == VK_RETURN) {
             m_pPlayer->Pause(nullptr, nullptr);
+            UpdateButtons();
+        }
+        if (wParam == VK_HOME || wParam == VK_END) {
+            m_pPlayer->OnKey((UINT)wParam);
             UpdateButtons();
         }
         break;
@@ -193,8 +199,13 @@ void CSlidePlayerWnd::ShowSlide(int n)
         ::GetCursorPos(&m_ptCursor);
         ::SetCursor(nullptr);
     }
-    if (m_pBar && m_pBar->m_hWnd)
+    if (m_pBar && m_pBar->m_hWnd) {
+        HWND focus = ::GetFocus();
+        bool inBar = focus && (focus == m_pBar->m_hWnd || ::IsChild(m_pBar->m_hWnd, focus));
         m_pBar->ShowWindow(SW_HIDE);
+        if (inBar && m_hWnd)
+            SetFocus();
+    }
     tagSlideItem* slide = n >= 0 && n < (int)m_slides.size() ? m_slides[n] : nullptr;
     m_nCode = m_nTransition ? m_nTransition : PickRandomTransition();
     if (!m_pEffect)

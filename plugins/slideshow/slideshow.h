@@ -154,6 +154,8 @@ public:
     static int CALLBACK BackgroundSoundEnded1(DWORD position, DWORD length, LONG_PTR user);
     static int CALLBACK LinkedSoundEnded(DWORD position, DWORD length, LONG_PTR user);
     void OnBackgroundEnded(int callback, DWORD position, DWORD length);
+    // The keys of the show: arrows, Back, Enter, Esc, Home, End.
+    void OnKey(UINT key);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -184,7 +186,6 @@ protected:
 
     void OnStep();
     void OnTimer(UINT_PTR id);
-    void OnKey(UINT key);
     void ShowBar();
     void CloseSounds();
     BOOL MovedEnough(POINT pt) const;

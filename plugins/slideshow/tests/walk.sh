@@ -7,7 +7,8 @@
 # Steps: launcher, Slide Show, the first album, Add All, Add; a slide dragged,
 # one turned and one deleted; Circle; captions; Select File, Browse..., two sounds added, OK (the
 # registry then holds Sound1 and Sound2); Preview, Stop; Full Screen with
-# Right, Enter, Home, End, Esc; Create Movie with Options (5 fps, 640 x 480)
+# Right, Enter, Home, End, the bar's Previous and Play, Esc, and ended by
+# another program coming to the front; Create Movie with Options (5 fps, 640 x 480)
 # read by ffprobe; Screen Saver (the registry names the saver by its short
 # path and switches it on), the installed saver run with /s and ended by a
 # key. Coordinates are those of a 1280 x 1024 screen.
@@ -111,9 +112,24 @@ shot full-paused
 xdotool key Home; sleep 2
 xdotool key End; sleep 2
 shot full-end
+click 1142 985 2.5                  # the bar's Previous
+shot full-bar-previous
+check "the bar's Previous shows another slide" 'differ full-end full-bar-previous 400 300 440 362'
+click 1038 985 2                    # the bar's Play
+shot full-bar-play
 xdotool key Escape; sleep 2
 shot full-closed
 check "Esc ends the full-screen show" '[ "$(pixel full-closed 60 300)" = "$(pixel stopped 60 300)" ]'
+# Another program coming to the front ends the show too.
+click 1189 915 4                    # Full Screen
+shot full-again
+"$KEM_WINE" notepad </dev/null >/dev/null 2>&1 &
+other=$!
+sleep 5
+shot switched-away
+check "switching away ends the full-screen show" '[ "$(pixel switched-away 60 300)" != "$(pixel full-again 60 300)" ]'
+kill $other 2>/dev/null; wait $other 2>/dev/null
+sleep 1
 
 click 1189 1001 4                   # Create Movie
 check "the movie save dialog opens" '[ -n "$(window "^Save As$")" ]' 10
