@@ -8,6 +8,7 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <shlobj.h>
 #include "mailer.h"
 #include "fakeras.h"
 
@@ -303,6 +304,75 @@ TEST_F(MailWindows, DeleteRemovesAPictureWithItsSoundAndNoMark)
     m_frame->GetComposePane()->OnRemoveAttachments();
     ASSERT_EQ(1u, driver.texts.size());
     EXPECT_NE(std::string::npos, driver.texts[0].find(MailGloss(10147)));
+}
+
+TEST_F(MailWindows, DroppedPicturesAreCopiedByTheCopyThread)
+{
+    AfxOleInit();
+    ASSERT_TRUE(Open());
+    std::string a = Copy("orient6.jpg", "DROP1.JPG"), b = Copy("exif1.jpg", "DROP2.JPG");
+    std::string text = m_base + "\\notes.txt";
+    {
+        HANDLE f = CreateFileA(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(f);
+    }
+    std::string names = a + '\0' + text + '\0' + b + '\0';
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() + 1);
+    DROPFILES* files = (DROPFILES*)GlobalLock(drop);
+    files->pFiles = sizeof(DROPFILES);
+    memcpy((BYTE*)files + sizeof(DROPFILES), names.data(), names.size());
+    GlobalUnlock(drop);
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, drop);
+    IDataObject* object = nullptr;
+    source.GetControllingUnknown()->QueryInterface(IID_IDataObject, (void**)&object);
+    ASSERT_TRUE(object);
+    COleDataObject data;
+    data.Attach(object, TRUE);
+    CAttachmentDropTarget& target = List().m_dropTarget;
+    EXPECT_EQ((DROPEFFECT)DROPEFFECT_COPY, target.OnDragOver(&List(), &data, 0, CPoint(5, 5)));
+    // A move asked for is a copy; the text file is left out.
+    EXPECT_TRUE(target.OnDrop(&List(), &data, DROPEFFECT_MOVE, CPoint(5, 5)));
+    EXPECT_TRUE(PumpUntil([&] { return !target.m_pThread && !g_bAttachmentCopyBusy && m_frame->GetBusy() == 0; }));
+    EXPECT_TRUE(Exists(Unsent("000001\\DROP1.JPG")));
+    EXPECT_TRUE(Exists(Unsent("000001\\DROP2.JPG")));
+    EXPECT_FALSE(Exists(Unsent("000001\\notes.txt")));
+    EXPECT_TRUE(Exists(a) && Exists(b));
+    EXPECT_EQ(2, m_frame->GetDocument()->m_attachFolders.GetSize());
+    EXPECT_TRUE(PumpUntil([&] { return List().GetItemCount() == 2; }));
+    // While a copy runs, nothing can be dropped.
+    g_bAttachmentCopyBusy = true;
+    EXPECT_EQ((DROPEFFECT)DROPEFFECT_NONE, target.OnDragOver(&List(), &data, 0, CPoint(5, 5)));
+    EXPECT_FALSE(target.StartCopy(&List()));
+    g_bAttachmentCopyBusy = false;
+    data.Release();
+}
+
+TEST_F(MailWindows, KeysOfTheComposition)
+{
+    ASSERT_TRUE(Open());
+    CMailComposePane* compose = m_frame->GetComposePane();
+    auto keyDown = [&](CWnd& wnd, UINT key) {
+        MSG msg = {wnd.GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+        return compose->PreTranslateMessage(&msg);
+    };
+    compose->m_wndSubject.SetFocus();
+    EXPECT_TRUE(keyDown(compose->m_wndSubject, VK_TAB));
+    EXPECT_EQ(compose->m_wndText.GetSafeHwnd(), ::GetFocus());
+    // Tab in the text is a tab character.
+    compose->m_wndText.SetWindowText("ab");
+    compose->m_wndText.SetSel(1, 1);
+    EXPECT_TRUE(keyDown(compose->m_wndText, VK_TAB));
+    CString text;
+    compose->m_wndText.GetWindowText(text);
+    EXPECT_STREQ("a\tb", text);
+    // Escape does nothing; the frame stays.
+    EXPECT_TRUE(keyDown(compose->m_wndText, VK_ESCAPE));
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    // The subject takes 100 characters.
+    compose->m_wndSubject.SetFocus();
+    for (int i = 0; i < 101; ++i) compose->m_wndSubject.SendMessage(WM_CHAR, 'x', 1);
+    EXPECT_EQ(100, compose->m_wndSubject.GetWindowTextLength());
 }
 
 TEST_F(MailWindows, SendTakesTheEditsAndChecksInOrder)
