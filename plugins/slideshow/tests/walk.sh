@@ -5,7 +5,7 @@
 # another run of ours still uses it).
 #   plugins/slideshow/tests/walk.sh [build folder]   (after bash test.sh)
 # Steps: launcher, Slide Show, the first album, Add All, Add; a slide dragged,
-# one turned and one deleted; Circle; captions; Select File, Browse..., two sounds added, OK (the
+# one turned and one deleted; Edit and Back; Circle; captions; Select File, Browse..., two sounds added, OK (the
 # registry then holds Sound1 and Sound2); Preview, Stop; Full Screen with
 # Right, Enter, Home, End, the bar's Previous and Play, Esc, and ended by
 # another program coming to the front; Create Movie with Options (5 fps, 640 x 480)
@@ -82,6 +82,15 @@ xdotool key Delete; sleep 2         # the current slide goes
 shot deleted
 check "the deleted slide left an empty place" '[ "$(pixel deleted 805 915)" != "$(pixel rotated 805 915)" ]'
 
+# Edit: the picture editor over the frame, which comes back when it closes.
+frame=$(window "^Slide Show$")
+click 319 917 1                     # the first slide
+click 444 57 6                      # Edit
+shot editor
+check "the editor hides the slide show" '! mapped "$frame"' 20
+click 20 25 4                       # the editor's Back
+check "the slide show comes back" 'mapped "$frame"' 20
+shot edited
 click 1173 261 1                    # the transitions
 click 1110 414 1                    # Circle
 click 1089 340 1                    # Select File
