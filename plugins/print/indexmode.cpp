@@ -68,8 +68,8 @@ void DrawFitted(HDC dc, const RECT& box, const BITMAPINFO* header, const void* p
         return;
     RECT to, from;
     FitImageRect(box, picture, &to, &from);
-    if (printer)
-        StretchDibBanded(dc, to, from, pixels, header, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, TRUE);
+    if (printer)   // 24-bit pixels, as in Photo print
+        StretchDibBanded(dc, to, from, pixels, header, DIB_RGB_COLORS, SRCCOPY, TRUE, TRUE, TRUE);
     else
         StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, picture.right,
                       picture.bottom, pixels, header, DIB_RGB_COLORS, SRCCOPY);

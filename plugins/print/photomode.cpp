@@ -118,7 +118,9 @@ void CPhotoPageWnd::DrawPicture(HDC dc, const RECT& box, const BITMAPINFO* heade
     else
         FitImageRect(box, picture, &to, &from);
     if (printer) {
-        StretchDibBanded(dc, to, from, pixels, header, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, TRUE);
+        // The printer gets 24-bit pixels, narrowed while the band before is
+        // printed (a driver given 32 bits converts each band itself).
+        StretchDibBanded(dc, to, from, pixels, header, DIB_RGB_COLORS, SRCCOPY, TRUE, TRUE, TRUE);
     } else {
         // Bottom-up rows: the source rectangle is counted from the last row.
         StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, from.left,

@@ -88,7 +88,7 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
         RECT picture = {0, 0, header.bmiHeader.biWidth, header.bmiHeader.biHeight}, to;
         FitImageRect(CellIn(printable, i), picture, &to, nullptr);
         SetStretchBltMode(dc->GetSafeHdc(), HALFTONE);
-        StretchDibBanded(dc->GetSafeHdc(), to, picture, pixels, &header, DIB_RGB_COLORS, SRCCOPY, TRUE, FALSE, TRUE);
+        StretchDibBanded(dc->GetSafeHdc(), to, picture, pixels, &header, DIB_RGB_COLORS, SRCCOPY, TRUE, TRUE, TRUE);
         free(pixels);
     }
     if (m_afterPage)
