@@ -3,6 +3,7 @@
 // stepping, zoom and upright pictures, the file search, the full-screen
 // show and pictures that cannot be read.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "browser.h"
 #include <kemdefs.h>
 #include <kemlwapi.h>
@@ -804,53 +805,72 @@ TEST(Viewer, PicturesThatCannotBeReadAndAHugeOneKeepTheViewerAnswering)
 // shows); Cancel stops the development and leaves the view empty, without
 // the notice of a picture that cannot be read; uncancelled it shows the
 // picture and the window goes.
+namespace {
+// Notes the popups this thread makes that a given window owns (caught as
+// they are made, however briefly they show) and, when asked, presses
+// Cancel of each as soon as it is made.
+struct OwnedWindows {
+    static HWND owner;
+    static std::vector<HWND> made;
+    static bool ownerDisabled, cancel;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CREATESTRUCTA* cs = code == HCBT_CREATEWND ? ((CBT_CREATEWNDA*)lParam)->lpcs : nullptr;
+        if (cs && cs->hwndParent == owner && (cs->style & WS_POPUP)) {
+            made.push_back((HWND)wParam);
+            ownerDisabled = !::IsWindowEnabled(owner);
+            if (cancel)
+                ::PostMessageA((HWND)wParam, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+HWND OwnedWindows::owner;
+std::vector<HWND> OwnedWindows::made;
+bool OwnedWindows::ownerDisabled, OwnedWindows::cancel;
+}  // namespace
+
 TEST(Viewer, ARawPictureDevelopsUnderAProgressWindowWithCancel)
 {
     OpenFrame f(Pictures("raw"));
     CBrowserCatalogCtrl* catalog = f.frame->GetCatalog();
     ASSERT_TRUE(WaitForItems(catalog, 1));
     f.frame->SwitchMode(false);
-    CViewerPaneWnd* viewer = f.frame->GetViewerPane();
-    CImageViewCtrl& view = viewer->GetImageView();
+    CImageViewCtrl& view = f.frame->GetViewerPane()->GetImageView();
+    catalog->SetHotItem(0);
+    ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading(); }, 120000));
     HWND top = ::GetAncestor(view.m_hWnd, GA_ROOT);
-    // The progress window: a visible window that the frame owns.
-    struct Find {
-        HWND owner, found;
-        static BOOL CALLBACK Each(HWND wnd, LPARAM self)
-        {
-            Find* f = (Find*)self;
-            if (::GetWindow(wnd, GW_OWNER) == f->owner && ::IsWindowVisible(wnd))
-                f->found = wnd;
-            return !f->found;
-        }
-    };
-    auto progress = [&]() -> HWND {
-        Find f = {top, nullptr};
-        ::EnumThreadWindows(::GetCurrentThreadId(), Find::Each, (LPARAM)&f);
-        return f.found;
-    };
-    for (bool cancel : {true, false}) {
+    OwnedWindows::owner = top;
+    HHOOK hook = ::SetWindowsHookExA(WH_CBT, OwnedWindows::Hook, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    // Developed to the end; then cancelled at once (a development that
+    // ended before the cancel came is asked for again, a few times).
+    for (bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "developed");
-        catalog->SetHotItem(0);
-        view.UpdateFile(TRUE);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(PumpUntil([&] { return (dialog = progress()) != nullptr || !view.IsLoading(); }, 60000));
-        ASSERT_NE(nullptr, dialog) << "no progress window while developing";
-        EXPECT_FALSE(::IsWindowEnabled(top));
-        if (cancel)
-            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading(); }, 120000));
-        Pump(50);
-        EXPECT_FALSE(::IsWindow(dialog));
-        EXPECT_TRUE(::IsWindowEnabled(top));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            OwnedWindows::made.clear();
+            OwnedWindows::ownerDisabled = false;
+            OwnedWindows::cancel = cancel;
+            view.UpdateFile(TRUE);
+            ASSERT_TRUE(PumpUntil([&] { return !view.IsLoading(); }, 120000));
+            Pump(50);
+            ASSERT_EQ(OwnedWindows::made.size(), 1u) << "one progress window while developing";
+            EXPECT_TRUE(OwnedWindows::ownerDisabled);
+            EXPECT_FALSE(::IsWindow(OwnedWindows::made[0]));
+            EXPECT_TRUE(::IsWindowEnabled(top));
+            if (!cancel || !view.GetBitmap())
+                break;
+        }
         if (cancel) {
             EXPECT_EQ(nullptr, view.GetBitmap());
             EXPECT_FALSE(view.ShowsFailure());
         } else {
             ASSERT_NE(nullptr, view.GetBitmap());
             EXPECT_EQ(CSize(2000, 1500), view.GetPictureSize());
+            EXPECT_TRUE(view.ShowsFailure() == FALSE);
         }
     }
+    ::UnhookWindowsHookEx(hook);
 }
 
 TEST(Search, EachCatalogueHoldsOneSupervisorReferenceWhileItLives)

@@ -273,39 +273,39 @@ TEST(ContactMode, PrintsToThePdfQueue)
 }
 
 namespace {
-// Pixels darker than the pane's background in a rectangle of a window, as
-// the screen shows it.
-int DarkPixels(CWnd* wnd, RECT area)
+// The pane as it draws itself for WM_PRINTCLIENT (its background and what
+// it draws between its controls), and the pixels darker than the
+// background in a rectangle of it.
+int DarkPixels(CWnd* pane, const RECT& area)
 {
-    ::MapWindowPoints(wnd->m_hWnd, nullptr, (POINT*)&area, 2);
+    CRect client;
+    pane->GetClientRect(&client);
     HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    void* bits = nullptr;
+    HBITMAP target = CreateDib(memory, client.Width(), client.Height(), 32, &bits);
+    HGDIOBJ old = ::SelectObject(memory, target);
+    pane->SendMessage(WM_PRINTCLIENT, (WPARAM)memory, PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
     int dark = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) {
-            COLORREF c = GetPixel(screen, x, y);
-            if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+    for (int y = area.top; y < area.bottom && y < client.Height(); ++y)
+        for (int x = area.left; x < area.right && x < client.Width(); ++x) {
+            DWORD p = ((const DWORD*)bits)[(size_t)(client.Height() - 1 - y) * client.Width() + x];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
                 ++dark;
         }
-    ::ReleaseDC(nullptr, screen);
+    ::SelectObject(memory, old);
+    ::DeleteObject(target);
+    ::DeleteDC(memory);
     return dark;
-}
-
-// The frame in view above other windows, laid out again to the host's
-// size and painted by the message loop, as when a user resizes it.
-template <class Mode>
-void ShowPane(Mode& mode)
-{
-    mode.host.Wnd()->SetWindowPos(&CWnd::wndTopMost, 0, 480, 1000, 540, SWP_NOACTIVATE);
-    mode.frame->SetWindowPos(nullptr, 0, 0, 1000, 540, SWP_NOZORDER | SWP_NOACTIVATE);
-    mode.frame->UpdateWindow();
-    int rounds = 0;
-    PumpUntil([&rounds] { return ++rounds > 20; });   // and shown on the screen
 }
 }  // namespace
 
-// Both panes show the portrait and landscape pictures beside their
-// orientation buttons (the pane's background was once erased over them),
-// and the buttons' captions are whole.
+// Both panes draw the portrait and landscape pictures beside their
+// orientation buttons, also for WM_PRINTCLIENT (they were once drawn only
+// into the screen, where the pane's background could cover them), and the
+// buttons' captions are whole.
 TEST(IndexMode, OrientationPicturesShowBesideTheButtons)
 {
     IndexFrame index;
@@ -314,10 +314,6 @@ TEST(IndexMode, OrientationPicturesShowBesideTheButtons)
     ASSERT_TRUE(contact.open);
     CWnd* panes[] = {index.settings, contact.settings};
     for (CWnd* pane : panes) {
-        if (pane == index.settings)
-            ShowPane(index);
-        else
-            ShowPane(contact);
         EXPECT_GT(DarkPixels(pane, {96, 31, 120, 55}), 20) << "portrait picture";
         EXPECT_GT(DarkPixels(pane, {96, 51, 120, 75}), 20) << "landscape picture";
         // The landscape caption fits its button: measured in the buttons'
