@@ -627,17 +627,23 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
 {
     int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     int sw = source.right - source.left, sh = source.bottom - source.top;
+    // Source rectangles count rows from the picture's top; StretchDIBits
+    // counts the rows of a bottom-up DIB from its bottom.
+    RECT from = source;
+    if (header->bmiHeader.biHeight > 0) {
+        from.top = header->bmiHeader.biHeight - source.bottom;
+        from.bottom = header->bmiHeader.biHeight - source.top;
+    }
     out->info = *header;
     out->bits = pixels;
-    out->from = source;
+    out->from = from;
     if (prescale && memory && dw > 0 && dh > 0 && (dw < sw || dh < sh) && header->bmiHeader.biBitCount == 32) {
         void* smallBits = NULL;
         out->small = CreateDib(memory, dw, dh, 32, &smallBits);
         if (out->small) {
             HGDIOBJ old = SelectObject(memory, out->small);
             SetStretchBltMode(memory, COLORONCOLOR);
-            if (StretchDIBits(memory, 0, 0, dw, dh, source.left, source.top, sw, sh, pixels, header, usage,
-                              SRCCOPY) > 0) {
+            if (StretchDIBits(memory, 0, 0, dw, dh, from.left, from.top, sw, sh, pixels, header, usage, SRCCOPY) > 0) {
                 GdiFlush();
                 out->bits = smallBits;
                 out->info = HeaderOf(dw, dh, 32);

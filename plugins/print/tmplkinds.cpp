@@ -588,8 +588,15 @@ BOOL CPhotoAreaObj::Draw(CDC* dc, double scale, POINT offset, int page, const RE
             BITMAPINFO partInfo = {};
             BYTE* partBits = NULL;
             if (background) {
+                // The background under the picture: a fitted picture covers
+                // only part of its area.
                 RECT a = m_areas[i];
-                part = background->RenderPart(dc, a.left, a.top, a.right, a.bottom);
+                double kx = (double)(a.right - a.left) / std::max(1L, target.right - target.left);
+                double ky = (double)(a.bottom - a.top) / std::max(1L, target.bottom - target.top);
+                RECT under = {a.left + (LONG)((d.left - target.left) * kx), a.top + (LONG)((d.top - target.top) * ky),
+                              a.left + (LONG)((d.right - target.left) * kx),
+                              a.top + (LONG)((d.bottom - target.top) * ky)};
+                part = background->RenderPart(dc, under.left, under.top, under.right, under.bottom);
                 if (part && !CopyDibBits(part, &partInfo, &partBits))
                     partBits = NULL;
             }

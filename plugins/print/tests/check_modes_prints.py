@@ -10,9 +10,15 @@
   of a postcard and of an album page (out/modes_areas.txt gives the area
   in printer pixels, 300 dpi): the postcard's picture covers the area, the
   album's is fitted inside it, centred, with the page showing left and
-  right (at least a fifth of the area's width each side).
+  right (at least a fifth of the area's width each side). Both pages are
+  compared with an ImageMagick composition of their template's source
+  (the background covering the printable area; the postcard's picture
+  covering its area; the album's fitted, centred and blended through the
+  template's soft photo mask over the background under it): PSNR at least
+  30 dB above the footer band, the picture's edges within 0.5 mm of the
+  composition's and of the template's area.
 
-usage: check_modes_prints.py TEST_DIR"""
+usage: check_modes_prints.py TEST_DIR SOURCE_DIR"""
 import calendar
 import os
 import re
@@ -22,7 +28,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_prints import pages_of, run  # noqa: E402
-from check_template_prints import DAYS, MONTHS, wait_for_jobs, words  # noqa: E402
+from check_scenes import fit  # noqa: E402
+from check_template_prints import (DAYS, MONTHS, bbox, compare_above, fitted, fill_source, page_ground,  # noqa: E402
+                                   page_transform, print_data, scale_rect, size, soft_blend, wait_for_jobs, words)
 
 DPI = 150
 
@@ -97,8 +105,60 @@ def check_fill(pdf, area, work, name):
     print("%s: the picture spans %.0f%% of the area's width" % (name, 100 * share))
 
 
+TEMPLATES = {"cardfill": ("Postcard", "Type1", "Landscape", "card1l.ini"),
+             "albumfit": ("Album", "Landscape", "album4l.ini")}
+
+
+def check_composition(pdf, name, target, printable, test_dir, source, work):
+    """The page against its template composed by ImageMagick with the
+    picture in the first photo area (the others stay empty)."""
+    read, picture = print_data(source, work)
+    ini = read("Templates", *TEMPLATES[name])
+    rendered = os.path.join(work, name + "_300.png")
+    run("pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, rendered[:-4])
+    width, height = map(int, run("identify", "-format", "%w %h", rendered).split())
+    s, off = page_transform(printable, ini.getint("Template", "Width"), ini.getint("Template", "Height"))
+    ground, canvas = page_ground(ini, picture, printable, (width, height), work)
+    x, y = ini.getint("Photo", "PointX_01"), ini.getint("Photo", "PointY_01")
+    r = scale_rect((x, y, x + ini.getint("Photo", "SizeX_01"), y + ini.getint("Photo", "SizeY_01")), s, off)
+    tolerance = 300 * 0.5 / 25.4 + 1
+    assert all(abs(a - b) <= tolerance for a, b in zip(r, target)), "%s: area %s, template's %s" % (name, target, r)
+
+    tall = os.path.join(test_dir, "fixtures", "tall_px.jpg")
+    pic_w, pic_h = map(int, run("identify", "-format", "%w %h", tall).split())
+    reference = os.path.join(work, name + "_ref.miff")
+    if name == "cardfill":
+        # The renderer repeats the sent pixels of a picture it enlarges.
+        photo = fitted(tall, r, os.path.join(work, "photo.miff"), "point", fill_source(*size(r), pic_w, pic_h))
+        run("convert", canvas, photo, "-geometry", "+%d+%d" % r[:2], "-composite", reference)
+        expected = r
+    else:
+        d = fit(*size(r), pic_w, pic_h)
+        expected = (r[0] + d[0], r[1] + d[1], r[0] + d[2], r[1] + d[3])
+        photo = fitted(tall, expected, os.path.join(work, "photo.miff"), "Triangle")
+        soft_blend(canvas, ground, None, expected, photo, picture(ini.get("Photo", "MaskName")), reference)
+
+    a, b, psnr = compare_above(rendered, reference, height - 150, work)
+    assert psnr >= 30, "%s: PSNR %.1f dB against the composition" % (name, psnr)
+    saturated = ["-colorspace", "HSB", "-separate", "-delete", "0,2", "-threshold", "40%"]
+    region = (max(r[0] - 60, 0), max(r[1] - 60, 0), min(r[2] + 60, width), min(r[3] + 60, height - 150))
+    got, want = bbox(a, region, saturated), bbox(b, region, saturated)
+    assert all(abs(g - w) <= tolerance for g, w in zip(got, want)), "%s: picture at %s, composition %s" % (
+        name, got, want)
+    if name == "cardfill":
+        assert all(abs(g - e) <= tolerance for g, e in zip(got, expected)), "postcard: picture at %s, area %s" % (
+            got, expected)
+    else:
+        # The photo mask's soft border lies inside the fitted picture; its
+        # middle is the area's.
+        inside = got[0] >= expected[0] and got[1] >= expected[1] and got[2] <= expected[2] and got[3] <= expected[3]
+        centred = all(abs(got[i] + got[i + 2] - expected[i] - expected[i + 2]) <= 2 * tolerance for i in (0, 1))
+        assert inside and centred, "album: picture at %s, fitted into the area at %s" % (got, expected)
+    print("%s: PSNR %.1f dB against the composition; picture at %s (composition %s)" % (name, psnr, got, want))
+
+
 def main():
-    test_dir = sys.argv[1]
+    test_dir, source = sys.argv[1], sys.argv[2]
     jobs = wait_for_jobs(os.path.join(test_dir, "out"), "modes_prints.txt", "modes_prints_since.txt")
     if jobs is None:
         print("no print jobs of the template modes were listed (no PDF queue): nothing to check")
@@ -106,6 +166,7 @@ def main():
     areas_file = os.path.join(test_dir, "out", "modes_areas.txt")
     areas = {}
     if os.path.exists(areas_file):
+        # name, the area's rectangle and the printable area's, in printer pixels
         areas = {n: tuple(map(int, r)) for n, *r in (line.split() for line in open(areas_file) if line.strip())}
     with tempfile.TemporaryDirectory() as work:
         for name, pdf in jobs.items():
@@ -113,7 +174,8 @@ def main():
             if name == "calblue":
                 check_blue_calendar(pdf, work)
             elif name in ("cardfill", "albumfit"):
-                check_fill(pdf, areas[name], work, name)
+                check_fill(pdf, areas[name][:4], work, name)
+                check_composition(pdf, name, areas[name][:4], areas[name][4:], test_dir, source, work)
     return 0
 
 

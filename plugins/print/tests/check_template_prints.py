@@ -99,19 +99,80 @@ def bbox(png, region, select):
     return x - 1 + x0, y - 1 + y0, x - 1 + x0 + w, y - 1 + y0 + h
 
 
-def check_album(pdf, test_dir, source, work):
+def page_ground(ini, picture, printable, page_size, work):
+    """The template's background on the template page (its picture, or its
+    tile repeated from the top-left corner) and a white page of page_size
+    with that page covering the printable area: (template page, page)."""
+    pw, ph = ini.getint("Template", "Width"), ini.getint("Template", "Height")
+    ground = picture(ini.get("Background", "ImageName"))
+    if ini.getint("Background", "Type") == 2:
+        tiled = os.path.join(work, "tiled.miff")
+        run("convert", "-size", "%dx%d" % (pw, ph), "tile:" + ground, tiled)
+        ground = tiled
+    crop = fill_source(*size(printable), pw, ph)
+    canvas = os.path.join(work, "ref0.miff")
+    run("convert", "-size", "%dx%d" % page_size, "xc:white", "(", fitted(ground, printable,
+        os.path.join(work, "bg.miff"), crop=crop), ")", "-geometry", "+%d+%d" % printable[:2], "-composite", canvas)
+    return ground, canvas
+
+
+def soft_blend(canvas, ground, area, r, photo, mask, out):
+    """The photo (already of r's size) blended through the soft photo mask
+    stretched over r, over the background under it: the template page's
+    part under the template area, or with no area the page's own pixels."""
+    if area:
+        part = fitted(ground, r, out + ".part.miff", crop=(area[0], area[1], *size(area)))
+    else:
+        part = out + ".part.miff"
+        run("convert", canvas, "-crop", "%dx%d+%d+%d" % (*size(r), r[0], r[1]), "+repage", part)
+    stretched = fitted(mask, r, out + ".mask.miff")
+    blended = out + ".blend.miff"
+    run("convert", part, photo, "(", stretched, "-colorspace", "Gray", "-negate", ")", "-composite", blended)
+    run("convert", canvas, blended, "-geometry", "+%d+%d" % r[:2], "-composite", out)
+    return out
+
+
+def compare_above(rendered, reference, cut, work):
+    """PSNR of the print against the composition with everything from the
+    row `cut` down painted white (text and the footer band, drawn in the
+    system's fonts). Both are softened alike over 1.5 pixels (a tenth of a
+    millimetre at 300 dpi): which of two neighbouring pixels a scaled
+    picture repeats at a step is the renderer's choice. Gives the two
+    compared pictures and the PSNR."""
+    width = int(run("identify", "-format", "%w", rendered))
+    blank = ["-fill", "white", "-draw", "rectangle 0,%d %d,%d" % (cut, width, 1 << 20), "-blur", "0x1.5"]
+    a, b = os.path.join(work, "a.miff"), os.path.join(work, "b.miff")
+    run("convert", rendered, *blank, a)
+    run("convert", reference, *blank, b)
+    result = subprocess.run(["compare", "-metric", "PSNR", a, b, "null:"], capture_output=True, text=True)
+    first = result.stderr.split()[0]
+    return a, b, (99.0 if first == "inf" else float(first))
+
+
+def print_data(source, work):
+    """The print data's source files: (read(path below the data folder) of
+    an INI file, picture(name) drawn again by the pictures' generator into
+    work, once)."""
     sys.path.insert(0, os.path.join(source, "tools"))
     import make_print_data
     data = os.path.join(source, "plugins", "print", "data")
     recipes = make_print_data.read_ini(os.path.join(data, "pictures.ini"))
-    ini = make_print_data.read_ini(os.path.join(data, "Templates", "Album", "Portrait", "album2p.ini"))
-    frame = make_print_data.read_ini(os.path.join(data, "Materials", "Frame", "Type1", "oval.ini"))
+
+    def read(*path):
+        return make_print_data.read_ini(os.path.join(data, *path))
 
     def picture(name):
         path = os.path.join(work, name + ".bmp")
         if not os.path.exists(path):
             make_print_data.draw(recipes[name], path)
         return path
+    return read, picture
+
+
+def check_album(pdf, test_dir, source, work):
+    read, picture = print_data(source, work)
+    ini = read("Templates", "Album", "Portrait", "album2p.ini")
+    frame = read("Materials", "Frame", "Type1", "oval.ini")
 
     values = dict(line.split(None, 1) for line in open(os.path.join(test_dir, "out", "template_album.txt")))
     printable = tuple(map(int, values["printable"].split()))
@@ -119,18 +180,8 @@ def check_album(pdf, test_dir, source, work):
     rendered = os.path.join(work, "album.png")
     run("pdftoppm", "-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, rendered[:-4])
     width, height = map(int, run("identify", "-format", "%w %h", rendered).split())
-    pw, ph = ini.getint("Template", "Width"), ini.getint("Template", "Height")
-    s, off = page_transform(printable, pw, ph)
-
-    # The background: its tile over the template page, covering the printable area.
-    tiled = os.path.join(work, "tiled.miff")
-    run("convert", "-size", "%dx%d" % (pw, ph), "tile:" + picture(ini.get("Background", "ImageName")), tiled)
-    pr_w, pr_h = size(printable)
-    crop = fill_source(pr_w, pr_h, pw, ph)
-    canvas = os.path.join(work, "ref0.miff")
-    run("convert", "-size", "%dx%d" % (width, height), "xc:white", "(", fitted(tiled, printable,
-        os.path.join(work, "bg.miff"), crop=crop), ")", "-geometry", "+%d+%d" % printable[:2], "-composite", canvas)
-
+    s, off = page_transform(printable, ini.getint("Template", "Width"), ini.getint("Template", "Height"))
+    tiled, canvas = page_ground(ini, picture, printable, (width, height), work)
     upright = os.path.join(test_dir, "fixtures", "upright.png")
     pic_w, pic_h = map(int, run("identify", "-format", "%w %h", upright).split())
     areas = []
@@ -141,12 +192,8 @@ def check_album(pdf, test_dir, source, work):
     # Area 1: the picture over the background's part, blended through the soft mask.
     r1 = scale_rect(areas[0], s, off)
     photo1 = fitted(upright, r1, os.path.join(work, "photo1.miff"), "Triangle", fill_source(*size(r1), pic_w, pic_h))
-    part = fitted(tiled, r1, os.path.join(work, "part1.miff"), crop=(areas[0][0], areas[0][1], *size(areas[0])))
-    mask1 = fitted(picture(ini.get("Photo", "MaskName")), r1, os.path.join(work, "mask1.miff"))
-    blended = os.path.join(work, "blend1.miff")
-    run("convert", part, photo1, "(", mask1, "-colorspace", "Gray", "-negate", ")", "-composite", blended)
-    step1 = os.path.join(work, "ref1.miff")
-    run("convert", canvas, blended, "-geometry", "+%d+%d" % r1[:2], "-composite", step1)
+    step1 = soft_blend(canvas, tiled, areas[0], r1, photo1, picture(ini.get("Photo", "MaskName")),
+                       os.path.join(work, "ref1.miff"))
 
     # Area 2: the picture through the frame's photo mask, then the frame through its mask.
     r2 = scale_rect(areas[1], s, off)
@@ -164,18 +211,9 @@ def check_album(pdf, test_dir, source, work):
     smask = fitted(picture(ini.get("Stamp", "MaskName")), rs, os.path.join(work, "smask.miff"))
     reference = through_mask(step3, simage, smask, rs, os.path.join(work, "reference.miff"))
 
-    # The text and the footer band are painted over in both. Both are
-    # softened alike over 1.5 pixels (a tenth of a millimetre): which of two
-    # neighbouring pixels a scaled picture repeats at a step is the
-    # renderer's choice.
+    # The text and the footer band are left out.
     cut = min(text[1], height - 140) - 10
-    blank = ["-fill", "white", "-draw", "rectangle 0,%d %d,%d" % (cut, width, height), "-blur", "0x1.5"]
-    a, b = os.path.join(work, "a.miff"), os.path.join(work, "b.miff")
-    run("convert", rendered, *blank, a)
-    run("convert", reference, *blank, b)
-    result = subprocess.run(["compare", "-metric", "PSNR", a, b, "null:"], capture_output=True, text=True)
-    first = result.stderr.split()[0]
-    psnr = 99.0 if first == "inf" else float(first)
+    a, b, psnr = compare_above(rendered, reference, cut, work)
     assert psnr >= 30, "album: PSNR %.1f dB against the composition" % psnr
 
     tolerance = 300 * 0.5 / 25.4 + 1

@@ -813,7 +813,9 @@ TEST_F(ModesPrints, AlbumFitsWherePostcardFills)
         ASSERT_TRUE(job.Print(c.name));
         FILE* f = fopen(kAreas, "a");
         ASSERT_NE(f, nullptr);
-        fprintf(f, "%s %ld %ld %ld %ld\n", c.name, target.left, target.top, target.right, target.bottom);
+        RECT printable = job.page.wnd.GetPrinterPrintableRect();
+        fprintf(f, "%s %ld %ld %ld %ld %ld %ld %ld %ld\n", c.name, target.left, target.top, target.right,
+                target.bottom, printable.left, printable.top, printable.right, printable.bottom);
         fclose(f);
     }
 }

@@ -320,6 +320,53 @@ TEST(Drawing, BandsDrawWhatOneCallDraws)
     }
 }
 
+// A part of a bottom-up picture is the one counted from the picture's top
+// (a part off the middle shows where it is taken from), in one call or in
+// bands, at its size or shrunk in memory first.
+TEST(Drawing, PartCountedFromTheTop)
+{
+    const int w = 2100, h = 2000;   // two bands
+    BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB}};
+    // Row y from the top in red and green, the column's low bits in blue.
+    std::vector<DWORD> pixels((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[(size_t)(h - 1 - y) * w + x] = (DWORD)(y << 8 | (x & 0xFF));
+    const RECT src = {100, 300, 400, 700};
+    struct Case {
+        int dw, dh;
+        BOOL banded, prescale;
+    } cases[] = {{300, 400, FALSE, FALSE}, {300, 400, TRUE, FALSE}, {150, 200, FALSE, TRUE}, {150, 200, TRUE, TRUE}};
+    for (const Case& c : cases) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* out = nullptr;
+        HBITMAP target = CreateDib(dc, c.dw, c.dh, 32, &out);
+        HGDIOBJ old = SelectObject(dc, target);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        RECT dst = {0, 0, c.dw, c.dh};
+        EXPECT_GT(StretchDibBanded(dc, dst, src, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY, c.banded, FALSE,
+                                   c.prescale),
+                  0);
+        GdiFlush();
+        int wrong = 0, firstRow = -1, lastRow = -1;
+        for (int y = 0; y < c.dh; ++y) {
+            DWORD p = ((const DWORD*)out)[(size_t)(c.dh - 1 - y) * c.dw];
+            int row = (int)(p >> 8 & 0xFFFF);
+            wrong += row < src.top || row >= src.bottom;
+            if (c.dw == src.right - src.left)
+                wrong += row != src.top + y || (p & 0xFF) != (DWORD)(src.left & 0xFF);
+            lastRow = row;
+            if (y == 0)
+                firstRow = row;
+        }
+        EXPECT_EQ(wrong, 0) << c.dw << "x" << c.dh << " banded " << c.banded << ": rows " << firstRow << " to "
+                            << lastRow;
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
+}
+
 // A shrunk picture averages only the pixels that are not masked.
 TEST(Drawing, ShrinkLeavesMaskedPixelsOut)
 {
