@@ -402,22 +402,22 @@ CSize PictureSize(const std::string& path)
     return size;
 }
 
+BOOL CALLBACK FindShownDialog(HWND w, LPARAM out)
+{
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0) {
+        *(HWND*)out = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Cancels the first progress dialog this thread shows.
 void CALLBACK CancelProgress(HWND, UINT, UINT_PTR id, DWORD)
 {
     HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM out) {
-            char cls[32] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0) {
-                *(HWND*)out = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&dialog);
+    EnumThreadWindows(GetCurrentThreadId(), FindShownDialog, (LPARAM)&dialog);
     if (dialog) {
         KillTimer(nullptr, id);
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

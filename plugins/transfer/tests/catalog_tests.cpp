@@ -158,6 +158,12 @@ TEST_F(CameraCatalog, WithoutTimesTheThumbnailsAreWrittenAsTheCameraGaveThem)
     EXPECT_EQ(ReadBytes(first + "PIC00002.jpg"), thumb);
 }
 
+void CALLBACK PullTheCable(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    CameraFolder::Detach();
+}
+
 TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
 {
     Bytes thumb = Fixture("thumb.jpg");
@@ -189,10 +195,7 @@ TEST_F(CameraCatalog, FailuresHalfWayAreShownAndLeaveOnlyWholeFiles)
         // The loop runs the window's messages after each item: a timer
         // pulls the cable there.
         if (c.detachWhileLoading)
-            SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
-                KillTimer(nullptr, id);
-                CameraFolder::Detach();
-            });
+            SetTimer(nullptr, 0, 1, PullTheCable);
         EXPECT_EQ(cat->LoadCameraThumbnails(), c.result);
         EXPECT_EQ(cat->shown, std::vector<int>{c.result});
         // Pulled while loading: how far it came varies, but nothing is half

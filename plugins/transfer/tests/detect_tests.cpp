@@ -416,20 +416,20 @@ void Photograph(HWND window, const std::string& name)
     EXPECT_TRUE(canvas.SavePng(folder + "\\" + name + ".png"));
 }
 
+BOOL CALLBACK FindLastShownDialog(HWND w, LPARAM out)
+{
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0)
+        *(HWND*)out = w;
+    return TRUE;
+}
+
 // Photographs the thread's visible dialog and cancels it.
 void CALLBACK ShootModal(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM out) {
-            char cls[16] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0)
-                *(HWND*)out = w;
-            return TRUE;
-        },
-        (LPARAM)&found);
+    EnumThreadWindows(GetCurrentThreadId(), FindLastShownDialog, (LPARAM)&found);
     if (!found)
         return;
     KillTimer(nullptr, timer);

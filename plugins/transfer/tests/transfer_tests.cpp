@@ -787,8 +787,9 @@ TEST(TransferKill, KilledRunsLeaveOnlyWholeFiles)
             ++whole;
             auto s = sources.find(NameOf(f));
             EXPECT_NE(s, sources.end()) << f;
-            if (s != sources.end())
+            if (s != sources.end()) {
                 EXPECT_EQ(ReadBytes(f), ReadBytes(s->second)) << f;
+            }
         }
         return whole;
     };

@@ -406,6 +406,20 @@ TEST_F(Window, AnArrivedDriveShowsInTheFolderTree)
 
 namespace {
 
+DWORD typeWhileShown;
+
+// Notes the album type while a dialog over the frame shows, and closes it.
+void CALLBACK NoteTypeAndCancel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND active = GetActiveWindow();
+    CMainFrame* f = FindFrame();
+    if (active && f && active != f->m_hWnd) {
+        KemGetAlbumValue("AlbumType", &typeWhileShown);
+        KillTimer(nullptr, id);
+        PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
 TEST_F(Window, PropertiesOfTheMediaPagePutTheAlbumTypeBack)
 {
     std::string card = "R:\\XFRWIN\\PROPS";
@@ -422,17 +436,8 @@ TEST_F(Window, PropertiesOfTheMediaPagePutTheAlbumTypeBack)
     ASSERT_TRUE(PumpUntil([&] { return catalog.GetSelectedCount() == 1 && frame->IsPropertiesEnabled(); }));
     // The dialog is closed as soon as it shows; whatever it did, the type
     // the destination pane follows is the one from before.
-    static DWORD typeWhileShown;
     typeWhileShown = 99;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND active = GetActiveWindow();
-        CMainFrame* f = FindFrame();
-        if (active && f && active != f->m_hWnd) {
-            KemGetAlbumValue("AlbumType", &typeWhileShown);
-            KillTimer(nullptr, id);
-            PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
-        }
-    });
+    SetTimer(nullptr, 0, 50, NoteTypeAndCancel);
     frame->SendMessage(WM_COMMAND, 100, 0);
     EXPECT_EQ(typeWhileShown, 1u);
     DWORD type = 99;

@@ -211,8 +211,8 @@ HRESULT CImgFile::Overwrite()
         }
     }
     // A new IFD is written in node order: tag order.
-    std::sort(g_overwriteNodes, node,
-              [](const tagTAGNODE& a, const tagTAGNODE& b) { return a.dwTag < b.dwTag; });
+    std::stable_sort(g_overwriteNodes, node,
+                     [](const tagTAGNODE& a, const tagTAGNODE& b) { return a.dwTag < b.dwTag; });
     *node = {TAGNODE_END, 0, NULL, 0, 0};
 
     tagOUTBUF out = {};

@@ -115,8 +115,9 @@ TEST(AutoFixCorrection, ReportsAStepARowUpToTwentyAndStopsOnCancel)
             EXPECT_FALSE(c.picture ? AutoFixCorrect(&bm, raw.pixels.data(), Record, (LONG_PTR)&q)
                                    : AutoFixCorrectFrame(&bm, raw.pixels.data(), Record, (LONG_PTR)&q));
             EXPECT_EQ(at + 1, (int)q.calls.size());
-            if (at == 0)
+            if (at == 0) {
                 EXPECT_EQ(std::vector<BYTE>(raw.pixels.size(), 90), raw.pixels);
+            }
         }
     }
 }

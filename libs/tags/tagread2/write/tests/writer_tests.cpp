@@ -475,8 +475,9 @@ TEST(Overwrite, AddsAMissingExifIfdOrSaysWhyNot)
         Bytes before = ReadAll(path);
         SetLastError(0);
         EXPECT_EQ(OverwriteDateAndComment(path, 3), none ? E_FAIL : S_OK);
-        if (none)
+        if (none) {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+        }
         if (none) {
             EXPECT_EQ(ReadAll(path), before);
             continue;
