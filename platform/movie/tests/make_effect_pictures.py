@@ -15,14 +15,27 @@ import os
 import subprocess
 import sys
 
+
+
+def modulate_hue(hue):
+    """ImageMagick's -modulate hue percentage for the effect's hue (a turn
+    of 5 hue / 3 percent of a half turn). A turn back is given as the same
+    turn forward: ImageMagick's HSL to RGB makes black of a hue that lands
+    a hair below 0 (a reddish pixel turned back to red)."""
+    percent = 100 + 5 * hue / 3
+    while percent < 100:
+        percent += 200
+    return percent
+
+
 CASES = []   # (case, effect, (p1, p2, p3), ImageMagick options)
 for k in (3, 7, 15):
     r = (k - 1) // 2
     CASES.append((f"blur{k}", "blur", (k, 0, 0), ["-blur", f"{r}x{k / 4}"]))
     CASES.append((f"shrp{k}", "shrp", (k, 0, 0), ["-unsharp", f"{r}x{k / 4}+1+0"]))
     CASES.append((f"edge{k}", "edge", (k, 0, 0), ["-edge", str(r)]))
-for h, s, l in ((20, 150, 80), (-60, 0, 130), (60, 200, 200), (-37, 60, 40), (0, 100, 100)):
-    CASES.append((f"hslb{h}_{s}_{l}", "hslb", (h, s, l), ["-modulate", f"{l},{s},{100 + 5 * h / 3}"]))
+for h, s, l in ((20, 150, 80), (-60, 0, 130), (60, 200, 200), (-37, 60, 40), (-10, 130, 90), (0, 100, 100)):
+    CASES.append((f"hslb{h}_{s}_{l}", "hslb", (h, s, l), ["-modulate", f"{l},{s},{modulate_hue(h)}"]))
 for b, c in ((30, -20), (-50, 60), (100, 100), (0, 0)):
     CASES.append((f"brco{b}_{c}", "brco", (b, c, 0), ["-brightness-contrast", f"{b}x{c}"]))
 for rm, gm, bm in ((50, 120, 200), (100, 100, 100)):
@@ -58,4 +71,5 @@ def main():
     open("list.txt", "w").write("\n".join(lines) + "\n")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -14,6 +14,9 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "tools"))
 from bmprows import write_bmp  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "platform", "movie", "tests"))
+from make_effect_pictures import modulate_hue  # noqa: E402
+
 Q = 0.00392156862745098
 
 
@@ -114,7 +117,7 @@ SIZES = [(23, 31), (150, 101), (1, 1), (64, 5)]
 # The toolbox effects by the ImageMagick command each equals: a level L of
 # the filters is the kernel size k = 2L + 1, r = (k - 1) / 2.
 LEVELS = [("blur", 1), ("blur", 7), ("shrp", 3), ("edge", 2)]
-HSLB = [(10, 130, 90), (25, 60, 90)]
+HSLB = [(10, 130, 90), (25, 60, 90), (-10, 130, 90), (-25, 60, 90), (-60, 100, 100)]
 
 
 def effect_args(code, level):
@@ -174,7 +177,7 @@ def main(out):
             magick(src, os.path.join(out, "%s_%s_%d.bmp" % (name, code, level)), *effect_args(code, level))
         for h, sat, light in HSLB:
             magick(src, os.path.join(out, "%s_hslb_%d_%d_%d.bmp" % (name, h, sat, light)),
-                   "-modulate", "%d,%d,%s" % (light, sat, repr(100 + 5 * h / 3)))
+                   "-modulate", "%d,%d,%s" % (light, sat, repr(modulate_hue(h))))
         for w, h in SIZES:
             save(os.path.join(out, "%s_size_%d_%d.bmp" % (name, w, h)), resize(img, w, h))
 

@@ -157,7 +157,7 @@ TEST_F(PictureFilters, EffectsMatchTheirImageMagickCommands)
         _tagFltLevelParam p = {0, l.level};
         Check(l.kind, &p, std::string(l.code) + "_" + std::to_string(l.level), true, 1, {32});
     }
-    const int hslb[][3] = {{10, 130, 90}, {25, 60, 90}};
+    const int hslb[][3] = {{10, 130, 90}, {25, 60, 90}, {-10, 130, 90}, {-25, 60, 90}, {-60, 100, 100}};
     for (const auto& v : hslb) {
         _tagFltSaturationParam p = {0, v[0], v[1], v[2]};
         Check(PLGFLT_KIND_SATURATION, &p,
