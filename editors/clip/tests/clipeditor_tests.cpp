@@ -340,6 +340,74 @@ TEST(ClipEditor, FiltersUndoRedoAndSave)
     EXPECT_TRUE(Exists(saved));
 }
 
+TEST(ClipEditor, CompressedSoundIsSavedAsStored)
+{
+    // ADPCM sound under pictures, and MP3 sound under pictures (laid
+    // together here), turned and saved as a ".mov": the sound stays as it
+    // was stored.
+    {
+        std::string fixtures = Here() + "\\..\\fixtures\\kemmovie_movies\\";
+        KemMovie pictures = nullptr, song = nullptr, both = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((fixtures + "mjpeg_pcm.mov").c_str(), &pictures));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile((fixtures + "mpeg1_l3.mp3").c_str(), &song));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovie(600, &both));
+        KemMovieInfo pi = {}, si = {};
+        KemGetMovieInfo(pictures, &pi);
+        KemGetMovieInfo(song, &si);
+        LONG v = 0, a = 0;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieTrack(both, 160, 120, 0, &v));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewTrackMedia(both, v, KEM_MEDIA_VIDEO, 600));
+        ASSERT_EQ(KEMMOVIE_OK, KemInsertTrackSegment(pictures, KemGetMovieIndTrackType(pictures, 1, KEM_MEDIA_VIDEO),
+                                                     0, pi.duration, both, v, 0));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieTrack(both, 0, 0, 0x100, &a));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewTrackMedia(both, a, KEM_MEDIA_SOUND, 44100));
+        ASSERT_EQ(KEMMOVIE_OK, KemInsertTrackSegment(song, 1, 0, si.duration, both, a, 0));
+        ASSERT_EQ(KEMMOVIE_OK, KemFlattenMovie(both, (OutFolder() + "\\mjpeg_mp3.mov").c_str(), 0));
+        KemDisposeMovie(both);
+        KemDisposeMovie(song);
+        KemDisposeMovie(pictures);
+    }
+    const struct {
+        std::string path;
+        DWORD format;
+    } cases[] = {
+        {Fresh("mjpeg_adpcm.avi", "mjpeg_adpcm.avi"), KEM_SOUND_MS(2)},
+        {OutFolder() + "\\mjpeg_mp3.mov", KEMMOVIE_FOURCC('.', 'm', 'p', '3')},
+    };
+    for (const auto& c : cases) {
+        Host host;
+        const std::string& path = c.path;
+        const char* name = path.c_str() + path.rfind('\\') + 1;
+        CCEFrameWnd* frame = Open(host, path);
+        ASSERT_TRUE(frame) << name;
+        Apply(frame, PLGFLT_KIND_ROTATE);
+        std::string saved = OutFolder() + "\\saved_" + name + ".mov";
+        DeleteFileA(saved.c_str());
+        ASSERT_TRUE(frame->SaveInto(saved.c_str())) << name;
+        CloseAndWait(frame, Host::s_notices.size() + 1);
+        KemMovie a = nullptr, b = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(path.c_str(), &a));
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(saved.c_str(), &b)) << name;
+        LONG sa = KemGetMovieIndTrackType(a, 1, KEM_MEDIA_SOUND), sb = KemGetMovieIndTrackType(b, 1, KEM_MEDIA_SOUND);
+        ASSERT_TRUE(sa && sb) << name;
+        KemSampleDescription d = {};
+        ASSERT_EQ(KEMMOVIE_OK, KemGetSampleDescription(b, sb, 1, &d));
+        EXPECT_EQ(c.format, d.dataFormat) << name;
+        LONG na = 0, nb = 0;
+        ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(a, sa, nullptr, &na));
+        ASSERT_EQ(KEMMOVIE_OK, KemGetMediaInfo(b, sb, nullptr, &nb));
+        DWORD bytesA = 0, bytesB = 0, len = 0;
+        for (LONG i = 1; i <= na; ++i)
+            bytesA += KemGetMediaSample(a, sa, i, nullptr, 0, &len, nullptr) == KEMMOVIE_OK ? len : 0;
+        for (LONG i = 1; i <= nb; ++i)
+            bytesB += KemGetMediaSample(b, sb, i, nullptr, 0, &len, nullptr) == KEMMOVIE_OK ? len : 0;
+        EXPECT_EQ(bytesA, bytesB) << name;
+        EXPECT_NEAR((double)Read(path).ms, (double)Read(saved).ms, 2) << name;   // (a 600th of a second)
+        KemDisposeMovie(a);
+        KemDisposeMovie(b);
+    }
+}
+
 TEST(ClipEditor, FrameByFrameShowsProgressAndCancelStopsIt)
 {
     Host host;
