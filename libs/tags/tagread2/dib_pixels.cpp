@@ -169,6 +169,13 @@ int ResizeByNN3(void* dst, int x0, int y0, int dstWidth, int dstHeight, int dstB
         return 0;
     size_t dstStride = DibStride(dstWidth, dstBytes), srcStride = DibStride(srcWidth, srcBytes);
     double cHalf = colFactor > 1.0 ? 0.5 : 0.0, rHalf = rowFactor > 1.0 ? 0.5 : 0.0;
+    // Each column's source byte offset, worked out once for all rows (-1:
+    // the column lies outside the source).
+    std::vector<ptrdiff_t> cols((size_t)(dstWidth > 0 ? dstWidth : 0));
+    for (int x = 0; x < dstWidth; x++) {
+        int sx = (int)((x - x0) * colFactor + cHalf);
+        cols[(size_t)x] = sx < 0 || sx >= srcWidth ? -1 : (ptrdiff_t)sx * srcBytes;
+    }
     for (int y = 0; y < dstHeight; y++) {
         int sy = (int)((y - y0) * rowFactor + rHalf);
         if (sy < 0 || sy >= srcHeight)
@@ -176,10 +183,10 @@ int ResizeByNN3(void* dst, int x0, int y0, int dstWidth, int dstHeight, int dstB
         const BYTE* s = (const BYTE*)src + (size_t)(srcHeight - 1 - sy) * srcStride;
         BYTE* d = (BYTE*)dst + (size_t)(dstHeight - 1 - y) * dstStride;
         for (int x = 0; x < dstWidth; x++) {
-            int sx = (int)((x - x0) * colFactor + cHalf);
-            if (sx < 0 || sx >= srcWidth)
+            ptrdiff_t at = cols[(size_t)x];
+            if (at < 0)
                 continue;
-            const BYTE* p = s + (size_t)sx * srcBytes;
+            const BYTE* p = s + at;
             BYTE* q = d + (size_t)x * dstBytes;
             q[0] = p[0]; q[1] = p[1]; q[2] = p[2];
         }

@@ -233,9 +233,12 @@ HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, i
     if (s.ReadParams(addr, (UINT64)size) != IJL_OK || !FrameOk(s.props))
         return E_FAIL;
     int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight;
-    size_t bytes = DibStride(W, 3) * (size_t)H;
+    size_t stride = DibStride(W, 3), bytes = stride * (size_t)H;
     thread_local std::vector<BYTE> scratch;
-    scratch.assign(bytes, 0);
+    // Only pixels are read from the scratch rows (their padding is never
+    // copied), so they are not cleared for each picture.
+    if (scratch.size() < bytes)
+        scratch.resize(bytes);
     HGLOBAL mem = NULL;
     if (s.ReadInto(scratch.data(), W, H, true, IJL_JBUFF_READWHOLEIMAGE) == IJL_OK) {
         if (W > width || H > height) {
@@ -243,7 +246,8 @@ HRESULT EmbeddedJpegThumbnail(CImgFormatImpl* impl, void** hglobal, int width, i
         } else {
             BYTE* rows;
             if ((mem = MakePackedDib(W, H, &rows)) != NULL)
-                memcpy(rows, scratch.data(), bytes);
+                for (int y = 0; y < H; y++)
+                    memcpy(rows + stride * y, scratch.data() + stride * y, (size_t)W * 3);
         }
     }
     // A large embedded picture's rows are not kept for the next one.
