@@ -162,13 +162,15 @@ struct Found {
 
 using kemcat::LowerKey;
 
-std::string NameOf(IShellFolder* folder, LPCITEMIDLIST child, DWORD flags)
+typedef CKemShellOperator::CItemIDList CItemIDList;
+
+std::string NameOf(IShellFolder* folder, const CItemIDList& child, DWORD flags)
 {
     STRRET ret = {};
     if (FAILED(folder->GetDisplayNameOf(child, flags, &ret)))
         return std::string();
     CString s;
-    CKemShellOperator::CItemIDList(child).STRRET2STR(s, &ret);
+    child.STRRET2STR(s, &ret);
     if (ret.uType == STRRET_WSTR)
         CoTaskMemFree(ret.pOleStr);
     return std::string((LPCSTR)s);
@@ -181,7 +183,7 @@ std::string NameOf(IShellFolder* folder, LPCITEMIDLIST child, DWORD flags)
 // that extension; a name the rule does not explain is asked file by file.
 class DisplayNames {
 public:
-    std::string Get(IShellFolder* folder, LPCITEMIDLIST child, const std::string& parsing)
+    std::string Get(IShellFolder* folder, const CItemIDList& child, const std::string& parsing)
     {
         const unsigned char* dot = _mbsrchr((const unsigned char*)parsing.c_str(), '.');
         // Names that begin with their only dot keep it whatever the rule.
@@ -224,7 +226,7 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
         }
         // A file's path is its folder's path and its parsing name in the
         // folder: asked of the bound folder, not parsed from the desktop.
-        CKemShellOperator::CItemIDList base(folderList);
+        CItemIDList base(folderList);
         CString folderPath;
         IEnumIDList* items = nullptr;
         if (base.GetPath(folderPath) && folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items) == S_OK && items) {
@@ -235,22 +237,25 @@ void EnumIDList(CKemThumbnailCatalogCtrl::tagFolderSearchProcParam* p, IShellFol
             LPITEMIDLIST child = nullptr;
             ULONG fetched = 0;
             while (p->bRun && items->Next(1, &child, &fetched) == S_OK && fetched == 1) {
+                // The element is used as the shell gave it (no copy) and
+                // freed with `element`.
+                CItemIDList element;
+                element.Attach(child);
                 LPCITEMIDLIST c = child;
                 ULONG attr = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_BROWSABLE;
                 if (SUCCEEDED(folder->GetAttributesOf(1, &c, &attr)) && (attr & SFGAO_FILESYSTEM) &&
                     !(attr & (SFGAO_FOLDER | SFGAO_BROWSABLE))) {
-                    std::string parsing = NameOf(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING);
+                    std::string parsing = NameOf(folder, element, SHGDN_INFOLDER | SHGDN_FORPARSING);
                     if (!parsing.empty()) {
                         Found item;
                         item.path = prefix + parsing;
-                        item.name = names.Get(folder, child, parsing);
+                        item.name = names.Get(folder, element, parsing);
                         item.key = LowerKey(item.path);
                         item.record = -1;
-                        item.pidl = (base + CKemShellOperator::CItemIDList(child)).Detach();
+                        item.pidl = (base + element).Detach();
                         found.push_back(std::move(item));
                     }
                 }
-                CoTaskMemFree(child);
             }
             items->Release();
         }
