@@ -624,6 +624,51 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
     KemSetAlbumValue("CurrentFolder", folder);
 }
 
+// The buttons by the number of chosen sounds: ten leave Add disabled with a
+// file selected; one selected sound can be removed but not moved.
+TEST(SoundDialog, ButtonsFollowTheChosenSounds)
+{
+    ASSERT_TRUE(SlideImportMgr());
+    CString folder;
+    KemGetAlbumValue("CurrentFolder", folder);
+    DWORD oldType = 0;
+    KemGetAlbumValue("AlbumType", &oldType);
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    KemSetAlbumValue("CurrentFolder", Export("").c_str());
+    struct Case {
+        int sounds;
+        bool add, remove, up, down;
+    } cases[] = {{10, false, true, false, true}, {1, true, true, false, false}};
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (int i = 1; i <= c.sounds; ++i)
+            values.push_back({"Sound" + std::to_string(i), Export(i % 2 ? "tone4.wav" : "tone6.wav")});
+        SoundValues set(values);
+        CWnd owner;
+        owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
+        SoundDialogRun run;
+        CSelectSoundDlg dialog(&owner);
+        run.dialog = &dialog;
+        s_run = &run;
+        ::SetTimer(nullptr, 0, 20, &LookAndClose);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        s_run = nullptr;
+        ASSERT_TRUE(run.done);
+        int chosen = 0;
+        for (const std::string& slot : run.slots)
+            chosen += !slot.empty();
+        EXPECT_EQ(chosen, c.sounds);
+        EXPECT_FALSE(run.files.empty());
+        EXPECT_EQ(run.add, c.add) << c.sounds;
+        EXPECT_EQ(run.remove, c.remove) << c.sounds;
+        EXPECT_EQ(run.up, c.up) << c.sounds;
+        EXPECT_EQ(run.down, c.down) << c.sounds;
+        owner.DestroyWindow();
+    }
+    KemSetAlbumValue("AlbumType", oldType);
+    KemSetAlbumValue("CurrentFolder", folder);
+}
+
 // The working JPEGs are saved in the export format described "jpeg": in
 // every glossary language exactly one format is described so.
 TEST(Glossary, OneExportFormatIsDescribedJpegInEveryLanguage)
