@@ -15,5 +15,8 @@ HBITMAP CreateDib32(int width, int height, void** bits);
 HBITMAP SmoothResizeBitmap(HBITMAP source, int width, int height);
 // Multiplies red, green and blue of one pixel by `factor`.
 void ScalePixel(HDC dc, int x, int y, double factor);
+// The same on a 32-bit DIB section's own pixels (x, y from the top left);
+// a point outside it is left alone.
+void ScaleDibPixel(const DIBSECTION& dib, int x, int y, double factor);
 
 #endif

@@ -267,9 +267,20 @@ BOOL CWebAlbumModel::FillCell(const char* path, WEBALBUM_CELL* cell)
     m_pImporter->CloseImage(image);
 
     HBITMAP picture = NULL;
+    // The whole picture is needed only to publish a raw one; a thumbnail
+    // comes from a decode reduced as far as it still covers 160 x 120.
+    SIZE full = {0, 0};
     if (ok) {
         SetLastError(0);
-        picture = KemGetImage(path, FALSE, TRUE, m_pProgressOwner, FALSE);
+        if (raw) {
+            picture = KemGetImage(path, FALSE, TRUE, m_pProgressOwner, FALSE);
+        } else {
+            CSize whole(0, 0);
+            int reduction = 1;
+            picture = KemGetImageToShow(path, TRUE, m_pProgressOwner, 0, CSize(160, 120), &whole, &reduction);
+            full.cx = whole.cx;
+            full.cy = whole.cy;
+        }
         if (!picture) {
             error.Set(GetLastError() ? GetLastError() : ERROR_BAD_FORMAT);
             ok = FALSE;
@@ -294,8 +305,12 @@ BOOL CWebAlbumModel::FillCell(const char* path, WEBALBUM_CELL* cell)
     if (ok) {
         BITMAP bm;
         GetObjectA(picture, sizeof bm, &bm);
+        if (full.cx <= 0 || full.cy <= 0) {
+            full.cx = bm.bmWidth;
+            full.cy = bm.bmHeight;
+        }
         int w, h;
-        GetThumbnailSize(bm.bmWidth, bm.bmHeight, &w, &h);
+        GetThumbnailSize(full.cx, full.cy, &w, &h);
         if (w != bm.bmWidth || h != bm.bmHeight) {
             HBITMAP small = ResizeBitmap(picture, w, h);
             if (!small) {

@@ -435,11 +435,19 @@ BOOL CWebAlbumCanvas::DrawPage(HDC dc, HBITMAP pageTemplate, int page, const REC
         {0.83, bottom + 1, x + 3, right + 1, right + 1, y + 2, bottom},
         {0.94, bottom + 2, x + 4, right + 2, right + 2, y + 3, bottom + 1},
     };
+    // On the view's own pixels when the DC holds a DIB section (thousands of
+    // pixels a page), else through the DC.
+    DIBSECTION view;
+    HGDIOBJ held = GetCurrentObject(dc, OBJ_BITMAP);
+    BOOL direct = held && GetObjectA(held, sizeof view, &view) == sizeof view && view.dsBm.bmBits &&
+                  view.dsBm.bmBitsPixel == 32;
+    if (direct)
+        GdiFlush();
     for (const Shade& s : shades) {
         for (int i = s.rowFrom; i <= s.rowTo; ++i)
-            ScalePixel(dc, i, s.row, s.factor);
+            direct ? ScaleDibPixel(view, i, s.row, s.factor) : ScalePixel(dc, i, s.row, s.factor);
         for (int j = s.columnFrom; j <= s.columnTo; ++j)
-            ScalePixel(dc, s.column, j, s.factor);
+            direct ? ScaleDibPixel(view, s.column, j, s.factor) : ScalePixel(dc, s.column, j, s.factor);
     }
     char number[32];
     wsprintfA(number, "%d / %d", page + 1, GetPageCount());

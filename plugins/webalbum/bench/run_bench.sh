@@ -43,10 +43,10 @@ rm -rf "$BENCH/magick"; mkdir -p "$BENCH/magick"
 t0=$(now)
 for f in $FILES; do
   b=$(basename "$f" .jpg)
-  convert "$f" -auto-orient -resize '800x800>' -quality 75 "$BENCH/magick/$b.jpg"
-  convert "$f" -auto-orient -thumbnail '160x120>' "$BENCH/magick/$b-cell.bmp"
-  convert "$BENCH/magick/$b-cell.bmp" -resize 80x60 -background white -gravity center -extent 88x66 \
-    "$BENCH/magick/$b-thumb.jpg"
+  # One decode a picture, as the album makes one.
+  convert "$f" -auto-orient \( +clone -resize '800x800>' -quality 75 -write "$BENCH/magick/$b.jpg" +delete \) \
+    -thumbnail '160x120>' -write "$BENCH/magick/$b-cell.bmp" \
+    -resize 80x60 -background white -gravity center -extent 88x66 "$BENCH/magick/$b-thumb.jpg"
 done
 t1=$(now)
 printf 'ImageMagick, 100 pictures turned, fitted and thumbnailed: %.0f ms\n' "$(ms "$t0" "$t1")"

@@ -62,6 +62,7 @@ int Album(int argc, char** argv)
     double t2 = Now();
     printf("add %d pictures: %.0f ms\nwrite the album: %.0f ms\ntotal: %.0f ms\n", argc - 3, t1 - t0, t2 - t1,
            t2 - t0);
+    fflush(stdout);
     return 0;
 }
 
@@ -78,6 +79,7 @@ int Drop(int argc, char** argv)
     double t1 = Now();
     printf("drop %d pictures until drawn: %.0f ms (%.1f ms a picture), %d added\n", argc - 2, t1 - t0,
            (t1 - t0) / (argc - 2), canvas.GetImageCount());
+    fflush(stdout);
     canvas.DestroyWindow();
     parent.DestroyWindow();
     return 0;
@@ -103,6 +105,7 @@ int Refresh(int rounds, const char* picture)
         best = t < best ? t : best;
     }
     printf("Refresh of the four-page view of 5 x 5 pages at 1600 x 1200: %.1f ms (best of %d)\n", best, rounds);
+    fflush(stdout);
     canvas.DestroyWindow();
     parent.DestroyWindow();
     return 0;
@@ -112,6 +115,7 @@ int Refresh(int rounds, const char* picture)
 
 int main(int argc, char** argv)
 {
+    OleInitialize(nullptr);
     SetWebAlbumMessageBox(&Quiet);
     if (argc >= 4 && strcmp(argv[1], "album") == 0)
         return Album(argc, argv);
