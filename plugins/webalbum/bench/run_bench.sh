@@ -59,7 +59,13 @@ printf 'djpeg, 100 full decodes: %.0f ms\n' "$(ms "$t0" "$t1")"
 WINFILES=()
 for f in $FILES; do WINFILES+=("$(winpath "$f")"); done
 cd "$BUILD/tests/webalbum"
-"$KEM_WINE" "$PROGRAM" album "$(winpath "$BENCH/album")" "${WINFILES[@]}" | tr -d '\r'
-"$KEM_WINE" "$PROGRAM" drop "${WINFILES[@]}" | tr -d '\r'
-"$KEM_WINE" "$PROGRAM" refresh 5 "$(winpath "$BENCH/pictures/p000.jpg")" | tr -d '\r'
+for mode in album drop refresh; do
+  case $mode in
+    album) args=(album "$(winpath "$BENCH/album")" "${WINFILES[@]}") ;;
+    drop) args=(drop "${WINFILES[@]}") ;;
+    refresh) args=(refresh 5 "$(winpath "$BENCH/pictures/p000.jpg")") ;;
+  esac
+  "$KEM_WINE" "$PROGRAM" "${args[@]}" > "$BENCH/$mode.out" 2>&1 || echo "$mode: exited with $?"
+  tr -d '\r' < "$BENCH/$mode.out"
+done
 echo "load after: $(uptime)"

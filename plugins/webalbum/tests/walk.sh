@@ -3,7 +3,7 @@
 # HTML Album, pictures added from the source pane, files dragged onto a cell
 # and a cell onto another, rows, columns and thumbnail size, the title
 # restyled from a double click, a comment, a tile background, a turn, the
-# three views, Confirm (the prefix's HTML handler is a recorder, never a
+# picture editor on a copy, the three views, Confirm (the prefix's HTML handler is a recorder, never a
 # browser), Save As and closing. Screenshots go to
 # build/tests/screens/webalbum-*.png, the saved album to build/home/walk-album.
 # By hand, after a build and the tests' fixtures, when no test runs:
@@ -197,6 +197,17 @@ shot 16-rotate-menu
 xdotool key Down sleep 0.2 key Return
 sleep 2
 shot 17-rotated
+done_at 17
+
+# ---- 10b: Edit: the picture editor opens on an upright copy of the
+# selected picture over the album; Back returns to the album
+click 570 356 1
+click 443 54 6
+check "the picture editor opens over the album" '[ -n "$(window "^Image Edit")" ]' 20
+shot 17b-editor
+click 20 25 4                               # Back
+check "the album frame is back" 'mapped "$frame"' 15
+shot 17e-edited
 done_at 17
 
 # ---- 11: the three views from the zoom slider
