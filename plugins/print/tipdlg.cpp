@@ -30,7 +30,7 @@ BOOL COpeningTipDlg::OnInitDialog()
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     m_wndText.Create(text, child | SS_LEFT | SS_NOPREFIX, CRect(62, 17, 314, 49), this);
     m_wndText.SetFont(KemGetFont(NULL, 12, 0, FALSE), FALSE);
-    m_wndCheck.CreateKem(GlossaryText(10200), CRect(62, 52, 314, 80), this, 1401, KEMBS_CHECKBOX,
+    m_wndCheck.CreateKem(GlossaryText(10200), CRect(62, 52, 314, 80), this, 1401, KEMBS_CHECKBOX | KEMBS_WORDWRAP,
                          KEM_BUTTON_STYLE | WS_TABSTOP);
     m_wndOK.CreateKem(GlossaryText(20378), CPoint(120, 87), 90, this, IDOK, KEMBS_PUSH,
                       KEM_BUTTON_STYLE | WS_TABSTOP);

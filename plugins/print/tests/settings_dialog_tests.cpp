@@ -145,15 +145,22 @@ TEST(OpeningTip, ShownUntilTheBoxIsChecked)
     {
         COpeningTipDlg tip(20069, "NoOpeningMsg_Test", host.Wnd());
         bool shown = false;
+        int secondLine = 0;
         WhenDialogShows([](CWnd* w) { return dynamic_cast<COpeningTipDlg*>(w) != nullptr; },
                         [&](CWnd* d) {
                             shown = true;
                             CKemCheckButton* box = static_cast<CKemCheckButton*>(d->GetDlgItem(1401));
+                            // The box's text is longer than its width: it wraps onto
+                            // the second line of the box instead of being cut.
+                            CRect r;
+                            box->GetClientRect(&r);
+                            secondLine = DarkPixels(box, CRect(20, r.Height() - 7, r.Width(), r.Height() - 1));
                             box->SetCheck(1);
                             d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                         });
         EXPECT_EQ(tip.DoModal(), IDOK);
         EXPECT_TRUE(shown);
+        EXPECT_GT(secondLine, 20);
     }
     DWORD value = 0;
     ASSERT_TRUE(KemGetRegValue(HKEY_CURRENT_USER, key, "NoOpeningMsg_Test", &value));

@@ -313,3 +313,31 @@ void ListJob(const char* name, int pages, const char* list)
     fprintf(f, "%s %d %s\n", name, pages, JobMark(name).c_str());
     fclose(f);
 }
+
+// A window as it draws itself for WM_PRINTCLIENT (its background and what
+// it draws between its controls), and its pixels darker than mid grey
+// in a rectangle of it.
+int DarkPixels(CWnd* pane, const RECT& area)
+{
+    CRect client;
+    pane->GetClientRect(&client);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    void* bits = nullptr;
+    HBITMAP target = CreateDib(memory, client.Width(), client.Height(), 32, &bits);
+    HGDIOBJ old = ::SelectObject(memory, target);
+    pane->SendMessage(WM_PRINTCLIENT, (WPARAM)memory, PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
+    int dark = 0;
+    for (int y = area.top; y < area.bottom && y < client.Height(); ++y)
+        for (int x = area.left; x < area.right && x < client.Width(); ++x) {
+            DWORD p = ((const DWORD*)bits)[(size_t)(client.Height() - 1 - y) * client.Width() + x];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
+                ++dark;
+        }
+    ::SelectObject(memory, old);
+    ::DeleteObject(target);
+    ::DeleteDC(memory);
+    return dark;
+}

@@ -120,6 +120,10 @@ std::string Glossary(UINT id);
 // Saves the window as the screen shows it into a BMP file.
 void SaveWindow(HWND wnd, const char* path);
 
+// The pixels darker than mid grey in a rectangle of the window's own
+// WM_PRINTCLIENT drawing.
+int DarkPixels(CWnd* wnd, const RECT& area);
+
 // The test command added the PDF queue (KEM_PRINT_QUEUE=PDF).
 bool HasPrintQueue();
 // The mark printed on a job's pages, by which the check finds the job's
