@@ -10,6 +10,7 @@
 #include <plghub1.h>
 #include "picturesize.h"
 
+#include <algorithm>
 #include <deque>
 #include <string.h>
 #include <string>
@@ -367,4 +368,30 @@ TEST_F(Cells, ALockedOrDeletedPublishedFileFailsTheAlbum)
     // A target on a drive that does not exist makes nothing.
     EXPECT_FALSE(m_model.WriteAlbum("Q:\\nowhere\\album", nullptr, 0));
     m_model.OnEditorClosed(FALSE);
+}
+
+// A volume that fills up half way through the album fails it, and nothing
+// of it is left behind. T: is a 4 MB memory volume in the test prefix;
+// a filler leaves it room for part of the album only.
+TEST_F(Cells, AFullVolumeFailsTheAlbum)
+{
+    ULARGE_INTEGER freeBytes;
+    if (!GetDiskFreeSpaceExA("T:\\", &freeBytes, nullptr, nullptr) || freeBytes.QuadPart > (64u << 20))
+        GTEST_SKIP() << "T: is not a small volume here";
+    ASSERT_EQ(Add("orient6.jpg"), 0);
+    const char* filler = "T:\\album-filler.bin";
+    HANDLE h = CreateFileA(filler, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<char> zeros(4096);
+    ULONGLONG room = freeBytes.QuadPart > 8192 ? freeBytes.QuadPart - 8192 : 0;
+    for (ULONGLONG done = 0; done < room;) {
+        DWORD part = (DWORD)std::min<ULONGLONG>(room - done, zeros.size()), wrote = 0;
+        if (!WriteFile(h, zeros.data(), part, &wrote, NULL) || wrote == 0)
+            break;
+        done += wrote;
+    }
+    CloseHandle(h);
+    EXPECT_FALSE(m_model.WriteAlbum("T:\\album", nullptr, 0));
+    EXPECT_FALSE(Exists("T:\\album"));
+    EXPECT_TRUE(DeleteFileA(filler));
 }
