@@ -110,9 +110,11 @@ prepare_prefix() {
 # up. A test pulls a card by renaming its "card" folder (the letter's link
 # then leads nowhere), puts it back by renaming it again, and sends
 # WM_DEVICECHANGE itself. T: is a fixed drive on a 4 MB memory volume
-# (where this user may mount one), for writes that find the disk full.
+# (where this user may mount one), for writes that find the disk full;
+# U: is a read-only memory volume, for writes that are refused.
 CARD_MOUNT=
 SMALL_MOUNT=
+READONLY_MOUNT=
 map_cards() {
   local dd="$WINEPREFIX/dosdevices" cards="$BUILD/cards"
   mkdir -p "$cards/r" "$cards/s"
@@ -125,9 +127,15 @@ map_cards() {
      mount -t tmpfs -o size=4m tmpfs "$cards/t" 2>/dev/null; then
     SMALL_MOUNT="$cards/t"
   fi
+  mkdir -p "$cards/u"
+  if [ "$(id -u)" -eq 0 ] && ! mountpoint -q "$cards/u" &&
+     mount -t tmpfs -o size=1m,ro tmpfs "$cards/u" 2>/dev/null; then
+    READONLY_MOUNT="$cards/u"
+  fi
   ln -sfn "$cards/r/card" "$dd/r:"
   ln -sfn "$cards/s/card" "$dd/s:"
   ln -sfn "$cards/t" "$dd/t:"
+  ln -sfn "$cards/u" "$dd/u:"
   if ! grep -q '^"s:"="floppy"' "$WINEPREFIX/system.reg" 2>/dev/null; then
     local l
     for l in r: s:; do
@@ -214,6 +222,7 @@ stop_all() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$CARD_MOUNT" ] && umount "$CARD_MOUNT" 2>/dev/null || true
   [ -n "$SMALL_MOUNT" ] && umount "$SMALL_MOUNT" 2>/dev/null || true
+  [ -n "$READONLY_MOUNT" ] && umount "$READONLY_MOUNT" 2>/dev/null || true
   kem_print_queue_leave
 }
 

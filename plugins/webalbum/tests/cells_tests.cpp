@@ -395,3 +395,19 @@ TEST_F(Cells, AFullVolumeFailsTheAlbum)
     EXPECT_FALSE(Exists("T:\\album"));
     EXPECT_TRUE(DeleteFileA(filler));
 }
+
+// A target on a volume that refuses writes fails the album cleanly. U: is
+// a read-only memory volume in the test prefix.
+TEST_F(Cells, AReadOnlyVolumeFailsTheAlbum)
+{
+    HANDLE probe = CreateFileA("U:\\probe.txt", GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "U: takes writes here";
+    }
+    if (GetFileAttributesA("U:\\") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no U: here";
+    ASSERT_EQ(Add("orient6.jpg"), 0);
+    EXPECT_FALSE(m_model.WriteAlbum("U:\\album", nullptr, 0));
+    EXPECT_FALSE(Exists("U:\\album"));
+}
