@@ -152,6 +152,7 @@ private:
     void ClearMarks();
     void GiveFocusBack();
     void InvalidateItem(int index);
+    RECT ItemReach(int index) const;
     void Paint(HDC hdc, const RECT& update);
     void DrawItem(HDC hdc, int index, const RECT& cell);
     bool ListOpen() const;

@@ -6,6 +6,7 @@
 #include <kemuictl/skin.h>
 #include <kemuictl/dialog.h>
 #include <kemuictl/ctrlwnd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include "ctl_util.h"
@@ -202,12 +203,33 @@ int CKemToolBar::ItemHitTest(POINT pt) const
     return -1;
 }
 
+// An item's cell widened to what its drawing reaches: the caption under
+// a cell runs wider than the cell, and a long one wider than the pitch.
+RECT CKemToolBar::ItemReach(int index) const
+{
+    RECT r = {0, 0, 0, 0};
+    if (!GetItemRect(index, &r))
+        return r;
+    int half = (kPitch - kCellWidth) / 2;
+    const Item& item = m_items[index];
+    if (item.hasImages && item.hasText) {
+        HDC screen = ::GetDC(nullptr);
+        HGDIOBJ oldFont = ::SelectObject(screen, KemGetFont(nullptr, 12, 0, FALSE)->GetSafeHandle());
+        RECT size = {0, 0, 0, 0};
+        ::DrawTextA(screen, item.text.c_str(), -1, &size, DT_SINGLELINE | DT_CALCRECT);
+        ::SelectObject(screen, oldFont);
+        ::ReleaseDC(nullptr, screen);
+        // a pop-up's caption moves 4 pixels left and its triangle follows it
+        half = std::max(half, (int)(size.right - (r.right - r.left)) / 2 + 12);
+    }
+    InflateRect(&r, half, 0);
+    return r;
+}
+
 void CKemToolBar::InvalidateItem(int index)
 {
-    RECT r;
-    if (m_hWnd && GetItemRect(index, &r)) {
-        // the caption under a cell runs wider than the cell
-        InflateRect(&r, (kPitch - kCellWidth) / 2, 0);
+    if (m_hWnd && index >= 0 && index < (int)m_items.size()) {
+        RECT r = ItemReach(index);
         ::InvalidateRect(m_hWnd, &r, FALSE);
     }
 }
@@ -280,10 +302,9 @@ void CKemToolBar::Paint(HDC hdc, const RECT& update)
         });
     }
     for (int i = 0; i < (int)m_items.size(); ++i) {
-        RECT cell, wide, meet;
+        RECT cell, meet;
         GetItemRect(i, &cell);
-        wide = cell;
-        InflateRect(&wide, (kPitch - kCellWidth) / 2, 0);
+        RECT wide = ItemReach(i);
         if (IntersectRect(&meet, &wide, &update))
             DrawItem(face.dc(), i, cell);
     }

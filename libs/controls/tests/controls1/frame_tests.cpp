@@ -307,6 +307,40 @@ TEST(MenuBar, ItemCellsFromTheLeftAndRightJustified)
     row.DestroyWindow();
 }
 
+// A caption wider than the pitch reaches over its neighbour's place; a
+// repaint of the neighbour alone redraws it there instead of wiping it.
+TEST(MenuBar, AWideCaptionSurvivesItsNeighboursRepaint)
+{
+    CWnd& parent = Parent();
+    bool wasVisible = parent.IsWindowVisible() != FALSE;
+    parent.ShowWindow(SW_SHOWNA);
+    CKemToolBar row;
+    ASSERT_TRUE(row.CreateEx(0, "KemToolBar", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 62, parent.m_hWnd, nullptr));
+    row.InsertMenu(0, 0, 60, "x", &kToolBar, 0);
+    row.InsertMenu(1, 0, 61, "A caption far wider than the pitch between items", &kToolBar, 0);
+    auto inkLeftOfTheFirstCell = [&row]() {
+        HDC dc = ::GetDC(row.m_hWnd);
+        int ink = 0;
+        for (int y = 46; y < 62; ++y)
+            for (int x = 10; x < 40; ++x)
+                if (::GetPixel(dc, x, y) == RGB(255, 255, 255))
+                    ++ink;
+        ::ReleaseDC(row.m_hWnd, dc);
+        return ink;
+    };
+    row.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    int whole = inkLeftOfTheFirstCell();
+    EXPECT_GT(whole, 0) << "the wide caption reaches left of the first cell";
+    RECT first;
+    ASSERT_TRUE(row.GetItemRect(0, &first));
+    InflateRect(&first, 14, 0);
+    row.RedrawWindow(&first, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(inkLeftOfTheFirstCell(), whole);
+    row.DestroyWindow();
+    if (!wasVisible)
+        parent.ShowWindow(SW_HIDE);
+}
+
 TEST(MenuBar, KeysWithoutEnabledItemsSelectNothing)
 {
     Shared();
