@@ -1,6 +1,7 @@
 // The QuickTime container: atoms of 32- or 64-bit sizes, 'moov' anywhere
 // among the top-level atoms, tracks with their sample tables.
 #include "movie_internal.h"
+#include <algorithm>
 #include <string.h>
 
 namespace {
@@ -316,10 +317,22 @@ bool ReadTrack(KemMovieRec* m, const Atom& trak)
         for (DWORD c = first; c <= last && sample < total; ++c) {
             ULONGLONG off = wide ? KemBe64(chunks + 8 * (c - 1)) : KemBe32(chunks + 4 * (c - 1));
             if (sound) {
+                // The chunk's audio frames, a run of the time table at a
+                // time: the counts come from the file and may be huge.
                 ULONGLONG frames = 0;
-                DWORD delta;
-                for (DWORD k = 0; k < perChunk && sample < total && nextDelta(&delta); ++k, ++sample)
-                    frames += delta;
+                for (ULONGLONG k = 0; k < perChunk && sample < total;) {
+                    if (sttsLeft == 0) {
+                        if (sttsIndex + 1 >= nStts)
+                            break;
+                        sttsLeft = KemBe32(stts + 8 * ++sttsIndex);
+                        continue;
+                    }
+                    ULONGLONG run = std::min<ULONGLONG>(std::min<ULONGLONG>(perChunk - k, total - sample), sttsLeft);
+                    frames += run * KemBe32(stts + 8 * sttsIndex + 4);
+                    sttsLeft -= (DWORD)run;
+                    k += run;
+                    sample += run;
+                }
                 ULONGLONG packets = (frames + sd->framesPerPacket - 1) / sd->framesPerPacket;
                 ULONGLONG bytes = packets * sd->bytesPerPacket;
                 if (!b.Has(off, bytes) || bytes > 0xFFFFFFFFull)

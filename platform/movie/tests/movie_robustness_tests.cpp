@@ -93,4 +93,83 @@ TEST(MovieRobustness, MutatedFilesNeitherCrashNorReadOutside)
     }
 }
 
+// Big-endian atoms for a movie made in place.
+void Be32(std::vector<BYTE>& v, DWORD x)
+{
+    for (int k = 24; k >= 0; k -= 8)
+        v.push_back((BYTE)(x >> k));
+}
+
+std::vector<BYTE> Atom(const char* type, const std::vector<BYTE>& body)
+{
+    std::vector<BYTE> a;
+    Be32(a, (DWORD)(8 + body.size()));
+    a.insert(a.end(), type, type + 4);
+    a.insert(a.end(), body.begin(), body.end());
+    return a;
+}
+
+std::vector<BYTE> Cat(std::initializer_list<std::vector<BYTE>> parts)
+{
+    std::vector<BYTE> v;
+    for (const auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+// A sound track whose tables claim billions of audio frames in every chunk
+// (a packet of 4,294,967,295 frames in one byte): a small file is read at
+// once, a chunk at a time, not frame by frame.
+TEST(MovieRobustness, HugeFrameCountsInASmallFileAreReadAtOnce)
+{
+    const DWORD kChunks = 1000, kMany = 0xFFFFFFFF;
+    std::vector<BYTE> mvhd(100, 0), mdhd(24, 0), hdlr(24, 0), entry;
+    mvhd[15] = 100;                                 // time scale 100
+    mdhd[15] = 100;
+    memcpy(&hdlr[8], "soun", 4);
+    Be32(entry, 52);
+    entry.insert(entry.end(), {'a', 'b', 'c', 'd', 0, 0, 0, 0, 0, 0, 0, 1});
+    entry.insert(entry.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 16, 0, 0, 0, 0});
+    Be32(entry, 8000u << 16);
+    Be32(entry, kMany);                             // frames a packet
+    Be32(entry, 1);
+    Be32(entry, 1);                                 // bytes a packet
+    Be32(entry, 2);
+    std::vector<BYTE> stsd(4, 0), stts(4, 0), stsc(4, 0), stsz(4, 0), stco(4, 0);
+    Be32(stsd, 1);
+    stsd.insert(stsd.end(), entry.begin(), entry.end());
+    Be32(stts, kChunks);
+    for (DWORD i = 0; i < kChunks; ++i) {
+        Be32(stts, kMany);
+        Be32(stts, 1);
+    }
+    Be32(stsc, 1);
+    Be32(stsc, 1);
+    Be32(stsc, kMany);                              // frames a chunk
+    Be32(stsc, 1);
+    Be32(stsz, 1);
+    Be32(stsz, kMany);
+    Be32(stco, kChunks);
+    for (DWORD i = 0; i < kChunks; ++i)
+        Be32(stco, 0);
+    std::vector<BYTE> stbl = Atom("stbl", Cat({Atom("stsd", stsd), Atom("stts", stts), Atom("stsc", stsc),
+                                               Atom("stsz", stsz), Atom("stco", stco)}));
+    std::vector<BYTE> file = Atom(
+        "moov", Cat({Atom("mvhd", mvhd),
+                     Atom("trak", Atom("mdia", Cat({Atom("mdhd", mdhd), Atom("hdlr", hdlr),
+                                                    Atom("minf", stbl)})))}));
+    KemMovieRec m;
+    m.bytes.data = file.data();
+    m.bytes.size = file.size();
+    ASSERT_EQ(KEMMOVIE_OK, KemReadMovie(&m));
+    const KemTrack* t = KemSoundTrack(&m);
+    ASSERT_TRUE(t);
+    // Each chunk takes one run of the time table: one packet, one byte.
+    ASSERT_EQ(kChunks, t->samples.size());
+    for (const KemSample& s : t->samples) {
+        EXPECT_EQ(1u, s.size);
+        EXPECT_EQ((KemTimeValue)kMany, s.duration);
+    }
+}
+
 } // namespace
