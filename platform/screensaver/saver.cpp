@@ -347,7 +347,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int)
     char mode = 'c';
     if (*p == '/' || *p == '-') {
         mode = (char)(p[1] | 0x20);
-        p += 2;
+        p += p[1] ? 2 : 1;      // a bare switch sign ends the line
     }
     switch (mode) {
     case 's':
