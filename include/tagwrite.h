@@ -63,6 +63,13 @@ TAGREAD2_API HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFor
 TAGREAD2_API HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
                                        const CImgFormat* coded);
 
+// The JPEG file saved, coded anew from the picture in the file source, made
+// to keep everything else source held (as CarryJpegSegments) and replaced
+// through a temporary file beside it. TRUE with nothing changed when either
+// file is no JPEG; FALSE with the last error set when a file cannot be read
+// or written or source's segments cannot be walked (saved stays as it was).
+TAGREAD2_API BOOL CarryJpegSegmentsFile(const char* source, const char* saved);
+
 } // extern "C"
 
 #endif

@@ -522,37 +522,6 @@ int CMainFrame::SetExifOrientation(LPCSTR path, const PLGIP_FORMATINFO* format, 
     return 1;
 }
 
-namespace {
-
-// A JPEG coded anew keeps what its file held besides the picture: the
-// other segments (colour profile, XMP, comments, camera blocks), the Exif
-// block with the maker's note in place and the new sizes and thumbnail,
-// and what followed the end of the picture. Other pictures stay as saved.
-bool CarryOldSegments(LPCSTR path, LPCSTR saved)
-{
-    IIF_EXIF::tagOUTBUF out = {};
-    bool ok = true;
-    {
-        CImgFile old, coded;
-        if (old.MapToMemory(path, 0) != S_OK || coded.MapToMemory(saved, 0) != S_OK)
-            return false;
-        const BYTE* a = static_cast<const BYTE*>(old.GetBaseAddr());
-        const BYTE* b = static_cast<const BYTE*>(coded.GetBaseAddr());
-        if (old.GetDataSize() < 2 || a[0] != 0xFF || a[1] != 0xD8 || coded.GetDataSize() < 2 ||
-            b[0] != 0xFF || b[1] != 0xD8)
-            return true;
-        ok = CarryJpegSegments(&out, &old, &coded) == S_OK;
-    }
-    if (!ok)
-        ::SetLastError(ERROR_INVALID_DATA);
-    ok = ok && KemReplaceFileBytes(saved, "brw", out.pBase, out.dwUsed);
-    if (out.pBase)
-        ::VirtualFree(out.pBase, 0, MEM_RELEASE);
-    return ok;
-}
-
-}  // namespace
-
 // The picture is decoded turned and saved beside itself under a temporary
 // name, which then replaces it; the picture's own Exif block (date and
 // other tags) goes into the new file. The original stays whole until the
@@ -599,7 +568,10 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
             exporter->ReleaseExifInfoBuffer(index, buffer);
         if (!saved)
             error = ErrorText(code, 10115);
-        else if (!CarryOldSegments(path, temp))
+        // A JPEG coded anew keeps what its file held besides the picture
+        // (colour profile, XMP, comments, camera blocks, the maker's note in
+        // place, what followed the end of the picture).
+        else if (!CarryJpegSegmentsFile(path, temp))
             error = ErrorText(::GetLastError(), 10115);
         else if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             error = ErrorText(::GetLastError(), 10115);

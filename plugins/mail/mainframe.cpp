@@ -12,6 +12,8 @@
 #include <plghub1.h>
 #include <plghub2.h>
 #include <plgflt.h>
+#include <tagwrite.h>
+#include <picturesave.h>
 #include <fnputil.h>
 #include <imm.h>
 #include <shellapi.h>
@@ -29,6 +31,31 @@ enum {
 
 const DWORD kChild = WS_CHILD | WS_VISIBLE;
 const PLG_EXIFTAGID kTagOrientation = 274;
+
+// The picture at path replaced by its turned pixels: saved beside it in the
+// export format (with its Exif block when it has one), given the segments
+// of the old file that the new one lacks (colour profile, XMP, IPTC,
+// comments, the Exif block with the maker's note in place, what followed
+// the end of the picture), marked upright (1) when it carries tags, and
+// renamed over it. Anything failing leaves the picture as
+// it was.
+BOOL SaveTurnedPicture(CMediaExportPlgMgr* exporter, int format, BOOL exif, const CString& path,
+                       const BITMAPINFO* header, void* bits)
+{
+    void* buffer = exif ? exporter->LoadExifInfoBuffer2(format, path, 2) : nullptr;
+    if (exif && !buffer) return FALSE;
+    CString folder = path;
+    int slash = folder.ReverseFind('\\');
+    folder = slash > 0 ? folder.Left(slash) : CString(".");
+    char temp[MAX_PATH] = "";
+    BOOL ok = ::GetTempFileNameA(folder, "rot", 0, temp) != 0;
+    ok = ok && exporter->SaveImage(format, temp, header, &bits, 598, 0, buffer, 0, nullptr, 0);
+    if (buffer) exporter->ReleaseExifInfoBuffer(format, buffer);
+    ok = ok && CarryJpegSegmentsFile(path, temp) && KemMarkSavedUpright(exporter, format, temp) &&
+         MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok && temp[0]) ::DeleteFileA(temp);
+    return ok;
+}
 
 // The progress of the preparation into the "Processing images..." dialog.
 BOOL PrepareProgress(int percent, void* user)
@@ -446,8 +473,10 @@ void CMainFrame::OnRotate(UINT command)
             exporter->ReleaseExifInfoBuffer(format, buffer);
         }
     } else if (ok && format >= 0) {
-        // The pixels turn; a picture with Exif keeps it, upright (1).
-        HBITMAP picture = KemGetImage(path, TRUE, FALSE, nullptr, FALSE);
+        // The pixels turn. They are taken as the picture is shown, so that a
+        // mirrored orientation keeps its mirror; the file written is upright
+        // (1) and keeps everything else the picture held.
+        HBITMAP picture = KemGetImage(path, FALSE, FALSE, nullptr, FALSE);
         PLGFLT_FILTERINFO info = {};
         HPLGFILTER filter = picture ? filters->EnumFilter(&info, PLGFLT_KIND_ROTATE, 1) : nullptr;
         _tagFltRotateParam param = {0, (DWORD)RotationDegrees(command)};
@@ -460,24 +489,7 @@ void CMainFrame::OnRotate(UINT command)
         if (turned && GetObjectA(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
             BITMAPINFO header = {};
             header.bmiHeader = dib.dsBmih;
-            void* bits = dib.dsBm.bmBits;
-            void* buffer = exif ? exporter->LoadExifInfoBuffer2(format, path, 2) : nullptr;
-            if (!exif || buffer) {
-                PLGIXP_EXIFINFO item = {};
-                item.dwTag = kTagOrientation;
-                item.dwType = 3;
-                item.dwCount = 1;
-                item.value.w[0] = 1;
-                if (buffer) exporter->SetExifInfoBuffer(format, buffer, kTagOrientation, &item);
-                // Written beside the picture first, so a failed save keeps it.
-                CString temp = path + ".rot";
-                if (exporter->SaveImage(format, temp, &header, &bits, 598, 0, buffer, 0, nullptr, 0) &&
-                    MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING))
-                    ok = TRUE;
-                else
-                    ::DeleteFileA(temp);
-            }
-            if (buffer) exporter->ReleaseExifInfoBuffer(format, buffer);
+            ok = SaveTurnedPicture(exporter, format, exif, path, &header, dib.dsBm.bmBits);
         }
         if (picture) DeleteObject(picture);
     }

@@ -20,3 +20,9 @@ exiftool -q -overwrite_original -DateTimeOriginal='2004:06:01 10:20:30' "$out/ex
 convert "$out/exifnoorient.jpg" -rotate 90 -quality 95 "$out/exifnoorient_rot90.jpg"
 convert -size 64x40 gradient:white-black -fill red -draw 'rectangle 0,0 15,9' "BMP3:$out/pattern.bmp"
 convert "$out/pattern.bmp" -rotate 90 "BMP3:$out/pattern_rot90.bmp"
+# Camera pictures (Exif with the maker's note and GPS, XMP, IPTC, a colour
+# profile, a comment, a preview behind the picture) whose pixels Rotate
+# turns: one without an orientation and one mirrored (2).
+camera=$(dirname "$0")/../../../tools/camera_jpeg.py
+python3 "$camera" make "$out/camera.jpg" 320 240
+python3 "$camera" make "$out/camera_o2.jpg" 320 240 2

@@ -139,6 +139,18 @@ protected:
     }
     CAttachmentCatalogCtrl& List() { return m_frame->GetComposePane()->GetAttachmentList(); }
     std::string Unsent(const char* rest) { return m_base + "\\work\\Mail\\Unsent\\" + rest; }
+    // The attachment whose path holds name selected alone, once the list
+    // shows count items (it reads its folders again after each turn).
+    void Select(const char* name, int count)
+    {
+        PumpUntil([&] { return List().GetItemCount() == count; });
+        for (int i = 0; i < List().GetItemCount(); ++i) {
+            CKemThumbnailCatalogCtrl::tagStore store = {};
+            if (List().GetItemStore(i, store) && store.lpszPath && strstr(store.lpszPath, name))
+                List().SetItemSingleSelect(i);
+        }
+        Pump();
+    }
     std::string Copy(const char* name, const char* as)
     {
         std::string to = m_base + "\\" + as;
@@ -465,16 +477,7 @@ TEST_F(MailWindows, RotateRewritesTheTagOrTurnsThePixels)
                 bmp = Copy("pattern.bmp", "PATTERN.BMP");
     ASSERT_TRUE(Open({exif, bare, bmp}));
     ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() == 3; }));
-    auto select = [&](const char* name) {
-        // The list reads its folders again after each turn.
-        PumpUntil([&] { return List().GetItemCount() == 3; });
-        for (int i = 0; i < List().GetItemCount(); ++i) {
-            CKemThumbnailCatalogCtrl::tagStore store = {};
-            if (List().GetItemStore(i, store) && store.lpszPath && strstr(store.lpszPath, name))
-                List().SetItemSingleSelect(i);
-        }
-        Pump();
-    };
+    auto select = [&](const char* name) { Select(name, 3); };
     std::string copyExif = Unsent("000000\\EXIF1.JPG"), copyBare = Unsent("000000\\BARE.JPG"),
                 copyBmp = Unsent("000000\\PATTERN.BMP");
     // Exif orientation 1 turned clockwise: only the tag changes.
@@ -502,6 +505,37 @@ TEST_F(MailWindows, RotateRewritesTheTagOrTurnsThePixels)
     EXPECT_EQ(bmpReference.width, bmpTurned.width);
     EXPECT_TRUE(bmpReference.bytes == bmpTurned.bytes);
     EXPECT_FALSE(Exists(copyBmp + ".rot"));
+}
+
+// Camera pictures whose pixels turn, one of them mirrored: the files written
+// are kept in "turned" for mail_turned_outside_tools, which finds in them
+// every tag, the maker's note, the colour profile and the trailer of the
+// source and the shown picture turned.
+TEST_F(MailWindows, RotatedPixelsKeepWhatTheCameraWrote)
+{
+    std::string camera = Copy("camera.jpg", "CAMERA.JPG"), mirrored = Copy("camera_o2.jpg", "CAMERA_O2.JPG");
+    ASSERT_TRUE(Open({camera, mirrored}));
+    ASSERT_TRUE(PumpUntil([&] { return List().GetItemCount() == 2; }));
+    // What an earlier run left is gone before anything is turned.
+    std::string out = Here() + "\\turned";
+    CreateDirectoryA(out.c_str(), nullptr);
+    for (const char* name : {"\\camera.jpg", "\\camera_o2.jpg"}) DeleteFileA((out + name).c_str());
+    for (const char* name : {"CAMERA.JPG", "CAMERA_O2.JPG"}) {
+        Select(name, 2);
+        m_frame->SendMessage(WM_COMMAND, MAIL_ID_ROTATE_CW);
+        std::string turned = Unsent("000000\\") + name, keep = out + "\\" + name;
+        EXPECT_EQ(1, ExifWord(turned, 274)) << name;
+        CharLowerA(&keep[out.size() + 1]);
+        ASSERT_TRUE(CopyFileA(turned.c_str(), keep.c_str(), FALSE)) << name;
+    }
+    // Nothing but the two pictures is left in the attachment folder.
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(Unsent("000000\\*").c_str(), &found);
+    int files = 0;
+    for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &found))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    EXPECT_EQ(2, files);
 }
 
 TEST_F(MailWindows, RemovingAnAccountKeepsTheChosenSender)

@@ -193,3 +193,28 @@ HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, co
     ok = ok && Append(out, now + nowScan, nowEnd - nowScan) && Append(out, old + oldEnd, oldSize - oldEnd);
     return ok && !out->bOverflow ? S_OK : E_FAIL;
 }
+
+BOOL CarryJpegSegmentsFile(const char* source, const char* saved)
+{
+    IIF_EXIF::tagOUTBUF out = {};
+    {
+        CImgFile old, coded;
+        if (!source || !saved || old.MapToMemory(source, 0) != S_OK || coded.MapToMemory(saved, 0) != S_OK)
+            return FALSE;
+        const BYTE* a = static_cast<const BYTE*>(old.GetBaseAddr());
+        const BYTE* b = static_cast<const BYTE*>(coded.GetBaseAddr());
+        if (old.GetDataSize() < 2 || a[0] != 0xFF || a[1] != 0xD8 || coded.GetDataSize() < 2 || b[0] != 0xFF ||
+            b[1] != 0xD8)
+            return TRUE;
+        if (CarryJpegSegments(&out, &old, &coded) != S_OK) {
+            OutRelease(&out);
+            SetLastError(ERROR_INVALID_DATA);
+            return FALSE;
+        }
+    }
+    BOOL ok = KemReplaceFileBytes(saved, "tr2", out.pBase, out.dwUsed);
+    DWORD error = GetLastError();
+    OutRelease(&out);
+    SetLastError(ok ? 0 : error);
+    return ok;
+}

@@ -463,6 +463,42 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
         }
 }
 
+// The carry on files: a JPEG coded anew is replaced by the carried bytes; a
+// saved file that is no JPEG stays as it was; a source whose segments end
+// before a scan, or that is missing, fails and leaves the saved file whole.
+TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
+{
+    std::string source = WFIX + "note_plain_ii.jpg", coded = DEST + "carry_coded.jpg";
+    std::string bmp = DEST + "carry_saved.bmp", cut = DEST + "carry_cut.jpg";
+    {
+        Source src(source);
+        ASSERT_EQ(Save(coded, 0, Picture(48, 64), &src.file), S_OK);
+    }
+    IIF_EXIF::tagOUTBUF out = {};
+    {
+        Source src(source), now(coded);
+        ASSERT_EQ(CarryJpegSegments(&out, &src.file, &now.file), S_OK);
+    }
+    Bytes carried(out.pBase, out.pBase + out.dwUsed);
+    VirtualFree(out.pBase, 0, MEM_RELEASE);
+    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), coded.c_str()));
+    EXPECT_EQ(ReadAll(coded), carried);
+
+    ASSERT_EQ(Save(bmp, 4, Picture(8, 6)), S_OK);
+    Bytes plain = ReadAll(bmp);
+    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), bmp.c_str()));
+    EXPECT_EQ(ReadAll(bmp), plain);
+
+    Bytes whole = ReadAll(source);
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 400);
+    for (const std::string& from : {cut, DEST + "carry_missing.jpg"}) {
+        SCOPED_TRACE(from);
+        EXPECT_FALSE(CarryJpegSegmentsFile(from.c_str(), coded.c_str()));
+        EXPECT_NE(GetLastError(), 0u);
+        EXPECT_EQ(ReadAll(coded), carried);
+    }
+}
+
 // A TIFF structure without an Exif IFD gets one for the date and comment;
 // a JPEG without any says why it is not written.
 TEST(Overwrite, AddsAMissingExifIfdOrSaysWhyNot)
