@@ -1,6 +1,7 @@
 #include "imgutil.h"
 #include <ctype.h>
 #include "pixelops.h"
+#include "psimage.h"
 #include <plghub1.h>
 #include <plghub2.h>
 #include <plgflt.h>
@@ -610,6 +611,8 @@ struct PreparedDib {
     RECT from = {};
     HBITMAP small = NULL;
     BYTE* narrowBits = nullptr;
+    // The pixels as PostScript of our own, for a printer that takes it.
+    PostScriptImage postscript;
 
     PreparedDib() = default;
     PreparedDib(const PreparedDib&) = delete;
@@ -622,8 +625,10 @@ struct PreparedDib {
     }
 };
 
+// With `device` (the destination in device pixels) the pixels are made
+// PostScript for the printer instead of a 24-bit copy.
 void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const RECT& source, const void* pixels,
-                const BITMAPINFO* header, UINT usage, BOOL narrow, BOOL prescale)
+                const BITMAPINFO* header, UINT usage, BOOL narrow, BOOL prescale, const RECT* device = nullptr)
 {
     int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     int sw = source.right - source.left, sh = source.bottom - source.top;
@@ -652,6 +657,17 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
             SelectObject(memory, old);
         }
     }
+    if (device) {
+        // The rows as counted from the picture's top.
+        const BITMAPINFOHEADER& h = out->info.bmiHeader;
+        RECT rows = out->from;
+        if (h.biHeight > 0) {
+            rows.top = h.biHeight - out->from.bottom;
+            rows.bottom = h.biHeight - out->from.top;
+        }
+        if (EncodePostScriptImage(*device, &out->info, out->bits, rows, &out->postscript))
+            return;
+    }
     BITMAPINFOHEADER narrowHeader;
     if (narrow && Narrow32To24(&out->info.bmiHeader, (const BYTE*)out->bits, &narrowHeader, &out->narrowBits)) {
         out->info.bmiHeader = narrowHeader;
@@ -662,9 +678,23 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
 int DrawPreparedDib(HDC dc, const RECT& destination, const PreparedDib& prepared, UINT usage, DWORD rop)
 {
     const RECT& from = prepared.from;
+    if (!prepared.postscript.pieces.empty())
+        return SendPostScriptImage(dc, prepared.postscript) > 0 ? from.bottom - from.top : 0;
     return StretchDIBits(dc, destination.left, destination.top, destination.right - destination.left,
                          destination.bottom - destination.top, from.left, from.top, from.right - from.left,
                          from.bottom - from.top, prepared.bits, &prepared.info, usage, rop);
+}
+
+// Where a picture drawn with these arguments may go as PostScript: the
+// destination in device pixels (false: it is drawn with StretchDIBits).
+bool PostScriptTarget(HDC dc, const RECT& destination, UINT usage, DWORD rop, BOOL narrow, RECT* device)
+{
+    if (!narrow || usage != DIB_RGB_COLORS || rop != SRCCOPY || !CanSendPostScriptImage(dc))
+        return false;
+    *device = destination;
+    if (!LPtoDP(dc, (POINT*)device, 2))
+        return false;
+    return device->right > device->left && device->bottom > device->top;
 }
 
 }  // namespace
@@ -676,7 +706,10 @@ int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void
     int result;
     {
         PreparedDib prepared;
-        PrepareDib(memory, &prepared, destination, source, pixels, header, usage, narrow, prescale);
+        RECT device;
+        bool postscript = PostScriptTarget(dc, destination, usage, rop, narrow, &device);
+        PrepareDib(memory, &prepared, destination, source, pixels, header, usage, narrow, prescale,
+                   postscript ? &device : nullptr);
         result = DrawPreparedDib(dc, destination, prepared, usage, rop);
     }
     if (memory)
@@ -699,8 +732,11 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
     struct Band {
         BITMAPINFO part;
         const BYTE* bits;
-        RECT from, to;
+        RECT from, to, device;
+        bool postscript;
     };
+    RECT device;
+    bool postscript = PostScriptTarget(dc, destination, usage, rop, narrow, &device);
     auto band = [&](int k, Band* out) {
         int top = source.top + (int)((LONGLONG)sh * k / bands);
         int bottom = source.top + (int)((LONGLONG)sh * (k + 1) / bands);
@@ -714,6 +750,10 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
         out->bits = (const BYTE*)pixels + (size_t)(h.biHeight - bottom) * stride;
         out->from = {source.left, 0, source.right, bottom - top};
         out->to = {destination.left, dTop, destination.right, dBottom};
+        // Device pixels are the context's moved by its origin.
+        out->postscript = postscript;
+        out->device = out->to;
+        OffsetRect(&out->device, device.left - destination.left, device.top - destination.top);
         return true;
     };
     // While the device draws band k, band k + 1 is made ready on a second
@@ -725,7 +765,8 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
     bool haveNow = band(0, &now), haveAfter = false;
     if (haveNow) {
         current.reset(new PreparedDib);
-        PrepareDib(memory[0], current.get(), now.to, now.from, now.bits, &now.part, usage, narrow, prescale);
+        PrepareDib(memory[0], current.get(), now.to, now.from, now.bits, &now.part, usage, narrow, prescale,
+                   now.postscript ? &now.device : nullptr);
     }
     int result = 0;
     for (int k = 0; k < bands; ++k) {
@@ -736,7 +777,8 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
             HDC nextMemory = memory[(k + 1) & 1];
             PreparedDib* target = next.get();
             auto make = [=] {
-                PrepareDib(nextMemory, target, after.to, after.from, after.bits, &after.part, usage, narrow, prescale);
+                PrepareDib(nextMemory, target, after.to, after.from, after.bits, &after.part, usage, narrow, prescale,
+                           after.postscript ? &after.device : nullptr);
             };
             try {
                 helper = std::thread(make);

@@ -129,7 +129,9 @@ const DWORD PRINT_BAND_BYTES = 0xF00000;
 int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const void* pixels,
                      const BITMAPINFO* header, UINT usage, DWORD rop, BOOL banded, BOOL narrow, BOOL prescale);
 // With `prescale` a shrinking draw is first stretched to the destination
-// size in memory; with `narrow` 32-bit pixels go out as 24-bit ones.
+// size in memory; with `narrow` 32-bit pixels go out as 24-bit ones, and
+// to a PostScript printer that takes it (psimage.h) as a PostScript image
+// of their own (SRCCOPY of RGB pixels), the same pixels in the same place.
 int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void* pixels, const BITMAPINFO* header,
                  UINT usage, DWORD rop, BOOL narrow, BOOL prescale);
 // A shrinking draw averages the source area of each pixel, leaving out

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <imgutil.h>
 #include <pixelops.h>
+#include <psimage.h>
+#include <stdio.h>
 #include <string.h>
 #include <memory>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -390,4 +393,133 @@ TEST(Drawing, ShrinkLeavesMaskedPixelsOut)
     SelectObject(dc, old);
     DeleteObject(target);
     DeleteDC(dc);
+}
+
+namespace {
+
+// ASCII base-85 text back to bytes (white space skipped, "z" for four
+// zeros, a short last group); false on anything else.
+bool FromBase85(const std::string& text, std::vector<BYTE>* out)
+{
+    out->clear();
+    unsigned long long v = 0;
+    int n = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '\n')
+            continue;
+        if (c == 'z' && n == 0) {
+            out->insert(out->end(), 4, 0);
+            continue;
+        }
+        if (c < '!' || c > 'u')
+            return false;
+        v = v * 85 + (c - '!');
+        if (++n == 5) {
+            for (int i = 3; i >= 0; --i)
+                out->push_back((BYTE)(v >> (8 * i)));
+            v = 0;
+            n = 0;
+        }
+    }
+    if (n == 1)
+        return false;
+    if (n) {
+        for (int i = n; i < 5; ++i)
+            v = v * 85 + 84;
+        for (int i = 3; i > 4 - n; --i)
+            out->push_back((BYTE)(v >> (8 * i)));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A picture goes to a PostScript printer as its RGB bytes, rows from the
+// top, whatever its depth, row order and the part taken; the slices made
+// on several threads join without a seam, a last group may be short, and
+// no line is too long or starts like a comment.
+TEST(PostScriptImage, RowsGoOutAsRgbFromTheTop)
+{
+    struct Case {
+        int w, h, bits;
+        bool topDown;
+        RECT rows;
+    } cases[] = {
+        {5, 3, 24, false, {0, 0, 5, 3}},               // 45 bytes: one byte in the last group
+        {7, 5, 32, true, {2, 1, 6, 4}},                // a part of a top-down picture
+        {2000, 1100, 32, false, {0, 0, 2000, 1100}},   // two slices
+        {2001, 1501, 24, false, {1, 0, 2000, 1501}},   // three slices, row padding, a short last group
+    };
+    for (const Case& c : cases) {
+        DWORD stride = DibStride(c.w, c.bits);
+        std::vector<BYTE> pixels((size_t)stride * c.h, 0xEE);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                BYTE* p = &pixels[(size_t)(c.topDown ? y : c.h - 1 - y) * stride + (size_t)x * (c.bits / 8)];
+                p[0] = (BYTE)(x * 7 + y);
+                p[1] = (BYTE)(y * 3);
+                p[2] = (BYTE)(x ^ y);
+            }
+        BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), c.w, c.topDown ? -c.h : c.h, 1, (WORD)c.bits, BI_RGB}};
+        RECT device = {10, 20, 610, 920};
+        PostScriptImage image;
+        ASSERT_TRUE(EncodePostScriptImage(device, &info, pixels.data(), c.rows, &image)) << c.w << "x" << c.h;
+        std::string text;
+        for (const std::string& piece : image.pieces)
+            text += piece;
+        int pw = c.rows.right - c.rows.left, ph = c.rows.bottom - c.rows.top;
+        char expectHead[128];
+        snprintf(expectHead, sizeof expectHead, "10 20 translate 600 900 scale");
+        EXPECT_NE(text.find(expectHead), std::string::npos);
+        snprintf(expectHead, sizeof expectHead, "/Width %d /Height %d ", pw, ph);
+        EXPECT_NE(text.find(expectHead), std::string::npos);
+        size_t begin = text.find(">> image\n"), end = text.find("~>");
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(text.substr(end), "~>\ngrestore\n");
+        begin += 9;
+        std::vector<BYTE> got;
+        ASSERT_TRUE(FromBase85(text.substr(begin, end - begin), &got)) << c.w << "x" << c.h;
+        std::vector<BYTE> expected;
+        for (int y = c.rows.top; y < c.rows.bottom; ++y)
+            for (int x = c.rows.left; x < c.rows.right; ++x)
+                expected.insert(expected.end(), {(BYTE)(x ^ y), (BYTE)(y * 3), (BYTE)(x * 7 + y)});
+        EXPECT_TRUE(got == expected) << c.w << "x" << c.h << ": " << got.size() << " bytes, " << expected.size()
+                                     << " expected";
+        size_t longest = 0, comments = 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t next = text.find('\n', at);
+            longest = std::max(longest, next - at);
+            comments += text[at] == '%';
+            at = next + 1;
+        }
+        EXPECT_LE(longest, 255u);
+        EXPECT_EQ(comments, 0u);
+    }
+}
+
+// Pictures the image cannot carry, and parts outside the picture, make
+// nothing (the caller draws them as before).
+TEST(PostScriptImage, RefusesWhatItCannotCarry)
+{
+    std::vector<BYTE> pixels(64 * 64 * 4);
+    BITMAPINFO ok = {{sizeof(BITMAPINFOHEADER), 64, 64, 1, 32, BI_RGB}};
+    BITMAPINFO shallow = ok, fields = ok;
+    shallow.bmiHeader.biBitCount = 16;
+    fields.bmiHeader.biCompression = BI_BITFIELDS;
+    RECT device = {0, 0, 100, 100}, whole = {0, 0, 64, 64};
+    struct Case {
+        const BITMAPINFO* info;
+        RECT rows, device;
+    } cases[] = {
+        {&shallow, whole, device}, {&fields, whole, device}, {&ok, {0, 0, 65, 64}, device},
+        {&ok, {0, -1, 64, 64}, device}, {&ok, {5, 5, 5, 9}, device}, {&ok, whole, {0, 0, 100, 0}},
+    };
+    PostScriptImage image;
+    EXPECT_TRUE(EncodePostScriptImage(device, &ok, pixels.data(), whole, &image));
+    for (const Case& c : cases) {
+        PostScriptImage none;
+        EXPECT_FALSE(EncodePostScriptImage(c.device, c.info, pixels.data(), c.rows, &none));
+        EXPECT_TRUE(none.pieces.empty());
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <prnhelp.h>
+#include <psimage.h>
 #include "testmode.h"
 #include <fnputil.h>
 #include <stdio.h>
@@ -159,4 +160,34 @@ TEST(Printers, DefaultQueueAndItsPage)
     EXPECT_EQ(pim, nullptr);
     EXPECT_FALSE(QueryEpsonPrinter("", port, driver, mode, 1, 0, &pim, &kind));
     free(mode);
+}
+
+// The PDF queue's PostScript driver takes pictures as PostScript of our own
+// while its context draws in device pixels without a clip; not with a clip,
+// another mapping or a world transform, and no memory context does.
+TEST(Printers, PostScriptPicturesOnlyInDevicePixelsWithoutClip)
+{
+    if (!HasQueue())
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(CanSendPostScriptImage(dc));
+    IntersectClipRect(dc, 100, 100, 200, 200);
+    EXPECT_FALSE(CanSendPostScriptImage(dc));
+    SelectClipRgn(dc, nullptr);
+    EXPECT_TRUE(CanSendPostScriptImage(dc));
+    SetMapMode(dc, MM_LOMETRIC);
+    EXPECT_FALSE(CanSendPostScriptImage(dc));
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    XFORM half = {0.5f, 0, 0, 0.5f, 0, 0};
+    SetWorldTransform(dc, &half);
+    EXPECT_FALSE(CanSendPostScriptImage(dc));
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    EXPECT_TRUE(CanSendPostScriptImage(dc));
+    HDC memory = CreateCompatibleDC(dc);
+    EXPECT_FALSE(CanSendPostScriptImage(memory));
+    DeleteDC(memory);
+    DeleteDC(dc);
 }
