@@ -199,6 +199,13 @@ void CKemThumbnailPaneWnd::OnFolderSelectChanged()
         ShowPath(FolderOf(KEM_FOLDER_CURRENT_ALBUM));
         m_wndBrowse.SetPopupMode(0);
         m_wndTab.Swap();
+    } else if (type == 1) {
+        // Another folder was chosen elsewhere (the folder tree, a dialog):
+        // the catalogue follows on the same broadcast, and the field must
+        // name the folder whose pictures it shows.
+        CString shown, current = FolderOf(KEM_FOLDER_CURRENT_FOLDER);
+        if (!current.IsEmpty() && (!m_wndBrowse.GetFolder(shown) || shown.CompareNoCase(current) != 0))
+            m_wndBrowse.SetFolder(current);
     }
 }
 

@@ -1072,6 +1072,15 @@ TEST_F(Pane, OpensInAlbumModeAndSwitchesToFolders)
     KemGetFolderPath(KEM_FOLDER_CURRENT_FOLDER, folder);
     pane.GetSelectedFolder(chosen);
     EXPECT_STREQ(folder, chosen);
+
+    // A folder chosen elsewhere while the pane is in folder mode: the field
+    // names it, as the catalogue shows it.
+    KemSetAlbumValue("CurrentFolder", "C:\\windows");
+    pane.SendMessage(WM_KEM_FOLDERSELECTCHANGED, 0, 0);
+    pane.GetSelectedFolder(chosen);
+    EXPECT_STRCASEEQ("C:\\windows", chosen);
+    EXPECT_FALSE(pane.IsAlbumMode());
+    KemSetAlbumValue("CurrentFolder", folder);
     pane.DestroyWindow();
 }
 
