@@ -104,4 +104,23 @@ public:
     CCEFrameWnd* m_pCurrent;
 };
 
+// The editor object of the library `name`, loaded into *module on the
+// caller's first use (the caller keeps it until its frame is destroyed);
+// NULL, with the library let go again, when it cannot be loaded or exports
+// no "GetInstance".
+template <class Editor>
+inline Editor* KemLoadEditor(HMODULE* module, const char* name)
+{
+    if (!*module)
+        *module = ::LoadLibraryA(name);
+    typedef void* (*GetInstance)();
+    GetInstance get = *module ? (GetInstance)(void*)::GetProcAddress(*module, "GetInstance") : nullptr;
+    Editor* editor = get ? (Editor*)get() : nullptr;
+    if (!editor && *module) {
+        ::FreeLibrary(*module);
+        *module = nullptr;
+    }
+    return editor;
+}
+
 #endif

@@ -15,6 +15,7 @@
 #include <tagwrite.h>
 #include <picturesave.h>
 #include <fnputil.h>
+#include <toolmenu.h>
 #include <imm.h>
 #include <shellapi.h>
 
@@ -229,9 +230,7 @@ BOOL CLeftPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
     case WM_NOTIFY: {
         NMHDR* header = (NMHDR*)lParam;
         CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (header && catalog && header->hwndFrom == catalog->GetSafeHwnd() &&
-            (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS ||
-             header->code == (UINT)NM_SETFOCUS || header->code == (UINT)NM_KILLFOCUS))
+        if (IsCatalogSelectionNotice(header, catalog))
             if (CMainFrame* frame = MailFrameOf(this)) frame->UpdateMenuState((int)catalog->GetSelectedCount(), header);
         break;
     }
@@ -316,20 +315,8 @@ BOOL CMainFrame::CreateClient()
 
 void CMainFrame::BuildToolMenu()
 {
-    tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    m_wndToolBar.InsertMenu(0, 0, ID_PROPERTIES, MailGloss(20429), &bar, 0);
-    m_wndToolBar.InsertMenu(1, 0x10, 0, MailGloss(20454), &bar, 1);
-    m_wndToolBar.AppendMenuItem(1, 0, MAIL_ID_ROTATE_CW, MailGloss(20457), &rows, 45);
-    m_wndToolBar.AppendMenuItem(1, 0, MAIL_ID_ROTATE_CCW, MailGloss(20456), &rows, 46);
-    m_wndToolBar.AppendMenuItem(1, 0, MAIL_ID_ROTATE_180, MailGloss(20455), &rows, 47);
-    m_wndToolBar.InsertMenu(2, 0, ID_EDIT, MailGloss(20179), &bar, 2);
-    m_wndToolBar.InsertMenu(3, 0x4010, ID_HELPMENU, MailGloss(20255), &bar, 6);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_INDEX, MailGloss(20275), &rows, 26);
-    m_wndToolBar.AppendMenuItem(3, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_WEBSITE, MailGloss(20381), &rows, 27);
-    m_wndToolBar.AppendMenuItem(3, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_ABOUT, MailGloss(20004), &rows, 29);
+    BuildPictureToolMenu(m_wndToolBar, {ID_PROPERTIES, MAIL_ID_ROTATE_CW, MAIL_ID_ROTATE_CCW, MAIL_ID_ROTATE_180,
+                                        ID_EDIT, ID_HELPMENU, ID_INDEX, ID_WEBSITE, ID_ABOUT, 0});
     SetMenuGrayed(0, TRUE);
     UpdateMenuState(0, nullptr);
 }
@@ -517,23 +504,14 @@ void CMainFrame::OnEdit()
     cs.hwndParent = m_hWnd;
     cs.cx = 800;
     cs.cy = 600;
-    typedef void* (*GetEditor)();
     if (kind == PLGMEDIA_IMAGE) {
-        if (!m_hPhotoEditor) m_hPhotoEditor = ::LoadLibraryA("PhotoEditor.dll");
-        if (!m_pPhotoEditor && m_hPhotoEditor) {
-            GetEditor get = (GetEditor)(void*)::GetProcAddress(m_hPhotoEditor, "GetInstance");
-            m_pPhotoEditor = get ? (CPhotoEditor*)get() : nullptr;
-        }
+        if (!m_pPhotoEditor) m_pPhotoEditor = KemLoadEditor<CPhotoEditor>(&m_hPhotoEditor, "PhotoEditor.dll");
         if (m_pPhotoEditor) {
             m_pPhotoEditor->Create(path, &cs, EDITOR_MODE_APPLY, false);
             return;
         }
     } else if (kind == PLGMEDIA_MOVIE) {
-        if (!m_hClipEditor) m_hClipEditor = ::LoadLibraryA("ClipEditor.dll");
-        if (!m_pClipEditor && m_hClipEditor) {
-            GetEditor get = (GetEditor)(void*)::GetProcAddress(m_hClipEditor, "GetInstance");
-            m_pClipEditor = get ? (CClipEditor*)get() : nullptr;
-        }
+        if (!m_pClipEditor) m_pClipEditor = KemLoadEditor<CClipEditor>(&m_hClipEditor, "ClipEditor.dll");
         if (m_pClipEditor) {
             m_pClipEditor->Create(path, &cs, EDITOR_MODE_APPLY);
             return;

@@ -10,6 +10,7 @@
 #include <kemuifrw/global.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/dialogs.h>
+#include <toolmenu.h>
 #include <kemuictl/draw.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -739,9 +740,7 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     case WM_NOTIFY: {
         NMHDR* header = (NMHDR*)lParam;
         CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (header && catalog && header->hwndFrom == catalog->GetSafeHwnd() &&
-            (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS ||
-             header->code == (UINT)NM_SETFOCUS || header->code == (UINT)NM_KILLFOCUS))
+        if (IsCatalogSelectionNotice(header, catalog))
             if (CMainFrame* frame = FrameOf(this))
                 frame->UpdatePropertiesMenu((int)catalog->GetSelectedCount(), header);
         break;
@@ -835,20 +834,8 @@ BOOL CMainFrame::CreateClient()
 int CMainFrame::OnCreateFrame()
 {
     SetToolCaptionImg(nullptr, nullptr, 11);
-    tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    m_wndToolBar.InsertMenu(0, 0, ID_PROPERTIES, SlideText(20429), &bar, 0);
-    m_wndToolBar.InsertMenu(1, 0x10, 0, SlideText(20454), &bar, 1);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE90, SlideText(20457), &rows, 45);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE270, SlideText(20456), &rows, 46);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE180, SlideText(20455), &rows, 47);
-    m_wndToolBar.InsertMenu(2, 0, ID_EDIT, SlideText(20179), &bar, 2);
-    m_wndToolBar.InsertMenu(3, 0x4010, 0, SlideText(20255), &bar, 6);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_INDEX, SlideText(20275), &rows, 26);
-    m_wndToolBar.AppendMenuItem(3, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_WEBSITE, SlideText(20381), &rows, 27);
-    m_wndToolBar.AppendMenuItem(3, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_ABOUT, SlideText(20004), &rows, 29);
+    BuildPictureToolMenu(m_wndToolBar, {ID_PROPERTIES, ID_ROTATE90, ID_ROTATE270, ID_ROTATE180, ID_EDIT, 0, ID_INDEX,
+                                        ID_WEBSITE, ID_ABOUT, 0});
     UINT state = m_wndToolBar.GetMenuState(0);
     if (state != (UINT)-1)
         m_wndToolBar.ModifyMenu(0, 0x01, state | MF_GRAYED, 0, nullptr, nullptr, 0);
@@ -879,19 +866,10 @@ void CMainFrame::OnEdit()
     cs.hwndParent = m_hWnd;
     cs.cx = window.Width();
     cs.cy = window.Height();
-    if (!m_hEditor) {
-        m_hEditor = ::LoadLibraryA("PhotoEditor.dll");
-        typedef CPhotoEditor* (*GetEditor)();
-        GetEditor get = m_hEditor ? (GetEditor)(void*)::GetProcAddress(m_hEditor, "GetInstance") : nullptr;
-        m_pEditor = get ? get() : nullptr;
-        if (!m_pEditor) {
-            if (m_hEditor)
-                ::FreeLibrary(m_hEditor);
-            m_hEditor = nullptr;
-            board->EndEdit(FALSE);
-            KemMessageBox(GetParentOwner(), SlideText(10046), nullptr, MB_ICONHAND);
-            return;
-        }
+    if (!m_pEditor && !(m_pEditor = KemLoadEditor<CPhotoEditor>(&m_hEditor, "PhotoEditor.dll"))) {
+        board->EndEdit(FALSE);
+        KemMessageBox(GetParentOwner(), SlideText(10046), nullptr, MB_ICONHAND);
+        return;
     }
     if (!m_pEditor->Create(path, &cs, EDITOR_MODE_APPLY, false))
         board->EndEdit(FALSE);

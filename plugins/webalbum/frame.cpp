@@ -10,6 +10,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <toolmenu.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -95,9 +96,7 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     case WM_NOTIFY: {
         NMHDR* header = (NMHDR*)lParam;
         CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (header && catalog && header->hwndFrom == catalog->GetSafeHwnd() &&
-            (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS ||
-             header->code == (UINT)NM_SETFOCUS || header->code == (UINT)NM_KILLFOCUS))
+        if (IsCatalogSelectionNotice(header, catalog))
             if (CMainFrame* frame = FrameOf(this))
                 frame->UpdatePropertiesCommand((int)catalog->GetSelectedCount(), header);
         break;
@@ -224,20 +223,8 @@ BOOL CMainFrame::CreateClient()
 int CMainFrame::OnCreateFrame()
 {
     SetToolCaptionImg(nullptr, nullptr, 4);
-    tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    m_wndToolBar.InsertMenu(0, 0, ID_PROPERTIES, WebAlbumText(20429), &bar, 0);
-    m_wndToolBar.InsertMenu(1, 0x10, 0, WebAlbumText(20454), &bar, 1);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE90, WebAlbumText(20457), &rows, 45);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE270, WebAlbumText(20456), &rows, 46);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ROTATE180, WebAlbumText(20455), &rows, 47);
-    m_wndToolBar.InsertMenu(2, 0, ID_EDIT, WebAlbumText(20179), &bar, 2);
-    m_wndToolBar.InsertMenu(3, 0x4010, 0, WebAlbumText(20255), &bar, 6);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_INDEX, WebAlbumText(20275), &rows, 26);
-    m_wndToolBar.AppendMenuItem(3, 0, (UINT)-1, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_WEBSITE, WebAlbumText(20381), &rows, 27);
-    m_wndToolBar.AppendMenuItem(3, 0, (UINT)-1, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(3, 0, ID_ABOUT, WebAlbumText(20004), &rows, 29);
+    BuildPictureToolMenu(m_wndToolBar, {ID_PROPERTIES, ID_ROTATE90, ID_ROTATE270, ID_ROTATE180, ID_EDIT, 0, ID_INDEX,
+                                        ID_WEBSITE, ID_ABOUT, (UINT)-1});
     EnableImageCommands(FALSE);
     EnablePropertiesCommand(FALSE);
     if (!CreateClient())
@@ -259,24 +246,11 @@ void CMainFrame::OnEdit()
     cs.hwndParent = m_hWnd;
     cs.cx = window.Width();
     cs.cy = window.Height();
-    if (!m_hEditor) {
-        m_hEditor = LoadLibraryA("PhotoEditor.dll");
-        if (!m_hEditor) {
-            canvas->OnEditorClosed(FALSE);
-            WebAlbumMessage(GetParentOwner(), 10046, MB_ICONHAND);
-            return;
-        }
-        // A library without the export is no editor: never called through.
-        typedef CPhotoEditor* (*GetEditor)();
-        GetEditor get = (GetEditor)(void*)GetProcAddress(m_hEditor, "GetInstance");
-        m_pEditor = get ? get() : nullptr;
-        if (!m_pEditor) {
-            FreeLibrary(m_hEditor);
-            m_hEditor = nullptr;
-            canvas->OnEditorClosed(FALSE);
-            WebAlbumMessage(GetParentOwner(), 10046, MB_ICONHAND);
-            return;
-        }
+    // A library without the export is no editor: never called through.
+    if (!m_pEditor && !(m_pEditor = KemLoadEditor<CPhotoEditor>(&m_hEditor, "PhotoEditor.dll"))) {
+        canvas->OnEditorClosed(FALSE);
+        WebAlbumMessage(GetParentOwner(), 10046, MB_ICONHAND);
+        return;
     }
     if (!m_pEditor->Create(path, &cs, EDITOR_MODE_APPLY, false))
         canvas->OnEditorClosed(FALSE);
