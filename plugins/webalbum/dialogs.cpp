@@ -253,7 +253,7 @@ BOOL CSaveAlbumDlg::OnInitDialog()
     CString media = WebAlbumText(20318);
     CKemAlbumTabCtrl::tagInfo info = {media, nullptr, {nullptr, "KEMUIB_ICON28", 0, 0}, 11, -1};
     m_wndTab.CreateKem(&info, 10, 12, 220, this, (UINT)-1, child);
-    m_wndSave.CreateKem(WebAlbumText(20463), CPoint(279, 384), 74, this, IDOK, KEMBS_LARGEPUSH, kButton);
+    m_wndSave.CreateKem(WebAlbumText(20463), CPoint(279, 384), 74, this, IDOK, KEMBS_DEFPUSH, kButton);
     m_wndCancel.CreateKem(WebAlbumText(20071), CPoint(370, 384), 74, this, IDCANCEL, KEMBS_PUSH, kButton);
     m_wndHelp.CreateKem("", CPoint(243, 384), 20, this, 103, KEMBS_PUSH, kButton);
     m_wndHelp.SetImage(&kHelpIcon);

@@ -281,11 +281,13 @@ void CWebAlbumSetView::EnableCommentsButton(BOOL enable)
 
 int CWebAlbumSetView::OnCreate()
 {
+    // Rows and Columns reach to their edits (x 107): "Columns :" is wider
+    // than 52 pixels in the labels' font and would wrap out of sight.
     static const struct {
         UINT text;
         RECT place;
     } labels[5] = {{20551, {10, 13, 100, 26}}, {20163, {10, 54, 100, 69}}, {20505, {23, 124, 75, 135}},
-                   {20458, {23, 152, 75, 175}}, {20097, {23, 180, 75, 200}}};
+                   {20458, {23, 152, 105, 175}}, {20097, {23, 180, 105, 200}}};
     for (int i = 0; i < 5; ++i)
         m_wndLabels[i].Create(WebAlbumText(labels[i].text), kChild, labels[i].place, this, 0xFFFF);
     static const tagKemImageListIndex pencil = {{nullptr, "KEMUIB_ICON16", 0, 0}, 0};

@@ -152,6 +152,23 @@ TEST(CommentDialog, EditsTheComment)
 namespace {
 
 std::vector<std::string>* s_messages;
+
+// The controls of a dialog that reach past its client area (a button whose
+// lower part the dialog's edge cuts off).
+std::vector<int> ControlsOutside(HWND dialog)
+{
+    std::vector<int> outside;
+    RECT client;
+    GetClientRect(dialog, &client);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+        if (IsWindowVisible(c) && (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom))
+            outside.push_back(GetDlgCtrlID(c));
+    }
+    return outside;
+}
 int RecordMessage(CWnd*, const char* text, UINT)
 {
     s_messages->push_back(text);
@@ -176,7 +193,9 @@ TEST(SaveAsDialog, RefusesAndAccepts)
     CSaveAlbumDlg dialog("", &owner);
     dialog.SetStartFolder(parent.c_str());
     std::string folderShown;
+    std::vector<int> outside;
     WhenDialogShows([&](HWND d) {
+        outside = ControlsOutside(d);
         CString folder;
         dialog.GetFolderTree().GetFolderPath(folder);
         folderShown = folder;
@@ -188,6 +207,7 @@ TEST(SaveAsDialog, RefusesAndAccepts)
     ASSERT_EQ(dialog.DoModal(), IDOK);
     SetWebAlbumMessageBox(nullptr);
     EXPECT_EQ(folderShown, parent);
+    EXPECT_TRUE(outside.empty()) << "control " << outside[0] << " reaches past the dialog";
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0], (const char*)WebAlbumText(10213));
     EXPECT_EQ(messages[1], (const char*)GetSystemErrMsg(123));
