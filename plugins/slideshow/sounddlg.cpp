@@ -143,7 +143,9 @@ BOOL CSelectSoundDlg::OnInitDialog()
     info.nImage = albums ? 10 : 11;
     info.nImage2 = albums ? 11 : 10;
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    m_wndTab.CreateKem(&info, 10, 12, 220, this, (UINT)-1, child);
+    // As wide as the selector below it: at 220 pixels the bold "My Albums"
+    // beside the swap part was cut to "My Album".
+    m_wndTab.CreateKem(&info, 10, 12, 267, this, (UINT)-1, child);
     m_wndSelector.CreateKem(8, 49, 269, this, (UINT)-1, child | WS_TABSTOP);
     if (albums) {
         m_wndSelector.SetPopupMode((int)type);

@@ -10,6 +10,7 @@
 #include <kemdefs.h>
 #include <kemgloss.h>
 #include <kemuifrw/albummodel.h>
+#include <kemuictl/skin.h>
 #include <algorithm>
 #include <plgbase.h>
 #include <classlib/module.h>
@@ -550,6 +551,7 @@ struct SoundDialogRun {
     std::vector<std::string> files;
     bool add = false, remove = false, up = false, down = false;
     DWORD total = 0;
+    int tabWidth = 0;
     bool done = false;
 };
 SoundDialogRun* s_run;
@@ -571,6 +573,9 @@ void CALLBACK LookAndClose(HWND, UINT, UINT_PTR id, DWORD)
     r->up = r->dialog->m_wndUp.IsWindowEnabled() != 0;
     r->down = r->dialog->m_wndDown.IsWindowEnabled() != 0;
     r->total = r->dialog->GetTotal();
+    CRect tab;
+    r->dialog->m_wndTab.GetClientRect(&tab);
+    r->tabWidth = tab.Width();
     r->dialog->SendMessage(WM_COMMAND, IDOK);
 }
 
@@ -612,6 +617,20 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
     EXPECT_TRUE(run.remove);
     EXPECT_FALSE(run.up);
     EXPECT_TRUE(run.down);
+    // Both titles the tab swaps between fit beside its icon and swap part.
+    CFont font;
+    KemGetFont(&font, 16, 700, FALSE);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font.GetSafeHandle());
+    const int room = run.tabWidth - 54 - 24 - KemGetSkinEngine()->GetAlbumTabPartSize(3).cx;
+    for (UINT title : {20343u, 20318u}) {
+        CString text = SlideText(title);
+        SIZE need = {};
+        ::GetTextExtentPoint32A(dc, text, text.GetLength(), &need);
+        EXPECT_LE(need.cx, room) << (LPCSTR)text;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
 
     CString slots[10];
     ASSERT_TRUE(ReadBackgroundSoundValues(slots));
