@@ -42,8 +42,8 @@ const PaintProbe kLauncherProbe = {"#32770", nullptr, {60, 20}, LauncherTeal};
 
 // Milliseconds from `start` until a visible window of the probe shows
 // painted, or -1 after 20 s; the window in *window (null when none
-// showed). KEM_BENCH_VERBOSE prints the time until the window was visible
-// too, under `name`.
+// showed). A non-empty KEM_BENCH_VERBOSE prints the time until the window
+// was visible too, under `name`.
 inline double WatchPainted(const PaintProbe& p, double start, const char* name, HWND* window)
 {
     double shown = -1, visible = -1;
@@ -65,7 +65,8 @@ inline double WatchPainted(const PaintProbe& p, double start, const char* name, 
         Sleep(1);
     }
     ReleaseDC(nullptr, screen);
-    if (getenv("KEM_BENCH_VERBOSE"))
+    const char* verbose = getenv("KEM_BENCH_VERBOSE");
+    if (verbose && *verbose)
         printf("  %s: visible after %.0f ms, painted after %.0f ms\n", name, visible, shown);
     return shown;
 }

@@ -3,6 +3,8 @@
 # Win32 window, in the same run, under an Xvfb of its own.
 #   app/tests/run_bench.sh [build folder] [runs]
 # It stops the prefix's wineserver when done: run it when no test runs.
+# KEM_BENCH_PROGRAM: program folders as the prefix sees them, separated by
+# spaces (for example 'Y:\bin Y:\bin-before'), timed in turns in one run.
 set -euo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
