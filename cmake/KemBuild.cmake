@@ -16,6 +16,8 @@
 #       runs a test program once more with Wine in another locale
 #   kem_add_children(DIR)
 #       adds every sub-folder of DIR that has a CMakeLists.txt
+#   kem_delay_import(NAME...)
+#       delay-load libraries for system libraries a module seldom calls
 
 include_guard(GLOBAL)
 
@@ -148,4 +150,46 @@ function(kem_locale_test name)
   add_test(NAME ${name} COMMAND ${A_PROGRAM} ${args} WORKING_DIRECTORY ${KEM_TEST_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} RUN_SERIAL TRUE
       ENVIRONMENT "KEM_LANG=${A_LOCALE}.UTF-8;${A_ENV}")
+endfunction()
+
+# kem_delay_import(NAME...): a library that binds each named system library
+# (by the name of its import library, e.g. comdlg32) at the first call into
+# it instead of when the module that links it loads. Listed before the
+# plain import library on a link line, it takes that library's place.
+# Returns the library paths in KEM_DELAY_IMPORTS. The delay-load helper
+# comes with mingw-w64's runtime.
+function(kem_delay_import)
+  set(libs)
+  foreach(name ${ARGN})
+    set(out ${CMAKE_BINARY_DIR}/delayimp/lib${name}_delay.a)
+    if(NOT EXISTS ${out})
+      find_file(KEM_IMPLIB_${name} lib${name}.a PATHS ${CMAKE_FIND_ROOT_PATH}/lib NO_DEFAULT_PATH
+                NO_CMAKE_FIND_ROOT_PATH)
+      if(NOT KEM_IMPLIB_${name})
+        message(FATAL_ERROR "no import library lib${name}.a")
+      endif()
+      execute_process(COMMAND ${CMAKE_DLLTOOL} --identify ${KEM_IMPLIB_${name}}
+                      OUTPUT_VARIABLE dll OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${KEM_IMPLIB_${name}}
+                      OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+      # The functions' thunks ("T"); 32-bit names lose their leading
+      # underscore and keep their @n, which --kill-at drops from the name
+      # looked up in the library.
+      string(REGEX MATCHALL "[0-9a-fA-F]+ T [^\n]+" thunks "${symbols}")
+      set(def "LIBRARY ${dll}\nEXPORTS\n")
+      foreach(thunk ${thunks})
+        string(REGEX REPLACE "^[0-9a-fA-F]+ T " "" symbol "${thunk}")
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+          string(REGEX REPLACE "^_" "" symbol "${symbol}")
+        endif()
+        string(APPEND def "${symbol}\n")
+      endforeach()
+      file(WRITE ${CMAKE_BINARY_DIR}/delayimp/${name}.def "${def}")
+      execute_process(COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${name}.def --dllname ${dll}
+                              --output-delaylib lib${name}_delay.a
+                      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/delayimp COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+    list(APPEND libs ${out})
+  endforeach()
+  set(KEM_DELAY_IMPORTS ${libs} PARENT_SCOPE)
 endfunction()
