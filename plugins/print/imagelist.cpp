@@ -110,26 +110,32 @@ void CImageListWnd::GetPreviewSize(int* width, int* height)
 
 BOOL CImageListWnd::GetImageBits(int image, BITMAPINFO* header, BYTE** pixels)
 {
-    if (!IsValidImage(image) || !header || !pixels)
+    if (!header || !pixels)
         return FALSE;
     *pixels = NULL;
+    HBITMAP picture = GetImageBitmap(image);
+    if (!picture)
+        return FALSE;
+    BOOL ok = CopyDibBits(picture, header, pixels);
+    DeleteObject(picture);
+    return ok;
+}
+
+HBITMAP CImageListWnd::GetImageBitmap(int image)
+{
+    if (!IsValidImage(image))
+        return NULL;
     PRINTIMAGE* info = GetImage(image);
     CString path = GetDisplayPath(image);
     HBITMAP picture = GetPrintBitmap(path, 1);
     if (!picture)
         picture = KemGetImage(path, FALSE, TRUE, NULL, FALSE);
-    if (!picture)
-        return FALSE;
-    if (info->nRotation) {
+    if (picture && info->nRotation) {
         HBITMAP turned = RotateBitmap(picture, info->nRotation);
         DeleteObject(picture);
         picture = turned;
-        if (!picture)
-            return FALSE;
     }
-    BOOL ok = CopyDibBits(picture, header, pixels);
-    DeleteObject(picture);
-    return ok;
+    return picture;
 }
 
 BOOL CImageListWnd::Redraw()

@@ -38,6 +38,9 @@ public:
     // The whole picture as the printer gets it (pending turn applied); the
     // caller frees the pixels.
     virtual BOOL GetImageBits(int image, BITMAPINFO* header, BYTE** pixels);
+    // The same picture in the DIB section it was decoded into, to print
+    // from without a copy; the caller deletes it (NULL: not read).
+    virtual HBITMAP GetImageBitmap(int image);
     virtual BOOL Redraw();
     virtual int AddFiles(const CStringList& paths, int cell, int page);
     virtual int RegisterImage(const char* path);

@@ -461,18 +461,31 @@ HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels)
     return bitmap;
 }
 
-BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels)
+BOOL DibBits(HBITMAP bitmap, BITMAPINFO* header, const BYTE** pixels)
 {
     DIBSECTION dib;
     if (!header || !pixels || !DibOf(bitmap, &dib))
         return FALSE;
     size_t size = (size_t)dib.dsBm.bmWidthBytes * dib.dsBm.bmHeight;
-    BYTE* copy = size ? CopyBlock(dib.dsBm.bmBits, size) : NULL;
-    if (!copy)
+    if (!size || size > MAXDWORD)
         return FALSE;
     memset(header, 0, sizeof *header);
     header->bmiHeader = dib.dsBmih;
     header->bmiHeader.biSizeImage = (DWORD)size;
+    *pixels = (const BYTE*)dib.dsBm.bmBits;
+    return TRUE;
+}
+
+BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels)
+{
+    BITMAPINFO found;
+    const BYTE* bits;
+    if (!header || !pixels || !DibBits(bitmap, &found, &bits))
+        return FALSE;
+    BYTE* copy = CopyBlock(bits, found.bmiHeader.biSizeImage);
+    if (!copy)
+        return FALSE;
+    *header = found;
     *pixels = copy;
     return TRUE;
 }
@@ -611,8 +624,6 @@ struct PreparedDib {
     RECT from = {};
     HBITMAP small = NULL;
     BYTE* narrowBits = nullptr;
-    // The pixels as PostScript of our own, for a printer that takes it.
-    PostScriptImage postscript;
 
     PreparedDib() = default;
     PreparedDib(const PreparedDib&) = delete;
@@ -625,10 +636,8 @@ struct PreparedDib {
     }
 };
 
-// With `device` (the destination in device pixels) the pixels are made
-// PostScript for the printer instead of a 24-bit copy.
 void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const RECT& source, const void* pixels,
-                const BITMAPINFO* header, UINT usage, BOOL narrow, BOOL prescale, const RECT* device = nullptr)
+                const BITMAPINFO* header, UINT usage, BOOL narrow, BOOL prescale)
 {
     int dw = destination.right - destination.left, dh = destination.bottom - destination.top;
     int sw = source.right - source.left, sh = source.bottom - source.top;
@@ -657,17 +666,6 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
             SelectObject(memory, old);
         }
     }
-    if (device) {
-        // The rows as counted from the picture's top.
-        const BITMAPINFOHEADER& h = out->info.bmiHeader;
-        RECT rows = out->from;
-        if (h.biHeight > 0) {
-            rows.top = h.biHeight - out->from.bottom;
-            rows.bottom = h.biHeight - out->from.top;
-        }
-        if (EncodePostScriptImage(*device, &out->info, out->bits, rows, &out->postscript))
-            return;
-    }
     BITMAPINFOHEADER narrowHeader;
     if (narrow && Narrow32To24(&out->info.bmiHeader, (const BYTE*)out->bits, &narrowHeader, &out->narrowBits)) {
         out->info.bmiHeader = narrowHeader;
@@ -678,23 +676,28 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
 int DrawPreparedDib(HDC dc, const RECT& destination, const PreparedDib& prepared, UINT usage, DWORD rop)
 {
     const RECT& from = prepared.from;
-    if (!prepared.postscript.pieces.empty())
-        return SendPostScriptImage(dc, prepared.postscript) > 0 ? from.bottom - from.top : 0;
     return StretchDIBits(dc, destination.left, destination.top, destination.right - destination.left,
                          destination.bottom - destination.top, from.left, from.top, from.right - from.left,
                          from.bottom - from.top, prepared.bits, &prepared.info, usage, rop);
 }
 
-// Where a picture drawn with these arguments may go as PostScript: the
-// destination in device pixels (false: it is drawn with StretchDIBits).
-bool PostScriptTarget(HDC dc, const RECT& destination, UINT usage, DWORD rop, BOOL narrow, RECT* device)
+// To a PostScript printer that takes it, RGB pixels drawn with SRCCOPY go
+// as a PostScript image of our own (shrunk on the way as the prescale
+// would): the result is the rows drawn, 0 when the printer refused it.
+// False when the picture is to be drawn with StretchDIBits instead.
+bool DrawAsPostScript(HDC dc, const RECT& destination, const RECT& source, const void* pixels,
+                      const BITMAPINFO* header, UINT usage, DWORD rop, BOOL narrow, int* result)
 {
     if (!narrow || usage != DIB_RGB_COLORS || rop != SRCCOPY || !CanSendPostScriptImage(dc))
         return false;
-    *device = destination;
-    if (!LPtoDP(dc, (POINT*)device, 2))
+    RECT device = destination;
+    if (!LPtoDP(dc, (POINT*)&device, 2))
         return false;
-    return device->right > device->left && device->bottom > device->top;
+    PostScriptImage image;
+    if (!EncodePostScriptImage(device, header, pixels, source, &image))
+        return false;
+    *result = SendPostScriptImage(dc, image) > 0 ? source.bottom - source.top : 0;
+    return true;
 }
 
 }  // namespace
@@ -702,14 +705,13 @@ bool PostScriptTarget(HDC dc, const RECT& destination, UINT usage, DWORD rop, BO
 int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void* pixels, const BITMAPINFO* header,
                  UINT usage, DWORD rop, BOOL narrow, BOOL prescale)
 {
-    HDC memory = prescale ? CreateCompatibleDC(dc) : NULL;
     int result;
+    if (DrawAsPostScript(dc, destination, source, pixels, header, usage, rop, narrow, &result))
+        return result;
+    HDC memory = prescale ? CreateCompatibleDC(dc) : NULL;
     {
         PreparedDib prepared;
-        RECT device;
-        bool postscript = PostScriptTarget(dc, destination, usage, rop, narrow, &device);
-        PrepareDib(memory, &prepared, destination, source, pixels, header, usage, narrow, prescale,
-                   postscript ? &device : nullptr);
+        PrepareDib(memory, &prepared, destination, source, pixels, header, usage, narrow, prescale);
         result = DrawPreparedDib(dc, destination, prepared, usage, rop);
     }
     if (memory)
@@ -721,6 +723,11 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
                      const BITMAPINFO* header, UINT usage, DWORD rop, BOOL banded, BOOL narrow, BOOL prescale)
 {
     const BITMAPINFOHEADER& h = header->bmiHeader;
+    // Bands keep each StretchDIBits call within what a driver takes; an
+    // image of our own has no such bound and goes whole.
+    int drawn;
+    if (DrawAsPostScript(dc, destination, source, pixels, header, usage, rop, narrow, &drawn))
+        return drawn > 0 ? drawn : kDrawError;
     ULONGLONG size = (ULONGLONG)DibStride(h.biWidth, h.biBitCount) * (ULONGLONG)abs(h.biHeight);
     if (!banded || size <= PRINT_BAND_BYTES || h.biHeight <= 0)
         return StretchDibEx(dc, destination, source, pixels, header, usage, rop, narrow, prescale);
@@ -732,11 +739,8 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
     struct Band {
         BITMAPINFO part;
         const BYTE* bits;
-        RECT from, to, device;
-        bool postscript;
+        RECT from, to;
     };
-    RECT device;
-    bool postscript = PostScriptTarget(dc, destination, usage, rop, narrow, &device);
     auto band = [&](int k, Band* out) {
         int top = source.top + (int)((LONGLONG)sh * k / bands);
         int bottom = source.top + (int)((LONGLONG)sh * (k + 1) / bands);
@@ -750,10 +754,6 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
         out->bits = (const BYTE*)pixels + (size_t)(h.biHeight - bottom) * stride;
         out->from = {source.left, 0, source.right, bottom - top};
         out->to = {destination.left, dTop, destination.right, dBottom};
-        // Device pixels are the context's moved by its origin.
-        out->postscript = postscript;
-        out->device = out->to;
-        OffsetRect(&out->device, device.left - destination.left, device.top - destination.top);
         return true;
     };
     // While the device draws band k, band k + 1 is made ready on a second
@@ -765,8 +765,7 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
     bool haveNow = band(0, &now), haveAfter = false;
     if (haveNow) {
         current.reset(new PreparedDib);
-        PrepareDib(memory[0], current.get(), now.to, now.from, now.bits, &now.part, usage, narrow, prescale,
-                   now.postscript ? &now.device : nullptr);
+        PrepareDib(memory[0], current.get(), now.to, now.from, now.bits, &now.part, usage, narrow, prescale);
     }
     int result = 0;
     for (int k = 0; k < bands; ++k) {
@@ -777,8 +776,7 @@ int StretchDibBanded(HDC dc, const RECT& destination, const RECT& source, const 
             HDC nextMemory = memory[(k + 1) & 1];
             PreparedDib* target = next.get();
             auto make = [=] {
-                PrepareDib(nextMemory, target, after.to, after.from, after.bits, &after.part, usage, narrow, prescale,
-                           after.postscript ? &after.device : nullptr);
+                PrepareDib(nextMemory, target, after.to, after.from, after.bits, &after.part, usage, narrow, prescale);
             };
             try {
                 helper = std::thread(make);

@@ -111,6 +111,8 @@ BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pi
 
 // The header and a malloc'ed copy of the pixels of a DIB section.
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
+// The header and the pixels of a DIB section themselves (valid while it is).
+BOOL DibBits(HBITMAP bitmap, BITMAPINFO* header, const BYTE** pixels);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader,
                   BYTE** outPixels);

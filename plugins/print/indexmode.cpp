@@ -410,11 +410,16 @@ BOOL CIndexPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
     HDC hdc = dc->GetSafeHdc();
     int first = FirstCellOfPage(page);
     BITMAPINFO shared = {};
-    BYTE* sharedPixels = NULL;
+    const BYTE* sharedPixels = NULL;
+    HBITMAP sharedPicture = NULL;
     if (IsSameImage()) {
         int image = GetImageAtCell(first);
-        if (image < 0 || !GetImageBits(image, &shared, &sharedPixels))
+        sharedPicture = image >= 0 ? GetImageBitmap(image) : NULL;
+        if (!DibBits(sharedPicture, &shared, &sharedPixels)) {
+            if (sharedPicture)
+                DeleteObject(sharedPicture);
             return FALSE;
+        }
     }
     int text = TenthInch(caps->nDpiY);
     DrawHeaderFooter(dc, printable, text, page);
@@ -425,7 +430,8 @@ BOOL CIndexPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
                           DrawFitted(hdc, m_printerBoxes[i], header, pixels, TRUE);
                           DrawDetails(dc, m_printerBoxes[i], image, text);
                       });
-    free(sharedPixels);
+    if (sharedPicture)
+        DeleteObject(sharedPicture);
     return TRUE;
 }
 

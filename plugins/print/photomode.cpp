@@ -217,12 +217,15 @@ void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& box
         if (sharedPixels) {
             draw(i, image, shared, sharedPixels);
         } else {
+            // Printed from the decoded picture itself: a copy of a camera
+            // picture costs as much as a tenth of the print.
+            HBITMAP picture = page->GetImageBitmap(image);
             BITMAPINFO header;
-            BYTE* pixels = NULL;
-            if (page->GetImageBits(image, &header, &pixels)) {
+            const BYTE* pixels;
+            if (DibBits(picture, &header, &pixels))
                 draw(i, image, &header, pixels);
-                free(pixels);
-            }
+            if (picture)
+                DeleteObject(picture);
         }
         if (progress) {
             progress->Next();

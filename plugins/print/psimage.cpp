@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -19,19 +20,29 @@ const size_t kEscapePiece = 65000;
 const int kMaxThreads = 4;
 const long long kPixelsPerThread = 1000000;
 
+// Where the image's pixels come from: its column x is the picture's pixel
+// at byte offset columns[x] of a row, its row y the picture's row rows[y]
+// (counted from the top).
 struct Layout {
     const BYTE* bits;
     size_t stride;
-    int bytes;        // 3 or 4 per pixel
     int height;       // rows of the picture
     bool bottomUp;
-    int left, width;  // the columns taken
+    std::vector<size_t> columns;
+    std::vector<int> rows;
 };
 
-const BYTE* RowStart(const Layout& l, int row)
+const BYTE* RowStart(const Layout& l, int y)
 {
-    int stored = l.bottomUp ? l.height - 1 - row : row;
-    return l.bits + (size_t)stored * l.stride + (size_t)l.left * l.bytes;
+    int row = l.rows[y];
+    return l.bits + (size_t)(l.bottomUp ? l.height - 1 - row : row) * l.stride;
+}
+
+// The nearest of n source pixels from `first` for each of m (m <= n), taken
+// at the centre of its share.
+int Nearest(int first, int n, int m, int i)
+{
+    return first + (int)(((long long)(2 * i + 1) * n) / (2LL * m));
 }
 
 // Writes ASCII base-85 groups into a buffer large enough for them.
@@ -95,9 +106,9 @@ private:
 // Rows [first, last) as RGB bytes in base 85. A slice starts on a group
 // boundary (its first row is a multiple of 4); only the last slice of the
 // picture may end inside a group.
-void EncodeRows(const Layout& l, int first, int last, std::string* out)
+void EncodeRowsOrThrow(const Layout& l, int first, int last, std::string* out)
 {
-    size_t rowBytes = (size_t)l.width * 3;
+    size_t width = l.columns.size(), rowBytes = width * 3;
     out->resize(Ascii85Writer::Bound(rowBytes * (last - first)));
     Ascii85Writer writer(&(*out)[0]);
     std::vector<BYTE> line(rowBytes + 4);
@@ -105,10 +116,11 @@ void EncodeRows(const Layout& l, int first, int last, std::string* out)
     for (int r = first; r < last; ++r) {
         const BYTE* in = RowStart(l, r);
         BYTE* rgb = line.data() + carried;
-        for (int x = 0; x < l.width; ++x, in += l.bytes, rgb += 3) {
-            rgb[0] = in[2];
-            rgb[1] = in[1];
-            rgb[2] = in[0];
+        for (size_t x = 0; x < width; ++x, rgb += 3) {
+            const BYTE* p = in + l.columns[x];
+            rgb[0] = p[2];
+            rgb[1] = p[1];
+            rgb[2] = p[0];
         }
         size_t have = carried + rowBytes, whole = have & ~(size_t)3;
         const BYTE* b = line.data();
@@ -120,6 +132,16 @@ void EncodeRows(const Layout& l, int first, int last, std::string* out)
     if (carried)
         writer.Tail(line.data(), carried);
     out->resize(writer.Finish());
+}
+
+// The same on a thread of its own: false when memory ran out.
+void EncodeRows(const Layout& l, int first, int last, std::string* out, bool* ok)
+{
+    try {
+        EncodeRowsOrThrow(l, first, last, out);
+    } catch (const std::bad_alloc&) {
+        *ok = false;
+    }
 }
 
 }  // namespace
@@ -154,7 +176,7 @@ BOOL CanSendPostScriptImage(HDC dc)
     return clipped == 0;
 }
 
-BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& rows,
+BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& source,
                            PostScriptImage* out)
 {
     if (!header || !bits || !out)
@@ -164,15 +186,21 @@ BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const v
         h.biHeight == 0 || h.biPlanes != 1)
         return FALSE;
     int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (rows.left < 0 || rows.top < 0 || rows.right > h.biWidth || rows.bottom > height ||
-        rows.right <= rows.left || rows.bottom <= rows.top || device.right <= device.left ||
+    if (source.left < 0 || source.top < 0 || source.right > h.biWidth || source.bottom > height ||
+        source.right <= source.left || source.bottom <= source.top || device.right <= device.left ||
         device.bottom <= device.top)
         return FALSE;
-    Layout l = {(const BYTE*)bits, DibStride(h.biWidth, h.biBitCount), h.biBitCount / 8, height, h.biHeight > 0,
-                (int)rows.left, (int)(rows.right - rows.left)};
-    int w = l.width, n = rows.bottom - rows.top;
+    int sw = source.right - source.left, sh = source.bottom - source.top;
+    int w = std::min(sw, (int)(device.right - device.left)), n = std::min(sh, (int)(device.bottom - device.top));
     PostScriptImage image;
     try {
+        Layout l = {(const BYTE*)bits, DibStride(h.biWidth, h.biBitCount), height, h.biHeight > 0, {}, {}};
+        l.columns.resize(w);
+        for (int x = 0; x < w; ++x)
+            l.columns[x] = (size_t)Nearest(source.left, sw, w, x) * (h.biBitCount / 8);
+        l.rows.resize(n);
+        for (int y = 0; y < n; ++y)
+            l.rows[y] = Nearest(source.top, sh, n, y);
         char head[512];
         // The unit square on the device rectangle; the image's first row at
         // its top (the page's y axis points down, as the context's does).
@@ -188,19 +216,25 @@ BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const v
         // Slices of whole groups: 4 rows of 3-byte pixels are a whole number
         // of 4-byte groups.
         int rowsEach = ((n + threads - 1) / threads + 3) & ~3;
-        std::vector<std::string> slices((n + rowsEach - 1) / rowsEach);
+        size_t count = (n + rowsEach - 1) / rowsEach;
+        std::vector<std::string> slices(count);
+        std::unique_ptr<bool[]> done(new bool[count]);
+        std::fill(done.get(), done.get() + count, true);
         std::vector<std::thread> helpers;
-        for (size_t s = 1; s < slices.size(); ++s) {
-            int first = rows.top + (int)s * rowsEach, last = std::min(first + rowsEach, (int)rows.bottom);
+        helpers.reserve(count);
+        for (size_t s = 1; s < count; ++s) {
+            int first = (int)s * rowsEach, last = std::min(first + rowsEach, n);
             try {
-                helpers.emplace_back(EncodeRows, std::cref(l), first, last, &slices[s]);
+                helpers.emplace_back(EncodeRows, std::cref(l), first, last, &slices[s], &done[s]);
             } catch (const std::system_error&) {
-                EncodeRows(l, first, last, &slices[s]);
+                EncodeRows(l, first, last, &slices[s], &done[s]);
             }
         }
-        EncodeRows(l, rows.top, std::min(rows.top + rowsEach, rows.bottom), &slices[0]);
+        EncodeRows(l, 0, std::min(rowsEach, n), &slices[0], &done[0]);
         for (std::thread& helper : helpers)
             helper.join();
+        if (!std::all_of(done.get(), done.get() + count, [](bool b) { return b; }))
+            return FALSE;
         for (std::string& slice : slices)
             image.pieces.push_back(std::move(slice));
         image.pieces.push_back("~>\ngrestore\n");

@@ -23,12 +23,14 @@ struct PostScriptImage {
     size_t Size() const;
 };
 
-// Encodes `rows` (counted from the picture's top: left, top, right, bottom)
-// of a BI_RGB picture of 24 or 32 bits per pixel, bottom-up or top-down,
-// as an RGB image filling `device` (device pixels, right > left and bottom
-// > top). False, with nothing made, for other pictures, an empty or
-// outside rectangle, or no memory.
-BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& rows,
+// Encodes the part `source` (counted from the picture's top: left, top,
+// right, bottom) of a BI_RGB picture of 24 or 32 bits per pixel, bottom-up
+// or top-down, as an RGB image filling `device` (device pixels, right >
+// left and bottom > top). A part larger than the device rectangle is
+// shrunk to it on the way, each pixel the source pixel nearest its centre;
+// a smaller one goes as it is (the printer enlarges it). False, with
+// nothing made, for other pictures, an empty or outside part, or no memory.
+BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& source,
                            PostScriptImage* out);
 
 // Sends the image through the pass-through escape; the escape's result

@@ -435,20 +435,25 @@ bool FromBase85(const std::string& text, std::vector<BYTE>* out)
 }  // namespace
 
 // A picture goes to a PostScript printer as its RGB bytes, rows from the
-// top, whatever its depth, row order and the part taken; the slices made
-// on several threads join without a seam, a last group may be short, and
-// no line is too long or starts like a comment.
+// top, whatever its depth, row order and the part taken; a part twice the
+// device rectangle's size goes halved, each pixel the second of its two
+// (the one nearest its centre). The slices made on several threads join
+// without a seam, a last group may be short, and no line is too long or
+// starts like a comment.
 TEST(PostScriptImage, RowsGoOutAsRgbFromTheTop)
 {
     struct Case {
         int w, h, bits;
         bool topDown;
-        RECT rows;
+        RECT part;
+        int halved;   // 1: device pixels = part's pixels; 2: half as many
     } cases[] = {
-        {5, 3, 24, false, {0, 0, 5, 3}},               // 45 bytes: one byte in the last group
-        {7, 5, 32, true, {2, 1, 6, 4}},                // a part of a top-down picture
-        {2000, 1100, 32, false, {0, 0, 2000, 1100}},   // two slices
-        {2001, 1501, 24, false, {1, 0, 2000, 1501}},   // three slices, row padding, a short last group
+        {5, 3, 24, false, {0, 0, 5, 3}, 1},               // 45 bytes: one byte in the last group
+        {7, 5, 32, true, {2, 1, 6, 4}, 1},                // a part of a top-down picture
+        {8, 6, 32, false, {0, 0, 8, 6}, 2},
+        {2000, 1100, 32, false, {0, 0, 2000, 1100}, 1},   // two slices
+        {2001, 1501, 24, false, {1, 0, 2000, 1501}, 1},   // three slices, row padding, a short last group
+        {4000, 3000, 32, false, {0, 0, 4000, 3000}, 2},   // a camera picture halved, four slices
     };
     for (const Case& c : cases) {
         DWORD stride = DibStride(c.w, c.bits);
@@ -461,18 +466,18 @@ TEST(PostScriptImage, RowsGoOutAsRgbFromTheTop)
                 p[2] = (BYTE)(x ^ y);
             }
         BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), c.w, c.topDown ? -c.h : c.h, 1, (WORD)c.bits, BI_RGB}};
-        RECT device = {10, 20, 610, 920};
+        int pw = (c.part.right - c.part.left) / c.halved, ph = (c.part.bottom - c.part.top) / c.halved;
+        RECT device = {10, 20, 10 + pw, 20 + ph};
         PostScriptImage image;
-        ASSERT_TRUE(EncodePostScriptImage(device, &info, pixels.data(), c.rows, &image)) << c.w << "x" << c.h;
+        ASSERT_TRUE(EncodePostScriptImage(device, &info, pixels.data(), c.part, &image)) << c.w << "x" << c.h;
         std::string text;
         for (const std::string& piece : image.pieces)
             text += piece;
-        int pw = c.rows.right - c.rows.left, ph = c.rows.bottom - c.rows.top;
         char expectHead[128];
-        snprintf(expectHead, sizeof expectHead, "10 20 translate 600 900 scale");
-        EXPECT_NE(text.find(expectHead), std::string::npos);
+        snprintf(expectHead, sizeof expectHead, "10 20 translate %d %d scale", pw, ph);
+        EXPECT_NE(text.find(expectHead), std::string::npos) << c.w << "x" << c.h;
         snprintf(expectHead, sizeof expectHead, "/Width %d /Height %d ", pw, ph);
-        EXPECT_NE(text.find(expectHead), std::string::npos);
+        EXPECT_NE(text.find(expectHead), std::string::npos) << c.w << "x" << c.h;
         size_t begin = text.find(">> image\n"), end = text.find("~>");
         ASSERT_NE(begin, std::string::npos);
         ASSERT_NE(end, std::string::npos);
@@ -481,9 +486,11 @@ TEST(PostScriptImage, RowsGoOutAsRgbFromTheTop)
         std::vector<BYTE> got;
         ASSERT_TRUE(FromBase85(text.substr(begin, end - begin), &got)) << c.w << "x" << c.h;
         std::vector<BYTE> expected;
-        for (int y = c.rows.top; y < c.rows.bottom; ++y)
-            for (int x = c.rows.left; x < c.rows.right; ++x)
+        for (int j = 0; j < ph; ++j)
+            for (int i = 0; i < pw; ++i) {
+                int x = c.part.left + i * c.halved + c.halved - 1, y = c.part.top + j * c.halved + c.halved - 1;
                 expected.insert(expected.end(), {(BYTE)(x ^ y), (BYTE)(y * 3), (BYTE)(x * 7 + y)});
+            }
         EXPECT_TRUE(got == expected) << c.w << "x" << c.h << ": " << got.size() << " bytes, " << expected.size()
                                      << " expected";
         size_t longest = 0, comments = 0;

@@ -79,9 +79,12 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
             m_pProgress->SetStatusItem(GetImage(image)->strFileName);
             m_pProgress->Next();
         }
+        HBITMAP bitmap = GetImageBitmap(image);
         BITMAPINFO header;
-        BYTE* pixels = nullptr;
-        if (!GetImageBits(image, &header, &pixels)) {
+        const BYTE* pixels = nullptr;
+        if (!DibBits(bitmap, &header, &pixels)) {
+            if (bitmap)
+                DeleteObject(bitmap);
             ok = FALSE;
             continue;
         }
@@ -89,7 +92,7 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
         FitImageRect(CellIn(printable, i), picture, &to, nullptr);
         SetStretchBltMode(dc->GetSafeHdc(), HALFTONE);
         StretchDibBanded(dc->GetSafeHdc(), to, picture, pixels, &header, DIB_RGB_COLORS, SRCCOPY, TRUE, TRUE, TRUE);
-        free(pixels);
+        DeleteObject(bitmap);
     }
     if (m_afterPage)
         m_afterPage(page);
