@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <classlib/core.h>
 #include <string>
+#include <vector>
 #include "exiftypes.h"
 #include "iif_exif.h"
 
@@ -154,6 +155,40 @@ public:
 protected:
     HRESULT DelayWrite();
     HRESULT UpdateFileTime();
+};
+
+// The heads of files that one thread is about to open one after another,
+// read ahead on a thread of their own: opening, reading and closing each
+// file (every one a request to the system) go on while the opening thread
+// decodes the files before it. A reader of a file's head on the thread that
+// made the read-ahead takes the bytes from here (TakeHead) instead of
+// reading the file; heads are read in the order asked, at most kReadAhead
+// ahead of the oldest not taken, and one passed over when a later one is
+// taken is dropped. The object is made and destroyed on one thread; the
+// destructor stops the reading thread and drops what was not taken.
+class TAGREAD2_API CImgHeadReadAhead {
+public:
+    enum { kHeadBytes = 64 * 1024, kReadAhead = 32 };
+
+    CImgHeadReadAhead();
+    ~CImgHeadReadAhead();
+    CImgHeadReadAhead(const CImgHeadReadAhead&) = delete;
+    CImgHeadReadAhead& operator=(const CImgHeadReadAhead&) = delete;
+
+    // Queues a file's head (its first kHeadBytes).
+    void Ask(const char* path);
+    // Files asked for and not yet taken or dropped.
+    int Waiting() const;
+
+    // On a thread with a read-ahead: the head read for path (waiting for it
+    // when it is still being read) and whether it holds the whole file.
+    // FALSE when path was not asked for or could not be read, and on a
+    // thread without a read-ahead.
+    static BOOL TakeHead(const char* path, std::vector<BYTE>& head, BOOL* whole);
+
+private:
+    struct State;
+    State* m_p;
 };
 
 // TIFF structures: a TIFF file, the body of an Exif APP1 segment, a raw header.

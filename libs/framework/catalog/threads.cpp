@@ -8,6 +8,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <tagread2.h>
 #include <process.h>
 #include <mbstring.h>
 #include <shlwapi.h>
@@ -558,8 +559,25 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
     const DWORD kBatchMs = 4;
     std::vector<Made> batch;
     batch.reserve(kBatch);
+    // The pictures' heads are read ahead, in the order they are visited,
+    // while the ones before them are decoded.
+    std::unique_ptr<CImgHeadReadAhead> ahead;
+    int asked = 0;
+    auto askAhead = [&] {
+        while (asked < count && (!ahead || ahead->Waiting() < CImgHeadReadAhead::kReadAhead)) {
+            const tagStore& r = recs->GetAt((start + asked) % count);
+            ++asked;
+            if (r.pidl && r.lpszPath && (!r.hDib || r.dwRefresh) &&
+                (r.dwFlags & KEM_STORE_KINDS) == KEM_STORE_PICTURE) {
+                if (!ahead)
+                    ahead.reset(new CImgHeadReadAhead);
+                ahead->Ask(r.lpszPath);
+            }
+        }
+    };
     int k = 0;
     while (k < count && mgr && p->bRun) {
+        askAhead();
         {
             std::unique_ptr<CPlgCallLockHold> hold;
             DWORD began = GetTickCount();
@@ -593,6 +611,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
                 m.kind = 0;
                 if (!hold)
                     hold.reset(new CPlgCallLockHold);
+                askAhead();
                 if (!kemcat::ReadPicture(mgr, m.path, r.dwFlags & KEM_STORE_KINDS, CSize(p->cx, p->cy), &m.kind,
                                          &m.flags, &m.thumb, &m.date))
                     continue;   // a sound: nothing to show
@@ -626,6 +645,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
                 ::PostMessageA(hwnd, WM_KEM_THUMBNAILCATALOGUPDATE, 0, m.index);
         batch.clear();
     }
+    ahead.reset();
     if (sv)
         sv->Release();
     store->Release();

@@ -143,13 +143,23 @@ public:
 private:
     // The head is read into this thread's reused buffer, a small first
     // read (most heads are a few to some tens of kilobytes) and larger ones
-    // after it, and the handle keeps a copy of the head alone.
+    // after it, and the handle keeps a copy of the head alone. A head that
+    // this thread's read-ahead has read serves when the scan begins in it
+    // or it is the whole file; a longer head is read again from the file.
     bool ReadHead(const char* path)
     {
+        thread_local std::vector<BYTE> buffer;
+        BOOL whole = FALSE;
+        if (CImgHeadReadAhead::TakeHead(path, buffer, &whole)) {
+            INT64 scan = ScanOffset(buffer.data(), buffer.size());
+            if (scan > 0)
+                m_head.assign(buffer.begin(), buffer.begin() + (size_t)scan);
+            if (scan != 0 || whole)
+                return scan > 0;
+        }
         HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (h == INVALID_HANDLE_VALUE)
             return false;
-        thread_local std::vector<BYTE> buffer;
         INT64 scan = 0;
         size_t have = 0;
         DWORD chunk = 16 * 1024;

@@ -2,6 +2,7 @@
 // call it, and directly where only the plug-in's own answer tells.
 #include "testutil.h"
 #include <math.h>
+#include <tagread2.h>
 
 namespace {
 
@@ -308,27 +309,39 @@ TEST_F(Standard2Import, MakerNoteItems)
 // scan begins): its items and embedded thumbnail come from there, and the
 // file is read whole only when its picture is decoded. A file gone by then
 // gives no picture, and nothing else changes.
-TEST_F(Standard2Import, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
+namespace {
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// orient1.jpg with two 50 KB application segments after its Exif segment,
+// which put its scan past the first read of its head.
+std::string PaddedJpeg()
 {
     Bytes original = ReadBytes(Fixture("orient1.jpg"));
-    ASSERT_GT(original.size(), 6u);
-    // A 100 KB application segment after the Exif segment puts the scan
-    // past the first read.
+    EXPECT_GT(original.size(), 6u);
+    EXPECT_EQ(0xE1, original[3]);
     size_t app1End = 4 + ((size_t)original[4] << 8 | original[5]);
-    ASSERT_EQ(0xE1, original[3]);
     Bytes padded(original.begin(), original.begin() + app1End);
     for (int i = 0; i < 2; ++i) {
         padded.insert(padded.end(), {0xFF, 0xE9, 0xC3, 0x52});   // 50002 bytes with the length
         padded.insert(padded.end(), 50000, (BYTE)(0x40 + i));
     }
     padded.insert(padded.end(), original.begin() + app1End, original.end());
-    std::string path = Fixture("head_padded.jpg"), moved = Fixture("head_moved.jpg");
-    DeleteFileA(moved.c_str());
+    std::string path = Fixture("head_padded.jpg");
+    WriteBytes(path, padded);
+    return path;
+}
+
+}
+
+class Standard2Heads : public Standard2Import {
+protected:
+    Bytes Thumbnail(void* h)
     {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write((const char*)padded.data(), (std::streamsize)padded.size());
-    }
-    auto thumbnail = [&](void* h) {
         HGLOBAL packed = m->GetImageThumbnailFast(h, 160, 120);
         Bytes bytes;
         if (packed) {
@@ -338,12 +351,22 @@ TEST_F(Standard2Import, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
             GlobalFree(packed);
         }
         return bytes;
-    };
-    auto date = [&](void* h) {
+    }
+
+    std::string Date(void* h)
+    {
         PLGIIP_EXIFINFO item = {};
         return m->GetExifInfo(h, (PLG_EXIFTAGID)36867, &item) && item.value.psz ? std::string(item.value.psz)
                                                                                  : std::string();
-    };
+    }
+};
+
+TEST_F(Standard2Heads, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
+{
+    std::string path = PaddedJpeg(), moved = Fixture("head_moved.jpg");
+    DeleteFileA(moved.c_str());
+    auto thumbnail = [&](void* h) { return Thumbnail(h); };
+    auto date = [&](void* h) { return Date(h); };
     void* want = Open("orient1.jpg");
     void* h = m->OpenImage(path.c_str(), NULL, 0);
     ASSERT_NE(h, nullptr);
@@ -368,4 +391,48 @@ TEST_F(Standard2Import, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
     m->CloseImage(h);
     m->CloseImage(want);
     DeleteFileA(moved.c_str());
+}
+
+// Heads read ahead on the opening thread give what reading the files gives:
+// a head that ends before its scan (read again from the file), a file cut
+// before its scan, pictures that are no JPEG.
+TEST_F(Standard2Heads, HeadsReadAheadGiveWhatTheFilesGive)
+{
+    Bytes original = ReadBytes(Fixture("orient1.jpg"));
+    std::string cut = Fixture("head_cut.jpg");
+    WriteBytes(cut, Bytes(original.begin(), original.begin() + 300));
+    std::vector<std::string> paths = {Fixture("orient1.jpg"), PaddedJpeg(), cut, Fixture("baseline.jpg"),
+                                      Fixture("exif.tif"), Fixture("bmp24.bmp")};
+    struct Seen {
+        bool opened;
+        std::string date;
+        Bytes thumbnail;
+    };
+    auto look = [&](const std::string& path) {
+        Seen s = {false, "", {}};
+        void* h = m->OpenImage(path.c_str(), NULL, 0);
+        if (h) {
+            s.opened = true;
+            s.date = Date(h);
+            s.thumbnail = Thumbnail(h);
+            m->CloseImage(h);
+        }
+        return s;
+    };
+    std::vector<Seen> read;
+    for (const std::string& p : paths)
+        read.push_back(look(p));
+    CImgHeadReadAhead ahead;
+    for (const std::string& p : paths)
+        ahead.Ask(p.c_str());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        Seen s = look(paths[i]);
+        EXPECT_EQ(read[i].opened, s.opened);
+        EXPECT_EQ(read[i].date, s.date);
+        EXPECT_TRUE(read[i].thumbnail == s.thumbnail);
+    }
+    EXPECT_TRUE(read[0].opened && !read[0].date.empty() && !read[0].thumbnail.empty());
+    EXPECT_EQ(0, ahead.Waiting());
+    DeleteFileA(cut.c_str());
 }

@@ -171,8 +171,15 @@ void ListingSteps(CMediaImportPlgMgr* mgr, const char* folderPath)
     IShellFolder* folder = nullptr;
     desktop->BindToObject(base, nullptr, IID_IShellFolder, (void**)&folder);
     double bindMs = Now() - t0;
+    // The catalogue's own parse of the folder (all attributes asked).
+    t0 = Now();
+    {
+        CKemShellOperator op;
+        op.SetFolder(folderPath);
+    }
+    double operatorMs = Now() - t0;
     double t[8] = {};
-    const char* names[8] = {"EnumObjects+Next", "GetAttributesOf", "parsing name", "display name",
+    const char* names[8] = {"EnumObjects, Next", "GetAttributesOf", "parsing name", "display name",
                             "absolute list", "IsSupported by name", "KemIsLinkSound", "free"};
     IEnumIDList* items = nullptr;
     double a = Now();
@@ -183,10 +190,11 @@ void ListingSteps(CMediaImportPlgMgr* mgr, const char* folderPath)
     };
     std::vector<std::string> paths;
     std::vector<LPITEMIDLIST> lists;
+    // The shell reads the whole folder when the enumeration is made.
+    a = Now();
     if (folder && folder->EnumObjects(nullptr, SHCONTF_NONFOLDERS, &items) == S_OK) {
         LPITEMIDLIST child = nullptr;
         ULONG fetched = 0;
-        a = Now();
         while (items->Next(1, &child, &fetched) == S_OK && fetched == 1) {
             lap(0);
             LPCITEMIDLIST c = child;
@@ -223,7 +231,8 @@ void ListingSteps(CMediaImportPlgMgr* mgr, const char* folderPath)
         CoTaskMemFree(l);
     lap(7);
     double total = 0;
-    printf("FindFirstFile walk: %d names, %.0f ms\nparse and bind: %.1f ms\n", plain, findMs, bindMs);
+    printf("FindFirstFile walk: %d names, %.0f ms\nparse and bind: %.1f ms\nshell operator's SetFolder: %.1f ms\n", plain,
+           findMs, bindMs, operatorMs);
     for (int k = 0; k < 8; ++k) {
         printf("%-22s %7.1f ms  %.4f ms/file\n", names[k], t[k], t[k] / (paths.empty() ? 1 : paths.size()));
         total += t[k];
@@ -386,6 +395,8 @@ int main(int argc, char** argv)
         pane->SetFolder(argv[1]);
     else
         cat.SetFolder(argv[1]);
+    QueryPerformanceCounter(&t);
+    double returned = (t.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
     double first = -1, all = -1, nextFull = 0, listed = -1;
     int total = 0;
     for (;;) {
@@ -444,9 +455,9 @@ int main(int argc, char** argv)
         if (recs->GetAt(i).hDib)
             thumbBytes += (double)GlobalSize(recs->GetAt(i).hDib);
     cat.GetDataStore()->Release();
-    printf("files %d listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f peak_private_mb %.1f "
-           "thumbnails_mb %.1f\n",
-           total, listed, first, all, pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0,
+    printf("files %d set_folder_ms %.0f listed_ms %.0f first_screen_ms %.0f all_ms %.0f peak_ws_mb %.1f "
+           "peak_private_mb %.1f thumbnails_mb %.1f\n",
+           total, returned, listed, first, all, pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0,
            thumbBytes / 1048576.0);
     if (pane) {
         pane->DestroyWindow();
