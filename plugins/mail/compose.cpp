@@ -199,9 +199,11 @@ int CMailComposePane::OnCreatePane()
     if (frame) frame->RegisterComposePane(this);
     CMailDocument* doc = Document();
     m_wndAttach.SetDocument(doc);
+    // Right-aligned: "Subject :" reaches further left than 13, where its
+    // colon wrapped onto a line of its own, out of sight.
     const MailLabel labels[5] = {{20236, {9, 20, 58, 36}, 0x50020002},
                    {20552, {9, 49, 58, 65}, 0x50020002},
-                   {20537, {13, 135, 58, 152}, 0x50020002},
+                   {20537, {0, 135, 58, 152}, 0x50020002},
                    {20545, {13, 162, 58, 179}, 0x50020002},
                    {20029, {13, 345, 133, 362}, 0x50020000}};
     MailCreateLabels(this, m_wndLabels, labels, 5, kPanelColour);

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 #include "mailer.h"
 #include "fakeras.h"
+#include "../../../libs/controls/tests/labelfit.h"
 
 namespace {
 
@@ -707,4 +708,17 @@ TEST_F(MailWindows, DialUpOfTheFrameWithTheStandIns)
     EXPECT_EQ(nullptr, m_frame->m_pDialer);
     CMainFrame::s_nPlatformNT = -1;
     CMainFrame::s_strRasFolder.Empty();
+}
+
+// Every label of the frame shows its whole text on its one line ("Subject :"
+// wrapped its colon out of sight).
+TEST_F(MailWindows, LabelsHoldTheirTexts)
+{
+    CMainFrame* frame = Open();
+    ASSERT_TRUE(frame);
+    frame->SetWindowPos(nullptr, 0, 0, 1024, 740, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    int labels = 0;
+    EXPECT_EQ(LabelsCutOff(frame->m_hWnd, &labels), std::vector<std::string>());
+    EXPECT_GE(labels, 5);
 }

@@ -11,6 +11,8 @@
 #include <kemeditor.h>
 #include <kemlwapi.h>
 
+#include "../../../libs/controls/tests/labelfit.h"
+
 #include <limits.h>
 #include <stdio.h>
 #include <shlobj.h>
@@ -449,35 +451,13 @@ TEST_F(Frame, SavingAndConfirming)
     CWebAlbumWriter(nullptr, nullptr).DeleteAlbumFolder(saved.c_str());
 }
 
-// Every label of the frame shows its whole text on its one line, in the
-// font the labels draw with.
+// Every label of the frame shows its whole text on its one line.
 TEST_F(Frame, LabelsHoldTheirTexts)
 {
     CMainFrame* frame = Open({"small.jpg"});
     ASSERT_TRUE(frame);
-    CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-    ASSERT_TRUE(font && font->GetSafeHandle());
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font->GetSafeHandle());
     int labels = 0;
-    std::vector<HWND> windows = {frame->m_hWnd};
-    for (size_t i = 0; i < windows.size(); ++i) {
-        for (HWND c = GetWindow(windows[i], GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            windows.push_back(c);
-            char cls[32] = "", text[256] = "";
-            GetClassNameA(c, cls, sizeof cls);
-            GetWindowTextA(c, text, sizeof text);
-            if (_stricmp(cls, "Static") != 0 || !IsWindowVisible(c) || !text[0])
-                continue;
-            ++labels;
-            RECT client, need = {0, 0, 0, 0};
-            GetClientRect(c, &client);
-            DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
-            EXPECT_LE(need.right, client.right) << text;
-        }
-    }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(LabelsCutOff(frame->m_hWnd, &labels), std::vector<std::string>());
     EXPECT_GE(labels, 5);
 }
 
