@@ -52,7 +52,8 @@ enum {
 
 // The information file's album type; KemSetAlbumType writes it (keeping the
 // file's other sections) through a temporary file and a rename, with the
-// hidden attribute added. FALSE when the folder is missing or read-only.
+// hidden attribute added (a first file is made in place, and removed again
+// when it cannot be written whole). FALSE when the folder is missing or read-only.
 // KemGetAlbumType gives 0 for a missing or unreadable file, section or key.
 // Both take the folder without a trailing backslash.
 KEMUIFRW_API BOOL KemSetAlbumType(CString folder, UINT type);

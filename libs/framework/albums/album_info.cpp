@@ -3,7 +3,8 @@
 // modules keep in it (the backup's records). The file is read and
 // rewritten as a stream of lines, so a file of any size or content is read
 // without harm and keeps everything but the keys written; a rewrite goes
-// through a temporary file in the same folder and a rename.
+// through a temporary file in the same folder and a rename, while a
+// folder's first file is written in place.
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
@@ -164,11 +165,11 @@ bool IsFolder(const CString& path)
 
 } // namespace
 
-UINT KemGetAlbumType(CString folder)
+namespace {
+
+// The type that an open information file gives (0 when it gives none).
+UINT ReadType(HANDLE h)
 {
-    HANDLE h = OpenForReading(InfoPath(folder));
-    if (!h)
-        return 0;
     LineStream in(h);
     std::string head, name, value;
     bool isLong, ended, failed = false, inSection = false;
@@ -189,6 +190,17 @@ UINT KemGetAlbumType(CString folder)
             break;
         }
     }
+    return type;
+}
+
+} // namespace
+
+UINT KemGetAlbumType(CString folder)
+{
+    HANDLE h = OpenForReading(InfoPath(folder));
+    if (!h)
+        return 0;
+    UINT type = ReadType(h);
     CloseHandle(h);
     return type;
 }
@@ -265,29 +277,66 @@ bool CopyWithValues(HANDLE source, HANDLE out, const char* section, const KeyMap
 
 namespace {
 
-BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& values)
+// A folder's first information file: made under its own name, since there
+// is nothing to lose (a failed write removes it again; a file cut short by a
+// kill reads as no type and is rewritten by the next write). 1 written,
+// 0 failed (the last error set), -1 when the file exists after all.
+int CreateInfo(const CString& path, const char* section, const KeyMap& values)
+{
+    HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? -1 : 0;
+    }
+    bool ok = CopyWithValues(nullptr, out, section, values);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    ok = CloseHandle(out) && ok;
+    if (!ok) {
+        DeleteFileA(path);
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
+        return 0;
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+    return 1;
+}
+
+// Writes the values into the information file at `path` in `folder`;
+// `source` is the file opened for reading (taken over) or null, with
+// `openError` the error of the attempt.
+BOOL WriteInfoValues(const CString& folder, const CString& path, HANDLE source, DWORD openError,
+                     const char* section, const KeyMap& values)
 {
     if (!IsFolder(folder)) {
+        if (source)
+            CloseHandle(source);
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    CString path = InfoPath(folder);
+    if (!source && openError == ERROR_FILE_NOT_FOUND) {
+        int made = CreateInfo(path, section, values);
+        if (made >= 0)
+            return made;
+        source = OpenForReading(path);
+    }
     CString temp;
-    if (!KemCreateTempFileIn(folder, "kai", temp))
-        return FALSE;
-    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        DeleteFileA(temp);
+    if (!KemCreateTempFileIn(folder, "kai", temp)) {
+        if (source)
+            CloseHandle(source);
         return FALSE;
     }
-    HANDLE source = OpenForReading(path);
+    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (source)
+            CloseHandle(source);
+        DeleteFileA(temp);
+        SetLastError(error);
+        return FALSE;
+    }
     DWORD oldAttributes = GetFileAttributesA(path);
     bool ok = CopyWithValues(source, out, section, values);
-    // The old file is only replaced once the new one is on the disk; a
-    // first file has nothing to lose and spares the wait (a dated import
-    // makes one a day).
-    if (source)
-        ok = FlushFileBuffers(out) && ok;
+    // The old file is only replaced once the new one is on the disk.
+    ok = FlushFileBuffers(out) && ok;
     if (source)
         CloseHandle(source);
     CloseHandle(out);
@@ -323,12 +372,21 @@ BOOL WriteInfoValues(const CString& folder, const char* section, const KeyMap& v
 BOOL KemSetAlbumType(CString folder, UINT type)
 {
     // A file that already says so is left alone: dated imports set the
-    // year's and month's type again for every new day.
-    if (type != 0 && KemGetAlbumType(folder) == type)
-        return TRUE;
+    // year's and month's type again for every new day. The file is opened
+    // once for the check and the rewrite.
+    CString path = InfoPath(folder);
+    HANDLE source = OpenForReading(path);
+    DWORD openError = source ? ERROR_SUCCESS : GetLastError();
+    if (source && type != 0) {
+        if (ReadType(source) == type) {
+            CloseHandle(source);
+            return TRUE;
+        }
+        SetFilePointer(source, 0, nullptr, FILE_BEGIN);
+    }
     KeyMap values;
     values[kKey] = std::to_string(type);
-    return WriteInfoValues(folder, kSection, values);
+    return WriteInfoValues(folder, path, source, openError, kSection, values);
 }
 
 BOOL KemReadAlbumInfoSection(CString folder, const char* section, std::vector<std::pair<CString, CString>>& values)
@@ -370,5 +428,7 @@ BOOL KemWriteAlbumInfoValues(CString folder, const char* section,
     }
     if (map.empty())
         return TRUE;
-    return WriteInfoValues(folder, section, map);
+    CString path = InfoPath(folder);
+    HANDLE source = OpenForReading(path);
+    return WriteInfoValues(folder, path, source, source ? ERROR_SUCCESS : GetLastError(), section, map);
 }

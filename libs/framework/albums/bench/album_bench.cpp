@@ -3,15 +3,21 @@
 // album every other day, each holding 60 files. Prints, in milliseconds:
 // reading all group and album types, the album control's refresh with the
 // current album placed, a paint of the control, and marking the days of a
-// month. The tree is left in place (its path printed last) so that an
+// month. Before that, the day albums of a dated import of 300 pictures (84
+// days of one year, each asked for once as the transfer does) into an
+// empty calendar and again into the same one, five times over (best and
+// median). The tree is left in place (its path printed last) so that an
 // outside tool can read the same information files in the same run; run
-// with "--clean <path>" to remove it.
+// with "--clean <path>" to remove it, or with "--import" to time the
+// dated import alone.
 #include "../tests/album_env.h"
 #include <kemuifrw.h>
 #include <kemlwapi.h>
 #include <plghub1.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +41,25 @@ void Touch(const std::string& path)
     CloseHandle(h);
 }
 
+// The day albums of 300 pictures dated as the transfer benchmark's card
+// (make_camera.py): each day's album asked for once, as a transfer does.
+double DatedImport(const CString& calendar, int* days)
+{
+    bool seen[13][32] = {};
+    *days = 0;
+    LARGE_INTEGER t0 = Now();
+    for (int n = 1; n <= 300; ++n) {
+        int m = 1 + n % 12, d = 1 + n % 28;
+        if (seen[m][d])
+            continue;
+        seen[m][d] = true;
+        CString day;
+        if (KemCreateCalendarAlbum(calendar, 2024, m, d, day))
+            ++*days;
+    }
+    return Ms(t0, Now());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +77,25 @@ int main(int argc, char** argv)
     CString calendar;
     KemGetFolderPath(KEM_FOLDER_CALENDAR, calendar);
     std::string base = (LPCSTR)root;
+    std::vector<double> first, again;
+    int made = 0;
+    for (int round = 0; round < 5; ++round) {
+        CString import;
+        import.Format("%s\\Import%d", env.scratch.c_str(), round);
+        CreateDirectoryA(import, nullptr);
+        first.push_back(DatedImport(import, &made));
+        again.push_back(DatedImport(import, &made));
+    }
+    for (auto* times : {&first, &again}) {
+        std::sort(times->begin(), times->end());
+        printf("day albums of a dated import %s: %d, best %.1f ms (%.2f ms each), median %.1f ms\n",
+               times == &first ? "into an empty calendar" : "again", made, (*times)[0], (*times)[0] / made,
+               (*times)[2]);
+    }
+    if (argc == 2 && !strcmp(argv[1], "--import")) {
+        env.Close();
+        return 0;
+    }
     CreateDirectoryA(base.c_str(), nullptr);
     CreateDirectoryA(calendar, nullptr);
     LARGE_INTEGER t0 = Now();

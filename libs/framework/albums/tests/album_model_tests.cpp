@@ -82,6 +82,46 @@ TEST_F(AlbumModel, WritingKeepsOtherSectionsAndHidesTheFile)
     EXPECT_FALSE(env.Exists("nowhere"));
 }
 
+// A first information file that cannot be written whole leaves nothing
+// behind, neither the file nor a temporary one. T: is a 4 MB memory volume
+// of the test prefix, filled here.
+TEST_F(AlbumModel, AFullVolumeLeavesNoInformationFile)
+{
+    ULARGE_INTEGER freeBytes;
+    if (!GetDiskFreeSpaceExA("T:\\", &freeBytes, nullptr, nullptr) || freeBytes.QuadPart > (64u << 20))
+        GTEST_SKIP() << "T: is not a small volume here";
+    const std::string folder = "T:\\album-info-" + std::to_string(GetCurrentProcessId());
+    const std::string filler = folder + ".bin";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<char> zeros(4096);
+    DWORD wrote = 0;
+    while (WriteFile(h, zeros.data(), (DWORD)zeros.size(), &wrote, nullptr) && wrote > 0) {
+    }
+    CloseHandle(h);
+    EXPECT_FALSE(KemSetAlbumType(folder.c_str(), 2));
+    EXPECT_FALSE(KemWriteAlbumInfoValues(folder.c_str(), "BackupFiles", {{"a.jpg", "1"}}));
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    std::string left;
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, ".."))
+                left += std::string(fd.cFileName) + " ";
+        while (FindNextFileA(find, &fd));
+        FindClose(find);
+    }
+    EXPECT_EQ(left, "");
+    EXPECT_TRUE(DeleteFileA(filler.c_str()));
+    // With room again the same folder takes its type.
+    EXPECT_TRUE(KemSetAlbumType(folder.c_str(), 2));
+    EXPECT_EQ(KemGetAlbumType(folder.c_str()), 2u);
+    SetFileAttributesA(Info(folder).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(DeleteFileA(Info(folder).c_str()));
+    EXPECT_TRUE(RemoveDirectoryA(folder.c_str()));
+}
+
 TEST_F(AlbumModel, PlaceOfAPath)
 {
     const std::string a = "C:\\Data\\Album", c = "C:\\Data\\Calendar";
