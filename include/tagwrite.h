@@ -65,10 +65,14 @@ TAGREAD2_API HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgForma
 
 // The JPEG file saved, coded anew from the picture in the file source, made
 // to keep everything else source held (as CarryJpegSegments) and replaced
-// through a temporary file beside it. TRUE with nothing changed when either
-// file is no JPEG; FALSE with the last error set when a file cannot be read
-// or written or source's segments cannot be walked (saved stays as it was).
-TAGREAD2_API BOOL CarryJpegSegmentsFile(const char* source, const char* saved);
+// through a temporary file beside it. With keepSavedExif the Exif block is
+// the one saved was written with (a picture changed in more than its turn,
+// whose Exif the writer made from source's: coded anew, without the
+// source's printing data), in the place of source's. TRUE with nothing
+// changed when either file is no JPEG; FALSE with the last error set when a
+// file cannot be read or written or source's segments cannot be walked
+// (ERROR_INVALID_DATA; saved stays as it was).
+TAGREAD2_API BOOL CarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif);
 
 } // extern "C"
 

@@ -5,17 +5,20 @@ held.
 
 A picture made here holds what a camera and a cataloguing program put in:
 an Exif block with the maker's note (an IFD of the maker's whose offsets
-count from the TIFF header, so it cannot move), GPS, a thumbnail, then XMP,
+count from the TIFF header, so it cannot move), GPS, printing data
+(PrintIM), a thumbnail, then XMP,
 IPTC, an ICC colour profile (written by exiftool), a comment and a larger
 preview behind the end of the picture.
 
 usage:
   camera_jpeg.py make OUT.jpg WIDTH HEIGHT [ORIENTATION]
-  camera_jpeg.py check [--turned DEGREES] SOURCE SAVED [SOURCE SAVED ...]
+  camera_jpeg.py check [--edited] [--turned DEGREES] SOURCE SAVED [SOURCE SAVED ...]
       SAVED keeps every tag of SOURCE (the sizes, thumbnail and coding of a
       picture coded anew aside), the maker's note, the colour profile and
-      the trailer byte for byte; --turned: the frame is SOURCE's turned by
-      DEGREES clockwise and the orientation is 1. Exit status 1 on a fault.
+      the trailer byte for byte; --turned: SAVED shows SOURCE as shown turned
+      by DEGREES clockwise (0: a picture saved upright) and its orientation
+      is 1; --edited: the Exif block is one written anew for an edited
+      picture (EDITED). Exit status 1 on a fault.
 """
 import json
 import os
@@ -64,7 +67,8 @@ def exif_block(width, height, orientation, thumb, e="<"):
         entries = [(0x010F, 2, b"Testmaker\0"), (0x0110, 2, b"TM-2000 Field\0"),
                    (0x011A, 5, r(300, 1)), (0x011B, 5, r(300, 1)), (0x0128, 3, s(2)),
                    (0x0131, 2, b"TM firmware 1.04\0"), (0x0132, 2, b"2024:05:06 07:08:09\0"),
-                   (0x0213, 3, s(2)), (0x8769, 4, l(exif_at)), (0x8825, 4, l(gps_at))]
+                   (0x0213, 3, s(2)), (0x8769, 4, l(exif_at)), (0x8825, 4, l(gps_at)),
+                   (0xC4A5, 7, b"PrintIM\0" + b"0300" + struct.pack(e + "HH", 0, 0))]
         if orientation:
             entries.append((0x0112, 3, s(orientation)))
         return entries
@@ -211,29 +215,44 @@ def maker_note(data):
     return None, b""
 
 
-def check(source, saved, turned=None):
+# What the writer of an edited picture makes anew in its Exif block: the
+# program and date of the change, the interoperability IFD, the mark of a
+# picture processed after the shot (CustomRendered 1), and no printing data
+# (PrintIM) of the shot's processing.
+EDITED = ("IFD0:Software", "IFD0:ModifyDate", "InteropIFD:", "ExifIFD:CustomRendered", "PrintIM:")
+
+
+def check(source, saved, turned=None, edited=False):
     """The faults found, as texts."""
     faults = []
     a, b = tags(source), tags(saved)
     for key in sorted(set(a) | set(b)):
-        if key.startswith(RECODED) or (turned is not None and key == "IFD0:Orientation"):
+        if key.startswith(RECODED) or (turned is not None and key == "IFD0:Orientation") or \
+                (edited and key.startswith(EDITED)):
             continue
         if a.get(key) != b.get(key):
             faults.append("exiftool %s %r, source %r" % (key, b.get(key), a.get(key)))
+    if edited:
+        if b.get("ExifIFD:CustomRendered") != 1:
+            faults.append("CustomRendered %r, not 1" % b.get("ExifIFD:CustomRendered"))
+        if any(k.startswith("PrintIM:") for k in b):
+            faults.append("the shot's printing data kept")
     if turned is not None:
         if b.get("IFD0:Orientation", 1) != 1:
             faults.append("orientation %r after a turn, not 1" % b.get("IFD0:Orientation"))
         size = lambda t: (t.get("File:ImageWidth"), t.get("File:ImageHeight"))
-        want = size(a)[::-1] if turned % 180 == 90 else size(a)
+        # The source as shown: orientations 5 to 8 swap its sides.
+        shown = size(a)[::-1] if a.get("IFD0:Orientation", 1) in (5, 6, 7, 8) else size(a)
+        want = shown[::-1] if turned % 180 == 90 else shown
         if size(b) != want:
             faults.append("frame %r, expected %r" % (size(b), want))
         if "ExifIFD:ExifImageWidth" in a and \
                 (b.get("ExifIFD:ExifImageWidth"), b.get("ExifIFD:ExifImageHeight")) != want:
             faults.append("Exif pixel size %r, expected %r" % (
                 (b.get("ExifIFD:ExifImageWidth"), b.get("ExifIFD:ExifImageHeight")), want))
-        shown = rmse(source, saved, turned)
-        if shown > 0.02 or rmse(source, saved, turned + 180) < 2 * shown:
-            faults.append("not shown as the source turned by %d degrees (difference %.4f)" % (turned, shown))
+        difference = rmse(source, saved, turned)
+        if difference > 0.02 or rmse(source, saved, turned + 180) < 2 * difference:
+            faults.append("not shown as the source turned by %d degrees (difference %.4f)" % (turned, difference))
     if profile(source) != profile(saved):
         faults.append("colour profile not kept byte for byte")
     with open(source, "rb") as f:
@@ -259,13 +278,15 @@ def main(argv):
         make(argv[1], int(argv[2]), int(argv[3]), int(argv[4]) if len(argv) > 4 else None)
         return 0
     if argv[:1] == ["check"]:
-        args, turned = argv[1:], None
+        args, turned, edited = argv[1:], None, False
+        if args[:1] == ["--edited"]:
+            edited, args = True, args[1:]
         if args[:1] == ["--turned"]:
             turned, args = int(args[1]), args[2:]
         if args and len(args) % 2 == 0:
             failed = 0
             for source, saved in zip(args[::2], args[1::2]):
-                faults = check(source, saved, turned)
+                faults = check(source, saved, turned, edited)
                 for f in faults:
                     print("FAIL: %s: %s" % (saved, f))
                 failed += bool(faults)

@@ -2,6 +2,8 @@
 #include <kemgloss.h>
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
+#include <tagwrite.h>
+#include <algorithm>
 
 BOOL KemTakeMediaManagers(CPlgSupervisor** supervisor, CMediaImportPlgMgr** import, CMediaExportPlgMgr** exporter)
 {
@@ -61,6 +63,33 @@ BOOL KemMarkSavedUpright(CMediaExportPlgMgr* exporter, int format, const char* p
     exporter->ReleaseExifInfoBuffer(format, written);
     SetLastError(marked ? 0 : (error ? error : ERROR_WRITE_FAULT));
     return marked;
+}
+
+BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char* path, const BITMAPINFO* header,
+                            void* bits, DWORD depth, int quality, void* exif, const char* keepFrom,
+                            BOOL keepWrittenExif, PLGPROGRESSPROC progress, LONG_PTR user)
+{
+    if (!exporter || !path || !*path || !header || !bits) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    CString folder = path;
+    int slash = std::max(folder.ReverseFind('\\'), folder.ReverseFind('/'));
+    folder = slash > 0 ? folder.Left(slash) : CString(slash == 0 ? "\\" : ".");
+    char temp[MAX_PATH] = "";
+    if (!GetTempFileNameA(folder, "kem", 0, temp))
+        return FALSE;
+    SetLastError(0);
+    BOOL ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, 0, progress, user) &&
+              (!keepFrom || CarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
+              KemMarkSavedUpright(exporter, format, temp) &&
+              MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    DWORD error = GetLastError();
+    if (!ok) {
+        DeleteFileA(temp);
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
+    }
+    return ok;
 }
 
 int CKemSaveProgress::Step(int stage, int total, BOOL loading)

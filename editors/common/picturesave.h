@@ -29,6 +29,22 @@ DWORD KemExportDepthCode(DWORD bitCount);
 // was read and the mark did not take.
 BOOL KemMarkSavedUpright(CMediaExportPlgMgr* exporter, int format, const char* path);
 
+// A changed picture (upright, as decoded for showing) written over path
+// through the export format: saved beside path first (with the Exif buffer
+// when one is given), given everything else the file keepFrom held when
+// both are JPEG (colour profile, XMP, IPTC, comments, the Exif block with
+// the maker's note in place and the new sizes and thumbnail, what followed
+// the end of the picture; keepFrom may be path itself, or NULL; a damaged
+// keepFrom whose segments cannot be walked leaves the picture as saved),
+// marked upright, and renamed over path. keepWrittenExif: a picture changed
+// in more than its turn keeps the Exif block the export plug-in wrote from
+// the buffer (coded anew, without the printing data) instead of a copy of
+// keepFrom's. Anything failing leaves path as it was
+// and removes what was written (last error set).
+BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char* path, const BITMAPINFO* header,
+                            void* bits, DWORD depth, int quality, void* exif, const char* keepFrom,
+                            BOOL keepWrittenExif, PLGPROGRESSPROC progress, LONG_PTR user);
+
 // The progress dialog of one save or load, made on the first stage 0:
 // "Image Edit", "Saving file..." or "Loading image file...".
 class CKemSaveProgress {

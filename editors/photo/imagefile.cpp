@@ -261,9 +261,17 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
             exif = m_pExport->LoadExifInfoBuffer2(nFormat, m_strPath, 0);
         DWORD depth = DepthCode(m_imageInfo.dwBitCount);
         m_bLoading = FALSE;
-        void* bits = pBits;
-        ok = (BYTE)m_pExport->SaveImage(nFormat, path, (BITMAPINFO*)pHeader, &bits, depth, nQuality, exif, 0,
-                                        ProgressCallback, (LONG_PTR)this) != 0;
+        // The picture was decoded upright: the file written is marked so (a
+        // mark that does not take fails the save). Written in the format it
+        // was read in, it keeps everything else its file held; its Exif block
+        // is the one written anew from the file's, without the printing data
+        // an edit voids.
+        int own = m_pExport->GetImageFormatIndexForSave(&m_formatInfo);
+        ok = KemWriteChangedPicture(m_pExport, nFormat, path, (BITMAPINFO*)pHeader, pBits, depth, nQuality, exif,
+                                    nFormat == own && GetFileAttributesA(m_strPath) != INVALID_FILE_ATTRIBUTES
+                                        ? (const char*)m_strPath
+                                        : nullptr,
+                                    TRUE, ProgressCallback, (LONG_PTR)this);
         DWORD error = GetLastError();
         m_progress.Close();
         if (exif)
@@ -271,10 +279,6 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
         SetLastError(error);
     }
     if (!ok)
-        return FALSE;
-    // The picture was decoded upright; only the file written here is marked
-    // so, and a mark that does not take makes the save a failure.
-    if (!KemMarkSavedUpright(m_pExport, nFormat, path))
         return FALSE;
     m_strPath = path;
     return TRUE;

@@ -571,7 +571,7 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
         // A JPEG coded anew keeps what its file held besides the picture
         // (colour profile, XMP, comments, camera blocks, the maker's note in
         // place, what followed the end of the picture).
-        else if (!CarryJpegSegmentsFile(path, temp))
+        else if (!CarryJpegSegmentsFile(path, temp, FALSE))
             error = ErrorText(::GetLastError(), 10115);
         else if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             error = ErrorText(::GetLastError(), 10115);

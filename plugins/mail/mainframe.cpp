@@ -12,7 +12,6 @@
 #include <plghub1.h>
 #include <plghub2.h>
 #include <plgflt.h>
-#include <tagwrite.h>
 #include <picturesave.h>
 #include <fnputil.h>
 #include <toolmenu.h>
@@ -32,31 +31,6 @@ enum {
 
 const DWORD kChild = WS_CHILD | WS_VISIBLE;
 const PLG_EXIFTAGID kTagOrientation = 274;
-
-// The picture at path replaced by its turned pixels: saved beside it in the
-// export format (with its Exif block when it has one), given the segments
-// of the old file that the new one lacks (colour profile, XMP, IPTC,
-// comments, the Exif block with the maker's note in place, what followed
-// the end of the picture), marked upright (1) when it carries tags, and
-// renamed over it. Anything failing leaves the picture as
-// it was.
-BOOL SaveTurnedPicture(CMediaExportPlgMgr* exporter, int format, BOOL exif, const CString& path,
-                       const BITMAPINFO* header, void* bits)
-{
-    void* buffer = exif ? exporter->LoadExifInfoBuffer2(format, path, 2) : nullptr;
-    if (exif && !buffer) return FALSE;
-    CString folder = path;
-    int slash = folder.ReverseFind('\\');
-    folder = slash > 0 ? folder.Left(slash) : CString(".");
-    char temp[MAX_PATH] = "";
-    BOOL ok = ::GetTempFileNameA(folder, "rot", 0, temp) != 0;
-    ok = ok && exporter->SaveImage(format, temp, header, &bits, 598, 0, buffer, 0, nullptr, 0);
-    if (buffer) exporter->ReleaseExifInfoBuffer(format, buffer);
-    ok = ok && CarryJpegSegmentsFile(path, temp) && KemMarkSavedUpright(exporter, format, temp) &&
-         MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok && temp[0]) ::DeleteFileA(temp);
-    return ok;
-}
 
 // The progress of the preparation into the "Processing images..." dialog.
 BOOL PrepareProgress(int percent, void* user)
@@ -462,7 +436,7 @@ void CMainFrame::OnRotate(UINT command)
     } else if (ok && format >= 0) {
         // The pixels turn. They are taken as the picture is shown, so that a
         // mirrored orientation keeps its mirror; the file written is upright
-        // (1) and keeps everything else the picture held.
+        // (1).
         HBITMAP picture = KemGetImage(path, FALSE, FALSE, nullptr, FALSE);
         PLGFLT_FILTERINFO info = {};
         HPLGFILTER filter = picture ? filters->EnumFilter(&info, PLGFLT_KIND_ROTATE, 1) : nullptr;
@@ -476,7 +450,12 @@ void CMainFrame::OnRotate(UINT command)
         if (turned && GetObjectA(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
             BITMAPINFO header = {};
             header.bmiHeader = dib.dsBmih;
-            ok = SaveTurnedPicture(exporter, format, exif, path, &header, dib.dsBm.bmBits);
+            // With its Exif block when it has one; the file keeps what else
+            // the picture held, and a failure leaves the picture as it was.
+            void* buffer = exif ? exporter->LoadExifInfoBuffer2(format, path, 2) : nullptr;
+            ok = (!exif || buffer) && KemWriteChangedPicture(exporter, format, path, &header, dib.dsBm.bmBits, 598,
+                                                             0, buffer, path, FALSE, nullptr, 0);
+            if (buffer) exporter->ReleaseExifInfoBuffer(format, buffer);
         }
         if (picture) DeleteObject(picture);
     }

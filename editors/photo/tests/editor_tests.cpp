@@ -524,6 +524,28 @@ TEST(ImageFile, CameraJpegSavedUprightWithItsExif)
     DeleteObject(pic);
 }
 
+// Saved over itself in the format it was read in, a camera picture keeps
+// what its file held besides the picture (photoeditor_kept_outside_tools);
+// saved as plain JPEG, the format chosen says what the file holds.
+TEST(ImageFile, CameraJpegSavedOverItselfKeepsWhatItHeld)
+{
+    std::string saved = Fresh("camera_full6.jpg", "camera_full6_saved.jpg");
+    CEditImageFile file(nullptr);
+    ASSERT_TRUE(file.Open(saved.c_str()));
+    HBITMAP pic = file.LoadPicture(nullptr);
+    ASSERT_TRUE(pic);
+    DIBSECTION ds;
+    ASSERT_TRUE(DibGetSection(pic, &ds));
+    ASSERT_TRUE(file.Save(nullptr, &ds.dsBmih, ds.dsBm.bmBits));
+    std::string plain = OutFolder() + "\\camera_full6_plain.jpg";
+    DeleteFileA(plain.c_str());
+    ASSERT_TRUE(file.WritePicture(1, plain.c_str(), &ds.dsBmih, ds.dsBm.bmBits, 0));
+    std::vector<BYTE> written = FileBytes(plain);
+    ASSERT_GT(written.size(), 4u);
+    EXPECT_EQ(std::string((const char*)&written[6], 4), "JFIF");
+    DeleteObject(pic);
+}
+
 TEST(ImageFile, QualityAndDepthCodes)
 {
     const int quality[][2] = {{0, 97}, {1, 91}, {2, 88}, {3, 0}, {-1, 0}};

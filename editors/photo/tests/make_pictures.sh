@@ -2,6 +2,7 @@
 # Makes the picture editor's test pictures in folder $1:
 #   camera6.jpg     a camera JPEG stored turned, Orientation 6, with a
 #                   shooting date; upright it shows an "F" over a gradient
+#   camera_full6.jpg  a camera JPEG with everything (tools/camera_jpeg.py)
 #   plain.jpg       a JPEG without Exif
 #   bmp32.bmp       an uncompressed bottom-up 32-bit BMP (the editor's own)
 #   bmp24.bmp       a 24-bit BMP (through the plug-ins)
@@ -19,6 +20,10 @@ convert -size 320x240 gradient:'#6fa8dc-#6aa84f' -font "$font" -gravity center -
 convert "$base" -rotate -90 -quality 92 "$out/camera6.jpg"
 exiftool -q -overwrite_original -Orientation#=6 -Make=Lumetra -Model=Test \
   "-DateTimeOriginal=2026:05:06 10:00:00" "$out/camera6.jpg"
+# A camera picture with everything a camera and a catalogue put in (Exif
+# with the maker's note and GPS, XMP, IPTC, a colour profile, a comment, a
+# preview behind the picture), stored turned (Orientation 6).
+python3 "$(dirname "$0")/../../../tools/camera_jpeg.py" make "$out/camera_full6.jpg" 320 240 6
 convert "$base" -resize 160x120 -quality 90 "$out/plain.jpg"
 convert "$base" -resize 64x48 -type TrueColor BMP3:"$out/bmp24.bmp"
 rm -f "$base"

@@ -145,7 +145,11 @@ bool Append(tagOUTBUF* out, const BYTE* data, UINT64 size)
 
 }
 
-HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded)
+namespace {
+
+// CarryJpegSegments; with keepCodedExif the Exif segment is coded's own,
+// as it was written, in the place of source's (first when source has none).
+HRESULT Carry(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded, bool keepCodedExif)
 {
     if (!out || !source || !coded || !source->GetBaseAddr() || !coded->GetBaseAddr())
         return E_FAIL;
@@ -176,16 +180,26 @@ HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, co
     if (!oldEnd || !nowEnd || !picture.width || !picture.height ||
         !OutReserve(out, static_cast<DWORD>(std::min<UINT64>(oldSize + nowSize + 0x20000, COPY_RESERVE))))
         return E_FAIL;
-    ExifSegment exif;
+    ExifSegment exif, codedExif;
     const BYTE* exifMarker = FindExifSegment(old, oldSize, &exif) ? exif.marker : NULL;
+    const Segment* own = NULL;
+    if (keepCodedExif && FindExifSegment(now, nowSize, &codedExif))
+        for (const Segment& s : tables)
+            if (s.p == codedExif.marker)
+                own = &s;
     CNewPictureCopier copier(picture);
     bool ok = Append(out, old, 2);
+    if (own && !exifMarker)
+        ok = ok && Append(out, own->p, own->size);
     // The old file's own segments in their order, then the new picture's
     // tables, frame and scans, then what followed the old end of picture.
     for (const Segment& s : kept) {
-        if (!KeptSegment(s.p[1]))
+        if (!KeptSegment(s.p[1]) || (keepCodedExif && !own && s.p == exifMarker))
             continue;
-        ok = ok && (s.p == exifMarker ? copier.Copy(out, exif, s.size - 4) : Append(out, s.p, s.size));
+        if (s.p == exifMarker)
+            ok = ok && (own ? Append(out, own->p, own->size) : copier.Copy(out, exif, s.size - 4));
+        else
+            ok = ok && Append(out, s.p, s.size);
     }
     for (const Segment& s : tables)
         if (!KeptSegment(s.p[1]))
@@ -194,7 +208,14 @@ HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, co
     return ok && !out->bOverflow ? S_OK : E_FAIL;
 }
 
-BOOL CarryJpegSegmentsFile(const char* source, const char* saved)
+}
+
+HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded)
+{
+    return Carry(out, source, coded, false);
+}
+
+BOOL CarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif)
 {
     IIF_EXIF::tagOUTBUF out = {};
     {
@@ -206,7 +227,7 @@ BOOL CarryJpegSegmentsFile(const char* source, const char* saved)
         if (old.GetDataSize() < 2 || a[0] != 0xFF || a[1] != 0xD8 || coded.GetDataSize() < 2 || b[0] != 0xFF ||
             b[1] != 0xD8)
             return TRUE;
-        if (CarryJpegSegments(&out, &old, &coded) != S_OK) {
+        if (Carry(&out, &old, &coded, keepSavedExif != FALSE) != S_OK) {
             OutRelease(&out);
             SetLastError(ERROR_INVALID_DATA);
             return FALSE;

@@ -463,8 +463,9 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
         }
 }
 
-// The carry on files: a JPEG coded anew is replaced by the carried bytes; a
-// saved file that is no JPEG stays as it was; a source whose segments end
+// The carry on files: a JPEG coded anew is replaced by the carried bytes,
+// with its own Exif block when asked; a saved file that is no JPEG stays as
+// it was; a source whose segments end
 // before a scan, or that is missing, fails and leaves the saved file whole.
 TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
 {
@@ -481,19 +482,31 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
     }
     Bytes carried(out.pBase, out.pBase + out.dwUsed);
     VirtualFree(out.pBase, 0, MEM_RELEASE);
-    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), coded.c_str()));
+    // Keeping the Exif block it was written with: that block, byte for
+    // byte, in the place of the source's, and the source's trailer.
+    std::string own = DEST + "carry_own_exif.jpg";
+    ASSERT_TRUE(CopyTo(coded, own));
+    Bytes written = ReadAll(own), whole = ReadAll(source);
+    size_t exifSize = 2 + (written[4] << 8 | written[5]);
+    ASSERT_EQ(written[3], 0xE1);
+    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), own.c_str(), TRUE));
+    Bytes kept = ReadAll(own);
+    ASSERT_GT(kept.size(), exifSize + 10244);
+    EXPECT_TRUE(std::equal(written.begin() + 2, written.begin() + 2 + exifSize, kept.begin() + 2));
+    EXPECT_TRUE(std::equal(whole.end() - 10244, whole.end(), kept.end() - 10244));
+
+    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), coded.c_str(), FALSE));
     EXPECT_EQ(ReadAll(coded), carried);
 
     ASSERT_EQ(Save(bmp, 4, Picture(8, 6)), S_OK);
     Bytes plain = ReadAll(bmp);
-    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), bmp.c_str()));
+    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), bmp.c_str(), FALSE));
     EXPECT_EQ(ReadAll(bmp), plain);
 
-    Bytes whole = ReadAll(source);
     std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 400);
     for (const std::string& from : {cut, DEST + "carry_missing.jpg"}) {
         SCOPED_TRACE(from);
-        EXPECT_FALSE(CarryJpegSegmentsFile(from.c_str(), coded.c_str()));
+        EXPECT_FALSE(CarryJpegSegmentsFile(from.c_str(), coded.c_str(), FALSE));
         EXPECT_NE(GetLastError(), 0u);
         EXPECT_EQ(ReadAll(coded), carried);
     }
