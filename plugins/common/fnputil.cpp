@@ -224,6 +224,48 @@ ULONGLONG GetFileSizeOf(const char* path)
     return ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
+FileCopyResult CopyFileData(HANDLE in, HANDLE out, ULONGLONG length, DWORD* error, DWORD step)
+{
+    DWORD ignored;
+    DWORD& e = error ? *error : ignored;
+    e = 0;
+    if (step == 0)
+        step = COPY_STEP_FILES;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.resize((size_t)std::min<ULONGLONG>(length, step));
+    } catch (const std::bad_alloc&) {
+        e = ERROR_NOT_ENOUGH_MEMORY;
+        return FILE_COPY_WRITE_FAILED;
+    }
+    for (ULONGLONG left = length; left;) {
+        DWORD want = (DWORD)std::min<ULONGLONG>(left, step), got = 0;
+        if (!ReadFile(in, buffer.data(), want, &got, nullptr)) {
+            e = GetLastError();
+            if (!e)
+                e = ERROR_READ_FAULT;
+            return FILE_COPY_READ_FAILED;
+        }
+        if (got == 0) {
+            if (length == COPY_TO_END)
+                return FILE_COPY_DONE;
+            e = ERROR_HANDLE_EOF;
+            return FILE_COPY_READ_FAILED;
+        }
+        DWORD written = 0;
+        BOOL wrote = WriteFile(out, buffer.data(), got, &written, nullptr);
+        if (!wrote || written != got) {
+            e = wrote ? ERROR_DISK_FULL : GetLastError();
+            if (!e)
+                e = ERROR_WRITE_FAULT;
+            return FILE_COPY_WRITE_FAILED;
+        }
+        if (length != COPY_TO_END)
+            left -= got;
+    }
+    return FILE_COPY_DONE;
+}
+
 COleDateTime ParseExifDate(const char* text)
 {
     COleDateTime invalid;

@@ -1,5 +1,6 @@
-// Paths, folders, temporary files, free disk space and dates for the
-// function plug-ins (print, camera transfer, e-mail, HTML album).
+// Paths, folders, temporary files, free disk space, file copies and dates
+// for the function plug-ins (print, camera transfer, e-mail, HTML album,
+// slide show).
 // Paths are multi-byte strings of at most 260 bytes with backslashes as
 // separators, compared character by character (a trail byte of a
 // double-byte character is never taken for a backslash).
@@ -54,6 +55,27 @@ BOOL CreateFolderTree(const char* path);
 BOOL GetFreeSpace(const char* path, ULONGLONG* freeBytes);
 // The file's size, or all ones when its status cannot be read.
 ULONGLONG GetFileSizeOf(const char* path);
+
+// ---- Copying file data ----------------------------------------------------
+
+// How CopyFileData ended.
+enum FileCopyResult { FILE_COPY_DONE, FILE_COPY_READ_FAILED, FILE_COPY_WRITE_FAILED };
+// CopyFileData's `length` for everything up to the source's end.
+const ULONGLONG COPY_TO_END = ~0ull;
+// Steps measured under Wine: files of a megabyte or two copy fastest 64 KB
+// at a time (a buffer that stays in the processor's cache), a long stream
+// of larger files 256 KB at a time (about a third faster than 64 KB there,
+// and no slower than 1 MB). A reader thread filling buffers ahead of the
+// writer gained nothing: each handover costs what the overlap saves.
+const DWORD COPY_STEP_FILES = 64 << 10;
+const DWORD COPY_STEP_STREAM = 256 << 10;
+// Copies `length` bytes (or COPY_TO_END) from `in`'s position to `out`'s,
+// `step` bytes at a time. A failed read, or a source that ends before
+// `length`, is FILE_COPY_READ_FAILED; a failed or short write (a full disk)
+// FILE_COPY_WRITE_FAILED, as is a buffer that cannot be had. `error` (may
+// be NULL) gets the system's error, never 0 on a failure (ERROR_HANDLE_EOF
+// for an early end, ERROR_DISK_FULL for a short write).
+FileCopyResult CopyFileData(HANDLE in, HANDLE out, ULONGLONG length, DWORD* error, DWORD step);
 
 // ---- Dates ----------------------------------------------------------------
 

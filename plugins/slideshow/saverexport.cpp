@@ -9,6 +9,7 @@
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <kemuifrw/global.h>
+#include <fnputil.h>
 #include <classlib/module.h>
 #include <algorithm>
 
@@ -297,26 +298,19 @@ BOOL CScreenSaverData::WriteSlideDataFile(const char* path)
     };
     if (!WriteAll(out, header.data(), (DWORD)header.size()))
         return fail(::GetLastError() ? ::GetLastError() : ERROR_WRITE_FAULT);
-    std::vector<BYTE> buffer(1 << 20);
     for (size_t i = 0; i < m_pictures.size(); ++i) {
         Picture& p = m_pictures[i];
         HANDLE in = ::CreateFileA(p.jpeg.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (in == INVALID_HANDLE_VALUE)
             return fail(ERROR_FILE_NOT_FOUND);
-        // Exactly the length the index gives: a file that changed since
-        // it was measured fails the write.
-        ULONGLONG left = lengths[i];
-        BOOL ok = TRUE;
-        while (ok && left) {
-            DWORD want = (DWORD)std::min<ULONGLONG>(left, buffer.size()), got = 0;
-            ok = ::ReadFile(in, buffer.data(), want, &got, nullptr) && got == want && WriteAll(out, buffer.data(), got);
-            left -= got;
-        }
-        DWORD e = ::GetLastError();
+        // Exactly the length the index gives: a file that became shorter
+        // since it was measured fails the write.
+        DWORD e = 0;
+        BOOL ok = CopyFileData(in, out, lengths[i], &e, COPY_STEP_STREAM) == FILE_COPY_DONE;
         ::CloseHandle(in);
         if (!ok)
-            return fail(e ? e : ERROR_WRITE_FAULT);
+            return fail(e);
         if (p.temporary) {
             ::DeleteFileA(p.jpeg.c_str());
             p.temporary = false;

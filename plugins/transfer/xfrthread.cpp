@@ -12,6 +12,8 @@
 #include <tiffreader.h>
 #include <tifftags.h>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -138,28 +140,17 @@ int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& targ
         CloseHandle(in);
         return WriteError(error);
     }
-    // 64 KB a step: measured under Wine, a buffer that stays in the
-    // processor's cache copies twice as fast as one of 1 MB.
-    const DWORD kChunk = 64 << 10;
-    std::vector<BYTE> buffer(kChunk);
     int result = XFR_OK;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(in, buffer.data(), kChunk, &got, nullptr)) {
-            result = XFR_E_NOTREADY;   // the source went away (a card pulled)
-            break;
-        }
-        if (got == 0)
-            break;
-        DWORD written = 0;
-        if (!WriteFile(out, buffer.data(), got, &written, nullptr)) {
-            result = WriteError(GetLastError());
-            break;
-        }
-        if (written != got) {
-            result = XFR_E_DISKFULL;   // a short write
-            break;
-        }
+    DWORD error = 0;
+    switch (CopyFileData(in, out, COPY_TO_END, &error, COPY_STEP_FILES)) {
+    case FILE_COPY_DONE:
+        break;
+    case FILE_COPY_READ_FAILED:
+        result = XFR_E_NOTREADY;   // the source went away (a card pulled)
+        break;
+    case FILE_COPY_WRITE_FAILED:
+        result = WriteError(error);   // a short write is a full volume
+        break;
     }
     FILETIME created, accessed, modified;
     if (result == XFR_OK && GetFileTime(in, &created, &accessed, &modified))
@@ -339,21 +330,35 @@ BOOL CSourceCatalogCtrl::StartTransfer(const CString& destination, BOOL selected
         return FALSE;
     m_items.clear();
     CDataStore* store = GetDataStore();
+    // Each item's record is found through one index of the records by their
+    // lists' bytes (a search per item copies every record's list); a record
+    // keeps its file's path, which the shell would look up more slowly.
+    CStoreArray* records = store->GetData();
+    std::unordered_map<std::string, const tagStore*> byList;
+    for (INT_PTR r = 0; r < records->GetSize(); ++r) {
+        const tagStore& rec = records->ElementAt(r);
+        if (rec.pidl)
+            byList.emplace(std::string((const char*)rec.pidl, CKemShellOperator::CItemIDList::SizeOf(rec.pidl)), &rec);
+    }
     int count = GetItemCount();
     for (int i = 0; i < count; ++i) {
         if (selectedOnly && !(GetItemState(i, KEMIC_SELECTED) & KEMIC_SELECTED))
             continue;
         LPCITEMIDLIST pidl = GetItemIDList(i);
-        CItem item;
-        if (!pidl || !GetFilePath(item.strPath, pidl))
+        if (!pidl)
             continue;
-        store->GetData();
-        tagStore* record = store->FindData(pidl);
+        auto found = byList.find(std::string((const char*)pidl, CKemShellOperator::CItemIDList::SizeOf(pidl)));
+        const tagStore* record = found == byList.end() ? nullptr : found->second;
+        CItem item;
+        if (record && record->lpszPath && record->lpszPath[0])
+            item.strPath = record->lpszPath;
+        else if (!GetFilePath(item.strPath, pidl))
+            continue;
         if (record && record->szDate[0])
             item.strDate = CString(record->szDate, (int)strnlen(record->szDate, sizeof record->szDate));
-        store->Release();
         m_items.push_back(item);
     }
+    store->Release();
     if (m_items.empty())
         return FALSE;
     return BeginTransferThread(destination, dating, m_bCamera);
@@ -377,8 +382,9 @@ BOOL CSourceCatalogCtrl::BeginTransferThread(const CString& destination, int dat
     m_strLastFolder.Empty();
     int count = (int)m_items.size();
     m_pProgress->SetRange(0, 10 * count);
+    // The bar starts at 0 ("0%") as made: no SetPos, whose pumping of the
+    // new window's messages would hold the worker back.
     m_pProgress->SetStep(10);
-    m_pProgress->SetPos(0);
     CString status;
     status.Format(XfrText(10169), 1, count);
     m_pProgress->SetStatus(status);

@@ -2,6 +2,8 @@
 #include <fnputil.h>
 #include <kemdefs.h>
 #include <kemlwapi.h>
+#include <algorithm>
+#include <vector>
 
 TEST(Paths, PartsOfAPath)
 {
@@ -156,4 +158,65 @@ TEST(Lists, SortIgnoresCaseAndGivesItems)
         EXPECT_STREQ(GetListItem(list, i), sorted[i]) << i;
     EXPECT_STREQ(GetListItem(list, 4), "");
     EXPECT_STREQ(GetListItem(list, -1), "");
+}
+
+// Copies of more than one step: the whole file, an exact length, a source
+// ending early, a handle that refuses reading or writing.
+TEST_F(Folders, CopyFileDataCopiesExactlyAndNamesTheFailingSide)
+{
+    ASSERT_TRUE(CreateFolderTree(base_ + "\\one"));
+    CString source = base_ + "\\one\\source.bin", target = base_ + "\\one\\target.bin";
+    std::vector<BYTE> bytes(600001);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (BYTE)(i * 7 + i / 251);
+    HANDLE h = CreateFileA(source, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr));
+    CloseHandle(h);
+    auto readBack = [&] {
+        std::vector<BYTE> back(700000);
+        HANDLE r = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD got = 0;
+        ReadFile(r, back.data(), (DWORD)back.size(), &got, nullptr);
+        CloseHandle(r);
+        back.resize(got);
+        return back;
+    };
+    struct Case {
+        ULONGLONG length;
+        DWORD inAccess, outAccess;
+        FileCopyResult result;
+        DWORD error;        // 0: any error but none
+        size_t written;
+    } cases[] = {
+        {COPY_TO_END, GENERIC_READ, GENERIC_WRITE, FILE_COPY_DONE, 0, 600001},
+        {300000, GENERIC_READ, GENERIC_WRITE, FILE_COPY_DONE, 0, 300000},
+        {0, GENERIC_READ, GENERIC_WRITE, FILE_COPY_DONE, 0, 0},
+        {600002, GENERIC_READ, GENERIC_WRITE, FILE_COPY_READ_FAILED, ERROR_HANDLE_EOF, 600001},
+        {COPY_TO_END, GENERIC_WRITE, GENERIC_WRITE, FILE_COPY_READ_FAILED, 0, 0},
+        {COPY_TO_END, GENERIC_READ, GENERIC_READ, FILE_COPY_WRITE_FAILED, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", in " << c.inAccess << ", out " << c.outAccess);
+        DeleteFileA(target);
+        HANDLE in = CreateFileA(source, c.inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE out = CreateFileA(target, c.outAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+        ASSERT_NE(in, INVALID_HANDLE_VALUE);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE);
+        DWORD error = 12345;
+        EXPECT_EQ(CopyFileData(in, out, c.length, &error, COPY_STEP_STREAM), c.result);
+        CloseHandle(in);
+        CloseHandle(out);
+        if (c.result == FILE_COPY_DONE)
+            EXPECT_EQ(error, 0u);
+        else if (c.error)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_NE(error, 0u);
+        std::vector<BYTE> back = readBack();
+        ASSERT_EQ(back.size(), c.written);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin()));
+    }
+    DeleteFileA(source);
+    DeleteFileA(target);
 }
