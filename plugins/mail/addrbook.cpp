@@ -429,8 +429,10 @@ BOOL CAddressEntryDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
     MailDialogFrame(this, 360, 180, 20308, 33);
-    const MailLabel labels[3] = {{20347, {4, 30, 96, 54}, 0x50020002},
-                   {20309, {4, 74, 96, 98}, 0x50020002},
+    // Right-aligned up to just before the edits (x 113): "E-mail Address :"
+    // is wider than 92 pixels and wrapped out of sight.
+    const MailLabel labels[3] = {{20347, {4, 30, 108, 54}, 0x50020002},
+                   {20309, {4, 74, 108, 98}, 0x50020002},
                    {30233, {122, 93, 272, 111}, 0x50020000}};
     MailCreateLabels(this, m_wndLabels, labels, 3);
     m_wndName.CreateKem(113, 25, 237, this, 7923, 0x56010080);

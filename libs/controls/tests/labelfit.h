@@ -1,6 +1,6 @@
-// The labels of a window tree that cannot show their whole text on their
-// one line, in the font the skinned labels draw with: a right-aligned or
-// wrapped label whose last word falls onto a line below its height.
+// The labels of a window tree that cannot show their whole text, in the
+// font the skinned labels draw with: a label whose last words wrap onto a
+// line below its height, or with a word wider than itself.
 #ifndef KEMUICTL_TESTS_LABELFIT_H
 #define KEMUICTL_TESTS_LABELFIT_H
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// The texts of the visible labels (class "Static") below `top` that are
-// wider than their labels; `labels` gets how many labels were looked at.
+// The texts of the visible labels (class "Static") below `top` that do not
+// fit; `labels` gets how many labels were looked at.
 inline std::vector<std::string> LabelsCutOff(HWND top, int* labels)
 {
     std::vector<std::string> cut;
@@ -28,10 +28,14 @@ inline std::vector<std::string> LabelsCutOff(HWND top, int* labels)
             if (_stricmp(cls, "Static") != 0 || !IsWindowVisible(c) || !text[0])
                 continue;
             ++seen;
-            RECT client, need = {0, 0, 0, 0};
+            // Wrapped as the label wraps it: no word wider than it, and the
+            // lines after the first within its height.
+            RECT client, line = {0, 0, 0, 0};
             GetClientRect(c, &client);
-            DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
-            if (need.right > client.right)
+            DrawTextA(dc, text, -1, &line, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            RECT need = {0, 0, client.right, 0};
+            DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            if (need.right > client.right || (need.bottom > line.bottom && need.bottom > client.bottom))
                 cut.push_back(text);
         }
     }

@@ -722,3 +722,23 @@ TEST_F(MailWindows, LabelsHoldTheirTexts)
     EXPECT_EQ(LabelsCutOff(frame->m_hWnd, &labels), std::vector<std::string>());
     EXPECT_GE(labels, 5);
 }
+
+// The address entry dialog shows its labels whole ("E-mail Address :" was
+// wrapped out of sight).
+TEST_F(MailWindows, EntryDialogLabelsHoldTheirTexts)
+{
+    ASSERT_TRUE(Open());
+    DialogDriver driver;
+    CAddressEntryDlg entry(m_frame);
+    std::vector<std::string> cut = {"not shown"};
+    int labels = 0;
+    driver.onDialog = [&](CWnd* w) {
+        if (w != &entry) return false;
+        cut = LabelsCutOff(w->m_hWnd, &labels);
+        entry.EndDialog(IDCANCEL);
+        return true;
+    };
+    entry.DoModal();
+    EXPECT_EQ(cut, std::vector<std::string>());
+    EXPECT_EQ(labels, 3);
+}
