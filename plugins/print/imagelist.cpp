@@ -5,6 +5,7 @@
 #include <kemuifrw/global.h>
 #include <kemdefs.h>
 #include <kemlwapi.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
@@ -121,13 +122,54 @@ BOOL CImageListWnd::GetImageBits(int image, BITMAPINFO* header, BYTE** pixels)
     return ok;
 }
 
-HBITMAP CImageListWnd::GetImageBitmap(int image)
+namespace {
+
+// Whether a picture of w x h pixels printed into a box of bw x bh pixels,
+// whole inside it or filling it, is shrunk or kept at its size there.
+bool Covers(int w, int h, int bw, int bh, BOOL fill)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    double sx = (double)bw / w, sy = (double)bh / h;
+    return (fill ? std::max(sx, sy) : std::min(sx, sy)) <= 1.0;
+}
+
+}  // namespace
+
+HBITMAP CImageListWnd::GetImageBitmap(int image, const RECT* box, BOOL fill)
 {
     if (!IsValidImage(image))
         return NULL;
     PRINTIMAGE* info = GetImage(image);
     CString path = GetDisplayPath(image);
     HBITMAP picture = GetPrintBitmap(path, 1);
+    if (!picture && box && box->right > box->left && box->bottom > box->top && info->nWidth > 0 &&
+        info->nHeight > 0) {
+        // The box as the upright picture sees it (before the pending turn),
+        // and the size the picture is printed at, to be covered by the
+        // decode (KemGetImageToShow reduces only while it still covers a
+        // box that the picture fits).
+        bool sideways = info->nRotation == 90 || info->nRotation == 270;
+        int bw = box->right - box->left, bh = box->bottom - box->top;
+        if (sideways)
+            std::swap(bw, bh);
+        CSize fit(bw + 1, bh + 1);
+        if (fill) {
+            double s = std::max((double)bw / info->nWidth, (double)bh / info->nHeight);
+            fit = CSize((int)ceil(info->nWidth * s) + 1, (int)ceil(info->nHeight * s) + 1);
+        }
+        CSize full;
+        int reduction = 1;
+        picture = KemGetImageToShow(path, TRUE, NULL, 0.0, fit, &full, &reduction);
+        BITMAP bm = {};
+        if (picture && reduction > 1 &&
+            (!GetObjectA(picture, sizeof bm, &bm) || !Covers(bm.bmWidth, abs(bm.bmHeight), bw, bh, fill))) {
+            // The listed size was not the file's (an edited work copy):
+            // the whole picture after all.
+            DeleteObject(picture);
+            picture = NULL;
+        }
+    }
     if (!picture)
         picture = KemGetImage(path, FALSE, TRUE, NULL, FALSE);
     if (picture && info->nRotation) {

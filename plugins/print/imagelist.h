@@ -39,8 +39,11 @@ public:
     // caller frees the pixels.
     virtual BOOL GetImageBits(int image, BITMAPINFO* header, BYTE** pixels);
     // The same picture in the DIB section it was decoded into, to print
-    // from without a copy; the caller deletes it (NULL: not read).
-    virtual HBITMAP GetImageBitmap(int image);
+    // from without a copy; the caller deletes it (NULL: not read). With
+    // `box` (device pixels) a JPEG is decoded reduced by 2, 4 or 8 as long
+    // as it still covers the box, whole inside it or, with `fill`,
+    // filling it.
+    virtual HBITMAP GetImageBitmap(int image, const RECT* box = NULL, BOOL fill = FALSE);
     virtual BOOL Redraw();
     virtual int AddFiles(const CStringList& paths, int cell, int page);
     virtual int RegisterImage(const char* path);

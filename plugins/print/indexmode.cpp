@@ -414,7 +414,8 @@ BOOL CIndexPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
     HBITMAP sharedPicture = NULL;
     if (IsSameImage()) {
         int image = GetImageAtCell(first);
-        sharedPicture = image >= 0 ? GetImageBitmap(image) : NULL;
+        // The boxes of a page are alike: one decode serves them all.
+        sharedPicture = image >= 0 && !m_printerBoxes.empty() ? GetImageBitmap(image, &m_printerBoxes[0]) : NULL;
         if (!DibBits(sharedPicture, &shared, &sharedPixels)) {
             if (sharedPicture)
                 DeleteObject(sharedPicture);
@@ -425,7 +426,7 @@ BOOL CIndexPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
     DrawHeaderFooter(dc, printable, text, page);
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, HALFTONE);
-    PrintCellPictures(this, page, m_printerBoxes, &shared, sharedPixels,
+    PrintCellPictures(this, page, m_printerBoxes, FALSE, &shared, sharedPixels,
                       [&](size_t i, int image, const BITMAPINFO* header, const BYTE* pixels) {
                           DrawFitted(hdc, m_printerBoxes[i], header, pixels, TRUE);
                           DrawDetails(dc, m_printerBoxes[i], image, text);
@@ -610,7 +611,7 @@ BOOL CContactPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable
     DrawHeaderFooter(dc, printable, text, page);
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, HALFTONE);
-    PrintCellPictures(this, page, m_printerBoxes, NULL, NULL,
+    PrintCellPictures(this, page, m_printerBoxes, FALSE, NULL, NULL,
                       [&](size_t i, int image, const BITMAPINFO* header, const BYTE* pixels) {
                           DrawFitted(hdc, m_printerBoxes[i], header, pixels, TRUE);
                           DrawDetails(dc, m_printerTexts[i], image, text);

@@ -164,7 +164,7 @@ BOOL CPhotoPageWnd::PrintPageContents(CDC* dc, int page, const RECT&)
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, HALFTONE);
     int textHeight = (int)(0.15 * caps->nDpiY);
-    PrintCellPictures(this, page, m_printerCells, NULL, NULL,
+    PrintCellPictures(this, page, m_printerCells, GetFillCells(), NULL, NULL,
                       [&](size_t i, int image, const BITMAPINFO* header, const BYTE* pixels) {
                           DrawPicture(hdc, m_printerCells[i], header, pixels, TRUE);
                           DrawPrintDate(dc, m_printerCells[i], image, textHeight);
@@ -202,8 +202,8 @@ BOOL CPhotoPageWnd::DrawPrintDate(CDC* dc, const RECT& box, int image, int textH
     return TRUE;
 }
 
-void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, const BITMAPINFO* shared,
-                       const BYTE* sharedPixels,
+void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, BOOL fill,
+                       const BITMAPINFO* shared, const BYTE* sharedPixels,
                        const std::function<void(size_t box, int image, const BITMAPINFO*, const BYTE*)>& draw)
 {
     CPrintProgressDlg* progress = page->GetProgressDlg();
@@ -219,7 +219,7 @@ void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& box
         } else {
             // Printed from the decoded picture itself: a copy of a camera
             // picture costs as much as a tenth of the print.
-            HBITMAP picture = page->GetImageBitmap(image);
+            HBITMAP picture = page->GetImageBitmap(image, &boxes[i], fill);
             BITMAPINFO header;
             const BYTE* pixels;
             if (DibBits(picture, &header, &pixels))

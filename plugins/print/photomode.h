@@ -41,11 +41,12 @@ enum {
 int HitTestCellBoxes(CPrintPageWnd* page, const std::vector<RECT>& boxes, int x, int y);
 BOOL GetCellBoxRect(CPrintPageWnd* page, const std::vector<RECT>& boxes, int cell, RECT* rect);
 // Prints the pictures of one page's cells: for each box with a picture
-// the progress names it, the picture is loaded at full size (`shared`
-// instead when given; a picture that cannot be loaded is left out) and
-// handed to `draw`; the progress steps, and a cancelled job stops the page.
-void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, const BITMAPINFO* shared,
-                       const BYTE* sharedPixels,
+// the progress names it, the picture is loaded at the size its box needs,
+// whole inside it or filling it with `fill` (`shared` instead when given;
+// a picture that cannot be loaded is left out) and handed to `draw`; the
+// progress steps, and a cancelled job stops the page.
+void PrintCellPictures(CPrintPageWnd* page, int at, const std::vector<RECT>& boxes, BOOL fill,
+                       const BITMAPINFO* shared, const BYTE* sharedPixels,
                        const std::function<void(size_t box, int image, const BITMAPINFO*, const BYTE*)>& draw);
 // A mode's page window as the child 190 of its operation view.
 template <class Page>

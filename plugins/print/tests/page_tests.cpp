@@ -249,6 +249,52 @@ TEST(PageContents, ListIndexesPreviewsAndTurns)
     EXPECT_STREQ(page.wnd.GetDisplayPath(0), copy1);
 }
 
+// A picture is printed from a decode as small as its box allows: halved,
+// quartered or cut to an eighth while it still covers the box, whole
+// inside it or filling it, also when a pending turn sets it sideways; a
+// listed size that is not the file's (an edit) gets the whole picture.
+TEST(PageContents, PrintDecodeCoversItsBox)
+{
+    Page page(1, FALSE);
+    ASSERT_EQ(page.Add("big.jpg", 0), 1);   // 1600 x 1200
+    struct Case {
+        RECT box;
+        BOOL fill;
+        int turn;
+        LONG w, h;
+    } cases[] = {
+        {{0, 0, 1600, 1200}, FALSE, 0, 1600, 1200},
+        {{100, 100, 800, 700}, FALSE, 0, 800, 600},   // printed 700 x 525
+        {{0, 0, 500, 100}, FALSE, 0, 200, 150},       // printed 133 x 100
+        {{0, 0, 500, 100}, TRUE, 0, 800, 600},        // printed 500 x 375, cut to the box
+        {{0, 0, 100, 500}, FALSE, 90, 150, 200},
+        {{0, 0, 700, 100}, TRUE, 90, 1200, 1600},     // upright 100 x 700: printed 933 x 700
+    };
+    for (const Case& c : cases) {
+        int turn = (c.turn - page.wnd.GetImage(0)->nRotation + 360) % 360;
+        if (turn) {
+            ASSERT_TRUE(page.wnd.RotateImage(0, turn));
+        }
+        HBITMAP picture = page.wnd.GetImageBitmap(0, &c.box, c.fill);
+        ASSERT_NE(picture, nullptr);
+        BITMAP bm = {};
+        GetObjectA(picture, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, c.w) << Str(c.box) << " fill " << c.fill << " turn " << c.turn;
+        EXPECT_EQ(bm.bmHeight, c.h) << Str(c.box) << " fill " << c.fill << " turn " << c.turn;
+        EXPECT_EQ(bm.bmBitsPixel, 32);
+        DeleteObject(picture);
+    }
+    ASSERT_TRUE(page.wnd.RotateImage(0, 270));
+    page.wnd.GetImage(0)->nHeight = 100;
+    RECT box = {0, 0, 500, 100};
+    HBITMAP picture = page.wnd.GetImageBitmap(0, &box, TRUE);
+    ASSERT_NE(picture, nullptr);
+    BITMAP bm = {};
+    GetObjectA(picture, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 1600);
+    DeleteObject(picture);
+}
+
 // Only this window's own drag, from a cell in use, is taken by a drop.
 TEST(PageDrops, OnlyTheWindowsOwnDrag)
 {

@@ -79,7 +79,8 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
             m_pProgress->SetStatusItem(GetImage(image)->strFileName);
             m_pProgress->Next();
         }
-        HBITMAP bitmap = GetImageBitmap(image);
+        RECT cell = CellIn(printable, i);
+        HBITMAP bitmap = GetImageBitmap(image, &cell);
         BITMAPINFO header;
         const BYTE* pixels = nullptr;
         if (!DibBits(bitmap, &header, &pixels)) {
@@ -89,7 +90,7 @@ BOOL CTestPageWnd::PrintPageContents(CDC* dc, int page, const RECT& printable)
             continue;
         }
         RECT picture = {0, 0, header.bmiHeader.biWidth, header.bmiHeader.biHeight}, to;
-        FitImageRect(CellIn(printable, i), picture, &to, nullptr);
+        FitImageRect(cell, picture, &to, nullptr);
         SetStretchBltMode(dc->GetSafeHdc(), HALFTONE);
         StretchDibBanded(dc->GetSafeHdc(), to, picture, pixels, &header, DIB_RGB_COLORS, SRCCOPY, TRUE, TRUE, TRUE);
         DeleteObject(bitmap);
