@@ -100,7 +100,7 @@ KEMUIFRW_API void KemFindAlbumPlace(const CString& path, const CString& albumRoo
 // The calendar's day path "%s\%d\%.2d\%.2d" (the folder may be missing).
 KEMUIFRW_API CString KemCalendarDayPath(const CString& calendarRoot, int year, int month, int day);
 // The subfolder of `parent` whose name begins with `number` (leading zeros
-// ignored); FALSE when there is none.
+// ignored), the one named "%.2d" when there is one; FALSE when there is none.
 KEMUIFRW_API BOOL KemFindNumberedFolder(const CString& parent, int number, CString& folder);
 // The existing day folder of a date, walked by number; FALSE when missing.
 KEMUIFRW_API BOOL KemFindCalendarDay(const CString& calendarRoot, int year, int month, int day,

@@ -6,6 +6,7 @@
 // through a temporary file in the same folder and a rename, while a
 // folder's first file is written in place.
 #include <kemuifrw/albummodel.h>
+#include "album_info.h"
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include <string>
@@ -387,6 +388,14 @@ BOOL KemSetAlbumType(CString folder, UINT type)
     KeyMap values;
     values[kKey] = std::to_string(type);
     return WriteInfoValues(folder, path, source, openError, kSection, values);
+}
+
+BOOL KemSetNewFolderAlbumType(const CString& folder, UINT type)
+{
+    KeyMap values;
+    values[kKey] = std::to_string(type);
+    int made = CreateInfo(InfoPath(folder), kSection, values);
+    return made < 0 ? KemSetAlbumType(folder, type) : made;
 }
 
 BOOL KemReadAlbumInfoSection(CString folder, const char* section, std::vector<std::pair<CString, CString>>& values)

@@ -3,6 +3,7 @@
 // and day folders, the media test that marks a calendar day, and the
 // CF_HDROP lists in which album folders travel.
 #include <kemuifrw/albummodel.h>
+#include "album_info.h"
 #include <kemlwapi.h>
 #include <plghub1.h>
 #include <shlobj.h>
@@ -145,6 +146,18 @@ CString KemCalendarDayPath(const CString& calendarRoot, int year, int month, int
 
 BOOL KemFindNumberedFolder(const CString& parent, int number, CString& folder)
 {
+    // The name this library gives a number's folder answers without a walk
+    // of the parent (a dated import asks for the same year and month for
+    // every new day).
+    if (number >= 0) {
+        CString name;
+        name.Format("%s\\%.2d", (LPCSTR)parent, number);
+        DWORD a = GetFileAttributesA(name);
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+            folder = name;
+            return TRUE;
+        }
+    }
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA(parent + "\\*", &fd);
     if (h == INVALID_HANDLE_VALUE)
@@ -187,14 +200,16 @@ BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, in
     CString at = calendarRoot;
     for (int i = 0; i < 3; ++i) {
         CString next;
+        bool made = false;
         if (!KemFindNumberedFolder(at, numbers[i], next)) {
             CString name;
             name.Format(formats[i], numbers[i]);
             next = at + "\\" + name;
-            if (!CreateDirectoryA(next, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            made = CreateDirectoryA(next, nullptr) != 0;
+            if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
                 return FALSE;
         }
-        if (!KemSetAlbumType(next, types[i]))
+        if (!(made ? KemSetNewFolderAlbumType(next, types[i]) : KemSetAlbumType(next, types[i])))
             return FALSE;
         at = next;
     }

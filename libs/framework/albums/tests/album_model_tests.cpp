@@ -168,6 +168,16 @@ TEST_F(AlbumModel, CalendarFoldersByNumber)
     CString found;
     EXPECT_TRUE(KemFindCalendarDay(env.calendar.c_str(), 2003, 5, 7, found));
     EXPECT_EQ(Str(found), env.calendar + "\\2003\\5\\07");
+    // Of two folders of one month the two-digit one is taken, by the
+    // import and by the lookup alike.
+    env.Folder(env.calendar + "\\2005", 1);
+    env.Folder(env.calendar + "\\2005\\7 July", 1);
+    env.Folder(env.calendar + "\\2005\\07", 1);
+    env.Folder(env.calendar + "\\2005\\7", 1);
+    ASSERT_TRUE(KemCreateCalendarAlbum(env.calendar.c_str(), 2005, 7, 1, day));
+    EXPECT_EQ(Str(day), env.calendar + "\\2005\\07\\01");
+    EXPECT_TRUE(KemFindCalendarDay(env.calendar.c_str(), 2005, 7, 1, found));
+    EXPECT_EQ(Str(found), Str(day));
     // Dates outside the calendar create nothing.
     const int bad[][3] = {{2003, 2, 29}, {1969, 1, 1}, {2051, 1, 1}, {2003, 13, 1}, {2003, 4, 31}};
     for (auto& b : bad) {

@@ -1,0 +1,12 @@
+// Inside the album library: the type of a folder that was just made.
+#ifndef KEMUIFRW_ALBUM_INFO_H
+#define KEMUIFRW_ALBUM_INFO_H
+
+#include <classlib/core.h>
+
+// KemSetAlbumType for a folder this library has just created: its first
+// information file is made without looking for one first (one that is
+// there after all is rewritten as KemSetAlbumType does).
+BOOL KemSetNewFolderAlbumType(const CString& folder, UINT type);
+
+#endif
