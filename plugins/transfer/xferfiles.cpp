@@ -359,17 +359,27 @@ BOOL IsFolderWritable(const CString& folder)
     return TRUE;
 }
 
-int CheckTargetSpace(const CString& source, const CString& target)
+int CheckTargetSpace(const CString& source, const CString& target, CFreeSpaceCache* cache)
 {
     // The size from the file's entry: no handle to open and close.
     WIN32_FILE_ATTRIBUTE_DATA a;
     if (!GetFileAttributesExA(source, GetFileExInfoStandard, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -10;
     ULONGLONG size = ((ULONGLONG)a.nFileSizeHigh << 32) | a.nFileSizeLow;
+    CString root;
+    if (cache && (!GetPathRoot(target, root) || root.IsEmpty()))
+        cache = nullptr;
+    if (cache && cache->strRoot.CompareNoCase(root) == 0 && !cache->strRoot.IsEmpty() && cache->nFree >= size) {
+        cache->nFree -= size;
+        return 0;
+    }
     ULONGLONG free = 0;
-    if (!GetVolumeFreeBytes(target, &free) || free < size)
-        return -8;
-    return 0;
+    BOOL known = GetVolumeFreeBytes(target, &free);
+    if (cache) {
+        cache->strRoot = known ? root : CString();
+        cache->nFree = known && free >= size ? free - size : 0;
+    }
+    return known && free >= size ? 0 : -8;
 }
 
 CString SiblingWithBaseName(const CString& first, const CString& second)

@@ -108,9 +108,17 @@ BOOL GetPathRoot(const CString& path, CString& root);
 BOOL GetVolumeFreeBytes(const CString& path, ULONGLONG* bytes);
 // Whether a temporary file can be made in the folder.
 BOOL IsFolderWritable(const CString& folder);
+// The free bytes of one volume for a run of checks: asked once, counted
+// down by each check that passes, asked again whenever they seem too few
+// (so a volume that is really full still fails the check).
+struct CFreeSpaceCache {
+    CString strRoot;   // empty: nothing known
+    ULONGLONG nFree = 0;
+};
 // 0 when the target's volume has room for the source file; -10 when the
-// source cannot be opened; -8 otherwise.
-int CheckTargetSpace(const CString& source, const CString& target);
+// source cannot be opened; -8 otherwise. With `cache`, its volume's free
+// bytes are taken from there while they suffice.
+int CheckTargetSpace(const CString& source, const CString& target, CFreeSpaceCache* cache = nullptr);
 // The folder of `second` with the base name of `first` and the extension
 // of `second`.
 CString SiblingWithBaseName(const CString& first, const CString& second);

@@ -66,17 +66,32 @@ HANDLE NewTempFile(const CString& folder, CString* temp)
     return INVALID_HANDLE_VALUE;
 }
 
-// Moves the finished temporary file under the target's name.
-int Finish(const CString& temp, const CString& target, BOOL replace)
+// Puts the finished temporary file, still open as `h`, under the target's
+// name and closes it; on a failure it is removed. Renamed through its own
+// handle: moving it by name would open and close it once more.
+int Finish(HANDLE h, const CString& temp, const CString& target, BOOL replace)
 {
     // A read-only file is never replaced (not every file system refuses).
     if (replace && IsReadOnlyFile(target)) {
+        CloseHandle(h);
         DeleteFileA(temp);
         return XFR_E_SAVE;
     }
-    if (MoveFileExA(temp, target, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    BOOL moved = FALSE;
+    int wide = MultiByteToWideChar(CP_ACP, 0, target, -1, nullptr, 0);
+    if (wide > 0) {
+        std::vector<BYTE> info(sizeof(FILE_RENAME_INFO) + wide * sizeof(WCHAR));
+        FILE_RENAME_INFO* rename = (FILE_RENAME_INFO*)info.data();
+        rename->ReplaceIfExists = replace ? TRUE : FALSE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = (DWORD)(wide - 1) * sizeof(WCHAR);
+        moved = MultiByteToWideChar(CP_ACP, 0, target, -1, rename->FileName, wide) == wide &&
+                SetFileInformationByHandle(h, FileRenameInfo, rename, (DWORD)info.size());
+    }
+    DWORD error = moved ? 0 : GetLastError();
+    CloseHandle(h);
+    if (moved)
         return XFR_OK;
-    DWORD error = GetLastError();
     DeleteFileA(temp);
     if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return ERROR_FILE_EXISTS;
@@ -113,16 +128,12 @@ int CSourceCatalogCtrl::WriteFileWhole(const void* data, DWORD size, const CStri
     DWORD written = 0;
     BOOL ok = WriteFile(h, data, size, &written, nullptr);
     DWORD error = ok ? (written == size ? 0 : ERROR_DISK_FULL) : GetLastError();
-    ok = ok && written == size;
-    if (!CloseHandle(h) && ok) {
-        ok = FALSE;
-        error = GetLastError();
-    }
-    if (!ok) {
+    if (!ok || written != size) {
+        CloseHandle(h);
         DeleteFileA(temp);
         return WriteError(error);
     }
-    return Finish(temp, target, replace);
+    return Finish(h, temp, target, replace);
 }
 
 int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& target, BOOL replace)
@@ -160,13 +171,12 @@ int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& targ
                              sourceSize.QuadPart != targetSize.QuadPart))
         result = XFR_E_SAVE;
     CloseHandle(in);
-    if (!CloseHandle(out) && result == XFR_OK)
-        result = WriteError(GetLastError());
     if (result != XFR_OK) {
+        CloseHandle(out);
         DeleteFileA(temp);
         return result;
     }
-    return Finish(temp, target, replace);
+    return Finish(out, temp, target, replace);
 }
 
 void CSourceCatalogCtrl::ClearStaleTempFiles(const CString& folder)
@@ -563,6 +573,8 @@ void CSourceCatalogCtrl::TransferThread()
     m_bSameDateAll = FALSE;
     m_cleanedFolders.clear();
     m_dayFolders.clear();
+    m_targetSpace = CFreeSpaceCache();
+    m_folderSounds.clear();
     int done = 0;
     int result = RunItems(&done);
     PostMessageA(WM_XFR_DONE, (WPARAM)result, (LPARAM)done);
@@ -578,6 +590,47 @@ void CSourceCatalogCtrl::UseFolder(const CString& folder)
             return;
     ClearStaleTempFiles(folder);
     m_cleanedFolders.push_back(folder);
+}
+
+BOOL CSourceCatalogCtrl::MayHaveLinkSound(const CString& picture)
+{
+    // One listing per folder: most pictures have no sound, and looking a
+    // missing name up costs a search through its folder.
+    CString folder = FolderOf(picture);
+    const std::vector<CString>* sounds = nullptr;
+    for (const auto& listed : m_folderSounds)
+        if (listed.first.CompareNoCase(folder) == 0)
+            sounds = &listed.second;
+    if (!sounds) {
+        std::vector<CString> names;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA(folder + "*.wav", &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                CString name = fd.cFileName;
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.GetLength() > 4)
+                    names.push_back(name.Left(name.GetLength() - 4));
+            } while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        m_folderSounds.emplace_back(folder, std::move(names));
+        sounds = &m_folderSounds.back().second;
+    }
+    if (sounds->empty())
+        return FALSE;
+    CString base = NameOf(picture);
+    int dot = base.ReverseFind('.');
+    if (dot >= 0)
+        base = base.Left(dot);
+    // Only plain ASCII names are compared here (their case folds the same
+    // everywhere); any other is left to the file system.
+    for (int i = 0; i < base.GetLength(); ++i)
+        if ((BYTE)base[i] >= 0x80)
+            return TRUE;
+    for (const CString& name : *sounds)
+        if (name.GetLength() == base.GetLength() && _strnicmp(name, base, base.GetLength()) == 0)
+            return TRUE;
+    return FALSE;
 }
 
 int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder)
@@ -629,7 +682,7 @@ int CSourceCatalogCtrl::RunItems(int* done)
         const CItem& item = m_items[i];
         CString path = item.strPath;
         CString sound;
-        if (KemImageHasLinkSound(path))
+        if ((m_bCamera || MayHaveLinkSound(path)) && KemImageHasLinkSound(path))
             sound = StoredName(CKemThumbnailCatalogCtrl::LinkSoundPath(path));
         if (Cancelled())
             return XFR_CANCELLED;
@@ -683,8 +736,8 @@ int CSourceCatalogCtrl::CopyPair(const CString& source, const CString& sound, CS
     BOOL pair = !sound.IsEmpty();
     auto exists = [&] { return PathExists(target) || (pair && PathExists(soundTarget)); };
     auto space = [&] {
-        int r = CheckTargetSpace(source, target);
-        return r || !pair ? r : CheckTargetSpace(sound, soundTarget);
+        int r = CheckTargetSpace(source, target, &m_targetSpace);
+        return r || !pair ? r : CheckTargetSpace(sound, soundTarget, &m_targetSpace);
     };
     // The picture first, then the sound.
     auto copy = [&](BOOL replace) {

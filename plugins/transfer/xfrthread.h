@@ -268,6 +268,10 @@ protected:
     COleDateTime m_rememberedDate;
     std::vector<CString> m_cleanedFolders;
     std::vector<std::pair<long, CString>> m_dayFolders;   // yyyymmdd: the day folder
+    CFreeSpaceCache m_targetSpace;                          // the destination volume's
+    // Sound files of the source folders, listed once each: lower-case
+    // names without their ".wav".
+    std::vector<std::pair<CString, std::vector<CString>>> m_folderSounds;
 
     // Waits for the end choice of the progress dialog.
     virtual int WaitEndChoice();
@@ -276,6 +280,8 @@ protected:
     void PostPosition(int position);
     int DateFolder(const CString& path, const CString& dateText, CString& folder);
     void UseFolder(const CString& folder);
+    // FALSE when no sound file of the picture's name lies beside it.
+    BOOL MayHaveLinkSound(const CString& picture);
     int CopyPair(const CString& source, const CString& sound, CString target, CString soundTarget);
     static unsigned __stdcall ThreadEntry(void* self);
 };

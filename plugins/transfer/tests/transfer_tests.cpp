@@ -4,6 +4,7 @@
 // brought into the calendar (checked again by exiftool and sha256sum in
 // check_outside.py).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "camerafixture.h"
 #include "xfrthread.h"
 #include <kemlwapi.h>
@@ -209,9 +210,10 @@ protected:
 };
 
 // The copy rules: each row copies its files ("p.jpg+wav": a picture with
-// its sound) into a destination holding `existing` ("old:" contents, some
-// read-only), answers the questions from its scripts, and ends with the
-// result, the items done, the questions asked and the files it left.
+// its sound; "+WAV": a sound named in another case) into a destination
+// holding `existing` ("old:" contents, some read-only), answers the
+// questions from its scripts, and ends with the result, the items done,
+// the questions asked and the files it left.
 struct CopyCase {
     const char* name;
     std::vector<std::string> files;
@@ -251,16 +253,22 @@ TEST_F(Transfer, CopyRulesAnswersTable)
         {"a renamed pair keeps together", {"p.jpg+wav"}, {"p.jpg"}, {}, {KEM_OVERWRITE_RENAME}, {"q.jpg"},
          {"ask p.jpg", "rename pair"}, 0, 1,
          {{"p.jpg", "old:p.jpg"}, {"q.jpg", "new:p.jpg"}, {"q.wav", "new:p.wav"}, {"p.wav", ""}}},
+        {"a sound named in another case goes with its picture", {"Q.jpg+WAV", "r.jpg"}, {}, {}, {}, {}, {}, 0, 2,
+         {{"Q.jpg", "new:Q.jpg"}, {"q.WAV", "new:q.WAV"}, {"r.jpg", "new:r.jpg"}}},
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (std::string f : c.files) {
-            bool sound = f.size() > 4 && f.substr(f.size() - 4) == "+wav";
-            if (sound) {
+            // "+WAV": the sound's name in lower case, its extension in upper.
+            std::string suffix = f.size() > 4 ? f.substr(f.size() - 4) : std::string();
+            if (suffix == "+wav" || suffix == "+WAV") {
                 f = f.substr(0, f.size() - 4);
-                std::string wav = f.substr(0, f.rfind('.')) + ".wav";
-                WriteBytes(src + wav, Marked(wav, "new:" + wav));
+                std::string base = f.substr(0, f.rfind('.'));
+                if (suffix == "+WAV")
+                    std::transform(base.begin(), base.end(), base.begin(), ::tolower);
+                std::string wav = base + (suffix == "+WAV" ? ".WAV" : ".wav");
+                WriteBytes(src + wav, Marked(base + ".wav", "new:" + wav));
             }
             WriteBytes(src + f, Marked(f, "new:" + f));
             Add(src + f);
