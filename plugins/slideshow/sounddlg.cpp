@@ -15,7 +15,9 @@ namespace {
 
 const UINT kIdAdd = 100, kIdUp = 103, kIdDown = 104, kIdRemove = 105, kIdHelp = 106;
 const int kSoundHelp = 1432;
-const RECT kTotalRect = {507, 0, 645, 73};
+// The total time, right-aligned above the chosen list: from 507 on, the
+// text "[Total Time : 00:00:10]" lost its start to the clipping.
+const RECT kTotalRect = {380, 0, 645, 73};
 // File names from the left, cut with an ellipsis at the end.
 const UINT kNameFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 

@@ -675,7 +675,11 @@ TEST_F(MailWindows, DialUpOfTheFrameWithTheStandIns)
     m_frame->GetDocument()->WaitForDialUp();
     EXPECT_EQ(RAS_STATE_CONNECTED, m_frame->m_nDialState);
     ASSERT_TRUE(m_frame->m_pDialProgress);
-    EXPECT_STREQ(DialStateText(RAS_STATE_CONNECTED, "Office"), m_frame->m_pDialProgress->m_strText);
+    // The notifier posts the state before it sends the state's text: the
+    // wait may end before the text has reached the dialog.
+    CString connected = DialStateText(RAS_STATE_CONNECTED, "Office");
+    EXPECT_TRUE(PumpUntil([&] { return m_frame->m_pDialProgress->m_strText == connected; }))
+        << (LPCSTR)m_frame->m_pDialProgress->m_strText;
     m_frame->HangUp(TRUE);
     ASSERT_EQ(1u, driver.texts.size());
     EXPECT_NE(std::string::npos, driver.texts[0].find("Office"));

@@ -11,6 +11,7 @@
 #include <kemgloss.h>
 #include <kemuifrw/albummodel.h>
 #include <kemuictl/skin.h>
+#include "../../../libs/controls/tests/pixels.h"
 #include <algorithm>
 #include <plgbase.h>
 #include <classlib/module.h>
@@ -552,8 +553,31 @@ struct SoundDialogRun {
     bool add = false, remove = false, up = false, down = false;
     DWORD total = 0;
     int tabWidth = 0;
+    int totalStem = 0;   // dark pixels of the total's first inked column
     bool done = false;
 };
+
+// How many dark pixels the first inked column holds in the band above the
+// chosen list, where the dialog draws its total time: the whole stem of the
+// opening bracket, or the ends of its strokes when the start of the text is
+// clipped away.
+int TotalFirstInkColumn(HWND dialog)
+{
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const RECT band = {300, 0, 646, 73};
+    Canvas shot(band.right - band.left, band.bottom - band.top);
+    HDC window = ::GetDC(dialog);
+    ::BitBlt(shot.hdc(), 0, 0, shot.w(), shot.h(), window, band.left, band.top, SRCCOPY);
+    ::ReleaseDC(dialog, window);
+    int count = 0;
+    for (int x = 0; x < shot.w() && !count; ++x)
+        for (int y = 0; y < shot.h(); ++y) {
+            DWORD p = shot.at(x, y);
+            count += (int)(p & 0xFF) + (int)((p >> 8) & 0xFF) + (int)((p >> 16) & 0xFF) < 250;
+        }
+    return count;
+}
+
 SoundDialogRun* s_run;
 
 // Runs inside the dialog's modal loop: takes what it shows, then OK.
@@ -576,6 +600,7 @@ void CALLBACK LookAndClose(HWND, UINT, UINT_PTR id, DWORD)
     CRect tab;
     r->dialog->m_wndTab.GetClientRect(&tab);
     r->tabWidth = tab.Width();
+    r->totalStem = TotalFirstInkColumn(r->dialog->m_hWnd);
     r->dialog->SendMessage(WM_COMMAND, IDOK);
 }
 
@@ -629,6 +654,9 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
         ::GetTextExtentPoint32A(dc, text, text.GetLength(), &need);
         EXPECT_LE(need.cx, room) << (LPCSTR)text;
     }
+    // The total "[Total Time : 00:00:10]" is drawn whole, from the stem of
+    // its opening bracket on.
+    EXPECT_GE(run.totalStem, 6);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
 
