@@ -119,6 +119,9 @@ protected:
 
     // The only place that changes an item's state: asks the parent first.
     BOOL ItemChange(int nIndex, DWORD dwNewState);
+    // nCount copies of the item inserted at nIndex, as that many InsertItem
+    // calls of this class would insert them, with one change of the range.
+    int InsertItems(int nIndex, int nCount, tagKemICItem item, BOOL bRedraw);
     void _OnSelectItem(int nIndex, UINT nKeyFlags, SELECT_STATE state);
 
     // Items and their lock. A stored item carries a serial number so that a

@@ -144,7 +144,7 @@ public:
         HANDLE hDone;
         char szPath[MAX_PATH];
         HANDLE hWake;          // set by the window thread to end the wait
-        HANDLE hArmed;         // set by the monitor once it watches the folder
+        HANDLE hChange;        // the folder's change notification, made before the monitor starts; the monitor closes it
     };
 
     CKemThumbnailCatalogCtrl();

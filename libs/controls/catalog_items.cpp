@@ -40,6 +40,22 @@ int CKemItemCatalogCtrl::InsertItem(int nIndex, tagKemICItem item, BOOL bRedraw)
     return nIndex;
 }
 
+int CKemItemCatalogCtrl::InsertItems(int nIndex, int nCount, tagKemICItem item, BOOL bRedraw)
+{
+    {
+        CatalogLock lock(this);
+        if (nIndex < 0 || nIndex > (int)m_listItems.size() || nCount < 0)
+            return -1;
+        std::vector<Entry> added((size_t)nCount);
+        for (Entry& e : added)
+            e = {item, ++m_nNextSerial};
+        m_listItems.insert(m_listItems.begin() + nIndex, added.begin(), added.end());
+        ++m_nListGeneration;
+    }
+    ItemsChanged(bRedraw, FALSE);
+    return nIndex;
+}
+
 int CKemItemCatalogCtrl::DeleteItem(int nIndex, tagKemICItem* pItem, BOOL bRedraw)
 {
     int count = GetItemCount();

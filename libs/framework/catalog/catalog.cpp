@@ -30,7 +30,6 @@ CKemThumbnailCatalogCtrl::CKemThumbnailCatalogCtrl()
     m_fillUp.hDone = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     m_monitor.hDone = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     m_monitor.hWake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_monitor.hArmed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SHGetDesktopFolder(&m_pDesktop);
     m_pSupervisor = CPlgSupervisor::GetInstance();
 }
@@ -50,7 +49,6 @@ CKemThumbnailCatalogCtrl::~CKemThumbnailCatalogCtrl()
     CloseHandle(m_fillUp.hDone);
     CloseHandle(m_monitor.hDone);
     CloseHandle(m_monitor.hWake);
-    CloseHandle(m_monitor.hArmed);
     if (m_pidlFolder)
         CoTaskMemFree(m_pidlFolder);
     if (m_pDesktop)
@@ -112,8 +110,7 @@ void CKemThumbnailCatalogCtrl::StatesFromStore()
     } else {
         // Appended: every cell takes its record's state below anyway, and
         // an insertion at the head would move all the cells after it.
-        for (int i = c; i < r; ++i)
-            InsertItem(i, blank, FALSE);
+        InsertItems(c, r - c, blank, FALSE);
     }
     for (int i = 0; i < r; ++i)
         if (GetItemState(i, KEMIC_FOCUSED | KEMIC_SELECTED) != states[(size_t)i])

@@ -54,12 +54,13 @@ BOOL CKemThumbnailCatalogCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
         OnFillUpEnded();
         return TRUE;
     case WM_KEM_THUMBNAILCATALOGUPDATE: {
-        // Only a cell on the screen is drawn again: the fill-up reports
-        // every record, most of them far out of sight.
+        // Only a cell on the screen is drawn again, and with the other
+        // cells reported meanwhile, in the next paint: painting each at
+        // once kept the window thread behind the fill-up.
         CRect client, cell = CellClient((int)lParam);
         GetClientRect(&client);
         if (client.IntersectRect(&client, &cell))
-            Update((int)lParam);
+            InvalidateRect(&cell, FALSE);
         if (wParam)
             ResetScrollRange();
         return TRUE;

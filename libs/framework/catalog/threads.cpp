@@ -124,21 +124,22 @@ void CKemThumbnailCatalogCtrl::CreateThreadFolderMonitor()
     if (!m_pidlFolder || !CKemShellOperator::CItemIDList(m_pidlFolder).GetPath(path) ||
         path.GetLength() >= (int)sizeof(m_monitor.szPath))
         return;
+    // The search that follows lists the folder; a file that arrives after
+    // that listing is seen only if the folder is already watched. So the
+    // watch begins here, before the monitor thread (which takes it over)
+    // has even started; a folder that cannot be watched gets no monitor.
+    HANDLE change = FindFirstChangeNotificationA(path, FALSE, 0x1F);
+    if (change == INVALID_HANDLE_VALUE)
+        return;
     ResetEvent(m_monitor.hDone);
     ResetEvent(m_monitor.hWake);
-    ResetEvent(m_monitor.hArmed);
     m_monitor.hWnd = m_hWnd;
     lstrcpynA(m_monitor.szPath, path, sizeof(m_monitor.szPath));
+    m_monitor.hChange = change;
     m_monitor.bRun = TRUE;
     m_hMonitorThread = StartThread(FolderMonitorThreadProc, &m_monitor, m_monitor.hDone);
-    // The search that follows lists the folder; a file that arrives after
-    // that listing is seen only if the monitor already watches. So wait
-    // until it does (or has given up), briefly: it never waits for this
-    // thread.
-    if (m_hMonitorThread) {
-        HANDLE ready[2] = {m_monitor.hArmed, m_monitor.hDone};
-        WaitForMultipleObjects(2, ready, FALSE, 2000);
-    }
+    if (!m_hMonitorThread)
+        FindCloseChangeNotification(change);
 }
 
 void CKemThumbnailCatalogCtrl::CloseThreadFolderMonitor()
@@ -372,9 +373,11 @@ void __cdecl CKemThumbnailCatalogCtrl::SearchFolder(void* pParam)
         // with ".wav" that the manager takes as a sound; the folder was just
         // listed, so no file is opened for it.
         std::unordered_map<std::string, int> listed;
-        listed.reserve(found.size() * 2 + 1);
-        for (const Found& f : found)
-            listed.emplace(f.key, 0);
+        if (!reread.empty()) {
+            listed.reserve(found.size() * 2 + 1);
+            for (const Found& f : found)
+                listed.emplace(f.key, 0);
+        }
         for (Reread& rr : reread) {
             if (!p->bRun)
                 break;
@@ -667,10 +670,8 @@ void __cdecl CKemThumbnailCatalogCtrl::FolderMonitorThreadProc(void* pParam)
     CoInitialize(nullptr);
     CString path = p->szPath, parentPath;
     HANDLE parent = INVALID_HANDLE_VALUE;
-    // The folder is watched first: the window starts its search once this
-    // thread is armed, and asking the shell for the folder takes longer.
-    HANDLE change = FindFirstChangeNotificationA(path, FALSE, 0x1F);
-    SetEvent(p->hArmed);
+    // The window thread watches the folder before it starts this thread.
+    HANDLE change = p->hChange;
     if (change != INVALID_HANDLE_VALUE) {
         CKemShellOperator op;
         if (op.SetFolder(path)) {

@@ -64,12 +64,16 @@ DWORD WINAPI CImgHeadReadAhead::State::Reader(void* param)
     AcquireSRWLockExclusive(&s->lock);
     for (;;) {
         // Nothing queued, or far enough ahead: wait for a question or a take.
-        while (!s->stop && (s->nextSeq >= s->frontSeq + s->heads.size() || s->nextSeq >= s->frontSeq + kReadAhead))
+        // Heads dropped before they were read are passed over.
+        for (;;) {
+            if (s->nextSeq < s->frontSeq)
+                s->nextSeq = s->frontSeq;
+            if (s->stop || (s->nextSeq < s->frontSeq + s->heads.size() && s->nextSeq < s->frontSeq + kReadAhead))
+                break;
             SleepConditionVariableSRW(&s->changed, &s->lock, INFINITE, 0);
+        }
         if (s->stop)
             break;
-        if (s->nextSeq < s->frontSeq)
-            s->nextSeq = s->frontSeq;   // dropped before it was read
         UINT64 seq = s->nextSeq++;
         std::string path = s->heads[(size_t)(seq - s->frontSeq)].path;
         ReleaseSRWLockExclusive(&s->lock);

@@ -201,3 +201,33 @@ TEST(Robustness, WritersOnMutatedSources)
 }
 
 } // namespace
+
+// An embedded picture cut short at the very end of the data, fitted into
+// boxes of several sizes: each fails or gives a picture, reading nothing
+// past the data.
+TEST(Robustness, EmbeddedPictureCutShortAtEveryReduction)
+{
+    View v("exif_ii.jpg");
+    void* embedded = NULL;
+    int bytes = 0;
+    ASSERT_EQ(S_OK, v.f.GetSecondaryImagePtr(&embedded, &bytes));
+    size_t at = (const BYTE*)embedded - v.data.data();
+    for (int cut : {bytes / 5, bytes / 2, bytes - 2}) {
+        SCOPED_TRACE(cut);
+        std::vector<BYTE> head = v.data;
+        CImgFormat view(head.data(), head.size());
+        CTiffFormat tiff;
+        ASSERT_EQ(S_OK, view.GetTiffFormat(tiff));
+        const IIF_EXIF::tagIFDE* length = NULL;
+        ASSERT_EQ(S_OK, tiff.GetIFDEAddr(&length, Path({IFDKEY_NEXTIFD, 0x0202})));
+        const_cast<IIF_EXIF::tagIFDE*>(length)->dwValue = tiff.ToHost32((DWORD)cut);
+        head.resize(at + cut);
+        GuardedCopy copy(head);
+        CImgFormat guarded(copy.Data(), copy.Size());
+        for (int box : {160, 80, 40, 19}) {
+            void* dib = NULL;
+            if (guarded.GetThumbnailImage(&dib, box, box * 3 / 4) == S_OK)
+                GlobalFree(dib);
+        }
+    }
+}
