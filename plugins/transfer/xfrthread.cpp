@@ -577,6 +577,8 @@ void CSourceCatalogCtrl::TransferThread()
     m_folderSounds.clear();
     int done = 0;
     int result = RunItems(&done);
+    // The bar shows every item done (each fills 10), however the run ended.
+    PostPosition(10 * done);
     PostMessageA(WM_XFR_DONE, (WPARAM)result, (LPARAM)done);
 }
 
@@ -677,8 +679,20 @@ int CSourceCatalogCtrl::RunItems(int* done)
     if (!IsFolderWritable(m_strDestination))
         return XFR_E_WRITEPROTECT;
     int position = 0;
+    // The window hears of the progress at most every kProgressMs, and
+    // always of the first and the last item (and of the items done at the
+    // end): drawing it after every picture kept the window thread competing
+    // with the copies (under Wine a run of 300 pictures took a third longer).
+    const DWORD kProgressMs = 40;
+    DWORD lastShown = GetTickCount();
     for (int i = 0; i < count; ++i) {
-        PostMessageA(WM_XFR_STATUS, (WPARAM)(i + 1), (LPARAM)count);
+        DWORD now = GetTickCount();
+        if (i == 0 || i == count - 1 || now - lastShown >= kProgressMs) {
+            lastShown = now;
+            PostMessageA(WM_XFR_STATUS, (WPARAM)(i + 1), (LPARAM)count);
+            if (i > 0)
+                PostPosition(position);
+        }
         const CItem& item = m_items[i];
         CString path = item.strPath;
         CString sound;
@@ -713,7 +727,6 @@ int CSourceCatalogCtrl::RunItems(int* done)
             return r;
         ++*done;
         position += 10;
-        PostPosition(position);
     }
     return XFR_OK;
 }
