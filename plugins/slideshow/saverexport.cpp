@@ -209,13 +209,20 @@ BOOL CScreenSaverData::ConvertPicture(Picture& picture)
     const char* path = picture.path.c_str();
     if (!imp || imp->IsSupported(1 | 2 | 4, path, nullptr, 0) != 1)
         return FALSE;
+    // A JPEG by its first bytes, read rather than mapped (a mapping costs
+    // the system three more calls for each slide).
     bool jpeg;
     {
-        CImgFile file;
-        if (file.MapToMemory(path, 0) != S_OK)
+        HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
             return FALSE;
-        jpeg = file.IsJpeg() == S_OK;
-        file.UnMapMemory();
+        BYTE head[4] = {};
+        DWORD got = 0;
+        BOOL read = ::ReadFile(h, head, sizeof head, &got, nullptr);
+        ::CloseHandle(h);
+        if (!read || got == 0)
+            return FALSE;
+        jpeg = CJpegFormat::IsJpeg(head, got) == S_OK;
     }
     if (jpeg) {
         // Stored as it is, straight from the file.

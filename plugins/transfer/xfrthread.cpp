@@ -136,19 +136,34 @@ int CSourceCatalogCtrl::WriteFileWhole(const void* data, DWORD size, const CStri
     return Finish(h, temp, target, replace);
 }
 
-int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& target, BOOL replace)
+namespace {
+
+// CopyFileWhole from the source's handle when `open` is one (read from its
+// start; it stays open), else from the file opened by name.
+int CopyFrom(const CString& source, HANDLE open, const CString& target, BOOL replace)
 {
     if (!replace && PathExists(target))
         return ERROR_FILE_EXISTS;
-    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE)
-        return XFR_E_NOTREADY;
+    HANDLE in = open;
+    if (in != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER start = {};
+        if (!SetFilePointerEx(in, start, nullptr, FILE_BEGIN))
+            return XFR_E_NOTREADY;
+    } else {
+        in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (in == INVALID_HANDLE_VALUE)
+            return XFR_E_NOTREADY;
+    }
+    auto closeSource = [&] {
+        if (in != open)
+            CloseHandle(in);
+    };
     CString temp;
     HANDLE out = NewTempFile(FolderOf(target), &temp);
     if (out == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        CloseHandle(in);
+        closeSource();
         return WriteError(error);
     }
     int result = XFR_OK;
@@ -170,13 +185,20 @@ int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& targ
     if (result == XFR_OK && (!GetFileSizeEx(in, &sourceSize) || !GetFileSizeEx(out, &targetSize) ||
                              sourceSize.QuadPart != targetSize.QuadPart))
         result = XFR_E_SAVE;
-    CloseHandle(in);
+    closeSource();
     if (result != XFR_OK) {
         CloseHandle(out);
         DeleteFileA(temp);
         return result;
     }
     return Finish(out, temp, target, replace);
+}
+
+}  // namespace
+
+int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& target, BOOL replace)
+{
+    return CopyFrom(source, INVALID_HANDLE_VALUE, target, replace);
 }
 
 void CSourceCatalogCtrl::ClearStaleTempFiles(const CString& folder)
@@ -196,13 +218,10 @@ void CSourceCatalogCtrl::ClearStaleTempFiles(const CString& folder)
 
 namespace {
 
-// DateTimeOriginal of a JPEG (its Exif segment) or TIFF file; empty when none.
-CString ExifShootingDate(const CString& path)
+// DateTimeOriginal of a JPEG (its Exif segment) or TIFF file, read from
+// the open file's start; empty when none.
+CString ExifShootingDateOf(HANDLE h)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return CString();
     // The Exif block lies in the file's head: in its first segments (an
     // Exif segment holds at most 64 KB), else within 256 KB.
     std::vector<BYTE> head(72 * 1024);
@@ -222,7 +241,6 @@ CString ExifShootingDate(const CString& path)
         got += more;
         head.resize(got);
     }
-    CloseHandle(h);
     if (jpeg) {
         if (!FindExifSegment(head.data(), head.size(), &segment))
             return CString();
@@ -243,6 +261,17 @@ CString ExifShootingDate(const CString& path)
     if (!text)
         return CString();
     return CString((const char*)text, (int)strnlen((const char*)text, (size_t)std::min<UINT64>(bytes, 19)));
+}
+
+CString ExifShootingDate(const CString& path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return CString();
+    CString date = ExifShootingDateOf(h);
+    CloseHandle(h);
+    return date;
 }
 
 // A movie's creation time as local "YYYY:MM:DD hh:mm:ss"; empty when the
@@ -275,7 +304,17 @@ CString MovieCreationDate(const CString& path, BOOL* movie)
 
 CString CSourceCatalogCtrl::ReadShootingDate(const CString& path)
 {
-    CString date = ExifShootingDate(path);
+    return ReadShootingDate(path, INVALID_HANDLE_VALUE);
+}
+
+CString CSourceCatalogCtrl::ReadShootingDate(const CString& path, HANDLE open)
+{
+    CString date;
+    LARGE_INTEGER start = {};
+    if (open == INVALID_HANDLE_VALUE)
+        date = ExifShootingDate(path);
+    else if (SetFilePointerEx(open, start, nullptr, FILE_BEGIN))
+        date = ExifShootingDateOf(open);
     if (!date.IsEmpty())
         return date;
     BOOL movie;
@@ -308,7 +347,8 @@ CSourceCatalogCtrl::CSourceCatalogCtrl()
       m_nEndChoice(0),
       m_bAskOverwrite(TRUE),
       m_bRenameAll(FALSE),
-      m_bSameDateAll(FALSE)
+      m_bSameDateAll(FALSE),
+      m_hItemSource(INVALID_HANDLE_VALUE)
 {
 }
 
@@ -635,14 +675,14 @@ BOOL CSourceCatalogCtrl::MayHaveLinkSound(const CString& picture)
     return FALSE;
 }
 
-int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder)
+int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder, HANDLE open)
 {
     // A movie's empty date (1 January 00:00:00) is none.
     CString text = storeDate;
     if (IsEmptyDateText(text) && IsMovieFile(path))
         text.Empty();
     if (text.IsEmpty())
-        text = ReadShootingDate(path);
+        text = ReadShootingDate(path, open);
     CShootingDate date;
     COleDateTime day;
     if (!text.IsEmpty() && date.ParseText(text)) {
@@ -710,9 +750,27 @@ int CSourceCatalogCtrl::RunItems(int* done)
             path = local;
             sound = localSound;
         }
+        // One open of a card's picture serves its date and its copy (each
+        // open and close costs the system two calls under Wine).
+        struct OpenSource {
+            CSourceCatalogCtrl* self;
+            ~OpenSource()
+            {
+                if (self->m_hItemSource != INVALID_HANDLE_VALUE)
+                    CloseHandle(self->m_hItemSource);
+                self->m_hItemSource = INVALID_HANDLE_VALUE;
+                self->m_strItemSource.Empty();
+            }
+        } openSource{this};
+        if (!m_bCamera && m_nDating == 1 && item.strDate.IsEmpty()) {
+            m_hItemSource = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            if (m_hItemSource != INVALID_HANDLE_VALUE)
+                m_strItemSource = path;
+        }
         CString folder;
         if (m_nDating == 1) {
-            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder);
+            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder, m_hItemSource);
             if (r)
                 return r;
         } else {
@@ -754,7 +812,8 @@ int CSourceCatalogCtrl::CopyPair(const CString& source, const CString& sound, CS
     };
     // The picture first, then the sound.
     auto copy = [&](BOOL replace) {
-        int r = CopyFileWhole(source, target, replace);
+        HANDLE open = !m_strItemSource.IsEmpty() && source == m_strItemSource ? m_hItemSource : INVALID_HANDLE_VALUE;
+        int r = CopyFrom(source, open, target, replace);
         if (r || !pair)
             return r;
         r = CopyFileWhole(sound, soundTarget, replace);

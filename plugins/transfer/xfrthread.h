@@ -218,6 +218,9 @@ public:
     // Pictures: the Exif DateTimeOriginal; movies: the local creation time,
     // none for the empty date.
     static CString ReadShootingDate(const CString& path);
+    // The same from the file open as `open` (read from its start), when
+    // that is a handle.
+    static CString ReadShootingDate(const CString& path, HANDLE open);
     static BOOL IsMovieFile(const CString& path);
 
     // Writes `source` whole under `target` through a temporary name in the
@@ -269,6 +272,8 @@ protected:
     std::vector<CString> m_cleanedFolders;
     std::vector<std::pair<long, CString>> m_dayFolders;   // yyyymmdd: the day folder
     CFreeSpaceCache m_targetSpace;                          // the destination volume's
+    HANDLE m_hItemSource;                                   // the item's file, open while it is dated and copied
+    CString m_strItemSource;                                // its path; empty when none is open
     // Sound files of the source folders, listed once each: lower-case
     // names without their ".wav".
     std::vector<std::pair<CString, std::vector<CString>>> m_folderSounds;
@@ -278,7 +283,8 @@ protected:
     int RunItems(int* done);
     BOOL Cancelled() const;
     void PostPosition(int position);
-    int DateFolder(const CString& path, const CString& dateText, CString& folder);
+    int DateFolder(const CString& path, const CString& dateText, CString& folder,
+                   HANDLE open = INVALID_HANDLE_VALUE);
     void UseFolder(const CString& folder);
     // FALSE when no sound file of the picture's name lies beside it.
     BOOL MayHaveLinkSound(const CString& picture);
