@@ -56,6 +56,43 @@ private:
     HGDIOBJ m_old;
 };
 
+// An uncompressed bitmap resource of the program read in place: its rows
+// as stored (bottom-up), null bits when it is missing or not plain.
+struct StoredDib {
+    explicit StoredDib(UINT id) : bits(nullptr), width(0), height(0), bitCount(0), stride(0)
+    {
+        HINSTANCE module = AfxGetInstanceHandle();
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), (LPCSTR)RT_BITMAP);
+        DWORD size = found ? SizeofResource(module, found) : 0;
+        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+        const BYTE* data = loaded ? (const BYTE*)LockResource(loaded) : nullptr;
+        if (!data || size < sizeof(BITMAPINFOHEADER))
+            return;
+        const auto* info = (const BITMAPINFOHEADER*)data;
+        if (info->biSize < sizeof(BITMAPINFOHEADER) || info->biSize > size || info->biCompression != BI_RGB ||
+            info->biPlanes != 1 || info->biWidth <= 0 || info->biHeight <= 0 || info->biWidth > 0x4000 ||
+            info->biHeight > 0x4000 || (info->biBitCount != 8 && info->biBitCount != 24))
+            return;
+        DWORD colours = info->biBitCount == 8 ? (info->biClrUsed ? info->biClrUsed : 256) : info->biClrUsed;
+        if (colours > 256)
+            return;
+        size_t rowBytes = ((size_t)info->biWidth * info->biBitCount + 31) / 32 * 4;
+        size_t offset = info->biSize + (size_t)colours * sizeof(RGBQUAD);
+        if (offset > size || rowBytes * (size_t)info->biHeight > size - offset)
+            return;
+        bits = data + offset;
+        width = info->biWidth;
+        height = info->biHeight;
+        bitCount = info->biBitCount;
+        stride = rowBytes;
+    }
+    const BYTE* bits;
+    int width;
+    int height;
+    int bitCount;
+    size_t stride;
+};
+
 // The close item shows a cross mark in place of the word in these
 // languages (primary language ids).
 bool CrossMarkLanguage()
@@ -68,17 +105,14 @@ bool CrossMarkLanguage()
 
 void CLauncherDlg::ComposeBackground()
 {
-    HBITMAP picture = (HBITMAP)LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDB_LAUNCHER_BACK), IMAGE_BITMAP,
-                                          0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
-    HBITMAP alpha = (HBITMAP)LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDB_LAUNCHER_ALPHA), IMAGE_BITMAP,
-                                        0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
     if (m_hBackground)
         DeleteObject(m_hBackground);
     m_hBackground = nullptr;
-    DIBSECTION pic = {}, tr = {};
-    if (picture && alpha && GetObject(picture, sizeof pic, &pic) == sizeof pic &&
-        GetObject(alpha, sizeof tr, &tr) == sizeof tr && pic.dsBm.bmBitsPixel == 24 && tr.dsBm.bmBitsPixel == 8) {
-        int w = pic.dsBm.bmWidth, h = pic.dsBm.bmHeight;
+    // Both pictures are read where the program file holds them, without
+    // copies.
+    StoredDib pic(IDB_LAUNCHER_BACK), tr(IDB_LAUNCHER_ALPHA);
+    if (pic.bits && tr.bits && pic.bitCount == 24 && tr.bitCount == 8) {
+        int w = pic.width, h = pic.height;
         void* bits = nullptr;
         m_hBackground = KemCreateDIBSection(w, h, 32, &bits);
         if (m_hBackground && bits) {
@@ -91,26 +125,26 @@ void CLauncherDlg::ComposeBackground()
             }
             GdiFlush();
             // Rows of all three pictures are walked in the same (stored) order.
-            int rows = std::min(h, (int)std::abs(tr.dsBm.bmHeight));
-            int cols = std::min(w, (int)tr.dsBm.bmWidth);
+            int rows = std::min(h, tr.height);
+            int cols = std::min(w, tr.width);
             for (int y = 0; y < rows; ++y) {
-                const BYTE* p = (const BYTE*)pic.dsBm.bmBits + (size_t)y * pic.dsBm.bmWidthBytes;
-                const BYTE* t = (const BYTE*)tr.dsBm.bmBits + (size_t)y * tr.dsBm.bmWidthBytes;
+                const BYTE* p = pic.bits + (size_t)y * pic.stride;
+                const BYTE* t = tr.bits + (size_t)y * tr.stride;
                 BYTE* b = (BYTE*)bits + (size_t)y * w * 4;
                 for (int x = 0; x < cols; ++x, p += 3, b += 4) {
                     if (!p[0] || !p[1] || !p[2])
                         continue;
                     unsigned a = t[x];
+                    if (a == 0) {
+                        b[0] = p[0], b[1] = p[1], b[2] = p[2];
+                        continue;
+                    }
                     for (int c = 0; c < 3; ++c)
                         b[c] = (BYTE)((p[c] * (255 - a) + b[c] * a) / 255);
                 }
             }
         }
     }
-    if (picture)
-        DeleteObject(picture);
-    if (alpha)
-        DeleteObject(alpha);
 }
 
 void CLauncherDlg::Paint()

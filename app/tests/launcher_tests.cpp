@@ -127,6 +127,42 @@ TEST(Launcher, ShowsExactlyTheOfferedCommands)
     SaveScreen(Grab(l.hwnd(), true), "launcher.png");
 }
 
+// Where the picture is fully opaque, the composed background is the
+// picture itself, as the platform's bitmap loading reads both pictures.
+TEST(Launcher, BackgroundShowsThePictureWhereItIsOpaque)
+{
+    ClearValues();
+    Launcher l;
+    auto load = [](UINT id) {
+        return (HBITMAP)LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
+                                   LR_CREATEDIBSECTION);
+    };
+    HBITMAP picture = load(IDB_LAUNCHER_BACK), alpha = load(IDB_LAUNCHER_ALPHA);
+    DIBSECTION pic = {}, tr = {}, back = {};
+    ASSERT_EQ(GetObject(picture, sizeof pic, &pic), (int)sizeof pic);
+    ASSERT_EQ(GetObject(alpha, sizeof tr, &tr), (int)sizeof tr);
+    ASSERT_EQ(GetObject(l.dlg.GetBackground(), sizeof back, &back), (int)sizeof back);
+    ASSERT_EQ(back.dsBm.bmBitsPixel, 32);
+    ASSERT_EQ(back.dsBm.bmWidth, pic.dsBm.bmWidth);
+    ASSERT_EQ(back.dsBm.bmHeight, pic.dsBm.bmHeight);
+    int opaque = 0, differ = 0;
+    for (int y = 0; y < pic.dsBm.bmHeight; ++y) {
+        const BYTE* p = (const BYTE*)pic.dsBm.bmBits + (size_t)y * pic.dsBm.bmWidthBytes;
+        const BYTE* t = (const BYTE*)tr.dsBm.bmBits + (size_t)y * tr.dsBm.bmWidthBytes;
+        const BYTE* b = (const BYTE*)back.dsBm.bmBits + (size_t)y * back.dsBm.bmWidthBytes;
+        for (int x = 0; x < pic.dsBm.bmWidth; ++x, p += 3, b += 4) {
+            if (t[x] != 0 || !p[0] || !p[1] || !p[2])
+                continue;
+            ++opaque;
+            differ += b[0] != p[0] || b[1] != p[1] || b[2] != p[2];
+        }
+    }
+    EXPECT_GT(opaque, 100000);
+    EXPECT_EQ(differ, 0);
+    DeleteObject(picture);
+    DeleteObject(alpha);
+}
+
 TEST(Launcher, ClickOpensAFrameOverTheLauncherAndClosingBringsItBack)
 {
     ClearValues();
