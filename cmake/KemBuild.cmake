@@ -157,7 +157,10 @@ endfunction()
 # it instead of when the module that links it loads. Listed before the
 # plain import library on a link line, it takes that library's place.
 # Returns the library paths in KEM_DELAY_IMPORTS. The delay-load helper
-# comes with mingw-w64's runtime.
+# comes with mingw-w64's runtime. Only for libraries whose functions take
+# no floating-point arguments: the binding stub dlltool makes for 64-bit
+# code keeps the integer argument registers but not the XMM ones, so the
+# first call of, say, a function taking a DATE would receive garbage.
 function(kem_delay_import)
   set(libs)
   foreach(name ${ARGN})
@@ -172,15 +175,23 @@ function(kem_delay_import)
                       OUTPUT_VARIABLE dll OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${KEM_IMPLIB_${name}}
                       OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-      # The functions' thunks ("T"); 32-bit names lose their leading
-      # underscore and keep their @n, which --kill-at drops from the name
-      # looked up in the library.
+      # The functions' thunks ("T") that have an import pointer ("I"
+      # __imp_ name): an import library also holds helpers compiled into
+      # it, which the library itself does not export. 32-bit names lose
+      # their leading underscore and keep their @n, which --kill-at drops
+      # from the name looked up in the library.
       string(REGEX MATCHALL "[0-9a-fA-F]+ T [^\n]+" thunks "${symbols}")
+      string(REGEX MATCHALL "[0-9a-fA-F]+ I [^\n]+" pointers "${symbols}")
+      list(TRANSFORM pointers REPLACE "^[0-9a-fA-F]+ I _?_imp_" "")
       set(def "LIBRARY ${dll}\nEXPORTS\n")
       foreach(thunk ${thunks})
         string(REGEX REPLACE "^[0-9a-fA-F]+ T " "" symbol "${thunk}")
+        string(REGEX REPLACE "^_" "" bare "${symbol}")
+        if(NOT symbol IN_LIST pointers AND NOT bare IN_LIST pointers)
+          continue()
+        endif()
         if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-          string(REGEX REPLACE "^_" "" symbol "${symbol}")
+          set(symbol ${bare})
         endif()
         string(APPEND def "${symbol}\n")
       endforeach()
