@@ -3,6 +3,7 @@
 #include <kemdefs.h>
 #include <kemuictl/calendar.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <algorithm>
 #include <vector>
@@ -224,6 +225,42 @@ ULONGLONG GetFileSizeOf(const char* path)
     return ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
+namespace {
+
+// The copy buffer of the last copy, kept for the next one: a new buffer of
+// a few hundred kilobytes costs the system fresh pages on every call (a
+// 256 KB one made for each of 100 slides took as long again as their copy).
+// One is kept; copies on other threads at the same time make their own.
+struct CopyBuffer {
+    size_t capacity;
+    BYTE* Bytes() { return reinterpret_cast<BYTE*>(this + 1); }
+};
+CopyBuffer* volatile g_spareBuffer = nullptr;
+
+struct SpareBufferRelease {
+    ~SpareBufferRelease() { free(InterlockedExchangePointer((PVOID volatile*)&g_spareBuffer, nullptr)); }
+} g_spareBufferRelease;
+
+CopyBuffer* TakeCopyBuffer(size_t size)
+{
+    CopyBuffer* b = (CopyBuffer*)InterlockedExchangePointer((PVOID volatile*)&g_spareBuffer, nullptr);
+    if (b && b->capacity >= size)
+        return b;
+    free(b);
+    b = (CopyBuffer*)malloc(sizeof(CopyBuffer) + size);
+    if (b)
+        b->capacity = size;
+    return b;
+}
+
+void KeepCopyBuffer(CopyBuffer* b)
+{
+    if (b && InterlockedCompareExchangePointer((PVOID volatile*)&g_spareBuffer, b, nullptr) != nullptr)
+        free(b);
+}
+
+}  // namespace
+
 FileCopyResult CopyFileData(HANDLE in, HANDLE out, ULONGLONG length, DWORD* error, DWORD step)
 {
     DWORD ignored;
@@ -231,39 +268,45 @@ FileCopyResult CopyFileData(HANDLE in, HANDLE out, ULONGLONG length, DWORD* erro
     e = 0;
     if (step == 0)
         step = COPY_STEP_FILES;
-    std::vector<BYTE> buffer;
-    try {
-        buffer.resize((size_t)std::min<ULONGLONG>(length, step));
-    } catch (const std::bad_alloc&) {
+    if (length == 0)
+        return FILE_COPY_DONE;
+    CopyBuffer* buffer = TakeCopyBuffer((size_t)std::min<ULONGLONG>(length, step));
+    if (!buffer) {
         e = ERROR_NOT_ENOUGH_MEMORY;
         return FILE_COPY_WRITE_FAILED;
     }
+    BYTE* bytes = buffer->Bytes();
+    FileCopyResult result = FILE_COPY_DONE;
     for (ULONGLONG left = length; left;) {
         DWORD want = (DWORD)std::min<ULONGLONG>(left, step), got = 0;
-        if (!ReadFile(in, buffer.data(), want, &got, nullptr)) {
+        if (!ReadFile(in, bytes, want, &got, nullptr)) {
             e = GetLastError();
             if (!e)
                 e = ERROR_READ_FAULT;
-            return FILE_COPY_READ_FAILED;
+            result = FILE_COPY_READ_FAILED;
+            break;
         }
         if (got == 0) {
-            if (length == COPY_TO_END)
-                return FILE_COPY_DONE;
-            e = ERROR_HANDLE_EOF;
-            return FILE_COPY_READ_FAILED;
+            if (length != COPY_TO_END) {
+                e = ERROR_HANDLE_EOF;
+                result = FILE_COPY_READ_FAILED;
+            }
+            break;
         }
         DWORD written = 0;
-        BOOL wrote = WriteFile(out, buffer.data(), got, &written, nullptr);
+        BOOL wrote = WriteFile(out, bytes, got, &written, nullptr);
         if (!wrote || written != got) {
             e = wrote ? ERROR_DISK_FULL : GetLastError();
             if (!e)
                 e = ERROR_WRITE_FAULT;
-            return FILE_COPY_WRITE_FAILED;
+            result = FILE_COPY_WRITE_FAILED;
+            break;
         }
         if (length != COPY_TO_END)
             left -= got;
     }
-    return FILE_COPY_DONE;
+    KeepCopyBuffer(buffer);
+    return result;
 }
 
 COleDateTime ParseExifDate(const char* text)

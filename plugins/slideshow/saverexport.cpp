@@ -43,7 +43,10 @@ HANDLE CreateTempBeside(const char* path, CString& temp)
     if (folder.IsEmpty() || !::GetTempFileNameA(folder, "sld", 0, name))
         return INVALID_HANDLE_VALUE;
     temp = name;
-    HANDLE h = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The file GetTempFileName made, new and empty, opened as it is: emptied
+    // again (a create that truncates), it would start writing all its data
+    // to the disk when closed, as a file rewritten in place does.
+    HANDLE h = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         ::DeleteFileA(name);
     return h;
@@ -207,23 +210,28 @@ BOOL CScreenSaverData::ConvertPicture(Picture& picture)
 {
     CMediaImportPlgMgr* imp = SlideImportMgr();
     const char* path = picture.path.c_str();
-    if (!imp || imp->IsSupported(1 | 2 | 4, path, nullptr, 0) != 1)
+    if (!imp)
         return FALSE;
-    // A JPEG by its first bytes, read rather than mapped (a mapping costs
-    // the system three more calls for each slide).
-    bool jpeg;
+    // The first bytes, read rather than mapped (a mapping costs the system
+    // three more calls for each slide).
+    BYTE head[4] = {};
+    DWORD got = 0;
     {
         HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return FALSE;
-        BYTE head[4] = {};
-        DWORD got = 0;
         BOOL read = ::ReadFile(h, head, sizeof head, &got, nullptr);
         ::CloseHandle(h);
         if (!read || got == 0)
             return FALSE;
-        jpeg = CJpegFormat::IsJpeg(head, got) == S_OK;
     }
+    // A JPEG is known by its first bytes, so the import plug-ins judge those
+    // (offered its path, a plug-in maps the whole file for each slide);
+    // anything else, or a head they refuse, is offered by its path.
+    bool jpeg = CJpegFormat::IsJpeg(head, got) == S_OK;
+    bool known = jpeg && imp->IsSupported(1 | 2 | 4, nullptr, head, got) == 1;
+    if (!known && imp->IsSupported(1 | 2 | 4, path, nullptr, 0) != 1)
+        return FALSE;
     if (jpeg) {
         // Stored as it is, straight from the file.
         picture.jpeg = picture.path;

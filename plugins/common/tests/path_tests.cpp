@@ -220,3 +220,117 @@ TEST_F(Folders, CopyFileDataCopiesExactlyAndNamesTheFailingSide)
     DeleteFileA(source);
     DeleteFileA(target);
 }
+
+namespace {
+
+std::vector<BYTE> Pattern(size_t size, unsigned seed)
+{
+    std::vector<BYTE> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (BYTE)(i * (2 * seed + 3) + i / 251 + seed);
+    return bytes;
+}
+
+bool WriteWhole(const char* path, const std::vector<BYTE>& bytes)
+{
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    BOOL ok = h != INVALID_HANDLE_VALUE && WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
+    CloseHandle(h);
+    return ok && n == bytes.size();
+}
+
+std::vector<BYTE> ReadWhole(const char* path)
+{
+    std::vector<BYTE> bytes(GetFileSizeOf(path) == ~0ull ? 0 : (size_t)GetFileSizeOf(path));
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD got = 0;
+    if (h == INVALID_HANDLE_VALUE || !ReadFile(h, bytes.data(), (DWORD)bytes.size(), &got, nullptr))
+        got = 0;
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+// A part of `length` bytes, then the rest to the end, from one handle.
+bool CopyInTwo(const char* source, const char* target, ULONGLONG length, DWORD step)
+{
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD e1 = 1, e2 = 1;
+    bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+              CopyFileData(in, out, length, &e1, step) == FILE_COPY_DONE &&
+              CopyFileData(in, out, COPY_TO_END, &e2, step) == FILE_COPY_DONE && e1 == 0 && e2 == 0;
+    CloseHandle(in);
+    CloseHandle(out);
+    return ok;
+}
+
+}  // namespace
+
+// Steps of every size one after another (the buffer of one copy serves the
+// next), parts ending just before, on and after a step's end.
+TEST_F(Folders, CopyFileDataContinuesWhereThePartEnded)
+{
+    ASSERT_TRUE(CreateFolderTree(base_ + "\\one"));
+    CString source = base_ + "\\one\\parts.bin", target = base_ + "\\one\\parts.out";
+    std::vector<BYTE> bytes = Pattern(600001, 1);
+    ASSERT_TRUE(WriteWhole(source, bytes));
+    struct Case {
+        DWORD step;
+        ULONGLONG length;
+    } cases[] = {
+        {COPY_STEP_FILES, 65535}, {COPY_STEP_FILES, 65536},   {COPY_STEP_FILES, 65537},
+        {COPY_STEP_STREAM, 1},    {COPY_STEP_STREAM, 262144}, {COPY_STEP_STREAM, 262145},
+        {1 << 20, 1},             {1 << 20, 600001},          {4096, 599999},
+        {0, 131072},              {100003, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", first part " << c.length);
+        ASSERT_TRUE(CopyInTwo(source, target, c.length, c.step));
+        EXPECT_TRUE(ReadWhole(target) == bytes);
+    }
+    DeleteFileA(source);
+    DeleteFileA(target);
+}
+
+// Copies on several threads at once each get their own bytes.
+TEST_F(Folders, CopyFileDataOnThreadsAtOnce)
+{
+    ASSERT_TRUE(CreateFolderTree(base_ + "\\one"));
+    const int kThreads = 4;
+    struct Job {
+        CString source, target;
+        std::vector<BYTE> bytes;
+        bool ok;
+    } jobs[kThreads];
+    for (int i = 0; i < kThreads; ++i) {
+        jobs[i].source.Format("%s\\one\\thread%d.bin", (const char*)base_, i);
+        jobs[i].target.Format("%s\\one\\thread%d.out", (const char*)base_, i);
+        jobs[i].bytes = Pattern(300000 + 70001 * i, i + 2);
+        ASSERT_TRUE(WriteWhole(jobs[i].source, jobs[i].bytes));
+    }
+    HANDLE threads[kThreads];
+    for (int i = 0; i < kThreads; ++i) {
+        threads[i] = CreateThread(
+            nullptr, 0,
+            [](void* p) -> DWORD {
+                Job& job = *(Job*)p;
+                job.ok = true;
+                for (int round = 0; round < 20 && job.ok; ++round) {
+                    DWORD step = round % 2 ? COPY_STEP_STREAM : COPY_STEP_FILES;
+                    job.ok = CopyInTwo(job.source, job.target, 1000 * round, step) && ReadWhole(job.target) == job.bytes;
+                }
+                return 0;
+            },
+            &jobs[i], 0, nullptr);
+        ASSERT_NE(threads[i], nullptr);
+    }
+    WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+    for (int i = 0; i < kThreads; ++i) {
+        CloseHandle(threads[i]);
+        EXPECT_TRUE(jobs[i].ok) << "thread " << i;
+        DeleteFileA(jobs[i].source);
+        DeleteFileA(jobs[i].target);
+    }
+}
