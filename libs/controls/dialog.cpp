@@ -154,7 +154,10 @@ void CKemDialog::DrawFrame(CDC* windowDC)
 void CKemDialog::DrawCaptionBand()
 {
     CKemSkinEngine* e = KemGetSkinEngine();
-    if (!e || IsChildDialog())
+    // A hidden dialog shows nothing: a title set, an activation made before
+    // it shows (as while it is set up) draw nothing, and the frame is painted
+    // once when it shows.
+    if (!e || IsChildDialog() || !::IsWindowVisible(m_hWnd))
         return;
     RECT caption = GetCaptionRect();
     int bw = caption.right, bh = caption.bottom;

@@ -212,3 +212,30 @@ TEST(Dialog, ActivationFollowsPopupsOfItsOwn)
     d.SendMessage(WM_ACTIVATE, WA_INACTIVE, (LPARAM)Parent().m_hWnd);
     EXPECT_FALSE(d.IsCaptionActive());
 }
+
+TEST(Dialog, CaptionSetUpWhileHiddenShowsOnceShown)
+{
+    // As a modal dialog is set up before it shows: a title and an
+    // activation while hidden.
+    std::vector<WORD> t = Template(WS_POPUP | WS_CLIPCHILDREN, 200, 40, "Sample");
+    TestDialog d;
+    ASSERT_TRUE(d.CreateIndirect((LPCDLGTEMPLATE)t.data(), nullptr));
+    d.SetWindowPos(nullptr, 620, 400, 400, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+    d.SetWindowText("Set while hidden");
+    d.SetForegroundWindow();
+    d.ShowWindow(SW_SHOW);
+    auto caption = [&] {
+        Image whole = Grab(d.m_hWnd, true);
+        whole.px.resize((size_t)whole.w * 26);   // the caption band's rows
+        whole.h = 26;
+        return whole;
+    };
+    Image shown = caption();
+    // A title set while shown is drawn at once: the same one again, then
+    // another.
+    d.SetWindowText("Set while hidden");
+    EXPECT_TRUE(shown.px == caption().px);
+    d.SetWindowText("Sample");
+    EXPECT_FALSE(shown.px == caption().px) << "the title is drawn";
+    d.DestroyWindow();
+}
