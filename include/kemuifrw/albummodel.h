@@ -111,6 +111,23 @@ KEMUIFRW_API BOOL KemFindCalendarDay(const CString& calendarRoot, int year, int 
 // calendar.
 KEMUIFRW_API BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, int day,
                                          CString& folder);
+// What one run of dated imports into a calendar has done: the year and
+// month folders it found or made and typed, each with whether the run made
+// it (a folder the run made holds nothing but what the run put there).
+// Given to every call of the run, it spares each new day the lookups and
+// type checks of its year and month; a call that fails starts it afresh.
+struct tagKemCalendarRun {
+    struct Folder {
+        long nKey;          // the year, or year * 100 + month
+        CString strPath;
+        BOOL bMade;
+    };
+    std::vector<Folder> folders;
+};
+// The same within a run; `madeDay` (may be null) tells whether the day
+// folder was made by this call.
+KEMUIFRW_API BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, int day,
+                                         CString& folder, tagKemCalendarRun* run, BOOL* madeDay);
 
 // Whether a folder holds a file that is neither a folder nor hidden nor a
 // system file and that the media import plug-ins accept as a picture, movie

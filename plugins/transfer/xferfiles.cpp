@@ -317,14 +317,17 @@ CString MakeUniqueFileName(const CString& path)
     return CString();
 }
 
-BOOL MakeDatedAlbumFolder(const CString& root, const COleDateTime& date, CString& folder)
+BOOL MakeDatedAlbumFolder(const CString& root, const COleDateTime& date, CString& folder, tagKemCalendarRun* run,
+                          BOOL* made)
 {
+    if (made)
+        *made = FALSE;
     if (root.IsEmpty() || date.GetStatus() != COleDateTime::valid)
         return FALSE;
     CString base = root;
     if (EndsWithBackslash(base))
         base = base.Left(base.GetLength() - 1);
-    return KemCreateCalendarAlbum(base, date.GetYear(), date.GetMonth(), date.GetDay(), folder);
+    return KemCreateCalendarAlbum(base, date.GetYear(), date.GetMonth(), date.GetDay(), folder, run, made);
 }
 
 BOOL MakeFolderPath(const CString& path) { return KemCreateFolderPath(path); }

@@ -10,6 +10,8 @@
 #include <vector>
 #include "camconn.h"
 
+struct tagKemCalendarRun;
+
 // One shooting date and time, local, with a validity status.
 class CShootingDate {
 public:
@@ -94,8 +96,10 @@ CString GetTransferTempFolder(const CString& name);
 CString MakeUniqueFileName(const CString& path);
 // root\YYYY (group), root\YYYY\MM (group), root\YYYY\MM\DD (album); the
 // day folder in `folder`. FALSE for an empty root, a date outside the
-// calendar (1970 to 2050) or a folder that cannot be made or typed.
-BOOL MakeDatedAlbumFolder(const CString& root, const COleDateTime& date, CString& folder);
+// calendar (1970 to 2050) or a folder that cannot be made or typed. `run`
+// and `made` as KemCreateCalendarAlbum's (both may be null).
+BOOL MakeDatedAlbumFolder(const CString& root, const COleDateTime& date, CString& folder,
+                          tagKemCalendarRun* run = nullptr, BOOL* made = nullptr);
 // Every missing folder of the path; TRUE when it exists afterwards.
 BOOL MakeFolderPath(const CString& path);
 BOOL IsExistingFolder(const CString& path);

@@ -613,6 +613,7 @@ void CSourceCatalogCtrl::TransferThread()
     m_bSameDateAll = FALSE;
     m_cleanedFolders.clear();
     m_dayFolders.clear();
+    m_calendarRun.folders.clear();
     m_targetSpace = CFreeSpaceCache();
     m_folderSounds.clear();
     int done = 0;
@@ -622,7 +623,7 @@ void CSourceCatalogCtrl::TransferThread()
     PostMessageA(WM_XFR_DONE, (WPARAM)result, (LPARAM)done);
 }
 
-void CSourceCatalogCtrl::UseFolder(const CString& folder)
+void CSourceCatalogCtrl::UseFolder(const CString& folder, BOOL made)
 {
     if (m_strFirstFolder.IsEmpty())
         m_strFirstFolder = folder;
@@ -630,7 +631,9 @@ void CSourceCatalogCtrl::UseFolder(const CString& folder)
     for (const CString& f : m_cleanedFolders)
         if (f.CompareNoCase(folder) == 0)
             return;
-    ClearStaleTempFiles(folder);
+    // A folder made for this run holds no temporary file yet.
+    if (!made)
+        ClearStaleTempFiles(folder);
     m_cleanedFolders.push_back(folder);
 }
 
@@ -675,8 +678,10 @@ BOOL CSourceCatalogCtrl::MayHaveLinkSound(const CString& picture)
     return FALSE;
 }
 
-int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder, HANDLE open)
+int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder, BOOL* made,
+                                   HANDLE open)
 {
+    *made = FALSE;
     // A movie's empty date (1 January 00:00:00) is none.
     CString text = storeDate;
     if (IsEmptyDateText(text) && IsMovieFile(path))
@@ -706,7 +711,7 @@ int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate
             folder = made.second;
             return XFR_OK;
         }
-    if (!MakeDatedAlbumFolder(m_strDestination, day, folder))
+    if (!MakeDatedAlbumFolder(m_strDestination, day, folder, &m_calendarRun, made))
         return XFR_E_SAVE;
     AddTrailingBackslash(folder);
     m_dayFolders.emplace_back(key, folder);
@@ -769,14 +774,15 @@ int CSourceCatalogCtrl::RunItems(int* done)
                 m_strItemSource = path;
         }
         CString folder;
+        BOOL made = FALSE;
         if (m_nDating == 1) {
-            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder, m_hItemSource);
+            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder, &made, m_hItemSource);
             if (r)
                 return r;
         } else {
             folder = m_strDestination;
         }
-        UseFolder(folder);
+        UseFolder(folder, made);
         if (Cancelled())
             return XFR_CANCELLED;
         int r = sound.IsEmpty() ? CopyOneFile(path, folder + NameOf(path))

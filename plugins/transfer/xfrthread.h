@@ -19,6 +19,7 @@
 
 #include <classlib/core.h>
 #include <classlib/oledatetime.h>
+#include <kemuifrw/albummodel.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/dialogs.h>
 #include <vector>
@@ -271,6 +272,7 @@ protected:
     COleDateTime m_rememberedDate;
     std::vector<CString> m_cleanedFolders;
     std::vector<std::pair<long, CString>> m_dayFolders;   // yyyymmdd: the day folder
+    tagKemCalendarRun m_calendarRun;                        // the year and month folders of the run
     CFreeSpaceCache m_targetSpace;                          // the destination volume's
     HANDLE m_hItemSource;                                   // the item's file, open while it is dated and copied
     CString m_strItemSource;                                // its path; empty when none is open
@@ -283,9 +285,10 @@ protected:
     int RunItems(int* done);
     BOOL Cancelled() const;
     void PostPosition(int position);
-    int DateFolder(const CString& path, const CString& dateText, CString& folder,
+    // `made`: the day folder was made now (it holds no file yet).
+    int DateFolder(const CString& path, const CString& dateText, CString& folder, BOOL* made,
                    HANDLE open = INVALID_HANDLE_VALUE);
-    void UseFolder(const CString& folder);
+    void UseFolder(const CString& folder, BOOL made);
     // FALSE when no sound file of the picture's name lies beside it.
     BOOL MayHaveLinkSound(const CString& picture);
     int CopyPair(const CString& source, const CString& sound, CString target, CString soundTarget);

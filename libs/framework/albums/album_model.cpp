@@ -181,8 +181,64 @@ BOOL KemFindCalendarDay(const CString& calendarRoot, int year, int month, int da
            KemFindNumberedFolder(m, day, folder);
 }
 
+namespace {
+
+BOOL MakeCalendarAlbum(const CString& calendarRoot, int year, int month, int day, CString& folder,
+                       tagKemCalendarRun* run, BOOL* madeDay)
+{
+    const int numbers[3] = {year, month, day};
+    const long keys[2] = {year, year * 100L + month};
+    const char* formats[3] = {"%d", "%.2d", "%.2d"};
+    const UINT types[3] = {KEM_ALBUMTYPE_GROUP, KEM_ALBUMTYPE_GROUP, KEM_ALBUMTYPE_ALBUM};
+    CString at = calendarRoot;
+    bool parentMade = false;
+    for (int i = 0; i < 3; ++i) {
+        const tagKemCalendarRun::Folder* known = nullptr;
+        if (run && i < 2)
+            for (const auto& f : run->folders)
+                if (f.nKey == keys[i])
+                    known = &f;
+        if (known) {
+            at = known->strPath;
+            parentMade = known->bMade != FALSE;
+            continue;
+        }
+        CString next;
+        bool made = false;
+        // A folder just made holds no other folder of the number: no walk.
+        if (parentMade || !KemFindNumberedFolder(at, numbers[i], next)) {
+            CString name;
+            name.Format(formats[i], numbers[i]);
+            next = at + "\\" + name;
+            made = CreateDirectoryA(next, nullptr) != 0;
+            if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
+                return FALSE;
+        }
+        if (!(made ? KemSetNewFolderAlbumType(next, types[i]) : KemSetAlbumType(next, types[i])))
+            return FALSE;
+        if (run && i < 2)
+            run->folders.push_back({keys[i], next, made ? TRUE : FALSE});
+        if (i == 2 && madeDay)
+            *madeDay = made ? TRUE : FALSE;
+        at = next;
+        parentMade = made;
+    }
+    folder = at;
+    return TRUE;
+}
+
+} // namespace
+
 BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, int day, CString& folder)
 {
+    return KemCreateCalendarAlbum(calendarRoot, year, month, day, folder, nullptr, nullptr);
+}
+
+BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, int day, CString& folder,
+                            tagKemCalendarRun* run, BOOL* madeDay)
+{
+    if (madeDay)
+        *madeDay = FALSE;
     if (calendarRoot.IsEmpty() || year < KEM_CALENDAR_FIRST_YEAR || year > KEM_CALENDAR_LAST_YEAR ||
         month < 1 || month > 12 || day < 1 || day > 31) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -194,27 +250,14 @@ BOOL KemCreateCalendarAlbum(const CString& calendarRoot, int year, int month, in
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const int numbers[3] = {year, month, day};
-    const char* formats[3] = {"%d", "%.2d", "%.2d"};
-    const UINT types[3] = {KEM_ALBUMTYPE_GROUP, KEM_ALBUMTYPE_GROUP, KEM_ALBUMTYPE_ALBUM};
-    CString at = calendarRoot;
-    for (int i = 0; i < 3; ++i) {
-        CString next;
-        bool made = false;
-        if (!KemFindNumberedFolder(at, numbers[i], next)) {
-            CString name;
-            name.Format(formats[i], numbers[i]);
-            next = at + "\\" + name;
-            made = CreateDirectoryA(next, nullptr) != 0;
-            if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
-                return FALSE;
-        }
-        if (!(made ? KemSetNewFolderAlbumType(next, types[i]) : KemSetAlbumType(next, types[i])))
-            return FALSE;
-        at = next;
-    }
-    folder = at;
-    return TRUE;
+    if (MakeCalendarAlbum(calendarRoot, year, month, day, folder, run, madeDay))
+        return TRUE;
+    // What the run knew may be gone (a folder removed meanwhile): once more
+    // from the calendar's root.
+    if (!run || run->folders.empty())
+        return FALSE;
+    run->folders.clear();
+    return MakeCalendarAlbum(calendarRoot, year, month, day, folder, run, madeDay);
 }
 
 int KemFolderHasMedia(const CString& folder, DWORD waitMs)

@@ -189,6 +189,56 @@ TEST_F(AlbumModel, CalendarFoldersByNumber)
     EXPECT_FALSE(KemCreateCalendarAlbum((env.scratch + "\\missing").c_str(), 2003, 1, 1, day));
 }
 
+TEST_F(AlbumModel, CalendarRunMakesEachDayAsAloneAndRecovers)
+{
+    // Folders from before the run are found by number; the run makes the
+    // rest and says which day folders it made.
+    env.Folder(env.calendar + "\\2003", 1);
+    env.Folder(env.calendar + "\\2003\\5", 1);
+    env.Folder(env.calendar + "\\2003\\5\\7 party", 2);
+    struct Case {
+        int y, m, d;
+        std::string folder;
+        BOOL made;
+    } cases[] = {
+        {2003, 5, 7, "2003\\5\\7 party", FALSE},
+        {2003, 5, 8, "2003\\5\\08", TRUE},
+        {2004, 2, 29, "2004\\02\\29", TRUE},
+        {2004, 2, 1, "2004\\02\\01", TRUE},
+        {2003, 5, 7, "2003\\5\\7 party", FALSE},
+        {2004, 2, 29, "2004\\02\\29", FALSE},
+        {2004, 3, 1, "2004\\03\\01", TRUE},
+    };
+    tagKemCalendarRun run;
+    for (const Case& c : cases) {
+        CString day, found;
+        BOOL made = !c.made;
+        ASSERT_TRUE(KemCreateCalendarAlbum(env.calendar.c_str(), c.y, c.m, c.d, day, &run, &made)) << c.folder;
+        EXPECT_EQ(Str(day), env.calendar + "\\" + c.folder);
+        EXPECT_EQ(made, c.made) << c.folder;
+        EXPECT_TRUE(KemFindCalendarDay(env.calendar.c_str(), c.y, c.m, c.d, found)) << c.folder;
+        EXPECT_EQ(Str(found), Str(day));
+        std::string month = c.folder.substr(0, c.folder.rfind('\\'));
+        EXPECT_EQ(KemGetAlbumType(day), 2u) << c.folder;
+        EXPECT_EQ(KemGetAlbumType((env.calendar + "\\" + month).c_str()), 1u) << c.folder;
+        EXPECT_EQ(KemGetAlbumType((env.calendar + "\\" + month.substr(0, 4)).c_str()), 1u) << c.folder;
+    }
+    // A year the run made is removed meanwhile: made again, typed.
+    AlbumEnv::RemoveTree(env.calendar + "\\2004");
+    CString day;
+    BOOL made = FALSE;
+    ASSERT_TRUE(KemCreateCalendarAlbum(env.calendar.c_str(), 2004, 2, 2, day, &run, &made));
+    EXPECT_EQ(Str(day), env.calendar + "\\2004\\02\\02");
+    EXPECT_TRUE(made);
+    EXPECT_EQ(KemGetAlbumType((env.calendar + "\\2004").c_str()), 1u);
+    EXPECT_EQ(KemGetAlbumType((env.calendar + "\\2004\\02").c_str()), 1u);
+    EXPECT_EQ(KemGetAlbumType(day), 2u);
+    // A date outside the calendar makes nothing within a run either.
+    EXPECT_FALSE(KemCreateCalendarAlbum(env.calendar.c_str(), 2004, 2, 30, day, &run, &made));
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(env.Exists(env.calendar + "\\2004\\02\\30"));
+}
+
 TEST_F(AlbumModel, DayMarksWaitBoundedThenFollowTheMedia)
 {
     env.Day(2003, 5, 7);                     // a picture
