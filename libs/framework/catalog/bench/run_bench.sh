@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the catalogue benchmark on folders of pictures made by
 # make_pictures.sh, each time next to a native one-process loop decoding
-# the same files' thumbnails (native_thumbs.c) and exiv2 reading their tags
-# and thumbnails. Usage: run_bench.sh BUILD_DIR FOLDER... (folders below
-# BUILD_DIR, which Wine sees as drive Y:). KEMCAT_ROUNDS=5 runs each folder
-# five times and prints the median and spread of both.
+# the same files' thumbnails (native_thumbs.c), exiv2 reading their tags
+# and thumbnails, and a Windows process under the same Wine that only reads
+# each file's head (head_reads.c): the part of the catalogue's time that
+# the platform layer's file requests take whatever the catalogue does.
+# Usage: run_bench.sh BUILD_DIR FOLDER... (folders below BUILD_DIR, which
+# Wine sees as drive Y:). KEMCAT_ROUNDS=5 runs each folder five times and
+# prints the median and spread of each figure.
 set -uo pipefail
 BUILD=$(cd "$1" && pwd); shift
 source "$(dirname "$0")/../../../../tools/wine-env.sh" "$BUILD"
@@ -21,6 +24,9 @@ export WINEPATH='Y:\benchsnap'
 # thumbnail (else the picture at 1/8), built with the host's libjpeg.
 NATIVE="$BENCH_DIR/native_thumbs"
 gcc -O2 -o "$NATIVE" "$(dirname "$0")/native_thumbs.c" -ljpeg || NATIVE=
+# The platform's floor: the heads read under Wine, nothing decoded.
+HEADS="$BENCH_DIR/head_reads.exe"
+x86_64-w64-mingw32-gcc -O2 -o "$HEADS" "$(dirname "$0")/head_reads.c" || HEADS=
 # CPU milliseconds the prefix's server has used so far (it is started here
 # when none runs, so that it is the same server before and after).
 "$KEM_WINESERVER" -p 2>/dev/null || true
@@ -62,6 +68,13 @@ for folder in "$@"; do
       ($3+$4)*1000, $3*1000, $4*1000, b-a}' "$BENCH_DIR/cpu.txt"
     native=
     [ -n "$NATIVE" ] && native=$("$NATIVE" "$abs") && echo "$native"
+    heads=
+    if [ -n "$HEADS" ]; then
+      hs_before=$(server_cpu_ms)
+      heads=$( cd "$BENCH_DIR" && "$KEM_WINE" head_reads.exe "$win" </dev/null 2>/dev/null | tr -d '\r' )
+      hs_after=$(server_cpu_ms)
+      echo "$heads, server cpu $((hs_after - hs_before)) ms"
+    fi
     t0=$(date +%s.%N)
     find "$abs" -maxdepth 1 -type f -print0 | xargs -0 -n 500 exiv2 -q -pa > /dev/null 2>&1
     t1=$(date +%s.%N)
@@ -75,13 +88,14 @@ for folder in "$@"; do
     first=$(echo "$line" | awk '{for (i = 1; i < NF; i++) if ($i == "first_screen_ms") print $(i+1)}' | tail -1)
     all=$(echo "$line" | awk '{for (i = 1; i < NF; i++) if ($i == "all_ms") print $(i+1)}' | tail -1)
     nat=$(echo "$native" | awk '{for (i = 1; i < NF; i++) if ($i == "ms") print $(i+1)}')
+    hd=$(echo "$heads" | awk '{for (i = 1; i < NF; i++) if ($i == "ms") print $(i+1)}')
     cpu=$(awk -v a="$ws_before" -v b="$ws_after" '{printf "%.0f %.0f", ($3+$4)*1000, b-a}' "$BENCH_DIR/cpu.txt")
     echo "${first:-0} ${all:-0} $(awk -v a="$t0" -v c="$t2" 'BEGIN {printf "%.0f", (c-a)*1000}') \
-$(awk -v b="$t1" -v c="$t2" 'BEGIN {printf "%.0f", (c-b)*1000}') ${nat:-0} ${cpu:-0 0}" >> "$BENCH_DIR/rounds.txt"
+$(awk -v b="$t1" -v c="$t2" 'BEGIN {printf "%.0f", (c-b)*1000}') ${nat:-0} ${cpu:-0 0} ${hd:-0}" >> "$BENCH_DIR/rounds.txt"
   done
   if [ "${KEMCAT_ROUNDS:-1}" -gt 1 ]; then
-    for col in 1:"first screen" 2:"all thumbnails" 5:"native loop" 3:"exiv2 tags+thumbnails" \
-               4:"exiv2 thumbnails (-et)" 6:"catalogue process cpu" 7:"server cpu"; do
+    for col in 1:"first screen" 2:"all thumbnails" 5:"native loop" 8:"heads read under Wine" \
+               3:"exiv2 tags+thumbnails" 4:"exiv2 thumbnails (-et)" 6:"catalogue process cpu" 7:"server cpu"; do
       sort -n -k"${col%%:*}" "$BENCH_DIR/rounds.txt" | awk -v k="${col%%:*}" -v what="${col#*:}" \
         '{v[NR] = $k} END {printf "%-24s median %6.0f ms (%.0f-%.0f) over %d rounds\n", what, v[int((NR+1)/2)], v[1], v[NR], NR}'
     done
