@@ -62,12 +62,15 @@ ULONGLONG GetFileSizeOf(const char* path);
 enum FileCopyResult { FILE_COPY_DONE, FILE_COPY_READ_FAILED, FILE_COPY_WRITE_FAILED };
 // CopyFileData's `length` for everything up to the source's end.
 const ULONGLONG COPY_TO_END = ~0ull;
-// Steps measured under Wine: files of a megabyte or two copy fastest 64 KB
-// at a time (a buffer that stays in the processor's cache), a long stream
-// of larger files 256 KB at a time (about a third faster than 64 KB there,
-// and no slower than 1 MB). A reader thread filling buffers ahead of the
-// writer gained nothing: each handover costs what the overlap saves.
-const DWORD COPY_STEP_FILES = 64 << 10;
+// Steps measured under Wine with the buffer kept from one copy to the next
+// (CopyFileData keeps one: a new buffer of 256 KB for each file cost fresh
+// pages, two to four times the copy itself): 256 KB at a time copies
+// files of a megabyte or two and long streams of larger files alike a
+// little faster than 64 KB and no slower than 1 MB. A reader thread filling
+// buffers ahead of the writer gained nothing (each handover costs what the
+// overlap saves), nor did writing from a mapped view of the source (Wine
+// touches every page of a write's buffer first: five to nine times slower).
+const DWORD COPY_STEP_FILES = 256 << 10;
 const DWORD COPY_STEP_STREAM = 256 << 10;
 // Copies `length` bytes (or COPY_TO_END) from `in`'s position to `out`'s,
 // `step` bytes at a time. A failed read, or a source that ends before

@@ -280,7 +280,7 @@ TEST_F(Folders, CopyFileDataContinuesWhereThePartEnded)
         DWORD step;
         ULONGLONG length;
     } cases[] = {
-        {COPY_STEP_FILES, 65535}, {COPY_STEP_FILES, 65536},   {COPY_STEP_FILES, 65537},
+        {65536, 65535},           {65536, 65536},             {65536, 65537},
         {COPY_STEP_STREAM, 1},    {COPY_STEP_STREAM, 262144}, {COPY_STEP_STREAM, 262145},
         {1 << 20, 1},             {1 << 20, 600001},          {4096, 599999},
         {0, 131072},              {100003, 100},
@@ -318,7 +318,7 @@ TEST_F(Folders, CopyFileDataOnThreadsAtOnce)
                 Job& job = *(Job*)p;
                 job.ok = true;
                 for (int round = 0; round < 20 && job.ok; ++round) {
-                    DWORD step = round % 2 ? COPY_STEP_STREAM : COPY_STEP_FILES;
+                    DWORD step = round % 2 ? COPY_STEP_STREAM : 65536;
                     job.ok = CopyInTwo(job.source, job.target, 1000 * round, step) && ReadWhole(job.target) == job.bytes;
                 }
                 return 0;
