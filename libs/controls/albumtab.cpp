@@ -7,6 +7,7 @@
 #include <kemuictl/skin.h>
 #include <kemlwapi.h>
 #include <cstring>
+#include "button_util.h"
 #include "gdi_util.h"
 #include "library_internal.h"
 #include "msg_util.h"
@@ -149,16 +150,16 @@ void CKemAlbumTabCtrl::Draw(HDC target, const RECT& update)
             KemDrawIconImage(pDC, {SwapPartLeft(c) + 11, 5}, &m_imageList, (UINT)m_nImage2);
     }
     if (m_pszTitle) {
-        CFont font;
-        KemGetFont(&font, 16, 700, FALSE);
-        HGDIOBJ oldFont = ::SelectObject(dc, font.GetSafeHandle());
+        RECT text = {54, 5, w - 24 - (second ? TabPieces().swap : 0), 28};
+        // A title longer than the tab (a translation, a narrow pane) is drawn
+        // smaller, or ends with an ellipsis.
+        kem::FittedFont font(dc, m_pszTitle, 16, 700, text.right - text.left);
         COLORREF oldColour = ::SetTextColor(dc, 0x505050);
         int oldMode = ::SetBkMode(dc, TRANSPARENT);
-        RECT text = {54, 5, w - 24 - (second ? TabPieces().swap : 0), 28};
-        ::DrawTextA(dc, m_pszTitle, -1, &text, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+        ::DrawTextA(dc, m_pszTitle, -1, &text,
+                    DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | (font.fits() ? 0 : DT_END_ELLIPSIS));
         ::SetBkMode(dc, oldMode);
         ::SetTextColor(dc, oldColour);
-        ::SelectObject(dc, oldFont);
     }
     ::BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, dc,
              update.left, update.top, SRCCOPY);

@@ -1,4 +1,5 @@
 #include "button_util.h"
+#include <algorithm>
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
 
@@ -131,6 +132,38 @@ SIZE MeasureCaption(const char* text, int height, int weight, bool multiLine)
     SelectObject(dc, old);
     DeleteDC(dc);
     return {r.right - r.left, r.bottom - r.top};
+}
+
+FittedFont::FittedFont(HDC dc, const char* text, int height, int weight, int room)
+    : m_dc(dc), m_old(nullptr), m_fits(false), m_height(height), m_size{0, 0}
+{
+    if (!text)
+        text = "";
+    int step = std::max(1, height / 8);
+    for (int i = 0; i < 3; ++i) {
+        m_height = height - i * step;
+        // The DC gets its own font back before the last try's is deleted.
+        if (m_old)
+            SelectObject(dc, m_old);
+        m_own.DeleteObject();
+        CFont* font = m_height == 12 && weight == 0 ? KemGetFont(nullptr, 12, 0, FALSE)
+                                                    : KemGetFont(&m_own, m_height, weight, FALSE);
+        HGDIOBJ chosen = font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT);
+        HGDIOBJ old = SelectObject(dc, chosen);
+        if (!m_old)
+            m_old = old;
+        RECT r = {0, 0, 0, 0};
+        DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        m_size = {r.right - r.left, r.bottom - r.top};
+        m_fits = m_size.cx <= room;
+        if (m_fits)
+            return;
+    }
+}
+
+FittedFont::~FittedFont()
+{
+    SelectObject(m_dc, m_old);
 }
 
 void WindowText(HWND hwnd, char* buffer, int size)

@@ -81,6 +81,33 @@ DWORD ItemState(const DRAWITEMSTRUCT* item, BYTE hot);
 // The size of a text on one line (or widest line with multiLine) in the
 // skin font of the given height and weight.
 SIZE MeasureCaption(const char* text, int height, int weight, bool multiLine = false);
+
+// The skin font selected into a DC for a scope, for a one-line text that
+// must keep within `room` pixels: the font of `height` pixels when the
+// text fits it, else the first of the two next smaller sizes (steps of an
+// eighth of the height, at least a pixel) in which it fits, else the
+// smallest, and fits() is false (the caller ends the text with an
+// ellipsis). A translation is often longer than the English text a field
+// was laid out for.
+class FittedFont {
+public:
+    FittedFont(HDC dc, const char* text, int height, int weight, int room);
+    ~FittedFont();
+    bool fits() const { return m_fits; }
+    int height() const { return m_height; }
+    // The text's size on one line in the chosen font.
+    SIZE size() const { return m_size; }
+
+private:
+    HDC m_dc;
+    CFont m_own;
+    HGDIOBJ m_old;
+    bool m_fits;
+    int m_height;
+    SIZE m_size;
+    FittedFont(const FittedFont&) = delete;
+    void operator=(const FittedFont&) = delete;
+};
 // The window text of a window.
 void WindowText(HWND hwnd, char* buffer, int size);
 // Dialog keys of the buttons that want all keys (push and custom).

@@ -2,7 +2,9 @@
 // the system's DrawFrameControl would, in the skin.
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
+#include <algorithm>
 #include <cstring>
+#include "button_util.h"
 
 namespace {
 
@@ -72,12 +74,17 @@ BOOL KemDrawButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style, const ta
     bool inactive = (style & KEMSKIN_INACTIVE) != 0;
     if (!text)
         text = "";
-    FontIn font(hdc, big ? 16 : 12, big ? 700 : 0);
-    RECT measure = {0, 0, 0, 0};
-    DrawTextA(hdc, text, -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    int textW = *text ? measure.right - measure.left : 0;
     SIZE iconSize = icon ? KemGetImageListIconSize(&icon->list) : SIZE{0, 0};
     int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    // The caption keeps 3 pixels off each end of the face; one that does not
+    // fit is drawn a step smaller, or ends with an ellipsis.
+    int gap = icon ? 4 + (big ? 2 : 0) : 0;
+    int room = width - 6;
+    if (icon)
+        room = (style & 0x40000) ? width - 3 - (offset + 12 + iconSize.cx + gap) : room - iconSize.cx - 8;
+    kem::FittedFont font(hdc, text, big ? 16 : 12, big ? 700 : 0, room);
+    RECT measure = {0, 0, font.size().cx, font.size().cy};
+    int textW = *text ? std::min<int>(measure.right, std::max(room, 0)) : 0;
     int x;
     if (style & 0x40000)
         x = rect->left + offset + 12;
@@ -95,7 +102,7 @@ BOOL KemDrawButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style, const ta
             POINT pt = {x, y};
             KemDrawIconImage(pDC, pt, icon);
         }
-        textX = x + iconSize.cx + 4 + (big ? 2 : 0);
+        textX = x + iconSize.cx + gap;
     }
     if (!*text)
         return TRUE;
@@ -106,6 +113,11 @@ BOOL KemDrawButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style, const ta
         tr = {rect->left + shift, rect->top + shift, rect->right + shift, rect->bottom + shift};
     int oldMode = SetBkMode(hdc, TRANSPARENT);
     UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    if (!font.fits()) {
+        fmt |= DT_END_ELLIPSIS;
+        if (!icon)
+            tr = {x, tr.top, x + textW, tr.bottom};
+    }
     COLORREF oldColour;
     if (inactive) {
         RECT shadow = tr;

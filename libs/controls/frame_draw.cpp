@@ -5,6 +5,7 @@
 #include <kemuictl/frame.h>
 #include <kemuictl/draw.h>
 #include <kemuictl/skin.h>
+#include "button_util.h"
 #include "gdi_util.h"
 #include <initializer_list>
 
@@ -82,15 +83,18 @@ void CKemFrameWnd::DrawSystemButton(CDC* pDC)
         KemDrawStatusImage(pDC, r.left, r.top, &kToolMenu, (int)m_nSysImage, column);
     }
     if (m_pszSysText) {
-        HGDIOBJ oldFont = ::SelectObject(dc, KemGetFont(nullptr, 12, 0, FALSE)->GetSafeHandle());
+        // A text wider than the button (a translation) is drawn smaller, or
+        // ends with an ellipsis, rather than cut at both sides; it keeps 2
+        // pixels off each side, as a maximised frame's left edge lies
+        // outside the screen.
+        kem::FittedFont font(dc, m_pszSysText, 12, 0, r.right - r.left - 4);
         int oldMode = ::SetBkMode(dc, TRANSPARENT);
         COLORREF oldInk = ::SetTextColor(dc, RGB(255, 255, 255));
         RECT text = r;
         OffsetRect(&text, 0, 42);
-        ::DrawTextA(dc, m_pszSysText, -1, &text, DT_CENTER | DT_SINGLELINE);
+        ::DrawTextA(dc, m_pszSysText, -1, &text, DT_CENTER | DT_SINGLELINE | (font.fits() ? 0 : DT_END_ELLIPSIS));
         ::SetTextColor(dc, oldInk);
         ::SetBkMode(dc, oldMode);
-        ::SelectObject(dc, oldFont);
     }
 }
 

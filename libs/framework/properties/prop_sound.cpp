@@ -101,8 +101,30 @@ void CKemPropertyPage::PlaceSoundControls(int cx)
         return;
     int left = m_nLabelWidth + 34;
     UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    m_wndPlay.SetWindowPos(nullptr, left, 321, 0, 0, flags);
-    m_wndRecord.SetWindowPos(nullptr, left + kPlayWidth + 8, 321, 0, 0, flags);
+    // A caption longer than the English one (a translation) widens its
+    // button into the room left before the volume button, no further; what
+    // still does not fit the button draws smaller.
+    int play = std::max(kPlayWidth, m_wndPlay.MeasureWidth());
+    int record = std::max(kPlayWidth, m_wndRecord.MeasureWidth());
+    int room = cx - 32 - left - 8;
+    if (play + record > room) {
+        int half = std::max(kPlayWidth, room / 2);
+        if (play <= half)
+            record = std::max(kPlayWidth, room - play);
+        else if (record <= half)
+            play = std::max(kPlayWidth, room - record);
+        else
+            play = record = half;
+    }
+    int height = 22;
+    CRect face;
+    m_wndPlay.GetWindowRect(&face);
+    if (face.Height() > 0)
+        height = face.Height();
+    m_wndPlay.SetWindowPos(nullptr, left, 321, play, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_wndRecord.SetWindowPos(nullptr, left + play + 8, 321, record, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_wndPlay.ResetRgn();
+    m_wndRecord.ResetRgn();
     m_wndVolume.SetWindowPos(nullptr, cx - 28, 320, 0, 0, flags);
     m_wndStop.SetWindowPos(nullptr, cx - 28 - kStopWidth - 4, 321, 0, 0, flags);
     int width = std::max(cx - m_nLabelWidth - 67 - kStopWidth, 10);

@@ -7,6 +7,7 @@
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include "../controls1/harness.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -146,4 +147,54 @@ TEST(GlossaryScreens, DialogShowsTheInstallationLanguage)
     std::string file = std::string("glossary-") + lang->name + ".png";
     EXPECT_TRUE(SaveScreen(Grab(d.m_hWnd, true), file.c_str()));
     d.DestroyWindow();
+}
+
+// Buttons laid out for the English caption, at the widths their windows
+// give them: a translated caption, with its icon, keeps inside the face
+// (drawn a step smaller or ended with an ellipsis), never past its ends.
+// Run plain, it checks the languages of the western code page; in a
+// language's own locale, that language.
+TEST(GlossaryScreens, ButtonCaptionsKeepInsideTheirFaces)
+{
+    struct Case {
+        UINT id;
+        int width;
+        bool icon;
+    };
+    const Case cases[] = {
+        {20350, 80, false},  // New Album (album pane)
+        {20352, 80, false},  // New Folder (folder pane)
+        {20330, 74, false},  // Modify (property dialog)
+        {20410, 74, true},   // Play (property dialog)
+        {20434, 74, true},   // Record (property dialog)
+        {20009, 74, false},  // Add
+        {20071, 74, false},  // Cancel
+    };
+    const char* shot = getenv("KEM_SHOT_LANG");
+    std::vector<const char*> languages = {"ENU", "DEU", "FRA", "ITA", "ESP"};
+    if (shot && *shot)
+        languages = {shot};
+    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON12", 12, 12}, 4};
+    for (const char* language : languages) {
+        InstallLanguage install(language);
+        for (const Case& c : cases) {
+            CString text = Text(c.id);
+            ASSERT_FALSE(text.IsEmpty()) << c.id;
+            const int h = 22;
+            RECT r = {0, 0, c.width, h};
+            Canvas bare(c.width, h), drawn(c.width, h);
+            KemDrawButton(bare.hdc(), &r, "", KEMBS_PUSH, nullptr, 0);
+            KemDrawButton(drawn.hdc(), &r, text, KEMBS_PUSH, c.icon ? &icon : nullptr, 0);
+            int first = c.width, last = -1;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < c.width; x++)
+                    if (bare.at(x, y) != drawn.at(x, y)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_GE(last, 0) << language << " " << c.id << ": nothing drawn";
+            EXPECT_GE(first, 2) << language << " " << c.id << " \"" << (const char*)text << "\"";
+            EXPECT_LT(last, c.width - 2) << language << " " << c.id << " \"" << (const char*)text << "\"";
+        }
+    }
 }
