@@ -134,7 +134,7 @@ SIZE MeasureCaption(const char* text, int height, int weight, bool multiLine)
     return {r.right - r.left, r.bottom - r.top};
 }
 
-FittedFont::FittedFont(HDC dc, const char* text, int height, int weight, int room)
+FittedFont::FittedFont(HDC dc, const char* text, int height, int weight, int room, UINT prefix)
     : m_dc(dc), m_old(nullptr), m_fits(false), m_height(height), m_size{0, 0}
 {
     if (!text)
@@ -153,7 +153,7 @@ FittedFont::FittedFont(HDC dc, const char* text, int height, int weight, int roo
         if (!m_old)
             m_old = old;
         RECT r = {0, 0, 0, 0};
-        DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        DrawTextA(dc, text, -1, &r, DT_CALCRECT | prefix | DT_SINGLELINE);
         m_size = {r.right - r.left, r.bottom - r.top};
         m_fits = m_size.cx <= room;
         if (m_fits)

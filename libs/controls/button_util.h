@@ -91,7 +91,9 @@ SIZE MeasureCaption(const char* text, int height, int weight, bool multiLine = f
 // was laid out for.
 class FittedFont {
 public:
-    FittedFont(HDC dc, const char* text, int height, int weight, int room);
+    // `prefix`: how the text's ampersands are measured (DT_NOPREFIX,
+    // DT_HIDEPREFIX, or 0 for a text drawn with its prefixes).
+    FittedFont(HDC dc, const char* text, int height, int weight, int room, UINT prefix = DT_NOPREFIX);
     ~FittedFont();
     bool fits() const { return m_fits; }
     int height() const { return m_height; }

@@ -13,22 +13,6 @@ bool Named(LPCSTR name, const char* what)
     return name && !IS_INTRESOURCE(name) && strcmp(name, what) == 0;
 }
 
-// A font selected for a scope: the shared 12-pixel font, or a temporary one.
-class FontIn {
-public:
-    FontIn(HDC dc, int height, int weight) : m_dc(dc)
-    {
-        CFont* f = height == 12 && weight == 0 ? KemGetFont(nullptr, 12, 0, FALSE) : KemGetFont(&m_own, height, weight, FALSE);
-        m_old = SelectObject(dc, f && f->GetSafeHandle() ? f->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
-    }
-    ~FontIn() { SelectObject(m_dc, m_old); }
-
-private:
-    HDC m_dc;
-    CFont m_own;
-    HGDIOBJ m_old;
-};
-
 }  // namespace
 
 BOOL KemDrawFrameCtrl(HDC hdc, RECT* rect, UINT kind, UINT state)
@@ -151,15 +135,20 @@ BOOL KemDrawRadioButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style)
     SIZE mark = e ? e->GetCheckMarkSize(0) : SIZE{16, 16};
     if (!text)
         text = "";
-    FontIn font(hdc, 12, 0);
-    int oldMode = SetBkMode(hdc, TRANSPARENT);
-    COLORREF oldColour = SetTextColor(hdc, (style & KEMSKIN_INACTIVE) ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
     UINT wrap = (style & 0x200000) ? DT_WORDBREAK : DT_SINGLELINE;
     int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    // A one-line caption longer than the button (a translation) is drawn a
+    // step smaller, or ends with an ellipsis, rather than cut by the window.
+    kem::FittedFont font(hdc, (style & 0x200000) ? "" : text, 12, 0, width - mark.cx - 2, DT_HIDEPREFIX);
+    UINT fit = font.fits() ? 0 : DT_END_ELLIPSIS;
+    int oldMode = SetBkMode(hdc, TRANSPARENT);
+    COLORREF oldColour = SetTextColor(hdc, (style & KEMSKIN_INACTIVE) ? RGB(0x80, 0x80, 0x80) : RGB(0, 0, 0));
     RECT tr = {0, 0, width - mark.cx - 2, 0};
     // As on a system check box, "&&" shows one ampersand (the key marks
     // of single ones are not shown).
     DrawTextA(hdc, text, -1, &tr, DT_CALCRECT | DT_HIDEPREFIX | wrap);
+    if (fit)
+        tr.right = tr.left + width - mark.cx - 2;
     int th = tr.bottom - tr.top;
     int textTop;
     if (style & 0x10000)
@@ -170,7 +159,7 @@ BOOL KemDrawRadioButton(HDC hdc, const RECT* rect, LPCSTR text, DWORD style)
         textTop = rect->top + (height - th) / 2;
     RECT textRect = {rect->left + mark.cx + 2, textTop, rect->left + mark.cx + 2 + (tr.right - tr.left),
                      textTop + th};
-    DrawTextA(hdc, text, -1, &textRect, DT_HIDEPREFIX | wrap);
+    DrawTextA(hdc, text, -1, &textRect, DT_HIDEPREFIX | wrap | fit);
     SetTextColor(hdc, oldColour);
     SetBkMode(hdc, oldMode);
     int markTop;

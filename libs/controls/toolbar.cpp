@@ -11,6 +11,7 @@
 #include <cstring>
 #include "ctl_util.h"
 #include "msg_util.h"
+#include "button_util.h"
 #include "gdi_util.h"
 
 namespace {
@@ -251,12 +252,20 @@ void CKemToolBar::DrawItem(HDC hdc, int index, const RECT& cell)
     KemDrawStatusImage(dc, cell.left, cell.top, &item.images, (int)item.image, column);
     if (!item.hasText)
         return;
-    HGDIOBJ oldFont = ::SelectObject(hdc, KemGetFont(nullptr, 12, 0, FALSE)->GetSafeHandle());
+    bool popup = (item.flags & MF_POPUP) != 0;
+    // The caption (with a pop-up's triangle, which moves it 4 pixels left)
+    // keeps within its item's pitch, 2 pixels off each side, where a step
+    // smaller font makes it fit, so that two long neighbours (a
+    // translation) do not run into each other; one that fits no size is
+    // drawn as it is, reaching over its neighbours' places.
+    int room = popup ? kPitch - 4 - 12 : kPitch - 4;
+    kem::FittedFont font(hdc, item.text.c_str(), 12, 0, room, 0);
+    if (!font.fits())
+        ::SelectObject(hdc, KemGetFont(nullptr, 12, 0, FALSE)->GetSafeHandle());
     int oldMode = ::SetBkMode(hdc, TRANSPARENT);
     COLORREF ink = disabled ? kDisabledText : kText;
     COLORREF oldInk = ::SetTextColor(hdc, ink);
     int top = (item.images.hInstance ? item.images.cx : kCellWidth) - 2;
-    bool popup = (item.flags & MF_POPUP) != 0;
     RECT size = {0, 0, 0, 0};
     ::DrawTextA(hdc, item.text.c_str(), -1, &size, DT_SINGLELINE | DT_CALCRECT);
     int textW = size.right, textH = size.bottom;
@@ -276,7 +285,6 @@ void CKemToolBar::DrawItem(HDC hdc, int index, const RECT& cell)
     }
     ::SetTextColor(hdc, oldInk);
     ::SetBkMode(hdc, oldMode);
-    ::SelectObject(hdc, oldFont);
 }
 
 void CKemToolBar::Paint(HDC hdc, const RECT& update)

@@ -81,8 +81,10 @@ int CMailOptionsPane::OnCreatePane()
 {
     m_wndReduce.CreateKem(MailGloss(20440), CRect(5, 87, 209, 258), this, (UINT)-1);
     m_wndConnection.CreateKem(MailGloss(20251), CRect(5, 303, 209, 373), this, (UINT)-1);
+    // The compression label reaches to the group's edge: a translation is
+    // longer than "JPEG Compression :" and would wrap out of its one line.
     const MailLabel labels[4] = {{20316, {29, 44, 77, 60}, 0x50020000}, {20569, {160, 44, 210, 60}, 0x50020000}, {20306, {106, 131, 122, 147}, 0x50020000},
-                   {20285, {24, 208, 144, 224}, 0x50020000}};
+                   {20285, {24, 208, 204, 224}, 0x50020000}};
     MailCreateLabels(this, m_wndLabels, labels, 4);
     m_wndSend.CreateKem(MailGloss(20489), CPoint(8, 300), 198, this, ID_SEND, KEMBS_LARGEPUSH, 0x5601000B);
     tagKemImageListIndex send = {{nullptr, "KEMUIB_ICON16", 16, 16}, 52};
