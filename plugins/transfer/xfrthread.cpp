@@ -139,11 +139,11 @@ int CSourceCatalogCtrl::WriteFileWhole(const void* data, DWORD size, const CStri
 namespace {
 
 // CopyFileWhole from the source's handle when `open` is one (read from its
-// start; it stays open), else from the file opened by name.
+// start; it stays open), else from the file opened by name. An existing
+// target that may not be replaced is found by the caller, or at the latest
+// by the rename (the copy is then removed).
 int CopyFrom(const CString& source, HANDLE open, const CString& target, BOOL replace)
 {
-    if (!replace && PathExists(target))
-        return ERROR_FILE_EXISTS;
     HANDLE in = open;
     if (in != INVALID_HANDLE_VALUE) {
         LARGE_INTEGER start = {};
@@ -198,6 +198,8 @@ int CopyFrom(const CString& source, HANDLE open, const CString& target, BOOL rep
 
 int CSourceCatalogCtrl::CopyFileWhole(const CString& source, const CString& target, BOOL replace)
 {
+    if (!replace && PathExists(target))
+        return ERROR_FILE_EXISTS;
     return CopyFrom(source, INVALID_HANDLE_VALUE, target, replace);
 }
 
@@ -274,6 +276,138 @@ CString ExifShootingDate(const CString& path)
     return date;
 }
 
+// Opens the card's next picture and reads its Exif date on a thread of its
+// own while the worker copies the current one, and closes the pictures done:
+// under Wine each open, first read and close waits for the system's server,
+// while a copy needs none. It only reads.
+class CSourceOpener {
+public:
+    CSourceOpener() { InitializeSRWLock(&m_lock); InitializeConditionVariable(&m_changed); }
+    ~CSourceOpener()
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        m_quit = true;
+        ReleaseSRWLockExclusive(&m_lock);
+        WakeAllConditionVariable(&m_changed);
+        if (m_thread) {
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+        }
+        // What it opened and nobody took, and what it was yet to close.
+        if (m_ready && m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+        for (HANDLE h : m_toClose)
+            CloseHandle(h);
+    }
+
+    // The next file to open (after the last one asked for was taken).
+    void Open(const CString& path)
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        m_path = (const char*)path;
+        m_asked = true;
+        m_ready = false;
+        ReleaseSRWLockExclusive(&m_lock);
+        WakeAllConditionVariable(&m_changed);
+        Run();
+    }
+
+    // The file asked for last, once open: INVALID_HANDLE_VALUE when it could
+    // not be opened; its Exif date text (may be empty) in `date`.
+    HANDLE Take(CString* date)
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        while (m_asked && !m_ready)
+            SleepConditionVariableSRW(&m_changed, &m_lock, INFINITE, 0);
+        HANDLE h = m_asked ? m_handle : INVALID_HANDLE_VALUE;
+        *date = m_date.c_str();
+        m_asked = m_ready = false;
+        m_handle = INVALID_HANDLE_VALUE;
+        ReleaseSRWLockExclusive(&m_lock);
+        return h;
+    }
+
+    void Close(HANDLE h)
+    {
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+        AcquireSRWLockExclusive(&m_lock);
+        m_toClose.push_back(h);
+        ReleaseSRWLockExclusive(&m_lock);
+        WakeAllConditionVariable(&m_changed);
+        Run();
+    }
+
+private:
+    // The thread starts with the first work.
+    void Run()
+    {
+        if (!m_thread)
+            m_thread = (HANDLE)_beginthreadex(nullptr, 0, Entry, this, 0, nullptr);
+        if (!m_thread)
+            Work(false);   // no thread: the same work here
+    }
+
+    static unsigned __stdcall Entry(void* self)
+    {
+        ((CSourceOpener*)self)->Work(true);
+        return 0;
+    }
+
+    // Opens what was asked for and closes what was handed over; on the
+    // thread until the end, else once.
+    void Work(bool loop)
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        for (;;) {
+            bool open = m_asked && !m_ready && !m_quit;
+            if (!open && m_toClose.empty()) {
+                if (m_quit || !loop)
+                    break;
+                SleepConditionVariableSRW(&m_changed, &m_lock, INFINITE, 0);
+                continue;
+            }
+            std::vector<HANDLE> closing;
+            closing.swap(m_toClose);
+            std::string path = open ? m_path : std::string();
+            ReleaseSRWLockExclusive(&m_lock);
+            for (HANDLE h : closing)
+                CloseHandle(h);
+            HANDLE h = INVALID_HANDLE_VALUE;
+            std::string date;
+            if (open) {
+                h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                if (h != INVALID_HANDLE_VALUE)
+                    date = (const char*)ExifShootingDateOf(h);
+            }
+            AcquireSRWLockExclusive(&m_lock);
+            if (open) {
+                // Asked again meanwhile: this one is not wanted.
+                if (!m_asked || m_ready || m_path != path) {
+                    if (h != INVALID_HANDLE_VALUE)
+                        m_toClose.push_back(h);
+                } else {
+                    m_handle = h;
+                    m_date = date;
+                    m_ready = true;
+                    WakeAllConditionVariable(&m_changed);
+                }
+            }
+        }
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+
+    SRWLOCK m_lock;
+    CONDITION_VARIABLE m_changed;
+    HANDLE m_thread = nullptr;
+    bool m_quit = false;
+    bool m_asked = false, m_ready = false;   // a file asked for; it is open (or failed)
+    std::string m_path, m_date;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    std::vector<HANDLE> m_toClose;
+};
+
 // A movie's creation time as local "YYYY:MM:DD hh:mm:ss"; empty when the
 // file is no movie or has none.
 CString MovieCreationDate(const CString& path, BOOL* movie)
@@ -315,6 +449,12 @@ CString CSourceCatalogCtrl::ReadShootingDate(const CString& path, HANDLE open)
         date = ExifShootingDate(path);
     else if (SetFilePointerEx(open, start, nullptr, FILE_BEGIN))
         date = ExifShootingDateOf(open);
+    return ShootingDateAfterExif(path, date);
+}
+
+CString CSourceCatalogCtrl::ShootingDateAfterExif(const CString& path, const CString& exifDate)
+{
+    CString date = exifDate;
     if (!date.IsEmpty())
         return date;
     BOOL movie;
@@ -679,7 +819,7 @@ BOOL CSourceCatalogCtrl::MayHaveLinkSound(const CString& picture)
 }
 
 int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate, CString& folder, BOOL* made,
-                                   HANDLE open)
+                                   const CString* exifDate)
 {
     *made = FALSE;
     // A movie's empty date (1 January 00:00:00) is none.
@@ -687,7 +827,7 @@ int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate
     if (IsEmptyDateText(text) && IsMovieFile(path))
         text.Empty();
     if (text.IsEmpty())
-        text = ReadShootingDate(path, open);
+        text = exifDate ? ShootingDateAfterExif(path, *exifDate) : ReadShootingDate(path);
     CShootingDate date;
     COleDateTime day;
     if (!text.IsEmpty() && date.ParseText(text)) {
@@ -730,6 +870,12 @@ int CSourceCatalogCtrl::RunItems(int* done)
     // with the copies (under Wine a run of 300 pictures took a third longer).
     const DWORD kProgressMs = 40;
     DWORD lastShown = GetTickCount();
+    // A card's picture is opened and dated ahead, while the one before it is
+    // copied; one open serves its date and its copy.
+    CSourceOpener opener;
+    auto openAhead = [&](int i) { return !m_bCamera && m_nDating == 1 && m_items[i].strDate.IsEmpty(); };
+    if (count > 0 && openAhead(0))
+        opener.Open(m_items[0].strPath);
     for (int i = 0; i < count; ++i) {
         DWORD now = GetTickCount();
         if (i == 0 || i == count - 1 || now - lastShown >= kProgressMs) {
@@ -755,28 +901,31 @@ int CSourceCatalogCtrl::RunItems(int* done)
             path = local;
             sound = localSound;
         }
-        // One open of a card's picture serves its date and its copy (each
-        // open and close costs the system two calls under Wine).
         struct OpenSource {
             CSourceCatalogCtrl* self;
+            CSourceOpener& opener;
             ~OpenSource()
             {
-                if (self->m_hItemSource != INVALID_HANDLE_VALUE)
-                    CloseHandle(self->m_hItemSource);
+                opener.Close(self->m_hItemSource);
                 self->m_hItemSource = INVALID_HANDLE_VALUE;
                 self->m_strItemSource.Empty();
             }
-        } openSource{this};
-        if (!m_bCamera && m_nDating == 1 && item.strDate.IsEmpty()) {
-            m_hItemSource = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-            if (m_hItemSource != INVALID_HANDLE_VALUE)
+        } openSource{this, opener};
+        CString exifDate;
+        BOOL opened = FALSE;
+        if (openAhead(i)) {
+            m_hItemSource = opener.Take(&exifDate);
+            opened = m_hItemSource != INVALID_HANDLE_VALUE;
+            if (opened)
                 m_strItemSource = path;
         }
+        if (i + 1 < count && openAhead(i + 1))
+            opener.Open(m_items[i + 1].strPath);
         CString folder;
         BOOL made = FALSE;
         if (m_nDating == 1) {
-            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder, &made, m_hItemSource);
+            int r = DateFolder(path, m_bCamera ? CString() : item.strDate, folder, &made,
+                               opened ? &exifDate : nullptr);
             if (r)
                 return r;
         } else {

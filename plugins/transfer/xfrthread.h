@@ -222,6 +222,8 @@ public:
     // The same from the file open as `open` (read from its start), when
     // that is a handle.
     static CString ReadShootingDate(const CString& path, HANDLE open);
+    // The date of a file whose Exif date (may be empty) was read already.
+    static CString ShootingDateAfterExif(const CString& path, const CString& exifDate);
     static BOOL IsMovieFile(const CString& path);
 
     // Writes `source` whole under `target` through a temporary name in the
@@ -286,8 +288,9 @@ protected:
     BOOL Cancelled() const;
     void PostPosition(int position);
     // `made`: the day folder was made now (it holds no file yet).
+    // `exifDate`: the file's Exif date as read already (null: not read).
     int DateFolder(const CString& path, const CString& dateText, CString& folder, BOOL* made,
-                   HANDLE open = INVALID_HANDLE_VALUE);
+                   const CString* exifDate = nullptr);
     void UseFolder(const CString& folder, BOOL made);
     // FALSE when no sound file of the picture's name lies beside it.
     BOOL MayHaveLinkSound(const CString& picture);
