@@ -257,6 +257,12 @@ void CLauncherDlg::PaintLabel(CDC* dc, const LAUNCHER_ITEM& item, const RECT& r)
     ::DrawTextA(dc->m_hDC, item.pszLabel, -1, &measured, format);
     int width = measured.right - measured.left;
     int left = r.left + ((r.right - r.left) - width) / 2;
+    // Held 4 pixels inside the window on both sides: a translated label
+    // under an item near the right edge would otherwise be cut there.
+    RECT client;
+    GetClientRect(&client);
+    if (left + width > client.right - 4)
+        left = client.right - 4 - width;
     if (left < 4)
         left = 4;
     RECT label = {left, r.bottom, left + width, r.bottom + 64};
