@@ -7,6 +7,7 @@
 #include <tagread2.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
+#include <algorithm>
 
 namespace {
 
@@ -81,7 +82,7 @@ int CSlideMovieMaker::LoadBackgroundSounds()
 
 HBITMAP CSlideMovieMaker::DecodePicture(const char* path)
 {
-    return m_pImport ? DecodeSlidePicture(path) : nullptr;
+    return m_pImport ? DecodeSlidePicture(path, m_frame.right - m_frame.left, m_frame.bottom - m_frame.top) : nullptr;
 }
 
 BOOL CSlideMovieMaker::DrawPicture(const char* path, KemGWorld world)
@@ -94,22 +95,33 @@ BOOL CSlideMovieMaker::DrawPicture(const char* path, KemGWorld world)
     int w = m_frame.right - m_frame.left, h = m_frame.bottom - m_frame.top;
     if (::GetObject(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits && dib.dsBmih.biBitCount == 24) {
         HGLOBAL fitted = nullptr;
-        // Fitted whole into the frame, centred on black.
-        if (ResizeByNN(&fitted, w, h, 0, 4, dib.dsBm.bmBits, dib.dsBmih.biWidth, abs(dib.dsBmih.biHeight), 3) == 0 &&
+        // Fitted whole into the frame, centred on black. The picture is
+        // scaled to its own size and placed here, so that no column or row
+        // beside it takes the picture's edge, whatever the scale.
+        if (ResizeByNN(&fitted, w, h, 1, 4, dib.dsBm.bmBits, dib.dsBmih.biWidth, abs(dib.dsBmih.biHeight), 3) == 0 &&
             fitted) {
             const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)::GlobalLock(fitted);
             LONG row = 0;
             BYTE* dst = KemGetGWorldPixels(world, &row);
-            if (bih && dst && bih->biWidth == w && abs(bih->biHeight) == h && bih->biBitCount == 32) {
+            int fw = bih ? bih->biWidth : 0, fh = bih ? abs(bih->biHeight) : 0;
+            if (bih && dst && fw >= 1 && fw <= w && fh >= 1 && fh <= h && bih->biBitCount == 32) {
                 const BYTE* src = (const BYTE*)bih + bih->biSize;
+                int x0 = (w - fw) / 2, y0 = (h - fh) / 2;
                 // The world's rows run top-down; a bottom-up source and its
                 // result run the other way.
                 bool flip = dib.dsBmih.biHeight > 0;
                 for (int y = 0; y < h; ++y) {
-                    const DWORD* s = (const DWORD*)(src + (size_t)(flip ? h - 1 - y : y) * w * 4);
                     DWORD* d = (DWORD*)(dst + (size_t)y * row);
-                    for (int x = 0; x < w; ++x)
-                        d[x] = s[x] | 0xFF000000u;
+                    if (y < y0 || y >= y0 + fh) {
+                        std::fill(d, d + w, 0xFF000000u);
+                        continue;
+                    }
+                    int r = flip ? fh - 1 - (y - y0) : y - y0;
+                    const DWORD* s = (const DWORD*)(src + (size_t)r * fw * 4);
+                    std::fill(d, d + x0, 0xFF000000u);
+                    for (int x = 0; x < fw; ++x)
+                        d[x0 + x] = s[x] | 0xFF000000u;
+                    std::fill(d + x0 + fw, d + w, 0xFF000000u);
                 }
                 ok = TRUE;
             }

@@ -61,6 +61,7 @@ protected:
     long AddPictureTrack(KemMovie movie);
     // The frame of one picture: decoded, fitted on black, in the world.
     BOOL DrawPicture(const char* path, KemGWorld world);
+    // Decoded no larger than its fit into the frame needs.
     HBITMAP DecodePicture(const char* path);
     // One sound's track, inserted at each of its start times.
     BOOL AddSoundTrack(KemMovie movie, const SoundRecord& sound, const std::vector<LONGLONG>& starts);

@@ -241,9 +241,10 @@ protected:
     CMainFrame* Frame() const;
 };
 
-// A picture decoded whole as stored, 24 bits a pixel; NULL when it is no
-// picture or does not decode.
-HBITMAP DecodeSlidePicture(const char* path);
+// A picture decoded as stored, 24 bits a pixel; NULL when it is no picture
+// or does not decode. Given a box, a JPEG may come reduced in the decoder
+// as far as its fit into the box still has every pixel it shows; else whole.
+HBITMAP DecodeSlidePicture(const char* path, int boxWidth = 0, int boxHeight = 0);
 // The background sound values Sound1 to Sound10 of the registry by slot
 // (empty where none usable is set); FALSE when the key does not open.
 BOOL ReadBackgroundSoundValues(CString paths[10]);

@@ -96,7 +96,7 @@ HBITMAP ResizePicture(HBITMAP picture, int cx, int cy)
     return FilterPicture(picture, PLGFLT_KIND_RESIZE, &param);
 }
 
-HBITMAP DecodeSlidePicture(const char* path)
+HBITMAP DecodeSlidePicture(const char* path, int boxWidth, int boxHeight)
 {
     CMediaImportPlgMgr* imp = SlideImportMgr();
     if (!imp || !path || imp->IsSupported(1, path, nullptr, 0) != 1)
@@ -107,6 +107,15 @@ HBITMAP DecodeSlidePicture(const char* path)
     PLGIIP_GETIMAGE2PARAM request = {};
     request.dwSize = sizeof request;
     request.dwBitCount = 24;
+    PLGIIP_IMAGEINFO info = {};
+    if (boxWidth > 0 && boxHeight > 0 && imp->GetImageInfo(image, &info) && info.dwWidth && info.dwHeight) {
+        CSize full((int)info.dwWidth, (int)info.dwHeight);
+        int reduction = KemReductionToCover(full, KemShownSize(full, 0.0, CSize(boxWidth, boxHeight), nullptr));
+        if (reduction > 1) {
+            request.dwFlags |= PLGIIP_GETIMAGE2_REDUCE;
+            request.dwReserved = (DWORD)reduction;
+        }
+    }
     HBITMAP picture = imp->GetImage2(image, &request);
     imp->CloseImage(image);
     return picture;
