@@ -362,10 +362,16 @@ TEST_F(Window, MediaIntoANewAlbumOfAGroupAndTheKindKeptAcrossARestart)
     EXPECT_EQ(answers.boxes, std::vector<std::string>{Str(XfrText(10153))});
     // A pulled card: the device is not ready.
     answers.boxes.clear();
-    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\card", "Y:\\cards\\r\\pulled"));
+    // The card's folder may be held for a moment by the readers of the
+    // view that showed it; the card is pulled once they let go.
+    DWORD moveError = 0;
+    auto move = [&](const char* from, const char* to) {
+        return PumpUntil([&] { return MoveFileA(from, to) || (moveError = GetLastError(), false); });
+    };
+    ASSERT_TRUE(move("Y:\\cards\\r\\card", "Y:\\cards\\r\\pulled")) << moveError;
     view->GetMediaView().SetPathText("R:\\XFRWIN");
     EXPECT_FALSE(view->GetMediaView().OpenTypedPath());
-    ASSERT_TRUE(MoveFileA("Y:\\cards\\r\\pulled", "Y:\\cards\\r\\card"));
+    ASSERT_TRUE(move("Y:\\cards\\r\\pulled", "Y:\\cards\\r\\card")) << moveError;
     EXPECT_EQ(answers.boxes, std::vector<std::string>{Str(XfrText(10020))});
     // The calendar kind is kept for the next start.
     pane->SetKind(CRightPane::KIND_CALENDAR);
