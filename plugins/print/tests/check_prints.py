@@ -86,6 +86,19 @@ def check_four(pdf, fixtures, work):
     assert "2 / 4" in header, "no '2 / 4' on page 2: %r" % header[:200]
 
 
+def new_pdfs(since, seen):
+    """The queue's PDFs written since a time and not yet seen; a file that
+    another test removes meanwhile is passed over."""
+    for path in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
+        if path in seen:
+            continue
+        try:
+            if os.path.getmtime(path) >= since:
+                yield path
+        except OSError:
+            continue
+
+
 def marks_in(pdf):
     text = subprocess.run(["pdftotext", "-raw", "-f", "1", "-l", "1", pdf, "-"], capture_output=True,
                           text=True).stdout
@@ -115,9 +128,7 @@ def main():
     deadline = time.time() + 240
     seen = {}
     while True:
-        for path in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
-            if path in seen.values() or os.path.getmtime(path) < since:
-                continue
+        for path in new_pdfs(since, set(seen.values())):
             for mark in marks_in(path) & set(wanted):
                 seen[mark] = path
         missing = [m for m, (_, pages) in wanted.items() if pages > 0 and m not in seen]

@@ -19,7 +19,6 @@ PDF queue (out/template_prints.txt lists them with their marks).
 usage: check_template_prints.py TEST_DIR SOURCE_DIR"""
 import calendar
 import configparser
-import glob
 import os
 import re
 import subprocess
@@ -28,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_prints import PDF_DIR, marks_in, pages_of, run  # noqa: E402
+from check_prints import marks_in, new_pdfs, pages_of, run  # noqa: E402
 
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
           "November", "December"]
@@ -272,9 +271,7 @@ def wait_for_jobs(out, list_name, since_name):
     deadline = time.time() + 240
     seen = {}
     while True:
-        for path in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
-            if path in seen.values() or os.path.getmtime(path) < since:
-                continue
+        for path in new_pdfs(since, set(seen.values())):
             for mark in marks_in(path) & set(wanted):
                 seen[mark] = path
         missing = [wanted[m] for m in wanted if m not in seen]
