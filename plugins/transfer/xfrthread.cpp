@@ -438,18 +438,7 @@ CString MovieCreationDate(const CString& path, BOOL* movie)
 
 CString CSourceCatalogCtrl::ReadShootingDate(const CString& path)
 {
-    return ReadShootingDate(path, INVALID_HANDLE_VALUE);
-}
-
-CString CSourceCatalogCtrl::ReadShootingDate(const CString& path, HANDLE open)
-{
-    CString date;
-    LARGE_INTEGER start = {};
-    if (open == INVALID_HANDLE_VALUE)
-        date = ExifShootingDate(path);
-    else if (SetFilePointerEx(open, start, nullptr, FILE_BEGIN))
-        date = ExifShootingDateOf(open);
-    return ShootingDateAfterExif(path, date);
+    return ShootingDateAfterExif(path, ExifShootingDate(path));
 }
 
 CString CSourceCatalogCtrl::ShootingDateAfterExif(const CString& path, const CString& exifDate)

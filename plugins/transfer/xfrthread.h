@@ -219,9 +219,6 @@ public:
     // Pictures: the Exif DateTimeOriginal; movies: the local creation time,
     // none for the empty date.
     static CString ReadShootingDate(const CString& path);
-    // The same from the file open as `open` (read from its start), when
-    // that is a handle.
-    static CString ReadShootingDate(const CString& path, HANDLE open);
     // The date of a file whose Exif date (may be empty) was read already.
     static CString ShootingDateAfterExif(const CString& path, const CString& exifDate);
     static BOOL IsMovieFile(const CString& path);
