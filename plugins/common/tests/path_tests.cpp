@@ -295,15 +295,34 @@ TEST_F(Folders, CopyFileDataContinuesWhereThePartEnded)
 }
 
 // Copies on several threads at once each get their own bytes.
+namespace {
+
+// One thread of the copies at once: twenty copies in two parts, alternating
+// step sizes, each compared with its source.
+struct CopyJob {
+    CString source, target;
+    std::vector<BYTE> bytes;
+    bool ok;
+};
+
+DWORD WINAPI RunCopyJob(void* p)
+{
+    CopyJob& job = *(CopyJob*)p;
+    job.ok = true;
+    for (int round = 0; round < 20 && job.ok; ++round) {
+        DWORD step = round % 2 ? COPY_STEP_STREAM : 65536;
+        job.ok = CopyInTwo(job.source, job.target, 1000 * round, step) && ReadWhole(job.target) == job.bytes;
+    }
+    return 0;
+}
+
+}  // namespace
+
 TEST_F(Folders, CopyFileDataOnThreadsAtOnce)
 {
     ASSERT_TRUE(CreateFolderTree(base_ + "\\one"));
     const int kThreads = 4;
-    struct Job {
-        CString source, target;
-        std::vector<BYTE> bytes;
-        bool ok;
-    } jobs[kThreads];
+    CopyJob jobs[kThreads];
     for (int i = 0; i < kThreads; ++i) {
         jobs[i].source.Format("%s\\one\\thread%d.bin", (const char*)base_, i);
         jobs[i].target.Format("%s\\one\\thread%d.out", (const char*)base_, i);
@@ -314,16 +333,7 @@ TEST_F(Folders, CopyFileDataOnThreadsAtOnce)
     for (int i = 0; i < kThreads; ++i) {
         threads[i] = CreateThread(
             nullptr, 0,
-            [](void* p) -> DWORD {
-                Job& job = *(Job*)p;
-                job.ok = true;
-                for (int round = 0; round < 20 && job.ok; ++round) {
-                    DWORD step = round % 2 ? COPY_STEP_STREAM : 65536;
-                    job.ok = CopyInTwo(job.source, job.target, 1000 * round, step) && ReadWhole(job.target) == job.bytes;
-                }
-                return 0;
-            },
-            &jobs[i], 0, nullptr);
+            RunCopyJob, &jobs[i], 0, nullptr);
         ASSERT_NE(threads[i], nullptr);
     }
     WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
