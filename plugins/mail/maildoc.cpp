@@ -199,7 +199,10 @@ void CMailDocument::RunSend()
         for (int i = 0; i < count && allSent; ++i) {
             CMailMessage* message = (CMailMessage*)m_messages[i];
             UINT error = 0;
-            if (!CMimeBuilder(m_env).BuildMessage(account, m_strReplyTo, *message, error)) {
+            // Each message carries the time it is built at.
+            MailEnvironment env = m_env;
+            StampMailClock(env);
+            if (!CMimeBuilder(env).BuildMessage(account, m_strReplyTo, *message, error)) {
                 m_nSendError = error;
                 m_strSendError = MailGloss(error);
                 allSent = FALSE;

@@ -614,8 +614,9 @@ void CMainFrame::OnSendDone(WPARAM error)
         // the data refused shows no icon.
         BOOL refusal = error == 10053 || error == 10076 || error == 10074 || error == 10069 || error == 10040;
         CString caption = refusal ? MailGloss(30100) : CString();
-        KemMessageBox(this, m_document.m_strSendError, refusal ? (LPCSTR)caption : nullptr,
-                      error == 10053 ? 0 : MB_ICONHAND);
+        // A message that may have arrived is a warning, not a failure.
+        UINT icon = error == 10242 ? MB_ICONEXCLAMATION : error == 10053 ? 0 : MB_ICONHAND;
+        KemMessageBox(this, m_document.m_strSendError, refusal ? (LPCSTR)caption : nullptr, icon);
     }
     HangUp(TRUE);
 }

@@ -86,13 +86,8 @@ CString CWebAlbumWriter::ColorToHtml(COLORREF color)
 
 CString CWebAlbumWriter::GetCharsetName(UINT codePage)
 {
-    switch (codePage) {
-    case 932: return "SHIFT_JIS";
-    case 936: return "gb2312";
-    case 949: return "ks_c_5601_1987";
-    case 950: return "big5";
-    default: return "iso-8859-1";
-    }
+    // The same names as the mail's: each code page labelled as what it is.
+    return GetCodePageCharset(codePage);
 }
 
 int CWebAlbumWriter::FontSizeToHtml(const LOGFONTA& font)

@@ -150,6 +150,7 @@ int main(int argc, char** argv)
         if (count > 1) numbered.Format("%s(%d/%d)", (LPCSTR)subject, k + 1, count);
         CMailMessage message;
         message.Assign(to, cc, bcc, numbered, k == 0 ? (LPCSTR)body : "", part);
+        StampMailClock(env);
         if (!CMimeBuilder(env).BuildMessage(account, replyTo, message, error)) {
             printf("error %u\n", error);
             rc = 1;
@@ -160,13 +161,15 @@ int main(int argc, char** argv)
         socket.Setup(&message, account.m_strServer, account.m_nPort, account.m_strAddress, account.m_strName);
         socket.SetCancelFlag(&cancel);
         if (dataTimeout) socket.m_nDataReplyTimeout = dataTimeout;
-        if (replyTimeout) socket.m_nReplyTimeout = replyTimeout;
+        if (replyTimeout)
+            socket.m_nReplyTimeout = socket.m_nDataStartTimeout = socket.m_nBlockTimeout =
+                socket.m_nConnectTimeout = replyTimeout;
         SmtpResult r;
         if (!socket.Create()) r.error = 10063;
         else r = socket.SendMail(message.m_strText, message.m_strText.GetLength(), env.hostName, nullptr);
         socket.Close();
         if (!r.sent) {
-            printf("error %u %s\n", r.error, (LPCSTR)r.text);
+            printf("error %u%s %s\n", r.error, r.maybeSent ? " maybe" : "", (LPCSTR)r.text);
             rc = 1;
             break;
         }
