@@ -609,6 +609,9 @@ void CMailDocument::WaitForDialUp()
 
 void CMainFrame::OnSendDone(WPARAM error)
 {
+    // Pictures Convert to JPEG could not convert went as they were: named
+    // with the send's own message, or alone after a send that went well.
+    CString unconverted = m_document.UnconvertedText();
     if (error && !m_document.m_strSendError.IsEmpty()) {
         // A server's refusal is captioned with the product name; the end of
         // the data refused shows no icon.
@@ -616,7 +619,11 @@ void CMainFrame::OnSendDone(WPARAM error)
         CString caption = refusal ? MailGloss(30100) : CString();
         // A message that may have arrived is a warning, not a failure.
         UINT icon = error == 10242 ? MB_ICONEXCLAMATION : error == 10053 ? 0 : MB_ICONHAND;
-        KemMessageBox(this, m_document.m_strSendError, refusal ? (LPCSTR)caption : nullptr, icon);
+        CString text = m_document.m_strSendError;
+        if (!unconverted.IsEmpty()) text += "\r\n\r\n" + unconverted;
+        KemMessageBox(this, text, refusal ? (LPCSTR)caption : nullptr, icon);
+    } else if (!error && !m_document.m_cancel && !unconverted.IsEmpty()) {
+        KemMessageBox(this, unconverted, nullptr, MB_ICONEXCLAMATION);
     }
     HangUp(TRUE);
 }

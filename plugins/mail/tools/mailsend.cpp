@@ -101,10 +101,13 @@ int main(int argc, char** argv)
     if (prepare) {
         CStringArray prepared;
         UINT prepError = 0;
-        if (!PrepareAttachmentFiles(attachments, present, options, nullptr, nullptr, prepared, prepError)) {
+        CStringArray unconverted;
+        if (!PrepareAttachmentFiles(attachments, present, options, nullptr, nullptr, prepared, prepError,
+                                    &unconverted)) {
             printf("error %u\n", prepError);
             return 1;
         }
+        for (INT_PTR i = 0; i < unconverted.GetSize(); ++i) printf("unconverted %s\n", (LPCSTR)unconverted[i]);
         attachments.RemoveAll();
         attachments.Append(prepared);
         QueryPerformanceCounter(&t1);
