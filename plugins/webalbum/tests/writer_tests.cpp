@@ -184,6 +184,24 @@ TEST_F(Writer, PublishesEveryPictureUpright)
     EXPECT_NE(page.find("SRC=\"image/image6.jpg\" ALT=\"image6\" WIDTH=600 HEIGHT=800"), std::string::npos);
 }
 
+// An album written on a Slovak system (code page 1250): check_slovak.py
+// reads its pages with html5lib and in Chromium by the charset they name.
+TEST_F(Writer, SlovakAlbum)
+{
+    if (GetACP() != 1250)
+        GTEST_SKIP() << "runs in the Slovak locale";
+    std::string folder = ALBUMS + "slovak";
+    RemoveTree(folder);
+    // "Letn\xe9 fotky: \u010dere\u0161ne, \u017eeriav, \u013eal\u00eda" in code page 1250.
+    m_title = "Letn\xe9 fotky: \xe8" "ere\x9ane, \x9e" "eriav, \xbe" "al\xed" "a";
+    m_settings.lpszTitle = &m_title[0];
+    std::string comment = "\xc8" "ierne more \x9a" "kola \x9d" "ah\xfa\xf2";
+    Cells cells({{"orient1.jpg", 1}}, 4);
+    cells.cells[0].lpszComment = &comment[0];
+    ASSERT_TRUE(Write(cells, folder)) << GetLastError();
+    EXPECT_NE(ReadFile(folder + "\\index.html").find("charset=windows-1250"), std::string::npos);
+}
+
 // A target that exists is left as it was; a cancel and a failure at any
 // point remove what the write made and nothing else.
 TEST_F(Writer, FailuresAndCancelsLeaveNoHalfAlbum)
