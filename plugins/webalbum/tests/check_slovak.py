@@ -33,10 +33,7 @@ def main(chromium, test_dir):
             dom = html5lib.parse(check_dom.dump(chromium, path), namespaceHTMLElements=False)
             if text not in ''.join(dom.itertext()):
                 problems.append('%s: Chromium does not show %r' % (page, text))
-    for p in problems:
-        print(p)
-    print('%d problems' % len(problems))
-    return 1 if problems else 0
+    return check_dom.report(problems)
 
 
 if __name__ == '__main__':
