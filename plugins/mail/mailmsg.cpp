@@ -431,11 +431,10 @@ CString EncodeAddressList(const CStringArray& list, MailCharsetKind kind, UINT c
 // when it is ASCII; else the RFC 2231 form with the bytes' charset and,
 // for readers that know only that, encoded words in quotes.
 void AppendNameParameter(CMailMessage& message, const char* attribute, const CString& fileName,
-                         MailCharsetKind kind, UINT codePage, BOOL more)
+                         MailCharsetKind kind, UINT codePage)
 {
-    const char* end = more ? ";" : "";
     if (!HasHighBytes(fileName)) {
-        message.AppendLine(CString(" ") + attribute + "=\"" + fileName + "\"" + end, FALSE);
+        message.AppendLine(CString(" ") + attribute + "=\"" + fileName + "\"", FALSE);
         return;
     }
     // The bytes are the code page's: Shift-JIS on 932, not the message's
@@ -466,7 +465,7 @@ void AppendNameParameter(CMailMessage& message, const char* attribute, const CSt
     } else {
         words = EncodeHeaderWords(fileName, MailCharsetOf(codePage), codePage, column);
     }
-    message.AppendLine(CString(" ") + attribute + "=\"" + words + "\"" + end, FALSE);
+    message.AppendLine(CString(" ") + attribute + "=\"" + words + "\"", FALSE);
 }
 
 } // namespace
@@ -554,10 +553,10 @@ BOOL CMimeBuilder::AppendAttachment(CMailMessage& message, const char* path, con
     message.AppendLine("", FALSE);
     message.AppendLine("--" + boundary, FALSE);
     message.AppendLine(typeLine, FALSE);
-    AppendNameParameter(message, "name", fileName, m_kind, m_env.codePage, FALSE);
+    AppendNameParameter(message, "name", fileName, m_kind, m_env.codePage);
     message.AppendLine("Content-Transfer-Encoding: base64", FALSE);
     message.AppendLine("Content-Disposition: attachment;", FALSE);
-    AppendNameParameter(message, "filename", fileName, m_kind, m_env.codePage, FALSE);
+    AppendNameParameter(message, "filename", fileName, m_kind, m_env.codePage);
     message.AppendLine("", FALSE);
 
     CString encoded = EncodeBase64(data, length);

@@ -132,7 +132,10 @@ int CRuvaSocket::ReceiveText(CString& reply, int timeout, int flags)
         if (reply.IsEmpty()) reply = m_strPending.Left(256);
         m_strPending.Empty();
         if (m_bUserCancelled) {
+            // Bounded: a server that takes nothing more is not waited for.
+            StartTimeout(kQuitTimeout);
             Send("QUIT\r\n", 6, 0);
+            StopTimeout();
             WSASetLastError(-1);
         } else {
             WSASetLastError(err == WSAEINTR && timed ? WSAETIMEDOUT : err);
