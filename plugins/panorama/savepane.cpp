@@ -418,7 +418,8 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             if (m_nStitchMode == STITCH_MODE_CYLINDRICAL || m_nStitchMode == STITCH_MODE_SPHERICAL) {
                 double kept = p->GetAngle();
                 if (kept <= 0.0)
-                    p->SetAngle(SthGetAngleLeica(m_dFocalLength));
+                    p->SetAngle(SthGetSideAngle(SthGetAngleLeica(m_dFocalLength), p->GetWidth(), p->GetWidth(),
+                                                p->GetHeight()));
                 if (m_nStitchMode == STITCH_MODE_CYLINDRICAL)
                     p->ProjectCylindrical();
                 else

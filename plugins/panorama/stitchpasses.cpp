@@ -217,7 +217,8 @@ static void ProjectAll(CStitchCanvas* canvas, CSthImgCompList* list, double foca
         CSthRect old = c.GetWorldRect();
         double saved = img->GetAngle();
         if (!(saved > 0))
-            img->SetAngle(SthGetAngleLeica(focal));
+            img->SetAngle(SthGetSideAngle(SthGetAngleLeica(focal), img->GetWidth(), img->GetWidth(),
+                                          img->GetHeight()));
         if (spherical)
             img->ProjectSpherical();
         else
@@ -279,9 +280,12 @@ int CStitchCanvas::ApplyPerspective()
             continue;
         saved[c.GetUID()] = img->GetAngle();
         if (!(img->GetAngle() > 0)) {
-            if (!(fallback > 0))
+            // The matrix takes the angle across the longer side.
+            int w = img->GetWidth(), h = img->GetHeight();
+            double a = SthGetSideAngle(fallback, std::max(w, h), w, h);
+            if (!(a > 0))
                 return 2;
-            img->SetAngle(fallback);
+            img->SetAngle(a);
         }
     }
     auto restore = [&] {
