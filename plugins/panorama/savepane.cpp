@@ -11,6 +11,7 @@
 #include <plghub1.h>
 #include <vrmaker.h>
 #include <stdlib.h>
+#include <math.h>
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CPanoResultPane, CKemPaneWnd)
@@ -119,6 +120,14 @@ double ScaleOf(int w, int h, int size)
 CSthPoint Scaled(CSthPoint p, double g)
 {
     return CSthPoint((int)(p.x * g), (int)(p.y * g));
+}
+
+// How far a placement scaled up by g from the preview may be off: half a
+// preview pixel, the truncation of the scaling and of the projections'
+// sizes. Nothing to refine at the preview's own scale.
+int RefineRadius(double g)
+{
+    return g > 1.5 ? (int)ceil(g) + 2 : 0;
 }
 
 // Writes the rendered picture through the export plug-in into a new file
@@ -296,6 +305,8 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             m_pList->GetNext(pos).GetImage()->ProjectCylindrical();
             ok = run.Step();
         }
+        if (ok)
+            RefinePlacements(RefineRadius(g));
         if (ok && CompensateExposure(run.Progress()) == 1)
             ok = FALSE;
         CSthImage* picture = nullptr;
@@ -432,6 +443,8 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
                 ok = run.Step();
             }
         }
+        if (ok)
+            RefinePlacements(RefineRadius(g));
         if (ok && CompensateExposure(run.Progress()) == 1)
             ok = FALSE;
         CSthImage* picture = nullptr;

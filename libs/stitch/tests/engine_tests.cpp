@@ -9,14 +9,6 @@
 
 namespace {
 
-CSthImgComponent Solid(int x, int y, int w, int h, DWORD pixel)
-{
-    CSthImgComponent c;
-    c.SetImage(MakePicture(w, h, [&](int, int) { return pixel; }));
-    c.SetPosition(CSthPoint(x, y));
-    return c;
-}
-
 TEST(SthComponents, UidsAreUniqueAcrossThreadsAndSurviveMoves)
 {
     std::vector<DWORD> uids[4];

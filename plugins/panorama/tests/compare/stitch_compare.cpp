@@ -219,6 +219,8 @@ Result Run(Set& s, bool writeOutput)
     canvas.m_dFocalLength = s.focal;
     if (s.mode == "cyl")
         canvas.ApplyCylindrical();
+    // As the save does: the preview's placements refined at full size.
+    canvas.RefinePlacements((int)ceil(factor) + 2);
     canvas.CompensateExposure(nullptr);
     canvas.SetBlendWidth((int)lround(8 * factor));
     CSthRect area = canvas.m_pList->GetMinimumInclusionArea();
