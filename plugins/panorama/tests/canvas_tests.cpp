@@ -171,6 +171,23 @@ TEST(CanvasPasses, RefinementSettlesScaledPlacements)
         EXPECT_EQ(canvas.At(i).GetPosition().y - canvas.At(0).GetPosition().y, truth[i].y) << i;
     }
 
+    // Thirty in a row overlapping by 5 %, every other one off by two
+    // pixels; and a picture one pixel high, which has too little to match.
+    Canvas row;
+    for (int i = 0; i < 30; i++) {
+        CSthImgComponent c = Cut(190 * i, 0, 200, 100);
+        c.Offset(i % 2 ? 2 : 0, i % 2 ? -2 : 0);
+        row.Add(c);
+    }
+    CSthImgComponent thin = Cut(100, 50, 300, 1);
+    thin.Offset(3, 0);
+    row.Add(thin);
+    row.RefinePlacements(4);
+    for (int i = 1; i < 30; i++) {
+        EXPECT_EQ(row.At(i).GetPosition().x - row.At(i - 1).GetPosition().x, 190) << i;
+        EXPECT_EQ(row.At(i).GetPosition().y, row.At(0).GetPosition().y) << i;
+    }
+
     Canvas flat;
     flat.Add(Solid(0, 0, 400, 300, Grey(120)));
     flat.Add(Solid(250, 3, 400, 300, Grey(130)));

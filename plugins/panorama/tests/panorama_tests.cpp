@@ -728,6 +728,7 @@ TEST(FreeStitch, LargeSaveIsTheFullSizeRender)
     CSthImage* render =
         engine.RenderToImage(CSthRect(crop.left * 2, crop.top * 2, crop.right * 2, crop.bottom * 2), 100);
     ASSERT_TRUE(render);
+    PanoFillEmptyBorder(render, 4);   // as the save does at twice the preview
     render->ConvertTo24(24);
     std::string saved = ReadText(out);
     ASSERT_GT(saved.size(), 54u);
@@ -761,6 +762,25 @@ std::string WritePixels(const std::string& path, int width, int height, const st
         }
     WriteText(path, bytes);
     return path;
+}
+
+// The slivers that no picture covers at a panorama's edges take the colour
+// beside them; an empty part wider than the reach stays empty.
+TEST(Saves, EmptyBorderSliversAreFilled)
+{
+    // Covered: columns 2..17 of rows 3..9 from the top (coverage 1, grey
+    // 100 + x); the rest of the 30 x 16 picture is empty.
+    ImagePtr p(MakePicture(30, 16, [](int x, int y) {
+        return x >= 2 && x < 18 && y >= 3 && y < 10 ? Grey(100 + x, 1) : Grey(0);
+    }));
+    PanoFillEmptyBorder(p.get(), 3);
+    EXPECT_EQ(p->GetPixel(0, 5) & 0xFFFFFF, Grey(102)) << "left sliver from the row";
+    EXPECT_EQ(p->GetPixel(20, 5) & 0xFFFFFF, Grey(117)) << "right, within reach";
+    EXPECT_EQ(p->GetPixel(21, 5) & 0xFFFFFF, 0u) << "beyond the reach";
+    EXPECT_EQ(p->GetPixel(5, 0) & 0xFFFFFF, Grey(105)) << "top rows from the column";
+    EXPECT_EQ(p->GetPixel(5, 13) & 0xFFFFFF, 0u) << "four rows below: beyond the reach";
+    EXPECT_EQ(p->GetPixel(0, 1) & 0xFFFFFF, Grey(102)) << "a corner, through the filled row";
+    EXPECT_EQ(p->GetPixel(10, 5) & 0xFFFFFF, Grey(110)) << "covered pixels stay";
 }
 
 // A scene for 12-megapixel shots: the texture in 12-pixel blocks (its
