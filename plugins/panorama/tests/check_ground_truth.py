@@ -16,7 +16,11 @@ its shots, which is not a fault). Over the region:
 ours_crop.png and truth_crop.png (the truth at the panorama's exposure)
 are written beside, so that `compare -metric PSNR` can be run on them.
 
-usage: check_ground_truth.py SET_FOLDER
+Given a picture (another stitcher's panorama of the same shots, for the
+benchmark), it is measured instead; its place in the truth is found by
+correlation, and its crops are named after it.
+
+usage: check_ground_truth.py SET_FOLDER [PICTURE]
 """
 import os
 import subprocess
@@ -69,11 +73,28 @@ def inner_rectangle(mask):
     return top, bottom, left, right
 
 
+def place_of(picture, truth):
+    """Where the picture lies in the truth: the peak of their grey levels'
+    cross-correlation (both zero-padded to one size)."""
+    a, b = picture.mean(axis=2), truth.mean(axis=2)
+    h, w = max(a.shape[0], b.shape[0]) * 2, max(a.shape[1], b.shape[1]) * 2
+    fa = np.fft.rfft2(a - a[a > 0].mean() * (a > 0), (h, w))
+    fb = np.fft.rfft2(b - b.mean(), (h, w))
+    c = np.fft.irfft2(np.conj(fa) * fb, (h, w))
+    y, x = np.unravel_index(np.argmax(c), c.shape)
+    return (x if x < w // 2 else x - w), (y if y < h // 2 else y - h)
+
+
 def main():
     folder = sys.argv[1]
+    picture = sys.argv[2] if len(sys.argv) > 2 else os.path.join(folder, "ours.bmp")
+    name = os.path.splitext(os.path.basename(picture))[0]
     truth = read_ppm(os.path.join(folder, "truth.ppm")).astype(float)
-    ours = read_picture(os.path.join(folder, "ours.bmp")).astype(float)
-    tx, ty = [float(v) for v in open(os.path.join(folder, "ours.txt")).read().split()[1:3]]
+    ours = read_picture(picture).astype(float)
+    if len(sys.argv) > 2:
+        tx, ty = place_of(ours, truth)
+    else:
+        tx, ty = [float(v) for v in open(os.path.join(folder, "ours.txt")).read().split()[1:3]]
     top, bottom, left, right = inner_rectangle(ours.max(axis=2) > 0)
 
     best = None
@@ -119,9 +140,10 @@ def main():
     worst = max(steps) if steps else (float("nan"), -1)
     black = int((a.max(axis=2) == 0).sum())
 
-    out = os.path.dirname(os.path.abspath(os.path.join(folder, "ours.bmp")))
-    write_png(os.path.join(out, "ours_crop.png"), np.clip(np.round(a), 0, 255).astype(np.uint8))
-    write_png(os.path.join(out, "truth_crop.png"), np.clip(np.round(matched), 0, 255).astype(np.uint8))
+    out = os.path.dirname(os.path.abspath(picture))
+    write_png(os.path.join(out, name + "_crop.png"), np.clip(np.round(a), 0, 255).astype(np.uint8))
+    write_png(os.path.join(out, "truth_crop.png" if name == "ours" else name + "_truth_crop.png"),
+              np.clip(np.round(matched), 0, 255).astype(np.uint8))
     l, t, r, b = region
     print("region %d x %d at (%d, %d) of ours, truth offset (%d, %d)" % (r - l, b - t, l, t, *offset))
     print("PSNR %.2f dB; largest step in flat parts %.2f levels at column %d (%d columns measured); "
