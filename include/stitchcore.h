@@ -140,13 +140,18 @@ extern "C" STITCHCORE_API CSthImage* CreateSthImage();
 // The plain variant, whatever the processor (for comparisons).
 extern "C" STITCHCORE_API CSthImage* CreateSthImageStd();
 
-// Half angle of view in radians from camera data; 0 when it cannot be told
-// or the data is damaged.
+// Half angle of view across the picture's width, in radians, from camera
+// data (the sensor diagonal shared out by the picture's own proportions, as
+// the projections take it); 0 when it cannot be told or the data is damaged.
 STITCHCORE_API double SthGetAngleDSC(int width, int height, double focalLength, double diagonal,
                                      const CString& cameraType);
 // atan(21.6 / focal length): the half diagonal angle of a 35 mm frame; 0
 // for a focal length that is not a positive finite number.
 extern "C" STITCHCORE_API double SthGetAngleLeica(double focalLength);
+// The half angle across a side of `side` pixels of a picture of width x
+// height whose half diagonal angle is `diagonalAngle` (what the projections
+// need from SthGetAngleLeica); 0 for a size or angle it cannot use.
+extern "C" STITCHCORE_API double SthGetSideAngle(double diagonalAngle, int side, int width, int height);
 
 // The factor that brings a picture of width x height to a working picture:
 // code < 0: a longer side of -code x 3.2 pixels; 0: 320 pixels; 1: full
@@ -345,7 +350,7 @@ public:
 // of the overlap, on which side of the seam between them it lies.
 class STITCHCORE_API CSthSubSurface {
 public:
-    CSthSubSurface() : m_hWnd(NULL), m_vSeam{0, 0, 0}, m_vPixel{0, 0, 0} {}
+    CSthSubSurface() : m_hWnd(NULL), m_vSeam{0, 0, 0}, m_vPixel{0, 0, 0}, m_dReach(0) {}
     virtual ~CSthSubSurface() {}
     virtual void Run(BYTE* target, const CSthRect& R, CSthImgCompList* list);
     // `first` is the pixel of the picture on whose side of the seam the
@@ -354,6 +359,7 @@ public:
     HWND m_hWnd;
     CSthVector m_vSeam;    // seam direction of the current pair
     CSthVector m_vPixel;   // current point relative to the seam's origin
+    double m_dReach;       // from the seam to the pair's overlap edge, across the seam
 };
 
 #endif

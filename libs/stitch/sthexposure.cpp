@@ -33,15 +33,22 @@ bool ForOverlap(const CSthImgComponent* a, const CSthImgComponent* b, F f, R row
     return true;
 }
 
-// Truncates to a level; a value a rounding error below a whole level counts
-// as that level.
+// The nearest level (truncation would darken every changed picture by half
+// a level on average, a step at each seam against the unchanged one).
 BYTE Clamp(double v)
 {
     if (!(v > 0))
         return 0;   // also a value that is not a number
-    if (v > 255)
+    if (v >= 254.5)
         return 255;
-    return (BYTE)(int)(v + 1e-9);
+    return (BYTE)(int)(v + 0.5);
+}
+
+// The gain that brings a standard deviation onto another; 1 when either is
+// flat (no finite gain).
+double Gain(double from, double to)
+{
+    return from > 0 && to > 0 ? sqrt(to / from) : 1;
 }
 
 }  // namespace
@@ -97,23 +104,20 @@ void CSthExposureCompensation::BuildTables(const double* mA, const double* vA, c
 {
     for (int c = 0; c < 3; c++) {
         if (!both) {
-            // The shift first: equal means leave every level as it is
-            // ((j + mA) - mB lost a level to rounding).
-            double shift = mA[c] - mB[c];
+            // b's mean and contrast onto a's: a pure shift left a picture
+            // shot brighter with its contrast, a step at the seam wherever
+            // the overlap's levels differ from its mean.
+            double g = Gain(vB[c], vA[c]);
             for (int j = 0; j < 256; j++) {
                 tablesA[c][j] = (BYTE)j;
-                tablesB[c][j] = Clamp(j + shift);
+                tablesB[c][j] = Clamp(mA[c] + g * (j - mB[c]));
             }
             continue;
         }
         // A flat channel (variance 0, or below it by rounding) in either
         // picture has no finite gain: it keeps gain 1 and both means still
         // meet at their midpoint.
-        double gA = 1, gB = 1;
-        if (vA[c] > 0 && vB[c] > 0) {
-            gA = sqrt(sqrt(vB[c] / vA[c]));
-            gB = sqrt(sqrt(vA[c] / vB[c]));
-        }
+        double gA = sqrt(Gain(vA[c], vB[c])), gB = sqrt(Gain(vB[c], vA[c]));
         double mid = (mA[c] + mB[c]) / 2;
         double oA = mid - gA * mA[c], oB = mid - gB * mB[c];
         for (int j = 0; j < 256; j++) {

@@ -222,8 +222,12 @@ double SthGetAngleDSC(int width, int height, double focalLength, double diagonal
 {
     if (width <= 0 || height <= 0)
         return 0;
-    long long q = ((long long)height * height) / ((long long)width * width);
-    double root = sqrt((double)q + 1);
+    // The diagonal over the width: the sensor's half diagonal shared out by
+    // the picture's proportions gives the half width the projections use.
+    // (The squares' integer quotient would leave every picture wider than
+    // high at its diagonal angle, over-curving it.)
+    double ratio = (double)height / width;
+    double root = sqrt(ratio * ratio + 1);
     double angle = 0;
     if (focalLength != 0 && diagonal != 0) {
         if (!(focalLength > 0 && diagonal > 0) || !isfinite(focalLength) || !isfinite(diagonal))
@@ -244,5 +248,13 @@ extern "C" double SthGetAngleLeica(double focalLength)
     if (!(focalLength > 0) || !isfinite(focalLength))
         return 0;
     double angle = atan(21.6 / focalLength);
+    return UsableAngle(angle) ? angle : 0;
+}
+
+extern "C" double SthGetSideAngle(double diagonalAngle, int side, int width, int height)
+{
+    if (!UsableAngle(diagonalAngle) || side <= 0 || width <= 0 || height <= 0)
+        return 0;
+    double angle = atan(tan(diagonalAngle) * side / hypot((double)width, (double)height));
     return UsableAngle(angle) ? angle : 0;
 }

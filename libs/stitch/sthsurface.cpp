@@ -68,6 +68,26 @@ void CSthSurfaceTransparent::BufferSubstitution(BYTE* t, const SIZE&, POINT, BYT
     t[3] = (BYTE)(n + 1);
 }
 
+namespace {
+
+// How far the overlap O reaches from its centre o across the seam (along
+// the seam's normal) before it ends on either side.
+double Reach(const CSthRect& O, const CSthPoint& o, const CSthVector& s)
+{
+    if (s.length == 0)
+        return 0;
+    double nx = fabs(s.y / s.length), ny = fabs(s.x / s.length);
+    double rx = std::min(o.x - O.left, O.right - o.x), ry = std::min(o.y - O.top, O.bottom - o.y);
+    double r = 1e300;
+    if (nx > 1e-12)
+        r = std::min(r, rx / nx);
+    if (ny > 1e-12)
+        r = std::min(r, ry / ny);
+    return r < 1e300 && r > 0 ? r : 0;
+}
+
+}  // namespace
+
 void CSthSubSurface::Run(BYTE* target, const CSthRect& R, CSthImgCompList* list)
 {
     for (POSITION posA = list->GetTailPosition(); posA;) {
@@ -85,7 +105,8 @@ void CSthSubSurface::Run(BYTE* target, const CSthRect& R, CSthImgCompList* list)
                 CSthRect C = IA.Intersect(wb);
                 if (C.IsRectEmpty())
                     continue;
-                CSthPoint o = wa.Intersect(wb).Center();
+                CSthRect O = wa.Intersect(wb);
+                CSthPoint o = O.Center();
                 CSthPoint centreA = wa.Center(), centreB = wb.Center();
                 double cax = centreA.x - o.x, cay = centreA.y - o.y;
                 double cbx = centreB.x - o.x, cby = centreB.y - o.y;
@@ -101,6 +122,7 @@ void CSthSubSurface::Run(BYTE* target, const CSthRect& R, CSthImgCompList* list)
                 m_vSeam.x = cax * cos(h) - cay * sin(h);
                 m_vSeam.y = cay * cos(h) + cax * sin(h);
                 m_vSeam.length = hypot(m_vSeam.x, m_vSeam.y);
+                m_dReach = Reach(O, o, m_vSeam);
                 bool q = h > 0;
                 CSthImage* ia = A.GetImage();
                 CSthImage* ib = B.GetImage();
@@ -153,7 +175,10 @@ public:
         double ss = s.x * s.x + s.y * s.y;
         double k = ss != 0 ? (v.x * s.x + v.y * s.y) / ss : 0;
         double d = hypot(v.x - k * s.x, v.y - k * s.y);
-        double b = m_dWidth;
+        // The band is as wide as the overlap allows: a band narrower than
+        // the overlap ends in a step wherever the two pictures differ
+        // (exposure, vignetting); a band set wider is kept.
+        double b = m_dWidth > 0 ? std::max(m_dWidth, m_dReach) : m_dWidth;
         if (b > 0 && d < b) {
             bool pHidden = P[3] >= STH_ALPHA_HIDDEN, qHidden = Q[3] >= STH_ALPHA_HIDDEN;
             if (pHidden && qHidden)

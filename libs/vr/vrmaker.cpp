@@ -215,7 +215,8 @@ BOOL BuildVR1(KemMovie tile, KemMovie vr)
     Bytes d;
     d.U32(152);
     d.U32(kTypePano);
-    d.U32(0), d.U32(0);
+    d.Zeros(6);
+    d.U16(1);   // data reference index, 1-based
     d.U16(0), d.U16(0);
     d.U32((DWORD)scene);
     d.U32(0);

@@ -84,6 +84,12 @@ void PanoLayoutPane(int cx, int cy, CWnd* canvas, CWnd& corner, CKemPanel& panel
 int PanoQualityOfCompRatio(int ratio);
 // The output-size factor of an image size (1.0, 0.7, 0.5; 0 for others).
 double PanoSizeFactor(int size);
+// Pixels of a rendered panorama that no picture covers (coverage 0 in the
+// alpha byte) within `reach` pixels of a covered one take the nearest
+// covered colour along their row, then along their column: the slivers that
+// the scaling of a preview's places leaves at the edges. Wider empty parts
+// stay as they are.
+void PanoFillEmptyBorder(CSthImage* picture, int reach);
 
 class CLeftPane : public CKemThumbnailPaneWnd {
     DECLARE_DYNCREATE(CLeftPane)

@@ -11,7 +11,10 @@
 #include <plghub1.h>
 #include <vrmaker.h>
 #include <stdlib.h>
+#include <math.h>
+#include <string.h>
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CPanoResultPane, CKemPaneWnd)
 IMPLEMENT_DYNAMIC(CPanoSavePane, CPanoResultPane)
@@ -119,6 +122,14 @@ double ScaleOf(int w, int h, int size)
 CSthPoint Scaled(CSthPoint p, double g)
 {
     return CSthPoint((int)(p.x * g), (int)(p.y * g));
+}
+
+// How far a placement scaled up by g from the preview may be off: half a
+// preview pixel, the truncation of the scaling and of the projections'
+// sizes. Nothing to refine at the preview's own scale.
+int RefineRadius(double g)
+{
+    return g > 1.5 ? (int)ceil(g) + 2 : 0;
 }
 
 // Writes the rendered picture through the export plug-in into a new file
@@ -296,6 +307,8 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             m_pList->GetNext(pos).GetImage()->ProjectCylindrical();
             ok = run.Step();
         }
+        if (ok)
+            RefinePlacements(RefineRadius(g));
         if (ok && CompensateExposure(run.Progress()) == 1)
             ok = FALSE;
         CSthImage* picture = nullptr;
@@ -330,6 +343,7 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             CSthRect area((int)(m_rcCrop.left * g), (int)(m_rcCrop.top * g), (int)(m_rcCrop.right * g),
                           (int)(m_rcCrop.bottom * g));
             picture = RenderToImage(area, 100);
+            PanoFillEmptyBorder(picture, std::max(3, RefineRadius(g)));
         }
         ok = ok && !run.Cancelled();
         if (!vr) {
@@ -357,6 +371,49 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
     if (saved)
         m_bUnsaved = 0;
     return TRUE;
+}
+
+// One line of pixels (count pixels, `step` bytes apart): each empty one
+// within `reach` of a covered one takes the nearer covered one's colour and
+// counts as covered.
+static void FillLine(BYTE* first, int count, ptrdiff_t step, int reach)
+{
+    std::vector<int> left(count, -1);
+    int last = -1;
+    for (int i = 0; i < count; i++) {
+        if (first[i * step + 3] != 0)
+            last = i;
+        left[i] = last;
+    }
+    int next = -1;
+    std::vector<int> from(count, -1);
+    for (int i = count - 1; i >= 0; i--) {
+        if (first[i * step + 3] != 0) {
+            next = i;
+            continue;
+        }
+        int l = left[i], r = next;
+        int pick = l >= 0 && (r < 0 || i - l <= r - i) ? l : r;
+        if (pick >= 0 && abs(pick - i) <= reach)
+            from[i] = pick;
+    }
+    for (int i = 0; i < count; i++)
+        if (from[i] >= 0) {
+            memcpy(first + i * step, first + from[i] * step, 3);
+            first[i * step + 3] = 1;
+        }
+}
+
+void PanoFillEmptyBorder(CSthImage* picture, int reach)
+{
+    if (!picture || !picture->IsValid() || picture->GetBytesPerPixel() != 4 || reach <= 0)
+        return;
+    int w = picture->GetWidth(), h = picture->GetHeight(), stride = picture->GetStride();
+    BYTE* bits = picture->GetBits();
+    for (int y = 0; y < h; y++)
+        FillLine(bits + (size_t)y * stride, w, 4, reach);
+    for (int x = 0; x < w; x++)
+        FillLine(bits + (size_t)x * 4, h, stride, reach);
 }
 
 // ---- free stitch save -----------------------------------------------------------------
@@ -418,7 +475,8 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             if (m_nStitchMode == STITCH_MODE_CYLINDRICAL || m_nStitchMode == STITCH_MODE_SPHERICAL) {
                 double kept = p->GetAngle();
                 if (kept <= 0.0)
-                    p->SetAngle(SthGetAngleLeica(m_dFocalLength));
+                    p->SetAngle(SthGetSideAngle(SthGetAngleLeica(m_dFocalLength), p->GetWidth(), p->GetWidth(),
+                                                p->GetHeight()));
                 if (m_nStitchMode == STITCH_MODE_CYLINDRICAL)
                     p->ProjectCylindrical();
                 else
@@ -431,6 +489,8 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
                 ok = run.Step();
             }
         }
+        if (ok)
+            RefinePlacements(RefineRadius(g));
         if (ok && CompensateExposure(run.Progress()) == 1)
             ok = FALSE;
         CSthImage* picture = nullptr;
@@ -438,6 +498,7 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             CSthRect area((int)(m_rcCrop.left * g), (int)(m_rcCrop.top * g), (int)(m_rcCrop.right * g),
                           (int)(m_rcCrop.bottom * g));
             picture = RenderToImage(area, 100);
+            PanoFillEmptyBorder(picture, std::max(3, RefineRadius(g)));
         }
         saved = FinishPicture(picture, ok && !run.Cancelled(), path, format, quality, &run.m_error);
         run.Step();

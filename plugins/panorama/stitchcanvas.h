@@ -70,6 +70,10 @@ public:
     int ApplyPerspective();
     int AutoAlign(int divisor);
     int CompensateExposure(CKemProgressDlg* progress);
+    // Moves each picture by up to `radius` units either way to where its
+    // overlaps with the pictures settled before it match best (placements
+    // found on previews, scaled up to full size); the number moved.
+    int RefinePlacements(int radius);
 
     int SetBlendMode(int mode);
     int SetBlendWidth(int width);

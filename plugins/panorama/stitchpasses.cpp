@@ -217,7 +217,8 @@ static void ProjectAll(CStitchCanvas* canvas, CSthImgCompList* list, double foca
         CSthRect old = c.GetWorldRect();
         double saved = img->GetAngle();
         if (!(saved > 0))
-            img->SetAngle(SthGetAngleLeica(focal));
+            img->SetAngle(SthGetSideAngle(SthGetAngleLeica(focal), img->GetWidth(), img->GetWidth(),
+                                          img->GetHeight()));
         if (spherical)
             img->ProjectSpherical();
         else
@@ -279,9 +280,12 @@ int CStitchCanvas::ApplyPerspective()
             continue;
         saved[c.GetUID()] = img->GetAngle();
         if (!(img->GetAngle() > 0)) {
-            if (!(fallback > 0))
+            // The matrix takes the angle across the longer side.
+            int w = img->GetWidth(), h = img->GetHeight();
+            double a = SthGetSideAngle(fallback, std::max(w, h), w, h);
+            if (!(a > 0))
                 return 2;
-            img->SetAngle(fallback);
+            img->SetAngle(a);
         }
     }
     auto restore = [&] {
@@ -426,6 +430,154 @@ int CStitchCanvas::AutoAlign(int divisor)
     }
     bs->Release();
     return result;
+}
+
+namespace {
+
+// A picture's grey levels (blue + 2 green + red) at world points; -1 where it
+// has no picture data.
+struct GreyView {
+    const BYTE* bits = nullptr;
+    int w = 0, h = 0, stride = 0;
+    CSthPoint p;
+    CSthRect rect;
+    explicit GreyView(const CSthImgComponent& c)
+    {
+        CSthImage* img = c.GetImage();
+        if (!img || !img->IsValid() || img->GetBytesPerPixel() != 4)
+            return;
+        bits = img->GetBits();
+        w = img->GetWidth(), h = img->GetHeight(), stride = img->GetStride();
+        p = c.GetPosition();
+        rect = c.GetWorldRect();
+    }
+    int At(int x, int y) const
+    {
+        int cx = x - p.x, cy = y - p.y;
+        if (cx < 0 || cy < 0 || cx >= w || cy >= h)
+            return -1;
+        const BYTE* q = bits + (size_t)(h - 1 - cy) * stride + (size_t)cx * 4;
+        return q[3] == STH_ALPHA_EMPTY ? -1 : q[0] + 2 * q[1] + q[2];
+    }
+};
+
+// The correlation of u moved by (dx, dy) with the settled pictures, pooled
+// over their overlaps and sampled every `step` units of u; -2 with too few
+// samples.
+double MatchAt(const GreyView& u, int dx, int dy, const std::vector<GreyView>& settled, int step)
+{
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    long long n = 0;
+    CSthRect moved(u.rect.left + dx, u.rect.top + dy, u.rect.right + dx, u.rect.bottom + dy);
+    for (const GreyView& s : settled) {
+        CSthRect I = moved.Intersect(s.rect);
+        if (I.IsRectEmpty())
+            continue;
+        // Samples on u's own grid, so that every offset compares the same
+        // points of u.
+        int x0 = u.p.x + dx + ((I.left - u.p.x - dx) + step - 1) / step * step;
+        int y0 = u.p.y + dy + ((I.top - u.p.y - dy) + step - 1) / step * step;
+        for (int y = y0; y < I.bottom; y += step)
+            for (int x = x0; x < I.right; x += step) {
+                int a = u.At(x - dx, y - dy), b = s.At(x, y);
+                if (a < 0 || b < 0)
+                    continue;
+                sa += a, sb += b, saa += (double)a * a, sbb += (double)b * b, sab += (double)a * b;
+                n++;
+            }
+    }
+    if (n < 64)
+        return -2;
+    double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    if (!(va > 0 && vb > 0))
+        return -2;
+    return (sab - sa * sb / n) / sqrt(va * vb);
+}
+
+// The sample step that keeps about `budget` samples over the overlaps.
+int StepFor(const GreyView& u, const std::vector<GreyView>& settled, double budget)
+{
+    double area = 0;
+    for (const GreyView& s : settled) {
+        CSthRect I = u.rect.Intersect(s.rect);
+        if (!I.IsRectEmpty())
+            area += (double)I.Width() * I.Height();
+    }
+    return std::max(1, (int)ceil(sqrt(area / budget)));
+}
+
+}  // namespace
+
+int CStitchCanvas::RefinePlacements(int radius)
+{
+    int n = (int)m_pList->GetCount();
+    if (n < 2 || radius <= 0)
+        return 0;
+    std::vector<CSthImgComponent*> all;
+    for (POSITION pos = m_pList->GetHeadPosition(); pos;)
+        all.push_back(&m_pList->GetNext(pos));
+    std::vector<bool> done(n, false);
+    // The first settled picture is the one nearest the middle; the others
+    // follow by the largest overlap with those settled.
+    POSITION nearest = m_pList->GetNearestObj(m_pList->GetCenterOfGravity());
+    int first = nearest ? m_pList->GetIndex(nearest) : 0;
+    done[first >= 0 && first < n ? first : 0] = true;
+    int moved = 0;
+    for (int round = 1; round < n; round++) {
+        int next = -1;
+        double best = -1;
+        for (int i = 0; i < n; i++) {
+            if (done[i])
+                continue;
+            double area = 0;
+            for (int j = 0; j < n; j++) {
+                CSthRect I = all[i]->GetWorldRect().Intersect(all[j]->GetWorldRect());
+                if (done[j] && !I.IsRectEmpty())
+                    area += (double)I.Width() * I.Height();
+            }
+            if (area > best)
+                best = area, next = i;
+        }
+        done[next] = true;
+        GreyView u(*all[next]);
+        std::vector<GreyView> settled;
+        for (int j = 0; j < n; j++)
+            if (done[j] && j != next)
+                settled.emplace_back(*all[j]);
+        if (!u.bits || best <= 0)
+            continue;
+        // Coarse: every offset of the window on a sparse grid; fine: the
+        // neighbourhood of the best on a dense one.
+        int coarse = StepFor(u, settled, 20000), fine = StepFor(u, settled, 200000);
+        double score = MatchAt(u, 0, 0, settled, coarse);
+        int bx = 0, by = 0;
+        for (int dy = -radius; dy <= radius; dy++)
+            for (int dx = -radius; dx <= radius; dx++) {
+                double m = MatchAt(u, dx, dy, settled, coarse);
+                if (m > score)
+                    score = m, bx = dx, by = dy;
+            }
+        int cx = bx, cy = by;
+        score = MatchAt(u, cx, cy, settled, fine);
+        for (int dy = -2; dy <= 2; dy++)
+            for (int dx = -2; dx <= 2; dx++) {
+                if (abs(cx + dx) > radius || abs(cy + dy) > radius)
+                    continue;
+                double m = MatchAt(u, cx + dx, cy + dy, settled, fine);
+                if (m > score)
+                    score = m, bx = cx + dx, by = cy + dy;
+            }
+        // An overlap with nothing to match (a flat sky) keeps its place.
+        if (score < 0.5 || (bx == 0 && by == 0))
+            continue;
+        // The pictures not yet settled move along, so that each keeps its
+        // preview placement to its neighbours and only that is refined.
+        for (int i = 0; i < n; i++)
+            if (i == next || !done[i])
+                all[i]->Offset(bx, by);
+        moved++;
+    }
+    return moved;
 }
 
 int CStitchCanvas::CompensateExposure(CKemProgressDlg* progress)

@@ -232,8 +232,11 @@ protected:
     static void FreeSlide(tagSlideItem* item);
     void Relayout();
     void UpdateScrollRange();
+    void SyncScrollBar();
+    void OnScroll(int code);
     void ScrollIntoView();
     int ScrollMax() const;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     int HitTest(int x) const;
     void Paint(CDC* dc, BOOL background);
     void OnDropFiles(HDROP drop);

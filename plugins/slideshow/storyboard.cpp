@@ -13,6 +13,7 @@
 namespace {
 
 const int kCell = 95, kLeft = 15, kThumbW = 80, kThumbH = 60;
+const int kScrollLine = 47, kScrollPage = 141;
 const COLORREF kStripColor = RGB(4, 0, 0);
 
 char* PathBuffer(const char* text)
@@ -403,8 +404,45 @@ void CStoryboardCtrl::UpdateScrollRange()
         m_nScroll = ScrollMax();
     if (m_nScroll < 0)
         m_nScroll = 0;
-    if (m_hWnd)
+    if (m_hWnd) {
+        KemScrollBarSetRange(SB_HORZ, 0, ScrollMax(), FALSE);
+        SyncScrollBar();
         Invalidate();
+    }
+}
+
+// The skinned bar shows the scroll position.
+void CStoryboardCtrl::SyncScrollBar()
+{
+    if (m_hWnd && KemScrollBarGetPos(SB_HORZ) != m_nScroll)
+        KemScrollBarSetPos(SB_HORZ, m_nScroll, TRUE);
+}
+
+// Line 47 pixels, page 141, the thumb to where it is tracked; each kept
+// within the range. Other codes do nothing.
+void CStoryboardCtrl::OnScroll(int code)
+{
+    int target;
+    switch (code) {
+    case SB_LINELEFT: target = m_nScroll - kScrollLine; break;
+    case SB_LINERIGHT: target = m_nScroll + kScrollLine; break;
+    case SB_PAGELEFT: target = m_nScroll - kScrollPage; break;
+    case SB_PAGERIGHT: target = m_nScroll + kScrollPage; break;
+    case SB_THUMBTRACK: {
+        SCROLLINFO si = {sizeof si, SIF_TRACKPOS};
+        KemScrollBarGetInfo(SB_HORZ, &si);
+        target = si.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    target = std::max(0, std::min(ScrollMax(), target));
+    if (target == m_nScroll)
+        return;
+    m_nScroll = target;
+    SyncScrollBar();
+    Invalidate();
+    UpdateWindow();
 }
 
 void CStoryboardCtrl::ScrollIntoView()
@@ -423,6 +461,7 @@ void CStoryboardCtrl::ScrollIntoView()
         if (m_nScroll < 0)
             m_nScroll = 0;
     }
+    SyncScrollBar();
     Invalidate();
 }
 
@@ -725,9 +764,27 @@ void CStoryboardCtrl::OnButtonUp(int x)
     Invalidate();
 }
 
+// The skinned bar sees every message first (its arrows, track and thumb
+// come back as WM_HSCROLL).
 LRESULT CStoryboardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return FilterMessage(message, wParam, lParam, [&] { return HandleMessage(message, wParam, lParam); });
+}
+
+LRESULT CStoryboardCtrl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
+    case WM_HSCROLL:
+        OnScroll(LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // One notch, three lines, as the skinned lists scroll; away from
+        // the user goes left.
+        int code = (short)HIWORD(wParam) > 0 ? SB_LINELEFT : SB_LINERIGHT;
+        for (int i = 0; i < 3; ++i)
+            OnScroll(code);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -778,6 +835,7 @@ LRESULT CStoryboardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     m_nScroll = std::min(scroll + 30, ScrollMax());
                 else if (s->nStripX - scroll < 0)
                     m_nScroll = std::max(scroll - 30, 0);
+                SyncScrollBar();
                 Invalidate();
                 UpdateWindow();
             } else {
@@ -812,5 +870,5 @@ LRESULT CStoryboardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnDropFiles((HDROP)wParam);
         return 0;
     }
-    return CKemCtrlWnd::WindowProc(message, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -589,6 +589,12 @@ LRESULT CSlideshowView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_pBoard = new CStoryboardCtrl;
         m_pBoard->CreateCtrl(CRect(0, 0, 0, 0), this, (UINT)-1,
                              kChild | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+        m_pBoard->SetFrameStyle(0x20000002);
+        m_pBoard->SetInternalColor(RGB(0, 0, 0));
+        m_pBoard->KemScrollBarSetRange(SB_HORZ, 0, 0, FALSE);
+        m_pBoard->KemScrollBarSetPos(SB_HORZ, 0, FALSE);
+        m_pBoard->KemScrollBarEnable(SB_HORZ, ESB_ENABLE_BOTH);
+        m_pBoard->KemScrollBarShow(SB_HORZ, TRUE);
         m_wndPanel.CreateKem(0, 0, 10, this, (UINT)-1, kChild);
         m_wndRemove.CreateKem(SlideText(20445), CPoint(0, 3), 84, &m_wndPanel, 102, KEMBS_PUSH, btn);
         m_wndRemove.SetImage(&remove);

@@ -9,14 +9,6 @@
 
 namespace {
 
-CSthImgComponent Solid(int x, int y, int w, int h, DWORD pixel)
-{
-    CSthImgComponent c;
-    c.SetImage(MakePicture(w, h, [&](int, int) { return pixel; }));
-    c.SetPosition(CSthPoint(x, y));
-    return c;
-}
-
 TEST(SthComponents, UidsAreUniqueAcrossThreadsAndSurviveMoves)
 {
     std::vector<DWORD> uids[4];
@@ -182,8 +174,8 @@ TEST(SthExposure, TablesOfTheWorkedCases)
     CSthExposureCompensation::BuildTables(mA, vA, mB, vB, true, A, B);
     for (int j : {0, 25, 26, 100, 152, 153, 255})
         EXPECT_EQ(A[0][j], j <= 25 ? 0 : j >= 153 ? 255 : 2 * j - 50) << j;
-    for (int j : {0, 100, 200, 255})
-        EXPECT_EQ(B[1][j], (int)(0.5 * j + 50)) << j;
+    for (int j : {0, 99, 100, 201, 255})
+        EXPECT_EQ(B[1][j], (int)(0.5 * j + 50.5)) << j;   // the nearest level
 
     // Equal statistics: identity either way.
     for (bool both : {true, false}) {
@@ -197,6 +189,20 @@ TEST(SthExposure, TablesOfTheWorkedCases)
     EXPECT_EQ(B[0][0], 20);
     EXPECT_EQ(B[0][235], 255);
     EXPECT_EQ(B[0][234], 254);
+    // b shot 10 % brighter (mean 110, deviation 11 against 100 and 10), one
+    // way: its gain comes off with its mean, every level back to within half
+    // a level of a's, not only the mean.
+    double mE[3] = {110, 110, 110}, vE[3] = {121, 121, 121};
+    CSthExposureCompensation::BuildTables(mA, vA, mE, vE, false, A, B);
+    for (int j = 0; j < 256; j++)
+        ASSERT_EQ(A[0][j], j) << j;
+    for (int level : {20, 100, 180, 230})
+        EXPECT_EQ(B[0][(int)lround(level * 1.1)], level) << level;
+    // Both ways, the two meet halfway in gain as in mean.
+    CSthExposureCompensation::BuildTables(mA, vA, mE, vE, true, A, B);
+    EXPECT_EQ(A[0][100], 105);
+    EXPECT_EQ(B[0][110], 105);
+    EXPECT_NEAR(A[0][200] - A[0][100], 100 * sqrt(1.1), 1);
 
     // A flat channel in either picture keeps gain 1 and meets at the midpoint.
     double vFlat[3] = {0, 100, -1e-12};

@@ -49,6 +49,15 @@ inline DWORD Texture(int x, int y)
     return (DWORD)r << 16 | (DWORD)g << 8 | (DWORD)b;
 }
 
+// A component at a world position holding a picture of one pixel value.
+inline CSthImgComponent Solid(int x, int y, int w, int h, DWORD pixel)
+{
+    CSthImgComponent c;
+    c.SetImage(MakePicture(w, h, [&](int, int) { return pixel; }));
+    c.SetPosition(CSthPoint(x, y));
+    return c;
+}
+
 // A component at a world position holding a cut of the texture.
 inline CSthImgComponent Cut(int wx, int wy, int w, int h)
 {

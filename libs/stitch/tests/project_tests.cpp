@@ -16,13 +16,15 @@ TEST(SthAngles, FromCameraData)
         const char* code;
         double expect;   // < 0: compare with `other`
     } cases[] = {
-        {"wide picture", 640, 480, 7.0, 8.0, "", atan(8.0 / 14.0)},
-        {"wider picture, same q", 800, 480, 7.0, 8.0, "", atan(8.0 / 14.0)},
-        {"square: q = 1", 480, 480, 7.0, 8.0, "", atan(8.0 / (14.0 * sqrt(2.0)))},
-        {"upright: q = 1", 480, 640, 7.0, 8.0, "", atan(8.0 / (14.0 * sqrt(2.0)))},
-        {"camera code", 640, 480, 0, 0, "KD22", atan(2.65 / 5.4)},
-        {"camera code sharing the entry", 640, 480, 0, 8.0, "KD20", atan(2.65 / 5.4)},
-        {"other camera code", 640, 480, 0, 0, "KD30", atan(3.6 / 7.2)},
+        // The half diagonal of the sensor times width / diagonal of the
+        // picture: the half width the projections take.
+        {"4:3 picture", 640, 480, 7.0, 8.0, "", atan(8.0 * 0.8 / 14.0)},
+        {"5:3 picture", 800, 480, 7.0, 8.0, "", atan(8.0 * 800 / (14.0 * hypot(800, 480)))},
+        {"square", 480, 480, 7.0, 8.0, "", atan(8.0 / (14.0 * sqrt(2.0)))},
+        {"upright 3:4", 480, 640, 7.0, 8.0, "", atan(8.0 * 0.6 / 14.0)},
+        {"camera code", 640, 480, 0, 0, "KD22", atan(2.65 * 0.8 / 5.4)},
+        {"camera code sharing the entry", 640, 480, 0, 8.0, "KD20", atan(2.65 * 0.8 / 5.4)},
+        {"other camera code", 640, 480, 0, 0, "KD30", atan(3.6 * 0.8 / 7.2)},
         {"unknown code", 640, 480, 0, 0, "XX99", 0},
         {"negative focal length", 640, 480, -7.0, 8.0, "KD22", 0},
         {"negative diagonal", 640, 480, 7.0, -8.0, "", 0},
@@ -40,6 +42,26 @@ TEST(SthAngles, FromCameraData)
     EXPECT_DOUBLE_EQ(SthGetAngleLeica(35), atan(21.6 / 35));
     for (double f : {0.0, -35.0, nan, inf, 1e-9})
         EXPECT_EQ(SthGetAngleLeica(f), 0.0) << f;
+
+    // A 50 mm lens on a 3:2 picture: 18 of the 21.6 mm half diagonal
+    // across the half width, 12 across the half height.
+    double d = SthGetAngleLeica(50);
+    EXPECT_NEAR(SthGetSideAngle(d, 3000, 3000, 2000), atan(18.0 / 50), 2e-3);
+    EXPECT_NEAR(SthGetSideAngle(d, 2000, 3000, 2000), atan(12.0 / 50), 2e-3);
+    EXPECT_DOUBLE_EQ(SthGetSideAngle(d, 0, 3000, 2000), 0.0);
+    EXPECT_DOUBLE_EQ(SthGetSideAngle(0, 3000, 3000, 2000), 0.0);
+}
+
+// The focal length in pixels that the projections derive from the angle
+// (w / 2 tan a) is the lens's: 7 mm on a 6.4 x 4.8 mm sensor over 640
+// pixels is 700 pixels.
+TEST(SthProjection, FocalLengthFromCameraDataIsTheLenss)
+{
+    for (int w : {640, 3200}) {
+        int h = w * 3 / 4;
+        double a = SthGetAngleDSC(w, h, 7.0, 8.0, CString());
+        EXPECT_NEAR(w / (2 * tan(a)), 7.0 * w / 6.4, 1e-9) << w;
+    }
 }
 
 TEST(SthProjection, NoAngleLeavesThePictureAlone)

@@ -139,6 +139,63 @@ TEST(CanvasPasses, AlignmentPlacesCutsAtTheirOffsets)
     EXPECT_EQ(wrong, 0);
 }
 
+// Placements scaled up from a preview are off by a few pixels; refined at
+// full size they are exact again, whatever the exposure of each picture.
+// A picture with nothing to match (flat) keeps its place, one that overlaps
+// nothing is not counted.
+TEST(CanvasPasses, RefinementSettlesScaledPlacements)
+{
+    Canvas canvas;
+    const POINT truth[4] = {{0, 0}, {700, 13}, {1390, -8}, {2100, 0}};
+    // Each neighbour's error within the window: 0 to 1 (-5, 4), 1 to 2
+    // (6, -6).
+    const POINT off[4] = {{0, 0}, {-5, 4}, {1, -2}, {3, 3}};
+    for (int i = 0; i < 3; i++) {
+        int gain = i == 1 ? 110 : 100;
+        CSthImgComponent c;
+        c.SetImage(MakePicture(1000, 600, [&](int x, int y) {
+            DWORD t = Texture(truth[i].x + x, truth[i].y + y);
+            DWORD out = 0;
+            for (int k = 0; k < 3; k++)
+                out |= (DWORD)std::min(255, (int)((t >> (8 * k)) & 0xFF) * gain / 100) << (8 * k);
+            return out;
+        }));
+        c.SetPosition(CSthPoint(truth[i].x + off[i].x, truth[i].y + off[i].y));
+        canvas.Add(c);
+    }
+    // Far right, overlapping nothing.
+    canvas.Add(Cut(truth[3].x + off[3].x + 2000, 0, 300, 200));
+    EXPECT_EQ(canvas.RefinePlacements(8), 2);
+    for (int i = 1; i < 3; i++) {
+        EXPECT_EQ(canvas.At(i).GetPosition().x - canvas.At(0).GetPosition().x, truth[i].x) << i;
+        EXPECT_EQ(canvas.At(i).GetPosition().y - canvas.At(0).GetPosition().y, truth[i].y) << i;
+    }
+
+    // Thirty in a row overlapping by 5 %, every other one off by two
+    // pixels; and a picture one pixel high, which has too little to match.
+    Canvas row;
+    for (int i = 0; i < 30; i++) {
+        CSthImgComponent c = Cut(190 * i, 0, 200, 100);
+        c.Offset(i % 2 ? 2 : 0, i % 2 ? -2 : 0);
+        row.Add(c);
+    }
+    CSthImgComponent thin = Cut(100, 50, 300, 1);
+    thin.Offset(3, 0);
+    row.Add(thin);
+    row.RefinePlacements(4);
+    for (int i = 1; i < 30; i++) {
+        EXPECT_EQ(row.At(i).GetPosition().x - row.At(i - 1).GetPosition().x, 190) << i;
+        EXPECT_EQ(row.At(i).GetPosition().y, row.At(0).GetPosition().y) << i;
+    }
+
+    Canvas flat;
+    flat.Add(Solid(0, 0, 400, 300, Grey(120)));
+    flat.Add(Solid(250, 3, 400, 300, Grey(130)));
+    EXPECT_EQ(flat.RefinePlacements(8), 0);
+    EXPECT_EQ(flat.At(1).GetPosition().x, 250);
+    EXPECT_EQ(flat.At(1).GetPosition().y, 3);
+}
+
 TEST(CanvasPasses, AlignmentEdgeCases)
 {
     {

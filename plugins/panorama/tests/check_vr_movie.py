@@ -39,7 +39,7 @@ def child(data, span, kind):
 def golden(width, strip):
     t = math.atan(width * 3.14159 / (strip * 24)) * 57.29582790879778
     fixed = lambda v: int(v * 65536) & 0xFFFFFFFF
-    pano = struct.pack(">I4sIIHHII24xI36xIIIIIIIIIHHHHIIHHHH", 152, b"pano", 0, 0, 0, 0, 1, 0, 0,
+    pano = struct.pack(">I4s6xHHHII24xI36xIIIIIIIIIHHHHIIHHHH", 152, b"pano", 1, 0, 0, 1, 0, 0,
                        fixed(0.0), fixed(360.0), fixed(t), fixed(-t), 0, 0, width, strip * 24, 24, 0, 1, 24,
                        32, width, strip * 24, 0, 1, 24, 8)
     header = struct.pack(">I4sIIII24x8xII", 64, b"pHdr", 0, 0, 0, fixed(1.5 * t), 0, 0)
@@ -80,6 +80,9 @@ def main():
                 size = struct.unpack(">I", data[stsz[0] + 12:stsz[0] + 16])[0]
             offset = struct.unpack(">I", data[stco[0] + 8:stco[0] + 12])[0]
             pano_sample = data[offset:offset + size]
+    # The reader resolves the 'pHdr' sample through the 1-based data reference.
+    if pano_desc and struct.unpack(">H", pano_desc[14:16])[0] != 1:
+        fails.append("'pano' data reference index %d, not 1" % struct.unpack(">H", pano_desc[14:16])[0])
     pano, header, t = golden(2400, 300)
     if pano_desc != pano:
         fails.append("'pano' description differs:\n %s\n %s" % (pano_desc and pano_desc.hex(), pano.hex()))

@@ -11,6 +11,8 @@
 #include <vrmaker.h>
 #include <math.h>
 #include <shlobj.h>
+#include <functional>
+#include "fixtures.h"
 #include <string>
 #include <vector>
 
@@ -726,6 +728,7 @@ TEST(FreeStitch, LargeSaveIsTheFullSizeRender)
     CSthImage* render =
         engine.RenderToImage(CSthRect(crop.left * 2, crop.top * 2, crop.right * 2, crop.bottom * 2), 100);
     ASSERT_TRUE(render);
+    PanoFillEmptyBorder(render, 4);   // as the save does at twice the preview
     render->ConvertTo24(24);
     std::string saved = ReadText(out);
     ASSERT_GT(saved.size(), 54u);
@@ -740,13 +743,10 @@ TEST(FreeStitch, LargeSaveIsTheFullSizeRender)
     frame->DestroyWindow();
 }
 
-// ---- the VR movie writer ---------------------------------------------------------------
-
-// A bottom-up 24-bit bitmap file of width x height with a pattern that
-// differs from strip to strip.
-std::string WriteBitmap(const std::string& name, int width, int height)
+// A 24-bit bottom-up bitmap file whose pixel at (x, y from the top) is
+// f(x, y) (0x00RRGGBB).
+std::string WritePixels(const std::string& path, int width, int height, const std::function<DWORD(int, int)>& f)
 {
-    std::string path = OutFile(name);
     int stride = (width * 3 + 3) & ~3;
     std::string bytes(54 + (size_t)stride * height, '\0');
     BITMAPFILEHEADER* fh = (BITMAPFILEHEADER*)&bytes[0];
@@ -757,13 +757,145 @@ std::string WriteBitmap(const std::string& name, int width, int height)
     *bi = {sizeof *bi, width, height, 1, 24, BI_RGB};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            BYTE* p = (BYTE*)&bytes[54 + (size_t)(height - 1 - y) * stride + x * 3];
-            p[0] = (BYTE)(x * 255 / std::max(width - 1, 1));
-            p[1] = (BYTE)(y * 255 / std::max(height - 1, 1));
-            p[2] = (BYTE)((x / 40 + y / 40) % 2 ? 200 : 40);
+            DWORD v = f(x, y);
+            memcpy(&bytes[54 + (size_t)(height - 1 - y) * stride + x * 3], &v, 3);
         }
     WriteText(path, bytes);
     return path;
+}
+
+// The slivers that no picture covers at a panorama's edges take the colour
+// beside them; an empty part wider than the reach stays empty.
+TEST(Saves, EmptyBorderSliversAreFilled)
+{
+    // Covered: columns 2..17 of rows 3..9 from the top (coverage 1, grey
+    // 100 + x); the rest of the 30 x 16 picture is empty.
+    ImagePtr p(MakePicture(30, 16, [](int x, int y) {
+        return x >= 2 && x < 18 && y >= 3 && y < 10 ? Grey(100 + x, 1) : Grey(0);
+    }));
+    PanoFillEmptyBorder(p.get(), 3);
+    EXPECT_EQ(p->GetPixel(0, 5) & 0xFFFFFF, Grey(102)) << "left sliver from the row";
+    EXPECT_EQ(p->GetPixel(20, 5) & 0xFFFFFF, Grey(117)) << "right, within reach";
+    EXPECT_EQ(p->GetPixel(21, 5) & 0xFFFFFF, 0u) << "beyond the reach";
+    EXPECT_EQ(p->GetPixel(5, 0) & 0xFFFFFF, Grey(105)) << "top rows from the column";
+    EXPECT_EQ(p->GetPixel(5, 13) & 0xFFFFFF, 0u) << "four rows below: beyond the reach";
+    EXPECT_EQ(p->GetPixel(0, 1) & 0xFFFFFF, Grey(102)) << "a corner, through the filled row";
+    EXPECT_EQ(p->GetPixel(10, 5) & 0xFFFFFF, Grey(110)) << "covered pixels stay";
+}
+
+// A scene for 12-megapixel shots: the texture in 12-pixel blocks (its
+// shapes then show on a preview of a 12.5th), with the texture's own grain.
+DWORD LargeScene(int x, int y)
+{
+    DWORD coarse = Texture(x / 12, y / 12), fine = Texture(x, y), out = 0;
+    for (int k = 0; k < 3; k++)
+        out |= (((coarse >> (8 * k)) & 0xFF) * 3 + ((fine >> (8 * k)) & 0xFF)) / 4 << (8 * k);
+    return out;
+}
+
+// Three 12-megapixel cuts of one scene, placed on their previews (a
+// preview pixel is 12.5 of theirs) and saved Large: across each seam the
+// saved picture continues the scene to within a pixel.
+TEST(FreeStitch, LargeSaveOfTwelveMegapixelShotsMeetsAtTheSeams)
+{
+    const int w = 4000, h = 3000;
+    const POINT cut[3] = {{0, 0}, {2613, 9}, {5227, -6}};
+    Files files({});
+    for (int i = 0; i < 3; i++) {
+        std::string path = OutFile("mp12_" + std::to_string(i) + ".bmp");
+        WritePixels(path, w, h, [&](int x, int y) { return LargeScene(cut[i].x + x, cut[i].y + y); });
+        files.Add(path.c_str());
+    }
+    Boxes boxes;
+    CStitchFrame* frame = OpenFrame<CStitchFrame>("Free Stitch Panorama");
+    ASSERT_TRUE(frame);
+    CFreeStitchCanvas* arrange = frame->GetArrangeCanvas();
+    arrange->AddFiles(files, 0, 0);
+    ASSERT_EQ(arrange->m_pList->GetCount(), 3);
+    // Roughly in a row, as a user lays them out.
+    int scale = arrange->m_nScale, k = 0;
+    for (POSITION pos = arrange->m_pList->GetTailPosition(); pos; k++)
+        arrange->m_pList->GetPrev(pos).SetPosition(CSthPoint((int)(k * 215 * scale / 100), 0));
+    frame->m_pArrangePane->m_wndMode.SetCurSel(STITCH_MODE_PARALLEL);
+    frame->SendMessage(WM_COMMAND, 1102, 0);
+    CFreeStitchCanvas* result = frame->GetResultCanvas();
+    ASSERT_EQ(result->m_pList->GetCount(), 3);
+    ASSERT_TRUE(boxes.texts.empty());
+    // Where the first cut's preview lies, scaled: the saved picture's
+    // origin in the texture is known to within the preview's error.
+    const double g = w * 0.003125;
+    CSthPoint first;
+    for (POSITION pos = result->m_pList->GetHeadPosition(); pos;) {
+        const CSthImgComponent& c = result->m_pList->GetNext(pos);
+        if (c.GetWorldRect().left <= result->m_pList->GetMinimumInclusionArea().left)
+            first = c.GetPosition();
+    }
+    CSthRect crop = result->m_rcCrop;
+    int ox = (int)(crop.left * g) - (int)(first.x * g), oy = (int)(crop.top * g) - (int)(first.y * g);
+
+    std::string out = OutFile("mp12_large.bmp");
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(result->SaveTo(PANO_SIZE_LARGE, out.c_str(), ExportFormat("bmp"), 97));
+    ASSERT_FALSE(frame->IsUnsaved());
+    frame->DestroyWindow();
+    std::string saved = ReadText(out);
+    ASSERT_GT(saved.size(), 54u);
+    const BITMAPINFOHEADER* bi = (const BITMAPINFOHEADER*)&saved[14];
+    int W = bi->biWidth, H = abs(bi->biHeight), stride = (W * bi->biBitCount / 8 + 3) & ~3;
+    ASSERT_EQ(bi->biBitCount, 24);
+    ASSERT_GE(saved.size(), 54 + (size_t)stride * H);
+    const BYTE* bits = (const BYTE*)saved.data() + *(const DWORD*)&saved[10];
+    auto grey = [&](int x, int y) {
+        const BYTE* p = bits + (size_t)(bi->biHeight > 0 ? H - 1 - y : y) * stride + x * 3;
+        return p[0] + 2 * p[1] + p[2];
+    };
+    auto truth = [](int x, int y) {
+        DWORD t = LargeScene(x, y);
+        return (int)(t & 0xFF) + 2 * (int)((t >> 8) & 0xFF) + (int)((t >> 16) & 0xFF);
+    };
+    // Where a 48 x 48 patch of the saved picture at texture column tx lies
+    // in the texture, relative to the expected origin (the best
+    // correlation within 20 pixels).
+    auto placeOf = [&](int tx) {
+        int px = tx - ox, py = H / 2;
+        POINT best = {0, 0};
+        double top = -2;
+        for (int dy = -20; dy <= 20; dy++)
+            for (int dx = -20; dx <= 20; dx++) {
+                double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+                for (int y = 0; y < 48; y++)
+                    for (int x = 0; x < 48; x++) {
+                        double a = grey(px + x, py + y), b = truth(tx + dx + x, py + oy + dy + y);
+                        sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b;
+                    }
+                double n = 48 * 48, c = (sab - sa * sb / n) / sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+                if (c > top)
+                    top = c, best = {dx, dy};
+            }
+        EXPECT_GT(top, 0.9) << tx;
+        return best;
+    };
+    // Each cut's own part, and both sides of each seam.
+    std::vector<POINT> at;
+    for (int tx : {1300, 3200, 3420, 4600, 5810, 6030, 8000})
+        if (tx - ox >= 0 && tx - ox + 48 <= W)
+            at.push_back(placeOf(tx));
+    ASSERT_EQ(at.size(), 7u) << "the saved picture is " << W << " x " << H;
+    for (size_t i = 1; i < at.size(); i++)
+        EXPECT_LE(hypot(at[i].x - at[0].x, at[i].y - at[0].y), 1.0)
+            << "patch " << i << " off by (" << at[i].x - at[0].x << ", " << at[i].y - at[0].y << ")";
+}
+
+// ---- the VR movie writer ---------------------------------------------------------------
+
+// A bottom-up 24-bit bitmap file of width x height with a pattern that
+// differs from strip to strip.
+std::string WriteBitmap(const std::string& name, int width, int height)
+{
+    return WritePixels(OutFile(name), width, height, [&](int x, int y) {
+        return (DWORD)(x * 255 / std::max(width - 1, 1)) | (DWORD)(y * 255 / std::max(height - 1, 1)) << 8 |
+               (DWORD)((x / 40 + y / 40) % 2 ? 200 : 40) << 16;
+    });
 }
 
 // Counts the writer's progress messages and cancels at a given one.

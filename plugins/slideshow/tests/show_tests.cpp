@@ -254,6 +254,119 @@ TEST_F(Show, DragReorders)
     EXPECT_EQ(b->nStripX, 15);
 }
 
+// Fifty slides scrolled through the skinned bar (arrows, track, thumb) and
+// the wheel: 47 pixels a line, 141 a page, always within the range.
+TEST_F(Show, FiftySlidesScrollByTheBarAndTheWheel)
+{
+    // As the preview pane makes it.
+    board->SetFrameStyle(0x20000002);
+    board->SetInternalColor(RGB(0, 0, 0));
+    board->KemScrollBarSetRange(SB_HORZ, 0, 0, FALSE);
+    board->KemScrollBarSetPos(SB_HORZ, 0, FALSE);
+    board->KemScrollBarEnable(SB_HORZ, ESB_ENABLE_BOTH);
+    board->KemScrollBarShow(SB_HORZ, TRUE);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(board->AddSlide(Fixture("tiny.jpg").c_str())) << i;
+    CRect client;
+    board->GetClientRect(&client);
+    const int max = 15 + 95 * 49 - client.Width() + 95;
+    CKemScrollBar* bar = board->GetBar(SB_HORZ);
+    ASSERT_TRUE(bar && bar->IsShown());
+    auto barPos = [&] {
+        SCROLLINFO si = {sizeof si, SIF_ALL};
+        board->KemScrollBarGetInfo(SB_HORZ, &si);
+        EXPECT_EQ(si.nMin, 0);
+        EXPECT_EQ(si.nMax, max);
+        return si.nPos;
+    };
+    // The last added is current and in view.
+    EXPECT_EQ(board->GetScrollPos(), max);
+    EXPECT_EQ(barPos(), max);
+    board->SetCurrent(0);
+    EXPECT_EQ(board->GetScrollPos(), 0);
+    EXPECT_EQ(barPos(), 0);
+
+    auto press = [&](int part, int dx) {
+        RECT r;
+        EXPECT_TRUE(bar->GetPartRect(part, &r));
+        POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        bar->OnPress(at);
+        POINT to = {at.x + dx, at.y};
+        CRect w;
+        board->GetWindowRect(&w);
+        CPoint c(w.left + to.x, w.top + to.y);
+        board->ScreenToClient(&c);
+        board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        board->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+    };
+    press(1, 0);   // the right arrow
+    EXPECT_EQ(board->GetScrollPos(), 47);
+    press(0, 0);   // the left arrow, and once more at the start
+    press(0, 0);
+    EXPECT_EQ(board->GetScrollPos(), 0);
+    RECT thumb, track;
+    ASSERT_TRUE(bar->GetPartRect(4, &thumb));
+    ASSERT_TRUE(bar->GetPartRect(5, &track));
+    {
+        // The track after the thumb: a page.
+        POINT at = {(thumb.right + track.right) / 2, (track.top + track.bottom) / 2};
+        bar->OnPress(at);
+        board->SendMessage(WM_LBUTTONUP, 0, 0);
+    }
+    EXPECT_EQ(board->GetScrollPos(), 141);
+    EXPECT_EQ(barPos(), 141);
+    // The thumb dragged to the far end and half back.
+    int room = (track.right - track.left) - (thumb.right - thumb.left);
+    ASSERT_GT(room, 0);
+    ASSERT_TRUE(bar->GetPartRect(4, &thumb));
+    POINT at = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    bar->OnPress(at);
+    CRect w;
+    board->GetWindowRect(&w);
+    auto moveTo = [&](int x) {
+        CPoint c(w.left + x, w.top + at.y);
+        board->ScreenToClient(&c);
+        board->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+    };
+    moveTo(at.x + room + 50);
+    EXPECT_EQ(board->GetScrollPos(), max);
+    moveTo(at.x + room / 2);
+    EXPECT_NEAR(board->GetScrollPos(), 141 + (max + 1) / 2, max / room + 2);
+    board->SendMessage(WM_LBUTTONUP, 0, 0);
+    int tracked = board->GetScrollPos();
+    EXPECT_EQ(barPos(), tracked);
+    // A click now hits the slide that is shown there.
+    int first = (tracked - 15 + 94) / 95;
+    int x = 15 + 95 * first - tracked + 40;
+    board->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 30));
+    board->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 30));
+    EXPECT_EQ(board->GetCurrentIndex(), first);
+    EXPECT_EQ(board->GetScrollPos(), tracked);
+
+    // The wheel: three lines a notch, toward the user to the right.
+    board->SetCurrent(0);
+    board->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), 0);
+    EXPECT_EQ(board->GetScrollPos(), 141);
+    board->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    board->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(board->GetScrollPos(), 0);
+    EXPECT_EQ(barPos(), 0);
+    // Other codes do nothing; the range end holds.
+    board->SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(board->GetScrollPos(), 0);
+    for (int i = 0; i < 40; ++i)
+        board->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(board->GetScrollPos(), max);
+    // A resize puts the position back to 0, the range from the new width.
+    board->SetWindowPos(nullptr, 0, 0, 400, 115, SWP_NOMOVE | SWP_NOZORDER);
+    board->GetClientRect(&client);
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    board->KemScrollBarGetInfo(SB_HORZ, &si);
+    EXPECT_EQ(si.nMax, 15 + 95 * 49 - client.Width() + 95);
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_EQ(board->GetScrollPos(), 0);
+}
+
 // The duration edits keep their numbers in range while typing and on leaving.
 TEST_F(Show, RangeSpinEdit)
 {

@@ -96,7 +96,10 @@ def cylinder_set(folder, count, w, h, hfov, step, seed):
     write_ppm(truth_ppm, truth)
     truth_tif = truth_ppm   # nona reads the portable pixmap itself
     first = -step * (count - 1) / 2
-    lines = ["mode cyl", f"focal {21.6 / math.tan(a)!r}"]
+    # The 35 mm equivalent by its definition: the frame's 21.6 mm half
+    # diagonal over the shot's half diagonal, times the focal length in
+    # pixels.
+    lines = ["mode cyl", f"focal {21.6 * F / (math.hypot(w, h) / 2)!r}"]
     for k in range(count):
         yaw = first + k * step
         pto = os.path.join(folder, f".shot_{k}.pto")

@@ -7,6 +7,9 @@
 #   run_compare.sh [build folder] --bench  eight 12-megapixel shots of a
 #                                          cylinder: times from files to the
 #                                          full-size render, both stitchers
+#   run_compare.sh [build folder] --truth  the ground-truth landscape of the
+#                                          suite's test: time, PSNR and the
+#                                          largest step, both stitchers
 # Run by hand after a build; the sets go to <build>/tests/panorama/sets.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,7 +27,7 @@ mkdir -p "$sets"
 pipeline() {
   local dir=$1 fov=1 proj=0 photometric=
   [ -f "$dir/lens.txt" ] && fov=$(cat "$dir/lens.txt") && proj=1
-  [ "$(basename "$dir")" = off ] && photometric=-m
+  [ "$(basename "$dir")" = off ] || [ "$(basename "$dir")" = truth ] && photometric=-m
   local work=$dir/.pipe
   rm -rf "$work"; mkdir -p "$work"
   local start; start=$(date +%s.%N)
@@ -60,6 +63,24 @@ EOF
 
 # Wine sees the build folder as drive Y:.
 winpath() { echo "Y:${1#$build}" | tr / '\\'; }
+
+if [ "$bench" = --truth ]; then
+  dir=$sets/truth
+  $python "$here/../make_truth_scene.py" "$dir"
+  for f in "$dir"/shot_*.bmp; do convert "$f" "${f%.bmp}.tif"; done
+  # The shots' lens: 800 pixels across at F = 600; a cylinder out.
+  $python -c 'import math; print(round(2 * math.degrees(math.atan(400 / 600)), 4))' > "$dir/lens.txt"
+  echo "== engine, from the files to the full-size render"
+  start=$(date +%s.%N)
+  (cd "$build/tests/panorama" && "$src/tools/wine-exec" "$build" ./stitch_compare.exe "$(winpath "$dir")")
+  echo "engine seconds (with Wine's start): $(echo "$(date +%s.%N) - $start" | bc)"
+  echo "== pipeline, same shots"
+  echo "pipeline seconds: $(pipeline "$dir")"
+  echo "== both against the landscape"
+  echo "engine:"; $python "$here/../check_ground_truth.py" "$dir" || true
+  echo "pipeline:"; $python "$here/../check_ground_truth.py" "$dir" "$dir/pipe.tif" || true
+  exit 0
+fi
 
 if [ "$bench" = --bench ]; then
   [ -f "$sets/big/set.txt" ] || $python "$here/make_sets.py" "$sets" --big

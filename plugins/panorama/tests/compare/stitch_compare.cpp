@@ -1,7 +1,8 @@
 // Runs the headless stitch engine on a set of shots whose true places are
 // known (made by make_sets.py) and prints, per set, the alignment error in
 // output pixels and the seam error against the true picture; writes the
-// full-size panorama as ours.bmp beside the shots. With "bench" it times a
+// full-size panorama as ours.bmp beside the shots and its place in the true
+// picture as ours.txt. With "bench" it times a
 // set from files to the full-size render instead.
 //
 //   stitch_compare <set folder> ...
@@ -218,6 +219,8 @@ Result Run(Set& s, bool writeOutput)
     canvas.m_dFocalLength = s.focal;
     if (s.mode == "cyl")
         canvas.ApplyCylindrical();
+    // As the save does: the preview's placements refined at full size.
+    canvas.RefinePlacements((int)ceil(factor) + 2);
     canvas.CompensateExposure(nullptr);
     canvas.SetBlendWidth((int)lround(8 * factor));
     CSthRect area = canvas.m_pList->GetMinimumInclusionArea();
@@ -241,8 +244,14 @@ Result Run(Set& s, bool writeOutput)
         rows.push_back({top, bottom});
     }
     r.seam = SeamError(s, pano, tx, ty, seams, rows);
-    if (writeOutput)
+    if (writeOutput) {
         WriteBmp(s.folder + "\\ours.bmp", pano);
+        // Where ours.bmp lies in the truth picture, for a check from outside.
+        if (FILE* f = fopen((s.folder + "\\ours.txt").c_str(), "w")) {
+            fprintf(f, "offset %.3f %.3f\n", tx, ty);
+            fclose(f);
+        }
+    }
     pano->Release();
     canvas.RemoveAll();
     r.ok = true;
