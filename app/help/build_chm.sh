@@ -18,6 +18,12 @@ chmcmd=$(command -v chmcmd) || { echo "chmcmd not found (Debian's fp-utils)" >&2
 chmcmd=$(readlink -f "$chmcmd")
 hhp=$(cd "$project" && ls *.hhp)
 
+# /usr is bound into the copy only inside the compiler's own namespace; never
+# clear a folder that has it bound here.
+if mountpoint -q "$work/root/usr" 2>/dev/null; then
+  echo "$work/root/usr is a mount point; not clearing $work" >&2
+  exit 1
+fi
 rm -rf "$work"
 mkdir -p "$work/root/usr"
 cp -r "$project"/. "$work/root/"
