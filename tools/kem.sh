@@ -38,6 +38,9 @@ PACKAGES=(
   # The HTML album's pages are parsed by html5lib and tidy and shown by a
   # headless browser.
   python3-html5lib tidy chromium
+  # The help file is compiled with chmcmd and read back by the system
+  # Python's chm module.
+  fp-utils python3-chm
 )
 
 # The 32-bit build needs the i686 cross compiler.
