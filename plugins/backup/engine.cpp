@@ -515,11 +515,12 @@ BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, F
         CloseHandle(in);
         return FALSE;
     }
-    FILETIME created, accessed;
+    BY_HANDLE_FILE_INFORMATION from;
     BOOL ok = CopyFileData(in, out, COPY_TO_END, error, COPY_STEP_FILES) == FILE_COPY_DONE;
-    if (ok && GetFileTime(in, &created, &accessed, written)) {
+    if (ok && GetFileInformationByHandle(in, &from)) {
         *timed = TRUE;
-        SetFileTime(out, &created, &accessed, written);
+        *written = from.ftLastWriteTime;
+        SetFileTime(out, &from.ftCreationTime, &from.ftLastAccessTime, &from.ftLastWriteTime);
     }
     CloseHandle(in);
     if (ok) {
@@ -533,6 +534,13 @@ BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, F
              SetFileInformationByHandle(out, FileRenameInfo, rename, (DWORD)info.size());
         if (!ok)
             *error = GetLastError();
+    }
+    // A read-only source gives a read-only copy, as the system's copy does
+    // (times left as they are).
+    if (ok && *timed && (from.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO basic = {};
+        basic.FileAttributes = from.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic);
     }
     CloseHandle(out);
     if (ok)

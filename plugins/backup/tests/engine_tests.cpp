@@ -345,6 +345,7 @@ TEST_F(Engine, UnchangedFilesAreNeitherOpenedNorCopied)
     ASSERT_TRUE(engine.RecordBackup(P("src\\kept.jpg").c_str()));
     ASSERT_TRUE(engine.RecordBackup(P("src\\changed.jpg").c_str()));
     Touch("src\\changed.jpg", 5);
+    SetFileAttributesA(P("src\\noextension").c_str(), FILE_ATTRIBUTE_READONLY);
     HANDLE held = CreateFileA(P("src\\kept.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     engine.SetDifferencesOnly(TRUE);
@@ -359,6 +360,11 @@ TEST_F(Engine, UnchangedFilesAreNeitherOpenedNorCopied)
     EXPECT_EQ(Read(P("out\\D#1\\changed.jpg")), Bytes('j', 200));
     EXPECT_EQ(Read(P("out\\D#1\\noextension")), Bytes('j', 300));
     EXPECT_EQ(Read(P("out\\D#1\\kept.jpg")), "<missing>");
+    // A read-only source, a read-only copy.
+    EXPECT_TRUE(GetFileAttributesA(P("out\\D#1\\noextension").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(GetFileAttributesA(P("out\\D#1\\changed.jpg").c_str()) & FILE_ATTRIBUTE_READONLY);
+    for (const char* f : {"src\\noextension", "out\\D#1\\noextension"})
+        SetFileAttributesA(P(f).c_str(), FILE_ATTRIBUTE_NORMAL);
     CloseHandle(held);
 
     Touch("src\\changed.jpg", 5);
