@@ -576,10 +576,11 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     bool failed = false;
     m_dwError = 0;
     m_bErrorShown = FALSE;
-    // The window is updated and its messages dispatched every few tens of
-    // milliseconds rather than for every file: painting the dialog for each
-    // of thousands of small files would cost more than copying them.
-    const DWORD kUiPeriod = 40;
+    // The window is updated and its messages dispatched ten times a second
+    // rather than for every file: painting the dialog for each of thousands
+    // of small files would cost more than copying them, and even 25 updates
+    // a second took a tenth of a backup of camera files.
+    const DWORD kUiPeriod = 100;
     DWORD lastUi = GetTickCount() - kUiPeriod;
     auto uiDue = [&] { return GetTickCount() - lastUi >= kUiPeriod; };
     // The destination's readiness and free space, asked of the system
