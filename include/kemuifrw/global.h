@@ -30,6 +30,9 @@ KEMUIFRW_API BOOL KemIsDriveReady(CString path);
 // temporary names it takes folders of any length a path may have (a folder
 // of double-byte names passes 260 bytes well before 260 characters).
 KEMUIFRW_API BOOL KemCreateTempFileIn(const CString& folder, const char* prefix, CString& path);
+// The same file left open with `access` (and no sharing), for a writer
+// that would only open it again; INVALID_HANDLE_VALUE on failure.
+KEMUIFRW_API HANDLE KemOpenTempFileIn(const CString& folder, const char* prefix, DWORD access, CString& path);
 
 // A picture with a sound of the same title beside it (".wav").
 KEMUIFRW_API BOOL KemImageHasLinkSound(const char* imagePath);

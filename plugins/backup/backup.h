@@ -102,6 +102,8 @@ public:
     CBackupAlbumTree& GetAlbumTree() { return m_wndAlbumTree; }
     CBackupFolderTree& GetFolderTree() { return m_wndFolderTree; }
     CString GetLabelText(int index) const;   // count and size labels, 0 to 7
+    CKemCheckButton& GetDifferencesBox() { return m_wndDifferences; }
+    CKemAlbumTabCtrl& GetTab() { return m_wndTab; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -143,6 +145,9 @@ protected:
     void OnCountDone(unsigned generation);
     void StopThread();
     void CloseThreadHandles();
+    // The controls that read or change what is counted: off while a count
+    // fills the engine.
+    void EnableSelection(BOOL enable);
     void Snapshot(CKemHierarchyCtrl::CNode* parent, std::vector<CString>& folders);
     static unsigned __stdcall CountThread(void* param);
 };

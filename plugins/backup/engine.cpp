@@ -8,6 +8,7 @@
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/global.h>
+#include <fnputil.h>
 #include <cstring>
 
 namespace {
@@ -66,20 +67,6 @@ BOOL StampOf(const CString& path, CString& stamp)
 BOOL RootOf(const CString& path, char* root)
 {
     return KemPathStripToRoot(path.GetLength() < MAX_PATH ? path : path.Left(MAX_PATH - 1), root);
-}
-
-// Dispatches what is pending for about `ms` milliseconds.
-void PumpFor(DWORD ms)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    } while (GetTickCount() - start < ms);
 }
 
 } // namespace
@@ -170,6 +157,22 @@ BOOL CBackupProgressDlg::OnInitDialog()
     return result;
 }
 
+void CBackupProgressDlg::CloseAfter(UINT ms)
+{
+    if (!m_hWnd || !::SetTimer(m_hWnd, kCloseTimer, ms, nullptr))
+        DestroyWindow();
+}
+
+LRESULT CBackupProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kCloseTimer) {
+        ::KillTimer(m_hWnd, kCloseTimer);
+        DestroyWindow();
+        return 0;
+    }
+    return CKemProgressDlg::WindowProc(message, wParam, lParam);
+}
+
 CFileTimeStamp::CFileTimeStamp(const FILETIME& utc) : m_time(utc), m_local(), m_bValid(FALSE)
 {
     SYSTEMTIME u;
@@ -189,7 +192,7 @@ BOOL CFileTimeStamp::Format(CString& text) const
 // ---- CBackupEngine ----------------------------------------------------------
 
 CBackupEngine::CBackupEngine(CBackupEngineOwner* owner)
-    : m_pOwner(owner), m_bDifferencesOnly(0), m_pSupervisor(CPlgSupervisor::GetInstance())
+    : m_pOwner(owner), m_bDifferencesOnly(0), m_pSupervisor(CPlgSupervisor::GetInstance()), m_pProgress(nullptr)
 {
     m_pSupervisor->InitPluginManager();
     KemGetFolderPath(KEM_FOLDER_CALENDAR, m_strCalendarRoot);
@@ -198,6 +201,7 @@ CBackupEngine::CBackupEngine(CBackupEngineOwner* owner)
 
 CBackupEngine::~CBackupEngine()
 {
+    CloseProgress();
     if (m_pSupervisor)
         m_pSupervisor->Release();
 }
@@ -263,18 +267,29 @@ BOOL CBackupEngine::AddFolder(CString folder, BOOL albumsOnly)
     if (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == '\\' &&
         !IsDBCSLeadByte((BYTE)folder[folder.GetLength() - 2]))
         folder = folder.Left(folder.GetLength() - 1);
+    // One listing of the folder: its subfolders, and its files with the
+    // sizes and times the listing brings (no file is opened for them).
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA(folder + "\\*.*", &fd);
     if (find == INVALID_HANDLE_VALUE)
         return TRUE;
     std::vector<CString> subfolders;
-    bool anyFile = false;
+    std::vector<ListedFile> files;
+    const DWORD skip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, ".."))
                 subfolders.push_back(folder + "\\" + fd.cFileName);
-        } else {
-            anyFile = true;
+            continue;
+        }
+        const char* dot = strrchr(fd.cFileName, '.');
+        bool thm = dot && (strcmp(dot, ".thm") == 0 || strcmp(dot, ".THM") == 0);
+        if (!(fd.dwFileAttributes & skip) && !thm) {
+            ListedFile file;
+            file.name = fd.cFileName;
+            file.size = ((ULONGLONG)fd.nFileSizeHigh << 32) | fd.nFileSizeLow;
+            file.time = fd.ftLastWriteTime;
+            files.push_back(file);
         }
     } while (FindNextFileA(find, &fd));
     FindClose(find);
@@ -283,56 +298,55 @@ BOOL CBackupEngine::AddFolder(CString folder, BOOL albumsOnly)
             return FALSE;
     if (albumsOnly && KemGetAlbumType(folder) != KEM_ALBUMTYPE_ALBUM)
         return TRUE;
-    if (!anyFile)
+    if (files.empty())
         return !Stopped();
     RecordMap records;
     ReadRecords(folder, records);
-    return CollectFiles(folder, records);
+    return CollectFiles(folder, files, records);
 }
 
-BOOL CBackupEngine::CollectFiles(const CString& folder, const RecordMap& records)
+BOOL CBackupEngine::CollectFiles(const CString& folder, const std::vector<ListedFile>& files,
+                                 const RecordMap& records)
 {
     CMediaImportPlgMgr* import = m_pSupervisor->GetMediaImportPlgMgrPtr(INFINITE);
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA(folder + "\\*.*", &fd);
-    if (find == INVALID_HANDLE_VALUE)
-        return !Stopped();
-    BOOL result = TRUE;
-    do {
-        const DWORD skip = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-        const char* dot = strrchr(fd.cFileName, '.');
-        bool thm = dot && (strcmp(dot, ".thm") == 0 || strcmp(dot, ".THM") == 0);
-        if (!(fd.dwFileAttributes & skip) && !thm) {
-            CString path = folder + "\\" + fd.cFileName;
-            DWORD kind = import ? import->IsSupported(7, path, nullptr, 0) : 0;
-            if (kind == BACKUP_KIND_IMAGE || kind == BACKUP_KIND_MOVIE || kind == BACKUP_KIND_SOUND) {
-                CBackupItem item;
-                item.strPath = path;
-                item.nSize = ((ULONGLONG)fd.nFileSizeHigh << 32) | fd.nFileSizeLow;
-                item.nKind = (int)kind;
-                // The time of the folder's listing: the import plug-ins have
-                // just opened the file, so it need not be opened again.
-                item.bBackedUp = IsUnchangedIn(path, records, &fd.ftLastWriteTime);
-                if (!item.bBackedUp) {
-                    ++m_nChangedCount;
-                    m_nChangedTotal += item.nSize;
-                    if (item.nSize > m_nLargestChanged)
-                        m_nLargestChanged = item.nSize;
-                }
-                ++m_nCount;
-                m_nTotal += item.nSize;
-                if (item.nSize > m_nLargest)
-                    m_nLargest = item.nSize;
-                m_items.push_back(item);
+    if (Stopped())
+        return FALSE;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const ListedFile& file = files[i];
+        CString path = folder + "\\" + file.name;
+        // The kind by the extension, which the import plug-ins list; only a
+        // file whose extension none of them knows is opened to be looked
+        // at (a picture saved without its extension).
+        DWORD kind = 0;
+        if (import) {
+            kind = import->IsSupported(7 | PLGMEDIA_BYEXTENSION, path, nullptr, 0);
+            if (!kind)
+                kind = import->IsSupported(7, path, nullptr, 0);
+        }
+        if (kind == BACKUP_KIND_IMAGE || kind == BACKUP_KIND_MOVIE || kind == BACKUP_KIND_SOUND) {
+            CBackupItem item;
+            item.strPath = path;
+            item.nSize = file.size;
+            item.nKind = (int)kind;
+            item.bBackedUp = IsUnchangedIn(path, records, &file.time);
+            if (!item.bBackedUp) {
+                ++m_nChangedCount;
+                m_nChangedTotal += item.nSize;
+                if (item.nSize > m_nLargestChanged)
+                    m_nLargestChanged = item.nSize;
             }
+            ++m_nCount;
+            m_nTotal += item.nSize;
+            if (item.nSize > m_nLargest)
+                m_nLargest = item.nSize;
+            m_items.push_back(item);
         }
-        if (Stopped()) {
-            result = FALSE;
-            break;
-        }
-    } while (FindNextFileA(find, &fd));
-    FindClose(find);
-    return result;
+        // The stop flag after each file; whether the owner's window is
+        // still there (a question to the system) every few hundred.
+        if (m_pOwner && (m_pOwner->IsStopped() || (i % 256 == 255 && Stopped())))
+            return FALSE;
+    }
+    return !Stopped();
 }
 
 BOOL CBackupEngine::GetKindTotals(int kind, int* count, ULONGLONG* size) const
@@ -445,8 +459,15 @@ CString CBackupEngine::MakeDestinationPath(const CString& source, const CString&
         int skip = r.GetLength();
         destination += part + (source.GetLength() > skip ? source.Mid(skip) : CString());
     }
-    if (!CreateFolderPath(FolderOf(destination)))
+    // The folder made last is not asked for again: files come folder by
+    // folder.
+    CString folder = FolderOf(destination);
+    if (!m_strMadeFolder.IsEmpty() && lstrcmpiA(folder, m_strMadeFolder) == 0)
+        return destination;
+    m_strMadeFolder.Empty();
+    if (!CreateFolderPath(folder))
         return CString();
+    m_strMadeFolder = folder;
     return destination;
 }
 
@@ -472,17 +493,58 @@ BOOL CBackupEngine::FlushRecords()
 
 // Copies to a temporary name in the destination's folder and renames it
 // when complete, so a failure or a kill never leaves a short file under
-// the final name.
-BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, DWORD* error)
+// the final name. The source is opened once: its data, its time for the
+// record (`written`, null when it cannot be read) and the copy's times come
+// from that handle; the copy is renamed through its own handle.
+BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, FILETIME* written, BOOL* timed,
+                            DWORD* error)
 {
-    CString temp;
-    if (!KemCreateTempFileIn(FolderOf(destination), "kbk", temp)) {
+    *timed = FALSE;
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
+        if (!*error)
+            *error = ERROR_FILE_NOT_FOUND;
         return FALSE;
     }
-    if (CopyFileA(source, temp, FALSE) && MoveFileExA(temp, destination, MOVEFILE_REPLACE_EXISTING))
+    CString temp;
+    HANDLE out = KemOpenTempFileIn(FolderOf(destination), "kbk", GENERIC_WRITE | DELETE, temp);
+    if (out == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        CloseHandle(in);
+        return FALSE;
+    }
+    BY_HANDLE_FILE_INFORMATION from;
+    BOOL ok = CopyFileData(in, out, COPY_TO_END, error, COPY_STEP_FILES) == FILE_COPY_DONE;
+    if (ok && GetFileInformationByHandle(in, &from)) {
+        *timed = TRUE;
+        *written = from.ftLastWriteTime;
+        SetFileTime(out, &from.ftCreationTime, &from.ftLastAccessTime, &from.ftLastWriteTime);
+    }
+    CloseHandle(in);
+    if (ok) {
+        int wide = MultiByteToWideChar(CP_ACP, 0, destination, -1, nullptr, 0);
+        std::vector<BYTE> info(sizeof(FILE_RENAME_INFO) + (wide > 0 ? wide : 1) * sizeof(WCHAR));
+        auto* rename = (FILE_RENAME_INFO*)info.data();
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = (DWORD)(wide - 1) * sizeof(WCHAR);
+        ok = wide > 0 && MultiByteToWideChar(CP_ACP, 0, destination, -1, rename->FileName, wide) == wide &&
+             SetFileInformationByHandle(out, FileRenameInfo, rename, (DWORD)info.size());
+        if (!ok)
+            *error = GetLastError();
+    }
+    // A read-only source gives a read-only copy, as the system's copy does
+    // (times left as they are).
+    if (ok && *timed && (from.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO basic = {};
+        basic.FileAttributes = from.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+        SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic);
+    }
+    CloseHandle(out);
+    if (ok)
         return TRUE;
-    *error = GetLastError();
     if (!*error)
         *error = ERROR_WRITE_FAULT;
     DeleteFileA(temp);
@@ -495,7 +557,10 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     if (total == 0 || !volume)
         return FALSE;
     CWnd* owner = m_pOwner ? m_pOwner->GetOwnerWnd() : nullptr;
-    CBackupProgressDlg dlg(BackupText(20037));
+    CloseProgress();
+    m_strMadeFolder.Empty();
+    m_pProgress = new CBackupProgressDlg(BackupText(20037));
+    CBackupProgressDlg& dlg = *m_pProgress;
     dlg.Create(owner);
     dlg.SetRange(0, total);
     dlg.SetPos(0);
@@ -511,10 +576,11 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     bool failed = false;
     m_dwError = 0;
     m_bErrorShown = FALSE;
-    // The window is updated and its messages dispatched every few tens of
-    // milliseconds rather than for every file: painting the dialog for each
-    // of thousands of small files would cost more than copying them.
-    const DWORD kUiPeriod = 40;
+    // The window is updated and its messages dispatched ten times a second
+    // rather than for every file: painting the dialog for each of thousands
+    // of small files would cost more than copying them, and even 25 updates
+    // a second took a tenth of a backup of camera files.
+    const DWORD kUiPeriod = 100;
     DWORD lastUi = GetTickCount() - kUiPeriod;
     auto uiDue = [&] { return GetTickCount() - lastUi >= kUiPeriod; };
     // The destination's readiness and free space, asked of the system
@@ -596,6 +662,7 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
             // A new medium, or one taken out and put back, may lack the
             // volume's folders: the path is made again.
             if (asked || (replaced && !m_bDivision)) {
+                m_strMadeFolder.Empty();
                 if (replaced && !m_bDivision)
                     target = s + 1;
                 destination = MakeDestinationPath(item.strPath, prefix, base, target);
@@ -605,9 +672,9 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
                 }
             }
             FILETIME time;
-            BOOL timed = ReadWriteTime(item.strPath, &time);
+            BOOL timed = FALSE;
             DWORD error = 0;
-            if (CopyOne(item.strPath, destination, &error)) {
+            if (CopyOne(item.strPath, destination, &time, &timed, &error)) {
                 copied = true;
                 CString stamp;
                 if (timed && CFileTimeStamp(time).Format(stamp))
@@ -628,6 +695,18 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
                 char root[MAX_PATH];
                 if (checkValid && (!RootOf(destination, root) || !KemIsDriveReady(root))) {
                     checkValid = false;
+                    m_strMadeFolder.Empty();
+                    continue;
+                }
+                // A folder made earlier in the run and taken away since is
+                // made again, once.
+                if (error == ERROR_PATH_NOT_FOUND && !m_strMadeFolder.IsEmpty()) {
+                    m_strMadeFolder.Empty();
+                    destination = MakeDestinationPath(item.strPath, prefix, base, target);
+                    if (destination.IsEmpty()) {
+                        failed = true;
+                        break;
+                    }
                     continue;
                 }
                 m_dwError = error;
@@ -639,7 +718,9 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
         }
         if (failed || cancel)
             break;
-        dlg.StepIt();
+        // The bar is moved with the window's other updates.
+        if (ui || number == total)
+            dlg.SetPos(number);
         ++number;
         if (ui) {
             lastUi = GetTickCount();
@@ -650,13 +731,25 @@ BOOL CBackupEngine::CopyFiles(const CString& prefix, const CString& base, int* v
     FlushRecords();
     *volume = lastWritten;
     if (failed) {
-        dlg.DestroyWindow();
+        CloseProgress();
         if (!m_dwError)
             m_dwError = GetLastError();
         SetLastError(m_dwError);
         return FALSE;
     }
-    PumpFor(500);
-    dlg.DestroyWindow();
+    // The finished bar stays in sight for half a second, while the caller
+    // goes on: the dialog closes itself.
+    dlg.Pump();
+    dlg.CloseAfter(500);
     return result;
+}
+
+void CBackupEngine::CloseProgress()
+{
+    if (!m_pProgress)
+        return;
+    if (m_pProgress->m_hWnd)
+        m_pProgress->DestroyWindow();
+    delete m_pProgress;
+    m_pProgress = nullptr;
 }

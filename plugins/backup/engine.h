@@ -33,6 +33,13 @@ public:
     explicit CBackupProgressDlg(const char* title) : CKemProgressDlg(title) {}
     BOOL OnInitDialog() override;
     void Pump() { PumpMessages(); }
+    // Destroys the window `ms` milliseconds from now (at once when no
+    // timer can be had); the object stays for its owner to delete.
+    void CloseAfter(UINT ms);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    enum { kCloseTimer = 1 };
 };
 
 // A file time with the local date and time made from it.
@@ -121,17 +128,27 @@ private:
     BOOL m_bErrorShown;
     class CPlgSupervisor* m_pSupervisor;
     CString m_strCalendarRoot;
+    CString m_strMadeFolder;   // made by this run's last destination path
+    CBackupProgressDlg* m_pProgress;   // the last run's, closing itself
     Record m_pending;     // records of the copy run not yet written
 
+    // A file of a folder's listing.
+    struct ListedFile {
+        CString name;
+        ULONGLONG size;
+        FILETIME time;
+    };
+
     BOOL Stopped();
-    BOOL CollectFiles(const CString& folder, const RecordMap& records);
+    void CloseProgress();
+    BOOL CollectFiles(const CString& folder, const std::vector<ListedFile>& files, const RecordMap& records);
     // With `listed`, the time of the file's folder listing is compared;
     // without, the file is opened for it.
     BOOL IsUnchangedIn(const CString& path, const RecordMap& records, const FILETIME* listed = nullptr);
     static void ReadRecords(const CString& folder, RecordMap& records);
     BOOL AddPendingRecord(const CString& path, const CString& stamp);
     BOOL FlushRecords();
-    BOOL CopyOne(const CString& source, const CString& destination, DWORD* error);
+    BOOL CopyOne(const CString& source, const CString& destination, FILETIME* written, BOOL* timed, DWORD* error);
 };
 
 // Whether `path` lies in `folder` (a whole-component prefix, ignoring

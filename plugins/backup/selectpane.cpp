@@ -264,7 +264,9 @@ void CBackupSelectPane::SetView(int view)
 void CBackupSelectPane::ShowCounts()
 {
     CBackupEngine* engine = GetEngine();
-    if (!engine || !m_hWnd)
+    // A running count is still filling the engine: its counts are shown
+    // when it ends.
+    if (!engine || !m_hWnd || m_hThread)
         return;
     static const int kinds[3] = {BACKUP_KIND_IMAGE, BACKUP_KIND_MOVIE, BACKUP_KIND_SOUND};
     int totalCount = 0;
@@ -384,6 +386,14 @@ void CBackupSelectPane::StopThread()
     CloseThreadHandles();
 }
 
+void CBackupSelectPane::EnableSelection(BOOL enable)
+{
+    if (m_wndDifferences.m_hWnd)
+        m_wndDifferences.EnableWindow(enable);
+    if (m_wndTab.m_hWnd)
+        m_wndTab.EnableWindow(enable);
+}
+
 void CBackupSelectPane::CloseThreadHandles()
 {
     ::CloseHandle(m_hThread);
@@ -425,7 +435,9 @@ void CBackupSelectPane::OnCount()
         m_dlgCount.Close();
         if (m_pSetting)
             m_pSetting->EnableBackup(TRUE);
+        return;
     }
+    EnableSelection(FALSE);
 }
 
 unsigned __stdcall CBackupSelectPane::CountThread(void* param)
@@ -452,6 +464,7 @@ void CBackupSelectPane::OnCountDone(unsigned generation)
     ::WaitForSingleObject(m_hDone, INFINITE);
     CloseThreadHandles();
     m_dlgCount.Close();
+    EnableSelection(TRUE);
     if (m_hWnd)
         ShowCounts();
     if (m_pSetting)
@@ -507,12 +520,17 @@ LRESULT CBackupSelectPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_dlgCount.Close();
             StopThread();
             GetEngine()->Reset();
+            EnableSelection(TRUE);
             ShowCounts();
             if (m_pSetting)
                 m_pSetting->EnableBackup(TRUE);
         }
         return 0;
     case WM_KEM_ALBUMTABCLICK:
+        // Refused while a count runs (the tab then keeps its look): the
+        // view's engine is being filled.
+        if (m_hThread)
+            return 1;
         SetView(m_nView == VIEW_ALBUMS ? VIEW_MEDIA : VIEW_ALBUMS);
         return 0;
     case WM_BACKUP_COUNTDONE:

@@ -155,7 +155,9 @@ void CBackupSettingPane::OnBrowse()
 
 void CBackupSettingPane::OnBackup()
 {
-    if (!m_pSelect)
+    // The button is off while a count fills the engine; a click that
+    // arrives all the same waits for the count's end.
+    if (!m_pSelect || m_pSelect->IsCounting())
         return;
     CBackupEngine* engine = m_pSelect->GetEngine();
     if (!engine || engine->GetCopyCount() == 0) {

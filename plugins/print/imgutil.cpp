@@ -693,8 +693,10 @@ bool DrawAsPostScript(HDC dc, const RECT& destination, const RECT& source, const
     RECT device = destination;
     if (!LPtoDP(dc, (POINT*)&device, 2))
         return false;
+    // Compressed where the JPEG library is at hand, else the samples.
     PostScriptImage image;
-    if (!EncodePostScriptImage(device, header, pixels, source, &image))
+    if (!EncodePostScriptJpeg(device, header, pixels, source, &image) &&
+        !EncodePostScriptImage(device, header, pixels, source, &image))
         return false;
     *result = SendPostScriptImage(dc, image) > 0 ? source.bottom - source.top : 0;
     return true;

@@ -33,6 +33,14 @@ struct PostScriptImage {
 BOOL EncodePostScriptImage(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& source,
                            PostScriptImage* out);
 
+// The same part as an image of JPEG data (DCT, full colour resolution),
+// in bands of rows encoded on a few threads: a tenth of the raw samples or
+// less for a photograph. False, with nothing made, where
+// EncodePostScriptImage refuses, or when the JPEG library beside this
+// module is missing or fails.
+BOOL EncodePostScriptJpeg(const RECT& device, const BITMAPINFO* header, const void* bits, const RECT& source,
+                          PostScriptImage* out);
+
 // Sends the image through the pass-through escape; the escape's result
 // (> 0 when all of it was taken).
 int SendPostScriptImage(HDC dc, const PostScriptImage& image);

@@ -62,10 +62,19 @@ BOOL KemIsDriveReady(CString path)
 
 BOOL KemCreateTempFileIn(const CString& folder, const char* prefix, CString& path)
 {
+    HANDLE h = KemOpenTempFileIn(folder, prefix, GENERIC_WRITE, path);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    CloseHandle(h);
+    return TRUE;
+}
+
+HANDLE KemOpenTempFileIn(const CString& folder, const char* prefix, DWORD access, CString& path)
+{
     CString base = folder;
     if (base.IsEmpty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
+        return INVALID_HANDLE_VALUE;
     }
     if (base.ReverseFind('\\') != base.GetLength() - 1)
         base += "\\";
@@ -75,20 +84,19 @@ BOOL KemCreateTempFileIn(const CString& folder, const char* prefix, CString& pat
     for (DWORD i = 0; i < 0x10000; ++i) {
         CString name;
         name.Format("%s%s%04X.tmp", (LPCSTR)base, (LPCSTR)start, (unsigned)((first + i) & 0xFFFF));
-        HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA(name, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
             path = name;
-            return TRUE;
+            return h;
         }
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             SetLastError(error);
-            return FALSE;
+            return INVALID_HANDLE_VALUE;
         }
     }
     SetLastError(ERROR_FILE_EXISTS);
-    return FALSE;
+    return INVALID_HANDLE_VALUE;
 }
 
 BOOL KemIsWebAddress(const char* address)

@@ -333,6 +333,53 @@ TEST_F(Engine, DifferencesOnlyCountsAndCopiesChangedFilesAndNumbersContinue)
     EXPECT_EQ(engine.GetCopySize(), 406u);
 }
 
+// Counting and a run of the differences only never open a file whose time
+// matches its record: one held open without any sharing is counted as
+// backed up and passed over. A changed one held so cannot be copied, and
+// a picture saved without an extension is still known by its content.
+TEST_F(Engine, UnchangedFilesAreNeitherOpenedNorCopied)
+{
+    File("src\\kept.jpg", 'j', 100);
+    File("src\\changed.jpg", 'j', 200);
+    File("src\\noextension", 'j', 300);
+    ASSERT_TRUE(engine.RecordBackup(P("src\\kept.jpg").c_str()));
+    ASSERT_TRUE(engine.RecordBackup(P("src\\changed.jpg").c_str()));
+    Touch("src\\changed.jpg", 5);
+    SetFileAttributesA(P("src\\noextension").c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE held = CreateFileA(P("src\\kept.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    engine.SetDifferencesOnly(TRUE);
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    std::vector<std::string> got = Collected();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"src\\changed.jpg", "src\\kept.jpg", "src\\noextension"}));
+    EXPECT_EQ(engine.GetCopyCount(), 2);
+    int volume = 1;
+    EXPECT_TRUE(engine.CopyFiles(P("src").c_str(), P("out\\D").c_str(), &volume));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Read(P("out\\D#1\\changed.jpg")), Bytes('j', 200));
+    EXPECT_EQ(Read(P("out\\D#1\\noextension")), Bytes('j', 300));
+    EXPECT_EQ(Read(P("out\\D#1\\kept.jpg")), "<missing>");
+    // A read-only source, a read-only copy.
+    EXPECT_TRUE(GetFileAttributesA(P("out\\D#1\\noextension").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(GetFileAttributesA(P("out\\D#1\\changed.jpg").c_str()) & FILE_ATTRIBUTE_READONLY);
+    for (const char* f : {"src\\noextension", "out\\D#1\\noextension"})
+        SetFileAttributesA(P(f).c_str(), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(held);
+
+    Touch("src\\changed.jpg", 5);
+    held = CreateFileA(P("src\\changed.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    engine.Reset();
+    ASSERT_TRUE(engine.AddFolder(P("src").c_str(), FALSE));
+    ASSERT_EQ(engine.GetCopyCount(), 1);
+    volume = 2;
+    EXPECT_FALSE(engine.CopyFiles(P("src").c_str(), P("out\\D").c_str(), &volume));
+    EXPECT_EQ(engine.GetLastErrorCode(), (DWORD)ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    CloseHandle(held);
+}
+
 TEST_F(Engine, ACopyErrorFailsTheRunAndHandsBackTheLastVolumeWritten)
 {
     File("src\\a.jpg", 'j');

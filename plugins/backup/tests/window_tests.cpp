@@ -721,5 +721,51 @@ TEST_F(Window, ACardPulledWhileCountedStopsTheCount)
     EXPECT_EQ(Total(), "1000 files");
 }
 
+// The controls clicked by messages while a count of 2,000 files runs: the
+// box, the tab and Backup are off, what arrives anyway reads nothing of the
+// engine being filled (run again with the heap checks, which fill freed
+// blocks), and the count ends whole with the box's last state.
+TEST_F(Window, ClicksWhileCountingReadNothingTheCountFills)
+{
+    std::string album = env.albums + "\\Big";
+    env.Folder(album, KEM_ALBUMTYPE_ALBUM);
+    for (int i = 1; i <= 2000; ++i)
+        Picture(album, "IMG_" + std::to_string(i) + ".jpg", 100);
+    Open();
+    CBackupAlbumTree& tree = select->GetAlbumTree();
+    auto* all = Root(tree);
+    ASSERT_TRUE(all);
+    HWND box = select->GetDifferencesBox().m_hWnd;
+    int rounds = 0;
+    for (int count = 0; count < 3; ++count) {
+        Tick(tree, all, count % 2 ? 0 : 1);
+        Tick(tree, all, 1);
+        ASSERT_TRUE(select->IsCounting());
+        while (select->IsCounting()) {
+            EXPECT_FALSE(select->GetDifferencesBox().IsWindowEnabled());
+            EXPECT_FALSE(select->GetTab().IsWindowEnabled());
+            EXPECT_FALSE(setting->m_wndStart.IsWindowEnabled());
+            select->GetDifferencesBox().SetCheck(rounds % 2);
+            select->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_DIFFERENCE, BN_CLICKED), (LPARAM)box);
+            EXPECT_EQ(select->SendMessage(WM_KEM_ALBUMTABCLICK), 1);
+            EXPECT_EQ(select->GetView(), (int)CBackupSelectPane::VIEW_ALBUMS);
+            select->ShowCounts();
+            Press();
+            EXPECT_TRUE(boxes.shown.empty());
+            ++rounds;
+            Pump(1);
+        }
+    }
+    EXPECT_GT(rounds, 3);
+    EXPECT_TRUE(select->GetDifferencesBox().IsWindowEnabled());
+    EXPECT_TRUE(select->GetTab().IsWindowEnabled());
+    select->GetDifferencesBox().SetCheck(0);
+    select->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_DIFFERENCE, BN_CLICKED), (LPARAM)box);
+    EXPECT_EQ(Total(), "2000 files");
+    // Once counted, the tab turns the view again.
+    EXPECT_EQ(select->SendMessage(WM_KEM_ALBUMTABCLICK), 0);
+    EXPECT_EQ(select->GetView(), (int)CBackupSelectPane::VIEW_MEDIA);
+}
+
 } // namespace
 

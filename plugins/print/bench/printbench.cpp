@@ -42,6 +42,12 @@ int main(int argc, char** argv)
     printf("adding the picture (decode, preview): %.0f ms\n", (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        // The wall clock at the start, for a script that waits for the
+        // spooler's document.
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULONGLONG t = ((ULONGLONG)now.dwHighDateTime << 32 | now.dwLowDateTime) / 10000 - 11644473600000ULL;
+        printf("print %d started at %llu ms after 1970\n", i + 1, t);
         QueryPerformanceCounter(&a);
         BOOL ok = frame.Print();
         QueryPerformanceCounter(&b);

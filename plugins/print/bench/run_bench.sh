@@ -7,31 +7,12 @@
 # so that both see the same load; the fastest and the median of each are
 # shown, with the machine's load before and after the rounds.
 # Usage: run_bench.sh BUILD_DIR [ROUNDS]   (after a build)
-set -uo pipefail
-BUILD=$(cd "$1" && pwd)
-ROUNDS=${2:-5}
-HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/../../../tools/wine-env.sh" "$BUILD"
-source "$HERE/../../../tools/bench-env.sh"
-source "$HERE/../../../tools/print-queue.sh"
-DIR="$BUILD/tests/hardcopy"
-PIC="$DIR/bench_12mp.jpg"
-if [ ! -f "$PIC" ]; then
-  convert -size 4000x3000 plasma:fractal -blur 0x2 -quality 92 "$PIC"
-  exiftool -q -overwrite_original -Orientation#=6 "$PIC"
-fi
-kem_print_queue_join
-kem_prefix_enter
-bench_display "$BUILD/tests/bench-display"
-finish() { kem_prefix_leave; kem_print_queue_leave; [ -n "${BENCH_XVFB:-}" ] && kill "$BENCH_XVFB" 2>/dev/null; }
-trap finish EXIT
+source "$(dirname "$0")/photo-bench-env.sh" "$@"
 
 compose() {
   convert "$PIC" -auto-orient -resize 2479x3508 -background white -gravity center -extent 2479x3508 \
     -density 300 -units PixelsPerInch "$1"
 }
-median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-load() { cut -d' ' -f1 /proc/loadavg; }
 print_best= ppm_best= print_all=() ppm_all=()
 load_before=$(load)
 for round in $(seq "$ROUNDS"); do

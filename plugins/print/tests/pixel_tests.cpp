@@ -2,6 +2,9 @@
 #include <imgutil.h>
 #include <pixelops.h>
 #include <psimage.h>
+#include <ijl15.h>
+#include <math.h>
+#include <thread>
 #include <stdio.h>
 #include <string.h>
 #include <memory>
@@ -503,6 +506,108 @@ TEST(PostScriptImage, RowsGoOutAsRgbFromTheTop)
         EXPECT_LE(longest, 255u);
         EXPECT_EQ(comments, 0u);
     }
+}
+
+// Compressed, the picture goes as bands of JPEG data, each placed on its
+// share of the device rectangle; decoded again they are the pixels the
+// samples would have carried, within what a print can show (40 dB).
+TEST(PostScriptImage, JpegBandsDecodeToTheSamples)
+{
+    HMODULE ijl = LoadLibraryA("ijl15.dll");
+    ASSERT_TRUE(ijl);
+    auto init = (PFN_ijlInit)(void*)GetProcAddress(ijl, "ijlInit");
+    auto read = (PFN_ijlRead)(void*)GetProcAddress(ijl, "ijlRead");
+    auto release = (PFN_ijlFree)(void*)GetProcAddress(ijl, "ijlFree");
+    ASSERT_TRUE(init && read && release);
+    struct Case {
+        int w, h, bits;
+        bool topDown;
+        RECT part;
+        int halved, bands;
+    } cases[] = {
+        {33, 17, 24, true, {0, 0, 33, 17}, 1, 1},
+        {4000, 3000, 32, false, {0, 0, 4000, 3000}, 2, 3},    // 6 megapixels of device on 3 threads
+        {2001, 1501, 24, false, {1, 0, 2000, 1501}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        if (c.bands > 1 && std::thread::hardware_concurrency() < (unsigned)c.bands)
+            continue;
+        DWORD stride = DibStride(c.w, c.bits);
+        std::vector<BYTE> pixels((size_t)stride * c.h);
+        auto value = [&](int x, int y, int k) {
+            return (BYTE)(k == 0 ? x * 255 / c.w : k == 1 ? y * 255 / c.h : (x + y) * 255 / (c.w + c.h));
+        };
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                BYTE* p = &pixels[(size_t)(c.topDown ? y : c.h - 1 - y) * stride + (size_t)x * (c.bits / 8)];
+                for (int k = 0; k < 3; ++k)
+                    p[2 - k] = value(x, y, k);   // blue, green, red
+            }
+        BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), c.w, c.topDown ? -c.h : c.h, 1, (WORD)c.bits, BI_RGB}};
+        int pw = (c.part.right - c.part.left) / c.halved, ph = (c.part.bottom - c.part.top) / c.halved;
+        RECT device = {10, 20, 10 + pw, 20 + ph};
+        PostScriptImage image;
+        ASSERT_TRUE(EncodePostScriptJpeg(device, &info, pixels.data(), c.part, &image)) << c.w;
+        std::string text;
+        for (const std::string& piece : image.pieces)
+            text += piece;
+        char expect[128];
+        snprintf(expect, sizeof expect, "10 20 translate %d %d scale", pw, ph);
+        EXPECT_NE(text.find(expect), std::string::npos);
+        double squares = 0;
+        int row = 0, bands = 0;
+        for (size_t at = text.find("} exec\n"); at != std::string::npos; at = text.find("} exec\n", at)) {
+            size_t head = text.rfind("<<", at), end = text.find("~>", at);
+            ASSERT_NE(end, std::string::npos);
+            int width = 0, rows = 0;
+            ASSERT_EQ(sscanf(text.c_str() + head, "<< /ImageType 1 /Width %d /Height %d", &width, &rows), 2);
+            snprintf(expect, sizeof expect, "/ImageMatrix [%d 0 0 %d 0 %d]", pw, ph, -row);
+            EXPECT_NE(text.substr(head, at - head).find(expect), std::string::npos) << expect;
+            EXPECT_EQ(width, pw);
+            std::vector<BYTE> stream;
+            ASSERT_TRUE(FromBase85(text.substr(at + 7, end - at - 7), &stream));
+            JPEG_CORE_PROPERTIES props;
+            ASSERT_EQ(init(&props), IJL_OK);
+            props.JPGBytes = stream.data();
+            props.JPGSizeBytes = (DWORD)stream.size();
+            ASSERT_EQ(read(&props, IJL_JBUFF_READPARAMS), IJL_OK);
+            EXPECT_EQ(props.JPGWidth, (DWORD)pw);
+            EXPECT_EQ(props.JPGHeight, (DWORD)rows);
+            std::vector<BYTE> rgb((size_t)pw * rows * 3);
+            props.DIBBytes = rgb.data();
+            props.DIBWidth = pw;
+            props.DIBHeight = rows;
+            props.DIBChannels = 3;
+            props.DIBColor = IJL_RGB;
+            ASSERT_EQ(read(&props, IJL_JBUFF_READWHOLEIMAGE), IJL_OK);
+            release(&props);
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < pw; ++i) {
+                    int x = c.part.left + i * c.halved + c.halved - 1;
+                    int y = c.part.top + (row + j) * c.halved + c.halved - 1;
+                    for (int k = 0; k < 3; ++k) {
+                        double d = (double)rgb[((size_t)j * pw + i) * 3 + k] - value(x, y, k);
+                        squares += d * d;
+                    }
+                }
+            row += rows;
+            ++bands;
+            at = end;
+        }
+        EXPECT_EQ(row, ph);
+        EXPECT_GE(bands, 1);
+        if (c.bands == 1)
+            EXPECT_EQ(bands, 1);
+        double mse = squares / ((double)pw * ph * 3);
+        EXPECT_GT(10 * log10(255.0 * 255.0 / std::max(mse, 1e-9)), 40.0) << c.w << "x" << c.h;
+        EXPECT_EQ(text.substr(text.size() - 16), "~>\nend\ngrestore\n");
+    }
+    RECT whole = {0, 0, 64, 64}, device = {0, 0, 100, 100};
+    std::vector<BYTE> small(64 * 64 * 2);
+    BITMAPINFO shallow = {{sizeof(BITMAPINFOHEADER), 64, 64, 1, 16, BI_RGB}};
+    PostScriptImage none;
+    EXPECT_FALSE(EncodePostScriptJpeg(device, &shallow, small.data(), whole, &none));
+    EXPECT_TRUE(none.pieces.empty());
 }
 
 // Pictures the image cannot carry, and parts outside the picture, make
