@@ -17,7 +17,13 @@ and "2 / 2"; the names come in the order of the pictures.
 
 contact-list: one column of three pictures with every detail: the camera
 picture's exposure, aperture and ISO as exiftool reads them, its size; the
-64 KB comment is cut to the width of its block."""
+64 KB comment is cut to the width of its block.
+
+contact-details: a compact camera's picture and the camera picture with
+every detail: each printed text is exiftool's value for its file in the
+sheet's form (exposure "1/N sec", "F" and the f-number, "ISO" and the
+speed, the focal length in mm, maker, model, comment, the shooting day,
+the size of the upright picture)."""
 import os
 import re
 import shutil
@@ -160,3 +166,19 @@ def check(name, pdf, fixtures, work, out):
             assert w in text, "%s: %r not printed: %r" % (name, w, text[:400])
         assert "c" * 2000 not in text, "%s: the long comment was not cut" % name
         print("%s: every detail printed (%s)" % (name, ", ".join(wanted[:3])))
+    elif name == "contact-details":
+        lines = [line.strip() for line in page_text(pdf, 1).split("\n")]
+        for picture in ("compact.jpg", "camera.jpg"):
+            path = os.path.join(fixtures, picture)
+            day = run("exiftool", "-s3", "-d", "%m/%d/%Y", "-DateTimeOriginal", path).strip()
+            # The size of the picture as it stands upright (orientations 5 to 8 turn it).
+            size = (exif(path, "ImageWidth"), exif(path, "ImageHeight"))
+            if int(exif(path, "Orientation#") or 1) >= 5:
+                size = size[::-1]
+            wanted = [picture, day, "%s x %s" % size,
+                      "%s sec" % exif(path, "ExposureTime"), "F%s" % exif(path, "FNumber"),
+                      "ISO %s" % exif(path, "ISO"), exif(path, "FocalLength"), exif(path, "Make"),
+                      exif(path, "Model"), exif(path, "UserComment")]
+            for w in wanted:
+                assert w in lines, "%s: %s's %r is no printed line: %r" % (name, picture, w, lines)
+            print("%s: %s prints %s" % (name, picture, ", ".join(wanted)))
