@@ -142,7 +142,8 @@ void CBackupSettingPane::OnBrowse()
     int sel = m_wndFolders.GetCurSel();
     if (sel >= 0)
         m_wndFolders.GetLBText(sel, start);
-    CKemSelectFolderDlg dlg(start, 0, this);
+    // The backup goes to a plain folder (a card, another drive): the folder tab.
+    CKemSelectFolderDlg dlg(start, KEM_SELFOLDER_FOLDER, this);
     if (dlg.DoModal() != IDOK)
         return;
     CString chosen;

@@ -195,11 +195,18 @@ CString FormatExposureTime(DWORD numerator, DWORD denominator)
 {
     if (!numerator || !denominator)
         return CString();
+    // A second or more as "1.5"; below, "1/N", the N of 1 / N seconds,
+    // however large the rational's terms (a compact camera's 560852 /
+    // 100000000 is 1/178). An inexact fraction above a quarter second
+    // (2/3) keeps its decimal: "1/1" would say twice as long.
     CString text;
-    if (numerator / denominator >= 1 || denominator % numerator != 0)
-        text.Format("%.1f ", (double)numerator / denominator);
+    double seconds = (double)numerator / denominator;
+    if (numerator >= denominator || (denominator % numerator != 0 && seconds > 0.25))
+        text.Format("%.1f ", seconds);
     else
-        text.Format("1/%lu ", (unsigned long)(denominator / numerator));
+        text.Format("1/%lu ", (unsigned long)(denominator % numerator == 0
+                                                  ? denominator / numerator
+                                                  : ((unsigned long long)denominator + numerator / 2) / numerator));
     return text + Glossary(20577);
 }
 
@@ -212,6 +219,15 @@ CString Format35mmFocalLength(DWORD focalNumerator, DWORD focalDenominator, DWOR
     double mm = (double)focalNumerator * diagonalDenominator * 43.2 / ((double)focalDenominator * diagonalNumerator);
     CString number;
     number.Format("%ld ", (long)(mm + 0.5));
+    return number + Glossary(20573);
+}
+
+CString FormatFocalLength(DWORD numerator, DWORD denominator)
+{
+    if (!numerator || !denominator)
+        return CString();
+    CString number;
+    number.Format("%.1f ", (double)numerator / denominator);
     return number + Glossary(20573);
 }
 
@@ -238,10 +254,16 @@ BOOL FillImageDetails(CMediaImportPlgMgr* manager, void* image, IMAGEDETAILS* de
         number.Format(" %ld", (long)item.value.dw[0]);
         details->strISO = Glossary(20282) + number;
     }
+    // The 35 mm equivalent where the sensor's size is known; elsewhere the
+    // lens's own focal length, so the detail is never left blank.
     PLGIIP_EXIFINFO sensor;
-    if (ReadTag(manager, image, kTagFocalLength, &item) && ReadTag(manager, image, kItemSensorDiagonal, &sensor))
-        details->strFocal35 =
-            Format35mmFocalLength(item.value.dw[0], item.value.dw[1], sensor.value.dw[0], sensor.value.dw[1]);
+    if (ReadTag(manager, image, kTagFocalLength, &item)) {
+        if (ReadTag(manager, image, kItemSensorDiagonal, &sensor))
+            details->strFocal35 =
+                Format35mmFocalLength(item.value.dw[0], item.value.dw[1], sensor.value.dw[0], sensor.value.dw[1]);
+        if (details->strFocal35.IsEmpty())
+            details->strFocal35 = FormatFocalLength(item.value.dw[0], item.value.dw[1]);
+    }
     if (ReadTag(manager, image, kTagMaker, &item))
         details->strMaker = TagText(item);
     if (ReadTag(manager, image, kTagModel, &item))

@@ -25,7 +25,7 @@ struct IMAGEDETAILS {
     CString strExposure;        // "1/250 sec", "1.5 sec"
     CString strAperture;        // "F2.8"
     CString strISO;             // "ISO 100"
-    CString strFocal35;         // "38 mm"
+    CString strFocal35;         // "38 mm" (35 mm equivalent), else the lens's own "7.8 mm"
     CString strMaker;
     CString strModel;
     CString strComment;
@@ -66,13 +66,16 @@ private:
     void* m_hImage;
 };
 
-// "1/250 sec", "1.5 sec", "0.7 sec" of an exposure time n/d; the word
-// "sec" from the glossary. Empty for a zero part.
+// "1/250 sec", "1.5 sec", "0.7 sec" of an exposure time n/d (below a
+// quarter second always "1/N", N rounded); the word "sec" from the
+// glossary. Empty for a zero part.
 CString FormatExposureTime(DWORD numerator, DWORD denominator);
 // "38 mm": the 35 mm equivalent of a focal length on a sensor of the given
 // diagonal (both rationals in millimetres). Empty for a zero part.
 CString Format35mmFocalLength(DWORD focalNumerator, DWORD focalDenominator, DWORD diagonalNumerator,
                               DWORD diagonalDenominator);
+// "7.8 mm": a focal length n/d as it is. Empty for a zero part.
+CString FormatFocalLength(DWORD numerator, DWORD denominator);
 BOOL FillImageDetails(CMediaImportPlgMgr* manager, void* image, IMAGEDETAILS* details);
 BOOL ReadImageDetails(const char* path, IMAGEDETAILS* details);
 // A picture by the media import plug-ins (TRUE too when they cannot be had).

@@ -833,9 +833,15 @@ void CPrintPageWnd::DrawHeaderFooter(CDC* dc, const RECT& printable, int fontHei
         CString texts[3];
         FormatHeaderFooter(records[r], page, &texts[0], &texts[1], &texts[2]);
         const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+        // A line of the font is taller than its height (the leading above,
+        // the descenders below): centred in the band it would reach past
+        // the printable area, which on a printer without margins is the
+        // paper's edge. The header hangs from the band's top, the footer
+        // stands on its bottom.
+        UINT vertical = r == 0 ? DT_TOP : DT_BOTTOM;
         for (int i = 0; i < 3; ++i)
             if (!texts[i].IsEmpty())
-                DrawTextA(hdc, texts[i], -1, &band, align[i] | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX);
+                DrawTextA(hdc, texts[i], -1, &band, align[i] | DT_SINGLELINE | vertical | DT_NOCLIP | DT_NOPREFIX);
     }
     SelectObject(hdc, old);
 }

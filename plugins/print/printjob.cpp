@@ -248,7 +248,7 @@ BOOL CPrintPageWnd::Print()
     progress.ClearCancel();
 
     int printed = 0, error = 0;
-    BOOL failed = FALSE;
+    BOOL failed = FALSE, ended = TRUE;
     CString name;
     KemGetString(30102, name);
     DOCINFOA doc = {};
@@ -265,14 +265,19 @@ BOOL CPrintPageWnd::Print()
             if (failed && !cancelled)
                 frame->ShowPrintError(error);
         } else {
+            // The spooler's last call decides: a document it did not take is
+            // not printed, whatever the pages said.
             int end = EndDoc(hdc);
-            if (end < 0 && !progress.CancelRequested())
-                frame->ShowPrintError(end);
+            if (end <= 0) {
+                ended = FALSE;
+                if (!progress.CancelRequested())
+                    frame->ShowPrintError(end);
+            }
         }
     }
     Jobs().erase(hdc);
     progress.DestroyWindow();
     m_pProgress = NULL;
     frame->DeletePrinterDC(&dc);
-    return printed == m_nPageCount;
+    return ended && printed == m_nPageCount;
 }

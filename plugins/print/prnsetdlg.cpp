@@ -136,9 +136,19 @@ BOOL CPrinterSettingsDlg::LoadPrinterList()
 
 int CPrinterSettingsDlg::FindPrinter(const char* name)
 {
+    if (!name)
+        return -1;
     for (size_t i = 0; i < m_printers.size(); ++i)
-        if (name && m_printers[i].strName.CompareNoCase(name) == 0)
+        if (m_printers[i].strName.CompareNoCase(name) == 0)
             return (int)i;
+    // A device mode holds at most 31 characters of a printer's name: a
+    // name of that length may be the start of a longer one.
+    size_t length = strlen(name);
+    if (length == CCHDEVICENAME - 1)
+        for (size_t i = 0; i < m_printers.size(); ++i)
+            if (m_printers[i].strName.GetLength() > (int)length &&
+                _strnicmp(m_printers[i].strName, name, length) == 0)
+                return (int)i;
     return -1;
 }
 
@@ -277,16 +287,24 @@ LONG CPrinterSettingsDlg::RunDocumentProperties(DWORD mode)
 {
     if (!m_pDevMode)
         return -1;
-    char device[CCHDEVICENAME + 1] = "";
-    lstrcpynA(device, (const char*)m_pDevMode->dmDeviceName, sizeof device);
+    // The printer's full name from the list: the device mode's is cut to 31
+    // characters, which names no printer when the name is longer.
+    int sel = m_wndPrinter.GetSafeHwnd() ? m_wndPrinter.GetCurSel() : -1;
+    CString device;
+    if (sel >= 0 && sel < (int)m_printers.size())
+        device = m_printers[sel].strName;
+    else
+        device = CString((const char*)m_pDevMode->dmDeviceName,
+                         (int)strnlen((const char*)m_pDevMode->dmDeviceName, CCHDEVICENAME));
     HANDLE printer = NULL;
-    if (!OpenPrinterA(device, &printer, NULL))
+    if (!OpenPrinterA((LPSTR)(LPCSTR)device, &printer, NULL))
         return -1;
     LONG answer = -1;
-    LONG size = DocumentPropertiesA(m_hWnd, printer, device, NULL, NULL, 0);
+    LONG size = DocumentPropertiesA(m_hWnd, printer, (LPSTR)(LPCSTR)device, NULL, NULL, 0);
     DEVMODEA* out = size > 0 ? (DEVMODEA*)calloc(size, 1) : NULL;
     if (out)
-        answer = DocumentPropertiesA(m_hWnd, printer, device, out, m_pDevMode, mode | DM_IN_BUFFER | DM_OUT_BUFFER);
+        answer = DocumentPropertiesA(m_hWnd, printer, (LPSTR)(LPCSTR)device, out, m_pDevMode,
+                                     mode | DM_IN_BUFFER | DM_OUT_BUFFER);
     if (answer == IDOK && DevModeSize(out) <= (DWORD)size)
         ReplaceDevMode(&m_pDevMode, out);
     else

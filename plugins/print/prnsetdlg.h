@@ -87,8 +87,9 @@ protected:
     void OnPaperChosen();
     void PaintLogo(HDC dc);
     void ShowError(UINT id);
-    // DocumentProperties on the printer named in the device mode, whose
-    // result replaces the device mode on IDOK; the answer, -1 on failure.
+    // DocumentProperties on the printer chosen in the list (without a choice
+    // the one the device mode names), whose result replaces the device mode
+    // on IDOK; the answer, -1 on failure.
     LONG RunDocumentProperties(DWORD mode);
     // DeviceCapabilities of the selected printer; the item count, 0 on failure.
     int PaperCapability(WORD what, std::vector<BYTE>* data, int itemSize);

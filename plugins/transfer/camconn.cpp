@@ -382,10 +382,11 @@ int CCameraConnection::ReadInformation(CItem* item, BOOL thumbnail)
     int size = _Cam_get_thumbnail_size(location.nNumber);
     if (Failed(size))
         return Failed(size);
-    if (size == 0)
+    // A size no thumbnail has (above the most one takes, larger than any
+    // picture it stands for) is none: the picture stays, with the standard
+    // icon, and is read whole when it is transferred.
+    if (size == 0 || size > kMostThumbnailBytes)
         return 0;
-    if (size > kMostThumbnailBytes)
-        return CAMERA_ERROR_SIZE;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     BYTE* bytes = memory ? (BYTE*)GlobalLock(memory) : nullptr;
     if (!bytes) {

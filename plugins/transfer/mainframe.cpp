@@ -33,7 +33,8 @@ BOOL XfrBrowseFolder(CWnd* owner, const CString& start, CString& chosen)
 {
     if (s_browse)
         return s_browse(owner, start, chosen);
-    CKemSelectFolderDlg dialog(start, 0, owner);
+    // A card or any folder: the folder tab.
+    CKemSelectFolderDlg dialog(start, KEM_SELFOLDER_FOLDER, owner);
     if (dialog.DoModal() != IDOK)
         return FALSE;
     return dialog.GetFolderPath(chosen) && !chosen.IsEmpty();

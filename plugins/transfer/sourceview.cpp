@@ -12,8 +12,6 @@
 IMPLEMENT_DYNCREATE(CChildView, CKemPaneWnd)
 IMPLEMENT_DYNCREATE(CMediaView, CKemPaneWnd)
 
-BOOL XfrBrowseFolder(CWnd* owner, const CString& start, CString& chosen);
-
 namespace {
 
 const UINT kIdRefresh = 1001;

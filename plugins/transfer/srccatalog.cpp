@@ -226,32 +226,33 @@ int CSourceCatalogCtrl::WriteCameraItems(CTransferProgressDlg& progress)
             if (r != XFR_OK)
                 return r;
             AddCameraTempFile(path, location, item);
-        } else if (item->ftShot.dwHighDateTime != 0) {
-            CJpegSegmentIndex writer;
-            CString path = writer.WriteThumbnailFile(*item, m_strTempFolder);
-            if (!path.IsEmpty()) {
-                if (item->hThumbnail)
-                    GlobalFree(item->hThumbnail);
-                item->hThumbnail = nullptr;
-                m_pList->pItems[i].hThumbnail = nullptr;
-                AddCameraTempFile(path, location, item);
-                written[PlaceOf(location)] = path;
-            }
         } else {
-            // No time: the camera's bytes as they are (none when it gave no
-            // thumbnail), so the picture can still be chosen.
-            CString path = MakeUniqueFileName(m_strTempFolder + item->pszName);
-            if (path.IsEmpty())
-                return XFR_E_SAVE;
-            SIZE_T size = item->hThumbnail ? GlobalSize(item->hThumbnail) : 0;
-            const void* bytes = size ? GlobalLock(item->hThumbnail) : "";
-            r = bytes ? WriteFileWhole(bytes, (DWORD)size, path, FALSE) : XFR_E_NOMEMORY;
-            if (size && bytes)
-                GlobalUnlock(item->hThumbnail);
-            if (r == ERROR_FILE_EXISTS)
-                r = XFR_E_SAVE;
-            if (r != XFR_OK)
-                return r;
+            // A picture with a time gets its thumbnail rewritten with that
+            // time. Without a time the camera's bytes are written as they
+            // are (none when it gave no thumbnail); a thumbnail that cannot
+            // be rewritten (missing or broken) gives an empty file, which
+            // shows the standard picture icon: either way the picture can
+            // still be chosen and transferred.
+            BOOL dated = item->ftShot.dwHighDateTime != 0;
+            CString path;
+            if (dated) {
+                CJpegSegmentIndex writer;
+                path = writer.WriteThumbnailFile(*item, m_strTempFolder);
+            }
+            if (path.IsEmpty()) {
+                path = MakeUniqueFileName(m_strTempFolder + item->pszName);
+                if (path.IsEmpty())
+                    return XFR_E_SAVE;
+                SIZE_T size = !dated && item->hThumbnail ? GlobalSize(item->hThumbnail) : 0;
+                const void* bytes = size ? GlobalLock(item->hThumbnail) : "";
+                r = bytes ? WriteFileWhole(bytes, (DWORD)size, path, FALSE) : XFR_E_NOMEMORY;
+                if (size && bytes)
+                    GlobalUnlock(item->hThumbnail);
+                if (r == ERROR_FILE_EXISTS)
+                    r = XFR_E_SAVE;
+                if (r != XFR_OK)
+                    return r;
+            }
             if (item->hThumbnail)
                 GlobalFree(item->hThumbnail);
             item->hThumbnail = nullptr;

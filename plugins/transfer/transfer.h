@@ -42,6 +42,9 @@ void SetTransferCreateAlbum(XfrCreateAlbumFn fn);
 // The folder dialog of the media page: TRUE and the chosen folder.
 typedef BOOL (*XfrBrowseFn)(CWnd* owner, const CString& start, CString& chosen);
 void SetTransferBrowse(XfrBrowseFn fn);
+// That dialog (the replacement when one is set): the folder tab, started at
+// `start`.
+BOOL XfrBrowseFolder(CWnd* owner, const CString& start, CString& chosen);
 
 // "Selected Date": a year from 1970 to 2050, a month from 1 to 12 and a
 // day within the month.

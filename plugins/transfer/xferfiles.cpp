@@ -288,15 +288,18 @@ CString GetTransferTempFolder(const CString& name)
     return folder;
 }
 
-CString MakeUniqueFileName(const CString& path)
+CString MakeUniqueFileName(const CString& path, const CString& alsoExtension)
 {
-    if (!PathExists(path))
-        return path;
     int slash = path.ReverseFind('\\');
     int dot = path.ReverseFind('.');
     if (dot <= slash)
         dot = path.GetLength();
     CString base = path.Left(dot), extension = path.Mid(dot);
+    auto isFree = [&](const CString& stem) {
+        return !PathExists(stem + extension) && (alsoExtension.IsEmpty() || !PathExists(stem + alsoExtension));
+    };
+    if (isFree(base))
+        return path;
     for (int n = 0; n < 1000; ++n) {
         char suffix[4] = {};
         if (n < 26) {
@@ -310,9 +313,8 @@ CString MakeUniqueFileName(const CString& path)
             suffix[1] = (char)('A' + n / 26 % 26);
             suffix[2] = (char)('A' + n % 26);
         }
-        CString candidate = base + suffix + extension;
-        if (!PathExists(candidate))
-            return candidate;
+        if (isFree(base + suffix))
+            return base + suffix + extension;
     }
     return CString();
 }

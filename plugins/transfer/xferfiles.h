@@ -92,8 +92,9 @@ public:
 CString GetTransferTempFolder(const CString& name);
 // The path, or when a file of that name exists the first free one with a
 // suffix ("A" to "Z", "BA" to "ZZ", then three letters) before the
-// extension; empty after 1000 tries.
-CString MakeUniqueFileName(const CString& path);
+// extension; empty after 1000 tries. With `alsoExtension` (".wav") the
+// name with that extension must be free as well (a picture with its sound).
+CString MakeUniqueFileName(const CString& path, const CString& alsoExtension = CString());
 // root\YYYY (group), root\YYYY\MM (group), root\YYYY\MM\DD (album); the
 // day folder in `folder`. FALSE for an empty root, a date outside the
 // calendar (1970 to 2050) or a folder that cannot be made or typed. `run`

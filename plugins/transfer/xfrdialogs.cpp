@@ -81,6 +81,14 @@ void CTransferProgressDlg::SetEndState(BOOL cancelled)
     Invalidate();
 }
 
+void CTransferProgressDlg::ShowPosition(int position)
+{
+    m_wndProgress.SetPos(position);
+    UpdatePercent(position);
+    m_wndProgress.UpdateWindow();
+    m_wndPercent.UpdateWindow();
+}
+
 void CTransferProgressDlg::Choose(int choice)
 {
     if (!m_nEndChoice)

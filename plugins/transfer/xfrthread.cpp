@@ -602,8 +602,7 @@ LRESULT CSourceCatalogCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_XFR_POSITION:
         if (m_pProgress && m_pProgress->m_hWnd && !m_pProgress->IsEndState()) {
-            m_pProgress->m_wndProgress.SetPos((int)wParam);
-            m_pProgress->m_wndProgress.UpdateWindow();
+            m_pProgress->ShowPosition((int)wParam);
         }
         return 0;
     case WM_XFR_DONE:
@@ -624,9 +623,31 @@ int CSourceCatalogCtrl::AskOverwrite(const CString& source, const CString& targe
     return dialog.DoModal(source, target, 2);
 }
 
+namespace {
+
+// The rename question with a proposed name in place of the source's own.
+class CProposingRenameDlg : public CKemRenameDlg {
+public:
+    CProposingRenameDlg(CWnd* owner, const CString& proposal) : CKemRenameDlg(owner), m_strProposal(proposal) {}
+    BOOL OnInitDialog() override
+    {
+        BOOL r = CKemRenameDlg::OnInitDialog();
+        if (!m_strProposal.IsEmpty()) {
+            m_wndName.SetWindowText(m_strProposal);
+            m_wndName.SetSel(0, -1);
+        }
+        return r;
+    }
+
+private:
+    CString m_strProposal;
+};
+
+}  // namespace
+
 int CSourceCatalogCtrl::AskRename(const CString& source, BOOL withSound)
 {
-    CKemRenameDlg dialog(m_pProgress);
+    CProposingRenameDlg dialog(m_pProgress, m_strRenameProposal);
     dialog.SetRenamePath(m_strLastFolder.IsEmpty() ? (LPCSTR)FolderOf(source) : (LPCSTR)m_strLastFolder);
     if (dialog.DoModal(source, withSound ? 1 : 0) != IDOK)
         return 0;
@@ -817,9 +838,12 @@ int CSourceCatalogCtrl::DateFolder(const CString& path, const CString& storeDate
         text.Empty();
     if (text.IsEmpty())
         text = exifDate ? ShootingDateAfterExif(path, *exifDate) : ReadShootingDate(path);
+    // A date outside the calendar's years (a scanned old picture, a camera
+    // clock set wrong) has no album: it counts as none.
     CShootingDate date;
     COleDateTime day;
-    if (!text.IsEmpty() && date.ParseText(text)) {
+    if (!text.IsEmpty() && date.ParseText(text) && date.GetDate().GetYear() >= KEM_CALENDAR_FIRST_YEAR &&
+        date.GetDate().GetYear() <= KEM_CALENDAR_LAST_YEAR) {
         day = date.GetDate();
     } else if (m_bSameDateAll) {
         day = m_rememberedDate;
@@ -882,13 +906,24 @@ int CSourceCatalogCtrl::RunItems(int* done)
             return XFR_CANCELLED;
         m_pProgress->m_nBase = position;
         m_pProgress->m_bHalfItem = FALSE;
+        // A camera item's downloads go once it was copied or refused (or
+        // its run ended): the work folder does not fill up with a card's
+        // worth of pictures.
+        struct Downloads {
+            CString picture, sound;
+            ~Downloads()
+            {
+                for (const CString* f : {&picture, &sound})
+                    if (!f->IsEmpty())
+                        DeleteFileA(*f);
+            }
+        } downloads;
         if (m_bCamera) {
-            CString local, localSound;
-            int r = DownloadItemFiles(path, sound, local, localSound);
+            int r = DownloadItemFiles(path, sound, downloads.picture, downloads.sound);
             if (r)
                 return r;
-            path = local;
-            sound = localSound;
+            path = downloads.picture;
+            sound = downloads.sound;
         }
         struct OpenSource {
             CSourceCatalogCtrl* self;
@@ -996,6 +1031,10 @@ int CSourceCatalogCtrl::CopyPair(const CString& source, const CString& sound, CS
             else if (answer != KEM_OVERWRITE_RENAME)
                 return XFR_E_SAVE;
         }
+        // The question proposes a name that is free in the target folder
+        // (for the picture and its sound), not the one that exists.
+        CString extension = pair ? soundTarget.Mid(soundTarget.ReverseFind('.')) : CString();
+        m_strRenameProposal = NameOf(MakeUniqueFileName(target, extension));
         if (SendMessageA(WM_XFR_ASKRENAME, (WPARAM)&source, pair ? 1 : 0) != 1) {
             m_bRenameAll = FALSE;
             continue;
@@ -1062,5 +1101,8 @@ int CSourceCatalogCtrl::DownloadToTemp(const CCameraTempFile& file, CString& loc
     }
     GlobalUnlock(memory);
     GlobalFree(memory);
+    // Only a file written here is named (and later removed by the run).
+    if (r != XFR_OK)
+        local.Empty();
     return r;
 }

@@ -76,6 +76,9 @@ public:
     int WaitForEndChoice();
     // Set by Cancel while the run goes on; read by the worker.
     volatile LONG* CancelFlag() { return &m_lCancel; }
+    // The bar and the percentage above it at a position, drawn at once
+    // (no messages pumped: the worker's posts come through the caller's loop).
+    void ShowPosition(int position);
 
     int m_nBase;            // the position where the current item began
     BOOL m_bHalfItem;       // the item has a sound: the picture fills half its share
@@ -261,6 +264,7 @@ protected:
     COleDateTime m_chosenDate;
     CString m_strFirstFolder, m_strLastFolder;
     CString m_strNewPicture, m_strNewSound;
+    CString m_strRenameProposal;        // the free name the rename question proposes
     HANDLE m_hTransferThread;
     int m_nEndChoice;
 

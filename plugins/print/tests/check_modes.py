@@ -13,11 +13,18 @@ the dates strip of each box left out of the comparison; pdftotext finds the
 shooting dates (out/photo_dates.txt, as the locale writes them).
 
 index-4x6: 25 pictures with their file names, two pages numbered "1 / 2"
-and "2 / 2"; the names come in the order of the pictures.
+and "2 / 2"; the names come in the order of the pictures; no word (the
+footer's among them) reaches past the paper's edge.
 
 contact-list: one column of three pictures with every detail: the camera
 picture's exposure, aperture and ISO as exiftool reads them, its size; the
-64 KB comment is cut to the width of its block."""
+64 KB comment is cut to the width of its block.
+
+contact-details: a compact camera's picture and the camera picture with
+every detail: each printed text is exiftool's value for its file in the
+sheet's form (exposure "1/N sec", "F" and the f-number, "ISO" and the
+speed, the focal length in mm, maker, model, comment, the shooting day,
+the size of the upright picture)."""
 import os
 import re
 import shutil
@@ -115,6 +122,22 @@ def page_text(pdf, page):
     return soft_hyphens_plain(run("pdftotext", "-f", str(page), "-l", str(page), "-raw", pdf, "-"))
 
 
+def inside_page(pdf, page, name):
+    """Every word's box (its font's ascent to descent) lies on the paper:
+    the queue has no unprintable margin, so the printable area is the page.
+    Half a printer dot (0.12 pt at 300 dpi) is allowed for the driver's
+    rounding."""
+    slack = 0.5 * 72 / DPI
+    boxes = run("pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-")
+    size = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', boxes)
+    width, height = float(size.group(1)), float(size.group(2))
+    for word in re.finditer(r'<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)<',
+                            boxes):
+        x0, y0, x1, y1 = (float(v) for v in word.groups()[:4])
+        assert x0 >= -slack and y0 >= -slack and x1 <= width + slack and y1 <= height + slack, \
+            "%s page %d: %r reaches past the page (%s)" % (name, page, word.group(5), word.group(0))
+
+
 def exif(path, tag):
     return run("exiftool", "-s3", "-" + tag, path).strip()
 
@@ -149,7 +172,8 @@ def check(name, pdf, fixtures, work, out):
             found = re.findall(r"\b(?:card|tall_6|tall_px|camera|plain)\.jpg", text)
             wanted = [names[i % 5] for i in range(first, first + count)]
             assert found == wanted, "%s page %d: names %s, expected %s" % (name, page, found, wanted)
-        print("%s: 25 names in order over two numbered pages" % name)
+            inside_page(pdf, page, name)
+        print("%s: 25 names in order over two numbered pages, every word inside the page" % name)
     elif name == "contact-list":
         text = page_text(pdf, 1)
         card = os.path.join(fixtures, "card.jpg")
@@ -160,3 +184,19 @@ def check(name, pdf, fixtures, work, out):
             assert w in text, "%s: %r not printed: %r" % (name, w, text[:400])
         assert "c" * 2000 not in text, "%s: the long comment was not cut" % name
         print("%s: every detail printed (%s)" % (name, ", ".join(wanted[:3])))
+    elif name == "contact-details":
+        lines = [line.strip() for line in page_text(pdf, 1).split("\n")]
+        for picture in ("compact.jpg", "camera.jpg"):
+            path = os.path.join(fixtures, picture)
+            day = run("exiftool", "-s3", "-d", "%m/%d/%Y", "-DateTimeOriginal", path).strip()
+            # The size of the picture as it stands upright (orientations 5 to 8 turn it).
+            size = (exif(path, "ImageWidth"), exif(path, "ImageHeight"))
+            if int(exif(path, "Orientation#") or 1) >= 5:
+                size = size[::-1]
+            wanted = [picture, day, "%s x %s" % size,
+                      "%s sec" % exif(path, "ExposureTime"), "F%s" % exif(path, "FNumber"),
+                      "ISO %s" % exif(path, "ISO"), exif(path, "FocalLength"), exif(path, "Make"),
+                      exif(path, "Model"), exif(path, "UserComment")]
+            for w in wanted:
+                assert w in lines, "%s: %s's %r is no printed line: %r" % (name, picture, w, lines)
+            print("%s: %s prints %s" % (name, picture, ", ".join(wanted)))

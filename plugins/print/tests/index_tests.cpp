@@ -273,6 +273,25 @@ TEST(ContactMode, PrintsToThePdfQueue)
 }
 
 
+// Every detail of two camera pictures in list form, read back from the PDF
+// and compared with exiftool's values by check_modes.py.
+TEST(ContactMode, CameraDetailsPrintAsExiftoolReadsThem)
+{
+    if (!HasQueue())
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    ContactFrame contact;
+    ASSERT_TRUE(contact.open);
+    contact.MarkFooter("contact-details");
+    for (int i = 0; i < DETAIL_COUNT; ++i)
+        contact.Click(IDC_DETAIL_FIRST + i);
+    contact.Add({"compact.jpg", "camera.jpg"});
+    CDialogAnswers nothingAsked({});
+    ASSERT_TRUE(contact.frame->Print());
+    ListJob("contact-details", 1);
+    EXPECT_TRUE(nothingAsked.Texts().empty());
+}
+
 // Both panes draw the portrait and landscape pictures beside their
 // orientation buttons, also for WM_PRINTCLIENT (they were once drawn only
 // into the screen, where the pane's background could cover them), and the

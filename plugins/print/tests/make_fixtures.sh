@@ -3,6 +3,7 @@
 # Python in folder $1:
 #   camera.jpg   64x48, orientation 6, exposure 1/250, F2.8, ISO 100, a
 #                shooting date, maker, model and a comment with trailing blanks
+#   compact.jpg  64x48, a compact camera's details (exposure 1/178 as a large rational)
 #   plain.jpg    64x48 without tags
 #   broken.jpg   the first 300 bytes of plain.jpg
 #   tone.wav     a short sound
@@ -18,6 +19,12 @@ cp "$out/plain.jpg" "$out/camera.jpg"
 exiftool -q -overwrite_original -Orientation#=6 -ExposureTime=1/250 -FNumber=2.8 -ISO=100 \
   -DateTimeOriginal='2003:05:17 14:02:09' -Make=Lumetra -Model='Test Camera' \
   '-UserComment=At the lake   ' -FocalLength=7.8 "$out/camera.jpg"
+# compact.jpg: a compact camera's picture, its exposure stored with large
+# terms (560852/100000000 s, 1/178) and a focal length without a sensor size.
+cp "$out/plain.jpg" "$out/compact.jpg"
+exiftool -q -overwrite_original -ExposureTime=560852/100000000 -FNumber=3.5 -ISO=64 -FocalLength=6.3 \
+  -DateTimeOriginal='2021:08:09 10:11:12' -Make='Pocket Maker' -Model='Pocket Five' \
+  '-UserComment=By the sea' "$out/compact.jpg"
 head -c 300 "$out/plain.jpg" > "$out/broken.jpg"
 python3 - "$out/tone.wav" <<'PY'
 import sys, wave

@@ -54,11 +54,17 @@ TEST(Details, ExposureAndFocalLengthTexts)
     } exposures[] = {
         {1, 250, "1/250 sec"}, {3, 2, "1.5 sec"}, {1, 3, "1/3 sec"}, {10, 30, "1/3 sec"},
         {2, 3, "0.7 sec"},     {300, 10, "30.0 sec"}, {1, 1, "1.0 sec"}, {0, 10, ""}, {10, 0, ""},
+        // Large terms (a compact camera's) and inexact fractions below a
+        // quarter second: 1/N with N rounded, as exiftool gives them.
+        {560852, 100000000, "1/178 sec"}, {7, 2000, "1/286 sec"}, {1000, 4294967295u, "1/4294967 sec"},
+        {2, 7, "0.3 sec"}, {1, 4, "1/4 sec"},
     };
     for (const Case& c : exposures)
         EXPECT_STREQ(FormatExposureTime(c.n, c.d), c.text) << c.n << "/" << c.d;
     EXPECT_STREQ(Format35mmFocalLength(78, 10, 89, 10), "38 mm");
     EXPECT_STREQ(Format35mmFocalLength(78, 10, 0, 10), "");
+    EXPECT_STREQ(FormatFocalLength(78, 10), "7.8 mm");
+    EXPECT_STREQ(FormatFocalLength(63, 0), "");
 }
 
 TEST(Details, ReadFromAnExifPicture)
@@ -73,7 +79,7 @@ TEST(Details, ReadFromAnExifPicture)
     EXPECT_STREQ(d.strMaker, "Lumetra");
     EXPECT_STREQ(d.strModel, "Test Camera");
     EXPECT_STREQ(d.strComment, "At the lake");
-    EXPECT_STREQ(d.strFocal35, "");  // no sensor size is known for this camera
+    EXPECT_STREQ(d.strFocal35, "7.8 mm");  // no sensor size is known: the lens's own
 
     IMAGEDETAILS plain;
     ASSERT_TRUE(ReadImageDetails(Fixture("plain.jpg"), &plain));

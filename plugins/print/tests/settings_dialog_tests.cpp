@@ -11,6 +11,7 @@
 #include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -92,6 +93,93 @@ TEST(PrinterSettings, PaperChoiceCompensationAndOk)
     EXPECT_EQ(index, PRINTER_KIND_OTHER);
     free(chosen);
     free(mode);
+}
+
+namespace {
+
+// A printer of the default queue's driver and port under a name longer
+// than a device mode holds, written where the spooler keeps its printers (a
+// printer whose name is that long cannot be added through the spooler
+// here); removed again at the end.
+const char kPrinters[] = "System\\CurrentControlSet\\Control\\Print\\Printers\\";
+
+struct LongNamedPrinter {
+    std::string name;
+    bool added = false;
+    LongNamedPrinter(const CString& like, size_t length)
+    {
+        name = "Lumetra long printer name ";
+        while (name.size() < length)
+            name += (char)('a' + name.size() % 26);
+        HKEY source = nullptr, target = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kPrinters + std::string((LPCSTR)like)).c_str(), 0, KEY_READ,
+                          &source) != ERROR_SUCCESS)
+            return;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (kPrinters + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &target, nullptr) == ERROR_SUCCESS) {
+            added = RegCopyTreeA(source, nullptr, target) == ERROR_SUCCESS &&
+                    RegSetValueExA(target, "Name", 0, REG_SZ, (const BYTE*)name.c_str(), (DWORD)name.size() + 1) ==
+                        ERROR_SUCCESS;
+            // Its device mode names it as far as 31 characters go.
+            BYTE mode[4096];
+            DWORD size = sizeof mode, type = 0;
+            if (added && RegQueryValueExA(target, "Default DevMode", nullptr, &type, mode, &size) == ERROR_SUCCESS &&
+                size >= CCHDEVICENAME) {
+                memset(mode, 0, CCHDEVICENAME);
+                memcpy(mode, name.c_str(), std::min<size_t>(name.size(), CCHDEVICENAME - 1));
+                RegSetValueExA(target, "Default DevMode", 0, type, mode, size);
+            }
+            RegCloseKey(target);
+        }
+        RegCloseKey(source);
+    }
+    ~LongNamedPrinter() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, (kPrinters + name).c_str()); }
+};
+
+}  // namespace
+
+// A printer whose name is longer than the device mode's 31 characters: the
+// dialog shows it, its driver's properties open on it and OK keeps it.
+TEST(PrinterSettings, APrinterWithALongName)
+{
+    if (!getenv("KEM_PRINT_QUEUE"))
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    CString name, port, driver;
+    DEVMODEA* defaults = nullptr;
+    ASSERT_TRUE(GetDefaultPrinter(name, port, driver, &defaults));
+    free(defaults);
+    for (size_t length : {40, 63}) {
+        LongNamedPrinter printer(name, length);
+        ASSERT_TRUE(printer.added) << GetLastError();
+        ASSERT_EQ(printer.name.size(), length);
+        DEVMODEA* mode = nullptr;
+        ASSERT_TRUE(GetPrinterDevMode(printer.name.c_str(), &mode)) << length;
+        EXPECT_EQ(strnlen((const char*)mode->dmDeviceName, CCHDEVICENAME), (size_t)CCHDEVICENAME - 1);
+        CTestHost host;
+        CPrinterSettingsDlg dialog(mode, 0, host.Wnd(), 0, COMPENSATION_NONE, FALSE);
+        std::string shown;
+        bool completed = false;
+        WhenDialogShows([](CWnd* w) { return dynamic_cast<CPrinterSettingsDlg*>(w) != nullptr; },
+                        [&](CWnd* w) {
+                            CPrinterSettingsDlg* d = static_cast<CPrinterSettingsDlg*>(w);
+                            CKemComboBox* list = static_cast<CKemComboBox*>(d->GetDlgItem(IDC_PRN_PRINTER));
+                            CString text;
+                            if (list->GetCurSel() >= 0)
+                                list->GetLBText(list->GetCurSel(), text);
+                            shown = (LPCSTR)text;
+                            // What Properties and OK ask of the driver.
+                            completed = d->CompleteDevMode() != FALSE;
+                            d->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        });
+        EXPECT_EQ(dialog.DoModal(), IDOK) << length;
+        EXPECT_EQ(shown, printer.name);
+        EXPECT_TRUE(completed) << length;
+        CString chosen;
+        dialog.GetPrinterNames(&chosen, nullptr, nullptr);
+        EXPECT_EQ(std::string((LPCSTR)chosen), printer.name);
+        free(mode);
+    }
 }
 
 TEST(HeaderFooterDialog, FieldWordsTextsAndEmptyFields)

@@ -301,8 +301,13 @@ bool HasPrintQueue()
 
 std::string JobMark(const char* name)
 {
+    // Test runs of other build folders share the queue, and their Wine
+    // processes may have the same ids: the time of this run's first mark
+    // tells them apart.
+    static const DWORD started = GetTickCount() % 1000000;
     char mark[96];
-    snprintf(mark, sizeof mark, "kemjob_%lu_%s", (unsigned long)GetCurrentProcessId(), name);
+    snprintf(mark, sizeof mark, "kemjob_%lu%06lu_%s", (unsigned long)GetCurrentProcessId(), (unsigned long)started,
+             name);
     return mark;
 }
 

@@ -1,6 +1,7 @@
 #include "camerafixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 std::string TransferDir()
@@ -112,6 +113,22 @@ Bytes WaveBytes(const std::string& samples)
     put32((DWORD)samples.size());
     b.insert(b.end(), samples.begin(), samples.end());
     return b;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void RemoveTree(const std::string& path)

@@ -22,6 +22,9 @@ Bytes Fixture(const char* name);
 Bytes CameraJpeg(const char* date, const Bytes& thumbnail);
 // A wave file (8 kHz, 8 bits, mono) whose samples are the text.
 Bytes WaveBytes(const std::string& samples);
+// The names of the files (not folders) in a folder (ending with a
+// backslash), sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
 // Deletes a folder and everything below it.
 void RemoveTree(const std::string& path);
 // A line of the outside tools' check list (manifest-<group>.txt).

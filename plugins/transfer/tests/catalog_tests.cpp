@@ -34,22 +34,6 @@ bool PumpUntil(const std::function<bool()>& cond)
     return true;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(fd.cFileName);
-    while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class Host : public CWnd {
 public:
     Host()
@@ -115,10 +99,11 @@ TEST_F(CameraCatalog, ItemsBecomeFilesNamedAsOnTheCameraWithEachSoundAfterItsPic
     CameraFolder camera("catalog-names");
     camera.Put("DCIM\\100AAA\\IMG_0001.JPG", CameraJpeg("2024:05:01 10:00:00", thumb));
     camera.Put("DCIM\\100AAA\\IMG_0001.WAV", WaveBytes("sound-one"));
-    // No thumbnail: the picture is left out, its sound keeps its own name
-    // and does not replace the sound of the picture before it.
+    // No thumbnail, or one that is broken: the picture is kept as an empty
+    // file (the standard picture icon); its sound keeps its name.
     camera.Put("DCIM\\100AAA\\IMG_0002.JPG", CameraJpeg("2024:05:02 10:00:00", Bytes()));
     camera.Put("DCIM\\100AAA\\IMG_0002.WAV", WaveBytes("sound-two"));
+    camera.Put("DCIM\\100AAA\\IMG_0003.JPG", CameraJpeg("2024:05:02 11:00:00", Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0, 9, 1}));
     // The same name in another folder: suffix "A", for its sound too.
     camera.Put("DCIM\\101BBB\\IMG_0001.JPG", CameraJpeg("2024:05:03 10:00:00", thumb));
     camera.Put("DCIM\\101BBB\\IMG_0001.WAV", WaveBytes("sound-three"));
@@ -126,19 +111,23 @@ TEST_F(CameraCatalog, ItemsBecomeFilesNamedAsOnTheCameraWithEachSoundAfterItsPic
     ASSERT_EQ(Load(), 0);
     EXPECT_TRUE(cat->shown.empty());
     EXPECT_EQ(FilesIn(first), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0001.WAV", "IMG_0001A.JPG",
-                                                        "IMG_0001A.WAV", "IMG_0002.WAV"}));
+                                                        "IMG_0001A.WAV", "IMG_0002.JPG", "IMG_0002.WAV",
+                                                        "IMG_0003.JPG"}));
     EXPECT_EQ(ReadBytes(first + "IMG_0001.WAV"), WaveBytes("sound-one"));
     EXPECT_EQ(ReadBytes(first + "IMG_0002.WAV"), WaveBytes("sound-two"));
+    EXPECT_EQ(ReadBytes(first + "IMG_0002.JPG"), Bytes());
+    EXPECT_EQ(ReadBytes(first + "IMG_0003.JPG"), Bytes());
     EXPECT_EQ(ReadBytes(first + "IMG_0001A.WAV"), WaveBytes("sound-three"));
     Bytes jpeg = ReadBytes(first + "IMG_0001A.JPG");
     ASSERT_GE(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
-    EXPECT_EQ(cat->GetCameraTempFiles().size(), 5u);
-    EXPECT_EQ(cat->CountCameraPictures(), 3);
-    // Shown: two pictures with their sounds and the lone sound.
-    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 3; }));
-    EXPECT_EQ(cat->CountAllFiles(), 5);
+    EXPECT_EQ(cat->GetCameraTempFiles().size(), 7u);
+    EXPECT_EQ(cat->CountCameraPictures(), 4);
+    // Shown: every picture, two with their sounds; the empty file is no
+    // picture to the import plug-ins, so the sound beside it is shown alone.
+    ASSERT_TRUE(PumpUntil([&] { return cat->GetItemCount() == 5; })) << cat->GetItemCount();
+    EXPECT_EQ(cat->CountAllFiles(), 7);
     EXPECT_EQ(cat->CountSelectedFiles(), 0);
 }
 

@@ -6,8 +6,10 @@ usage: check_outside.py TRANSFER_DIR
 The tests list their files in manifest-*.txt:
   thumb <file> <YYYY:MM:DD HH:MM:SS>   a thumbnail file and its shooting time
   download <file> <camera file>        a download and the camera's file
-  placed calendar/<Y>/<M>/<D>/<file> <source>
+  placed calendar/<Y>/<M>/<D>/<file> <source> [asked]
                                        a transferred file in its day folder
+                                       ("asked": dated outside 1970-2050,
+                                       its day is the one the user chose)
 exiftool reads each thumbnail's JFIF resolution (9) and its picture
 information's DateTimeOriginal (the camera's time), ImageMagick decodes it,
 and every download has the sha256 of its camera file. A placed picture's
@@ -31,7 +33,7 @@ for manifest in sorted(glob.glob(os.path.join(base, "manifest-*.txt"))):
         elif parts and parts[0] == "download":
             downloads.append((parts[1], parts[2].replace("\\", "/")))
         elif parts and parts[0] == "placed":
-            placed.append((parts[1], parts[2]))
+            placed.append((parts[1], parts[2], parts[3:] == ["asked"]))
 
 if not (thumbs and downloads) and not placed:
     sys.exit("the camera tests listed no thumbnails, downloads or placed files")
@@ -58,7 +60,7 @@ for saved, camera in downloads:
     if sha256(os.path.join(base, saved)) != sha256(os.path.join(base, camera)):
         failures.append(f"{saved} differs from the camera's {camera}")
 
-for saved, source in placed:
+for saved, source, asked in placed:
     path = os.path.join(base, saved)
     day = os.path.relpath(os.path.dirname(path), os.path.join(base, saved.split("/")[0]))
     movie = saved.upper().endswith((".MOV", ".AVI"))
@@ -66,7 +68,10 @@ for saved, source in placed:
         tag = ["-api", "QuickTimeUTC=1", "-CreateDate"] if movie else ["-DateTimeOriginal"]
         shot = subprocess.run(["exiftool", "-d", "%Y/%m/%d", "-s3"] + tag + [path],
                               capture_output=True, text=True).stdout.strip()
-        if shot != day:
+        if asked:
+            if not shot[:4].isdigit() or 1970 <= int(shot[:4]) <= 2050:
+                failures.append(f"{saved}: exiftool dates it {shot!r}, inside the calendar, yet it was asked about")
+        elif shot != day:
             failures.append(f"{saved}: exiftool dates it {shot!r}, it lies in {day!r}")
     if sha256(path) != sha256(os.path.join(base, source)):
         failures.append(f"{saved} differs from its source {source}")

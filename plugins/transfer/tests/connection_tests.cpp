@@ -390,7 +390,7 @@ TEST_F(Connection, MisbehavingCameras)
         bool thumbnail;
     } cases[] = {
         {"[camera]\r\nThumbnail=none\r\n", 0, false},      // size 0: no thumbnail
-        {"[camera]\r\nThumbnail=huge\r\n", CAMERA_ERROR_SIZE, false},
+        {"[camera]\r\nThumbnail=huge\r\n", 0, false},      // above any thumbnail's size: none
         {"[errors]\r\nget_thumbnail_buffer=1,4\r\n", CAMLINK_ERROR_READ, false},
         {"[errors]\r\nget_picture_info_tag=1,255\r\n", 255, false},
     };

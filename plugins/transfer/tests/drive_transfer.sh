@@ -135,6 +135,9 @@ dialog() {   # the transfer's progress dialog: the small "Transfer Images"
 check "the progress dialog shows" '[ -n "$(dialog)" ]' 20
 sleep 0.2
 shot 06-progress
+# The percentage above the bar follows it (photographed again mid-run).
+sleep 1.5
+shot 06b-progress-later
 check "the transfer ends" '[ -n "$(dialog)" ] && [ -n "$(calendar_files)" ]' 60
 sleep 2
 shot 07-end

@@ -73,12 +73,12 @@ Bytes Marked(const std::string& name, const std::string& mark)
     return b;
 }
 
-// The mark at the file's end (the marks of the copy rules are 9 bytes);
-// the whole of a shorter file; empty when the file is missing.
-std::string TextOf(const std::string& path)
+// The mark at the file's end (the marks of the copy rules are 9 bytes
+// unless told); the whole of a shorter file; empty when the file is missing.
+std::string TextOf(const std::string& path, size_t length = 9)
 {
     Bytes b = ReadBytes(path);
-    return std::string(b.end() - std::min<size_t>(b.size(), 9), b.end());
+    return std::string(b.end() - std::min<size_t>(b.size(), length), b.end());
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -102,12 +102,13 @@ int TempFilesIn(const std::string& folder)
 class TestCatalog : public CSourceCatalogCtrl {
 public:
     std::deque<int> overwrite;
-    std::deque<std::string> renames;   // "" cancels the rename dialog
+    std::deque<std::string> renames;   // "" cancels the rename dialog, "*" takes the name proposed
     std::deque<std::pair<int, COleDateTime>> dates;
     std::vector<std::string> log;
     int endChoice = 1;
     int result = 1000, done = -1, shown = 0;
     bool finished = false, endState = false;
+    std::string percentAtEnd;
     std::function<void()> onOverwrite;
 
     int AskOverwrite(const CString&, const CString& target) override
@@ -123,10 +124,13 @@ public:
     }
     int AskRename(const CString& source, BOOL withSound) override
     {
-        log.push_back(withSound ? "rename pair" : "rename");
+        std::string proposal = (const char*)m_strRenameProposal;
+        log.push_back((withSound ? "rename pair " : "rename ") + proposal);
         std::string name = renames.empty() ? "" : renames.front();
         if (!renames.empty())
             renames.pop_front();
+        if (name == "*")   // the name proposed
+            name = proposal;
         if (name.empty())
             return 0;
         CString folder = source.Left(source.ReverseFind('\\') + 1);
@@ -159,6 +163,18 @@ public:
     int WaitEndChoice() override
     {
         endState = GetProgressDialog()->IsEndState();
+        // The percentage above the bar.
+        EnumChildWindows(
+            GetProgressDialog()->m_hWnd,
+            [](HWND child, LPARAM self) {
+                char text[16] = "";
+                ::GetWindowTextA(child, text, sizeof text);
+                size_t n = strlen(text);
+                if (n > 1 && text[n - 1] == '%')
+                    ((TestCatalog*)self)->percentAtEnd = text;
+                return TRUE;
+            },
+            (LPARAM)this);
         return endChoice;
     }
     void SetStoreDate(const std::string& path, const char* date)
@@ -239,11 +255,19 @@ TEST_F(Transfer, CopyRulesAnswersTable)
         {"overwrite all goes on without asking", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}, {}, {KEM_OVERWRITE_ALL},
          {}, {"ask a.jpg"}, 0, 2, {{"a.jpg", "new:a.jpg"}, {"b.jpg", "new:b.jpg"}}},
         {"rename cancelled goes back to the question", {"a.jpg"}, {"a.jpg"}, {},
-         {KEM_OVERWRITE_RENAME, KEM_OVERWRITE_RENAME}, {"", "a2.jpg"}, {"ask a.jpg", "rename", "ask a.jpg", "rename"},
+         {KEM_OVERWRITE_RENAME, KEM_OVERWRITE_RENAME}, {"", "a2.jpg"}, {"ask a.jpg", "rename aA.jpg", "ask a.jpg", "rename aA.jpg"},
          0, 1, {{"a.jpg", "old:a.jpg"}, {"a2.jpg", "new:a.jpg"}}},
         {"rename all asks only for names", {"a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}, {}, {KEM_OVERWRITE_RENAME_ALL},
-         {"a2.jpg", "b2.jpg"}, {"ask a.jpg", "rename", "rename"}, 0, 2,
+         {"a2.jpg", "b2.jpg"}, {"ask a.jpg", "rename aA.jpg", "rename bA.jpg"}, 0, 2,
          {{"a.jpg", "old:a.jpg"}, {"a2.jpg", "new:a.jpg"}, {"b.jpg", "old:b.jpg"}, {"b2.jpg", "new:b.jpg"}}},
+        {"rename all over a card transferred twice proposes free names", {"a.jpg", "b.jpg"},
+         {"a.jpg", "aA.jpg", "b.jpg"}, {}, {KEM_OVERWRITE_RENAME_ALL}, {"*", "*"},
+         {"ask a.jpg", "rename aB.jpg", "rename bA.jpg"}, 0, 2,
+         {{"a.jpg", "old:a.jpg"}, {"aA.jpg", "old:aA.jpg"}, {"aB.jpg", "new:a.jpg"}, {"b.jpg", "old:b.jpg"},
+          {"bA.jpg", "new:b.jpg"}}},
+        {"a pair is proposed a name free for the picture and its sound", {"p.jpg+wav"}, {"p.jpg", "pA.wav"}, {},
+         {KEM_OVERWRITE_RENAME}, {"*"}, {"ask p.jpg", "rename pair pB.jpg"}, 0, 1,
+         {{"p.jpg", "old:p.jpg"}, {"pA.wav", "old:pA.wav"}, {"pB.jpg", "new:p.jpg"}, {"pB.wav", "new:p.wav"}}},
         {"cancel stops before anything is copied", {"a.jpg", "b.jpg"}, {"a.jpg"}, {}, {IDCANCEL}, {}, {"ask a.jpg"},
          19, 0, {{"a.jpg", "old:a.jpg"}, {"b.jpg", ""}}},
         {"a read-only file is never replaced", {"a.jpg", "b.jpg"}, {"a.jpg"}, {"a.jpg"}, {KEM_OVERWRITE_THIS}, {},
@@ -251,7 +275,7 @@ TEST_F(Transfer, CopyRulesAnswersTable)
         {"a picture with its sound: the sound's target is asked about", {"p.jpg+wav"}, {"p.wav"}, {},
          {KEM_OVERWRITE_THIS}, {}, {"ask p.wav"}, 0, 1, {{"p.jpg", "new:p.jpg"}, {"p.wav", "new:p.wav"}}},
         {"a renamed pair keeps together", {"p.jpg+wav"}, {"p.jpg"}, {}, {KEM_OVERWRITE_RENAME}, {"q.jpg"},
-         {"ask p.jpg", "rename pair"}, 0, 1,
+         {"ask p.jpg", "rename pair pA.jpg"}, 0, 1,
          {{"p.jpg", "old:p.jpg"}, {"q.jpg", "new:p.jpg"}, {"q.wav", "new:p.wav"}, {"p.wav", ""}}},
         {"a sound named in another case goes with its picture", {"Q.jpg+WAV", "r.jpg"}, {}, {}, {}, {}, {}, 0, 2,
          {{"Q.jpg", "new:Q.jpg"}, {"q.WAV", "new:q.WAV"}, {"r.jpg", "new:r.jpg"}}},
@@ -287,13 +311,16 @@ TEST_F(Transfer, CopyRulesAnswersTable)
             if (a.second.empty())
                 EXPECT_FALSE(Exists(dst + a.first)) << a.first;
             else
-                EXPECT_EQ(TextOf(dst + a.first), a.second) << a.first;
+                EXPECT_EQ(TextOf(dst + a.first, a.second.size()), a.second) << a.first;
         }
         EXPECT_EQ(TempFilesIn(dst), 0);
         // The end: a failure is shown, a cancel without items closes
         // silently, anything else ends in the end state.
         EXPECT_EQ(cat->shown, c.result == 0 || c.result == 19 ? 0 : c.result);
         EXPECT_EQ(cat->endState, c.result == 0 || (c.result == 19 && c.done > 0));
+        // The percentage follows the bar: whole at a finished run's end.
+        if (c.result == 0)
+            EXPECT_EQ(cat->percentAtEnd, "100%");
         TearDown();
     }
     SetUp();
@@ -348,6 +375,44 @@ TEST_F(Transfer, DatesFromTheFileTheStoreAndTheUser)
     EXPECT_EQ(std::string((const char*)cat->GetFirstFolder()), calendar + "2021\\03\\04\\");
 }
 
+// A date outside the calendar's years (1970 to 2050), or one that does not
+// parse, counts as none: the date question comes and the run goes on.
+TEST_F(Transfer, DatesOutsideTheCalendarAreAskedFor)
+{
+    const struct {
+        const char* file;
+        const char* exif;      // DateTimeOriginal's text
+        const char* folder;    // null: asked, placed on the day answered
+    } cases[] = {
+        {"y1899.jpg", "1899:12:31 10:00:00", nullptr},
+        {"y1965.jpg", "1965:05:01 10:00:00", nullptr},
+        {"y1969.jpg", "1969:12:31 23:59:59", nullptr},
+        {"y1970.jpg", "1970:01:01 00:00:00", "1970\\01\\01\\"},
+        {"y2050.jpg", "2050:12:31 23:00:00", "2050\\12\\31\\"},
+        {"y2051.jpg", "2051:01:01 00:00:00", nullptr},
+        {"y9999.jpg", "9999:12:31 23:59:59", nullptr},
+        {"garbage.jpg", "not a date at all!!", nullptr},
+        {"empty.jpg", "", nullptr},
+    };
+    std::vector<std::string> asked;
+    for (const auto& c : cases) {
+        WriteBytes(src + c.file, CameraJpeg(c.exif, Bytes()));
+        Add(src + c.file);
+        if (!c.folder) {
+            asked.push_back(std::string("date ") + c.file);
+            cat->dates.push_back({XFR_DATE_YES, COleDateTime(2022, 2, 2, 0, 0, 0)});
+        }
+    }
+    Run(dst, 1);
+    EXPECT_EQ(cat->result, 0);
+    EXPECT_EQ(cat->shown, 0);
+    EXPECT_EQ(cat->done, (int)(sizeof cases / sizeof cases[0]));
+    EXPECT_EQ(cat->log, asked);
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadBytes(dst + (c.folder ? c.folder : "2022\\02\\02\\") + c.file), ReadBytes(src + c.file))
+            << c.file;
+}
+
 TEST_F(Transfer, DateQuestionCancelledStopsWithItemsDoneKept)
 {
     WriteBytes(src + "d1.jpg", CameraJpeg("2021:01:02 00:30:00", Bytes()));
@@ -358,6 +423,7 @@ TEST_F(Transfer, DateQuestionCancelledStopsWithItemsDoneKept)
     EXPECT_EQ(cat->result, 19);
     EXPECT_EQ(cat->done, 1);
     EXPECT_TRUE(cat->endState);
+    EXPECT_EQ(cat->percentAtEnd, "50%");
     EXPECT_TRUE(Exists(dst + "2021\\01\\02\\d1.jpg"));
 }
 
@@ -475,52 +541,31 @@ std::string RegQuery(const std::string& key, const char* value)
     return out;
 }
 
-// What the camera listing does for the catalogue: every picture's
-// thumbnail file and every sound in the first temporary folder, mapped to
-// the camera's items.
+// The catalogue lists the camera itself, as the camera page does: every
+// picture a file of the first temporary folder (a thumbnail rewritten with
+// its time, or an empty file where the camera's thumbnail is missing or
+// broken), every sound beside its picture, all shown.
 void ListCamera(CCameraConnection& connection, TestCatalog& cat)
 {
-    tagCameraList* list = nullptr;
-    ASSERT_EQ(connection.ListPictures(&list), 0);
-    CString temp = GetTransferTempFolder("ROZAvaz");
-    ASSERT_FALSE(temp.IsEmpty());
-    temp += "\\";
-    RemoveTree(std::string(temp.Left(temp.GetLength() - 1)));
-    CreateDirectoryA(temp, nullptr);
-    ASSERT_EQ(connection.Connect(FALSE), 0);
-    CString lastPicture;
-    for (int i = 0; i < list->nCount; ++i) {
-        tagCameraLocation* at = list->ppLocations[i];
-        tagCameraItem* item = nullptr;
-        if (at->nKind == CAMERA_KIND_PICTURE) {
-            ASSERT_EQ(connection.GetItem(at, TRUE, &item), 0);
-            CJpegSegmentIndex writer;
-            CString path = writer.WriteThumbnailFile(*item, temp);
-            ASSERT_FALSE(path.IsEmpty()) << item->pszName;
-            cat.AddCameraTempFile(path, at, item);
-            ASSERT_TRUE(cat.AddData(path, 0));
-            lastPicture = path;
-        } else {
-            item = &list->pItems[i];
-            Bytes sound(item->dwSize);
-            tagCameraTransfer request = {0, sound.data(), nullptr, 0, (int)sound.size()};
-            ASSERT_EQ(connection.Download(at, &request, FALSE), 0);
-            CString path = lastPicture.Left(lastPicture.ReverseFind('.')) + ".WAV";
-            WriteBytes((const char*)path, sound);
-            cat.AddCameraTempFile(path, at, item);
-        }
-    }
-    connection.Close();
     cat.SetCameraSource(TRUE);
     cat.SetConnection(&connection);
+    ASSERT_EQ(cat.LoadCameraList(), 0);
+    ASSERT_EQ(cat.LoadCameraThumbnails(), 0);
+    int pictures = cat.CountCameraPictures();
+    ASSERT_TRUE(PumpUntil([&] { return cat.GetItemCount() == pictures; })) << cat.GetItemCount() << " of " << pictures;
 }
+
+// The files of the folder where camera items are downloaded for a run.
+std::vector<std::string> DownloadsLeft() { return FilesIn(std::string(GetTransferTempFolder("ROZAvaz2")) + "\\"); }
 
 }  // namespace
 
 // A camera and a card into the calendar: each picture in the day folder of
 // its DateTimeOriginal (00:30 shots in January and July, in a zone with
 // summer time), the movie in its creation's local day, sounds beside their
-// pictures, every file equal to its source; "Browse images now." leaves
+// pictures, a camera picture without a thumbnail like any other, pictures
+// dated outside the calendar's years in the day the user chose for them,
+// every file equal to its source, no download left behind; "Browse images now." leaves
 // RunOnce = 1900 for the launcher (read with reg.exe). check_outside.py
 // checks the tree again with exiftool and sha256sum.
 TEST_F(Transfer, CameraAndCardIntoTheCalendar)
@@ -534,6 +579,7 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
         {"DCIM\\100NORVA\\IMG_0002.WAV", Marked("x.wav", "camera sound")},
         {"DCIM\\100NORVA\\MVI_0003.MOV", Fixture("movie.mov")},
         {"DCIM\\100NORVA\\MVI_0003.THM", CameraJpeg("2020:07:15 00:30:00", Bytes())},
+        {"DCIM\\100NORVA\\IMG_0004.JPG", CameraJpeg("2021:01:12 00:30:00", Bytes())},
     };
     for (const auto& f : onCamera)
         camera.Put(f.first, f.second);
@@ -549,8 +595,9 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
     Run(calendar, 1);
     CameraFolder::Detach();
     EXPECT_EQ(cat->result, 0);
-    EXPECT_EQ(cat->done, 3);
+    EXPECT_EQ(cat->done, 4);
     EXPECT_TRUE(cat->log.empty());
+    EXPECT_EQ(DownloadsLeft(), std::vector<std::string>());
 
     // The card: its pictures also kept in the test folder, for the check.
     std::string card = CardRoot() + "DCIM\\100NORVA\\";
@@ -560,21 +607,25 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
         {"CARD_001.JPG", CameraJpeg("2021:01:11 00:30:00", Bytes())},
         {"CARD_002.JPG", CameraJpeg("2021:07:11 00:30:00", Bytes())},
         {"CARD_002.WAV", Marked("x.wav", "card sound")},
+        {"CARD_003.JPG", CameraJpeg("1965:05:01 10:00:00", Bytes())},
+        {"CARD_004.JPG", CameraJpeg("2051:01:01 10:00:00", Bytes())},
     };
     for (const auto& f : onCard) {
         WriteBytes(card + f.first, f.second);
         WriteBytes(originals + f.first, f.second);
     }
     NewCatalog();
-    Add(card + "CARD_001.JPG");
-    Add(card + "CARD_002.JPG");
+    for (const char* f : {"CARD_001.JPG", "CARD_002.JPG", "CARD_003.JPG", "CARD_004.JPG"})
+        Add(card + f);
+    cat->dates = {{XFR_DATE_YES, COleDateTime(2021, 1, 13, 0, 0, 0)}, {XFR_DATE_YES, COleDateTime(2021, 1, 14, 0, 0, 0)}};
     cat->endChoice = XFR_END_BROWSE;
     CString key;
     ASSERT_TRUE(KemGetFolderPath(KEM_FOLDER_REGISTRY_KEY, key));
     RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "RunOnce");
     Run(calendar, 1);
     EXPECT_EQ(cat->result, 0);
-    EXPECT_EQ(cat->done, 2);
+    EXPECT_EQ(cat->done, 4);
+    EXPECT_EQ(cat->log, (std::vector<std::string>{"date CARD_003.JPG", "date CARD_004.JPG"}));
     // Read as the launcher's user would: Wine's reg.exe.
     std::string query = RegQuery("HKCU\\" + std::string((const char*)key), "RunOnce");
     EXPECT_NE(query.find("REG_DWORD"), std::string::npos) << query;
@@ -594,6 +645,9 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
         {"2021\\01\\11\\CARD_001.JPG", originals + "CARD_001.JPG"},
         {"2021\\07\\11\\CARD_002.JPG", originals + "CARD_002.JPG"},
         {"2021\\07\\11\\CARD_002.WAV", originals + "CARD_002.WAV"},
+        {"2021\\01\\12\\IMG_0004.JPG", camera.Root() + "DCIM\\100NORVA\\IMG_0004.JPG"},
+        {"2021\\01\\13\\CARD_003.JPG", originals + "CARD_003.JPG"},
+        {"2021\\01\\14\\CARD_004.JPG", originals + "CARD_004.JPG"},
     };
     std::string base = TransferDir();
     for (const auto& p : placed) {
@@ -603,7 +657,9 @@ TEST_F(Transfer, CameraAndCardIntoTheCalendar)
         std::string source = p.second.substr(base.size()), file = "calendar\\" + p.first;
         for (std::string* s : {&source, &file})
             std::replace(s->begin(), s->end(), '\\', '/');
-        Note("calendar", "placed " + file + " " + source);
+        // The day of an undated picture is the user's: marked for the check.
+        bool asked = p.first.find("CARD_003") != std::string::npos || p.first.find("CARD_004") != std::string::npos;
+        Note("calendar", "placed " + file + " " + source + (asked ? " asked" : ""));
     }
 
     // The same card into a date folder prepared by the caller.
@@ -642,6 +698,7 @@ TEST_F(Transfer, CameraFailsOrCardIsPulledMidRun)
     EXPECT_EQ(cat->done, 1);
     EXPECT_EQ(ReadBytes(dst + "2021\\02\\01\\IMG_0001.JPG"), ReadBytes(camera.Root() + "DCIM\\100NORVA\\IMG_0001.JPG"));
     EXPECT_FALSE(Exists(dst + "2021\\02\\02\\IMG_0002.JPG"));
+    EXPECT_EQ(DownloadsLeft(), std::vector<std::string>());
 
     // The card: pulled while the first item's question is open.
     std::string card = CardRoot() + "DCIM\\100NORVA\\";

@@ -452,3 +452,56 @@ TEST_F(Window, PropertiesOfTheMediaPagePutTheAlbumTypeBack)
 }
 
 } // namespace
+
+namespace {
+
+// What the folder dialog showed when it came up: its folder tree (101)
+// and album control (102), before OK was pressed on it.
+struct ShownDialog {
+    bool found = false, folderTree = false, albums = false;
+    static ShownDialog*& Current()
+    {
+        static ShownDialog* d = nullptr;
+        return d;
+    }
+    static BOOL CALLBACK Look(HWND window, LPARAM)
+    {
+        char cls[16] = "";
+        GetClassNameA(window, cls, sizeof cls);
+        if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window) || !GetDlgItem(window, 101))
+            return TRUE;
+        ShownDialog* d = Current();
+        d->found = true;
+        d->folderTree = IsWindowVisible(GetDlgItem(window, 101)) != 0;
+        d->albums = GetDlgItem(window, 102) && IsWindowVisible(GetDlgItem(window, 102));
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        if (Current() && !Current()->found)
+            EnumThreadWindows(GetCurrentThreadId(), Look, 0);
+        if (!Current() || Current()->found)
+            KillTimer(nullptr, id);
+    }
+};
+
+}  // namespace
+
+// "From Media" -> "Browse...": the card is picked on the folder tab.
+TEST_F(Window, MediaBrowseOpensTheFolderTab)
+{
+    SetTransferBrowse(nullptr);
+    ShownDialog shown;
+    ShownDialog::Current() = &shown;
+    SetTimer(nullptr, 0, 30, ShownDialog::OnTimer);
+    CString chosen;
+    BOOL ok = XfrBrowseFolder(&Host(), "R:\\", chosen);
+    ShownDialog::Current() = nullptr;
+    EXPECT_TRUE(shown.found);
+    EXPECT_TRUE(shown.folderTree);
+    EXPECT_FALSE(shown.albums);
+    // OK on the start folder chooses it.
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Str(chosen), "R:\\");
+}
