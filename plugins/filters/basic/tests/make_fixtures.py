@@ -137,8 +137,31 @@ def movie(path, seconds, rate, size, smooth=False):
                     "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", "mov", path], check=True)
 
 
+CUT_RATES = (("15", "15"), ("25", "25"), ("2997", "30000/1001"), ("30", "30"))
+
+
+# Each frame its own: a vertical bar moving a pixel a frame, a horizontal bar
+# a step every 50 frames, over gradients.
+FRAME_MARK = ("r='if(lt(abs(X-7-mod(N,50)),2)+lt(abs(Y-8-12*floor(N/50)),2),255,X*3)'"
+              ":g='if(lt(abs(X-7-mod(N,50)),2),255,Y*4)':b=128").replace(",", "\\,")
+
+
+def camera_movie(path, rate, fmt):
+    """150 frames of Motion-JPEG with PCM sound as long as the pictures, as
+    a camera writes them (AVI or QuickTime)."""
+    seconds = 150 / eval(rate)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:size=64x48:rate=%s,format=rgb24,geq=%s" % (rate, FRAME_MARK),
+                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050",
+                    "-t", "%.6f" % seconds, "-c:v", "mjpeg", "-q:v", "3",
+                    "-c:a", "pcm_s16le", "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", fmt, path],
+                   check=True)
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
+    for name, rate in CUT_RATES:
+        camera_movie(os.path.join(out, "camera_%s.avi" % name), rate, "avi")
+        camera_movie(os.path.join(out, "camera_%s.mov" % name), rate, "mov")
     movie(os.path.join(out, "two.mov"), 2, 10, "64x48")
     movie(os.path.join(out, "ten.mov"), 10, 5, "32x24")
     movie(os.path.join(out, "minute.mov"), 60, 1, "32x24")
