@@ -3,6 +3,7 @@
 #include "movie_internal.h"
 #include <algorithm>
 #include <new>
+#include <numeric>
 #include <string.h>
 
 namespace {
@@ -44,16 +45,6 @@ void AddSource(KemMovieRec* m, const std::shared_ptr<KemSource>& s)
         m->sources.push_back(s);
 }
 
-LONGLONG Gcd(LONGLONG a, LONGLONG b)
-{
-    while (b) {
-        LONGLONG r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // A media time scale coarser than the movie's (an AVI's counts whole
 // frames) cannot hold a movie time that falls inside a frame, so a cut
 // there would start or end its segment a part of a frame off, showing
@@ -63,7 +54,7 @@ void FineVideoScale(const KemMovieRec* m, KemTrack* t)
 {
     if (t->timeScale <= 0 || m->timeScale <= t->timeScale)
         return;
-    const LONGLONG k = m->timeScale / Gcd(m->timeScale, t->timeScale);
+    const LONGLONG k = (LONGLONG)m->timeScale / std::gcd(m->timeScale, t->timeScale);
     if (k <= 1 || (LONGLONG)t->timeScale * k > 0x7FFFFFFF)
         return;
     for (KemSample& s : t->media) {
