@@ -97,10 +97,19 @@ TEST_F(Movies, RotateWritesTheTurnWithTheCreationTime)
     void* movie = m_fx.OpenMovie(FixturePath("two.mov").c_str());
     ASSERT_NE(nullptr, movie);
     _tagFltRotateParam p = {0, 90};
+    RECT before = {}, after = {};
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieDisplayBounds((KemMovie)movie, &before));
+    // A write that fails leaves the editor's movie unturned, and so does
+    // one that succeeds: the turn is in the file.
+    const std::string nowhere = OutPath("no folder\\rotate90.mov");
+    EXPECT_EQ(nullptr, rotate->ApplyMovieFilter(movie, nowhere.c_str(), &p, nullptr, 0));
+    EXPECT_NE(0u, GetLastError());
     const std::string out = OutPath("rotate90.mov");
     DeleteFileA(out.c_str());
     EXPECT_EQ(movie, rotate->ApplyMovieFilter(movie, out.c_str(), &p, nullptr, 0));
     EXPECT_TRUE(Exists(out));
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieDisplayBounds((KemMovie)movie, &after));
+    EXPECT_TRUE(EqualRect(&before, &after));
     // Without a path the turned movie comes back unwritten; the pending
     // angle stays.
     _tagFltRotateParam pending = {0, 180};
