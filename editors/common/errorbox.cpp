@@ -33,6 +33,38 @@ CString ErrorMessageText(DWORD code, UINT fallback)
     return text;
 }
 
+CString SaveRefusalText(DWORD code, const char* path)
+{
+    const DWORD attributes = path && *path ? ::GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT))
+        return Glossary(10118);
+    if (code == ERROR_WRITE_PROTECT)
+        return Glossary(10170);
+    if (code == ERROR_ACCESS_DENIED && path && *path) {
+        // A folder that takes no file at all is a write-protected place.
+        CString folder(path);
+        const int slash = folder.ReverseFind('\\');
+        folder = slash > 0 ? folder.Left(slash + 1) : CString(".\\");
+        char probe[MAX_PATH];
+        if (!::GetTempFileNameA(folder, "$$$", 0, probe))
+            return Glossary(10170);
+        ::DeleteFileA(probe);
+    }
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+        code == ERROR_NETWORK_ACCESS_DENIED)
+        return GetSystemErrMsg(code);
+    return CString();
+}
+
+CString SaveErrorText(DWORD code, const char* path)
+{
+    const CString reason = SaveRefusalText(code, path);
+    if (reason.IsEmpty())
+        return ErrorMessageText(code, 10115);
+    return Glossary(10115) + "\n\n" + reason;
+}
+
 int FltShowErrorMessage(CWnd* parent, HINSTANCE, DWORD code, UINT fallback)
 {
     if (!parent || !::IsWindow(parent->GetSafeHwnd()))

@@ -12,6 +12,18 @@
 // "unexpected error".
 CString ErrorMessageText(DWORD code, UINT fallback);
 
+// Why a save into `path` failed with `code`, or an empty text when the
+// code names no place that refuses files: the glossary's read-only file
+// text when the file is read-only, its write-protected text when the
+// medium or the folder takes no file (write-protected, or access denied
+// where no file can be made), the system's text for other refusals of
+// access, sharing or locks.
+CString SaveRefusalText(DWORD code, const char* path);
+// The text for a save that failed: glossary 10115 "Failed to save file(s)."
+// followed by the refusal's reason when there is one, else the text chosen
+// by the code (10115 when it has none).
+CString SaveErrorText(DWORD code, const char* path);
+
 // Shows the text over `parent` and returns the box's answer; -1 and
 // nothing shown when parent is no window. `module` is not used.
 int FltShowErrorMessage(CWnd* parent, HINSTANCE module, DWORD code, UINT fallback);

@@ -197,6 +197,7 @@ int CEditImageFile::BmpFormatIndex()
 
 BOOL CEditImageFile::Save(CWnd*, BITMAPINFOHEADER* pHeader, void* pBits)
 {
+    m_strTarget = m_strPath;
     if (!Init())
         return FALSE;
     if (m_bDirectBmp && m_imageInfo.dwFormatID == 5 && m_imageInfo.dwBitCount == 32)
@@ -234,6 +235,7 @@ BOOL CEditImageFile::SaveAs(CWnd* pOwner, BITMAPINFOHEADER* pHeader, void* pBits
         SetLastError(ERROR_CANCELLED);
         return FALSE;
     }
+    m_strTarget = path;
     return WritePicture(chosen, path, pHeader, pBits, quality);
 }
 

@@ -293,8 +293,13 @@ void CPEFrameWnd::OnSave()
     ::DeleteObject(picture);
     if (m_nMode == 1) {
         if (error != ERROR_CANCELLED)
-            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+            KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);
     } else {
+        // A file or a place that refuses the save is named before Save As
+        // offers another.
+        const CString reason = SaveRefusalText(error, m_pFile->GetSaveTarget());
+        if (!reason.IsEmpty())
+            KemMessageBox(this, reason, nullptr, MB_ICONERROR);
         OnSaveAs();
     }
 }
@@ -312,7 +317,7 @@ void CPEFrameWnd::OnSaveAs()
     ::DeleteObject(picture);
     if (!ok) {
         if (error != ERROR_CANCELLED)
-            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+            KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);
         SetLastError(error);
         return;
     }

@@ -219,8 +219,8 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         EXPECT_EQ(before, FileBytes(path));
     }
     {
-        // Yes, but the file cannot be written and Save As is cancelled: the
-        // editor stays open with its changes.
+        // Yes, but the file cannot be written: the editor says why, Save As
+        // is cancelled, and the editor stays open with its changes.
         Host host;
         std::string path = Fresh("plain.jpg", "notice_readonly.jpg");
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -230,10 +230,12 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         ApplyPixelFilter(frame);
         {
             Boxes boxes;
-            boxes.answers = {IDYES, IDCANCEL};
+            boxes.answers = {IDYES, IDOK, IDCANCEL};
             frame->PostMessage(WM_CLOSE);
-            PumpUntil([&] { return boxes.texts.size() >= 2; });
+            PumpUntil([&] { return boxes.texts.size() >= 3; });
             Pump(100);
+            ASSERT_EQ(3u, boxes.texts.size());
+            EXPECT_TRUE(boxes.Said(1, 10118)) << boxes.texts[1];
         }
         ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
         EXPECT_EQ(1, frame->GetHistory()->IsChanged());
@@ -264,6 +266,7 @@ TEST(PhotoEditor, ApplyModeSaveThatFailsSaysSoAndKeepsTheFile)
         ASSERT_EQ(2u, boxes.texts.size());
         EXPECT_TRUE(boxes.Said(0, 10128)) << boxes.texts[0];
         EXPECT_TRUE(boxes.Said(1, 10115)) << boxes.texts[1];
+        EXPECT_TRUE(boxes.Said(1, 10118)) << boxes.texts[1];
     }
     ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
     EXPECT_EQ(before, FileBytes(path));
