@@ -312,10 +312,12 @@ void CPEFrameWnd::OnSaveAs()
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)
         return;
+    CBrowserPlace place;
     BOOL ok = m_pFile->SaveAs(this, &ds.dsBmih, ds.dsBm.bmBits);
     DWORD error = GetLastError();
     ::DeleteObject(picture);
     if (!ok) {
+        place.Restore();
         if (error != ERROR_CANCELLED)
             KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);
         SetLastError(error);

@@ -7,6 +7,7 @@
 #include <kemeditor.h>
 #include <kemgloss.h>
 #include <edithost.h>
+#include <kemuifrw/albummodel.h>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -228,15 +229,31 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         CPEFrameWnd* frame = Open(host, path);
         ASSERT_TRUE(frame);
         ApplyPixelFilter(frame);
+        // The browser's place stays what it was, whatever the dialog's
+        // folder views recorded while it was open.
+        const CString shown = Here().c_str();
+        ASSERT_TRUE(KemSetAlbumValue("CurrentFolder", shown));
+        ASSERT_TRUE(KemSetAlbumValue("AlbumType", 1));
         {
             Boxes boxes;
+            char title[64] = "";
+            boxes.before = [&](HWND d, size_t i) {
+                if (i == 2) {
+                    GetWindowTextA(d, title, sizeof title);
+                    KemSetAlbumValue("CurrentFolder", OutFolder().c_str());
+                }
+            };
             boxes.answers = {IDYES, IDOK, IDCANCEL};
             frame->PostMessage(WM_CLOSE);
             PumpUntil([&] { return boxes.texts.size() >= 3; });
             Pump(100);
             ASSERT_EQ(3u, boxes.texts.size());
             EXPECT_TRUE(boxes.Said(1, 10118)) << boxes.texts[1];
+            EXPECT_STREQ(Gloss(20465), title);
         }
+        CString folder;
+        KemGetAlbumValue("CurrentFolder", folder);
+        EXPECT_STREQ(shown, folder);
         ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
         EXPECT_EQ(1, frame->GetHistory()->IsChanged());
         EXPECT_EQ(before, FileBytes(path));
