@@ -410,6 +410,28 @@ BOOL CPEFrameWnd::OnKeyDown(UINT key)
     return TRUE;
 }
 
+BOOL CPEFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    // The view takes its own keys (it leaves them during a drag); an edit
+    // box of a pane keeps Ctrl+C, V, X and Z for its text.
+    // Without a focus (a focused button was disabled) keys come to the
+    // frame as system keys.
+    HWND target = pMsg->hwnd;
+    HWND view = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+    const bool key = pMsg->message == WM_KEYDOWN ||
+                     (pMsg->message == WM_SYSKEYDOWN && target == m_hWnd && !(pMsg->lParam & (1 << 29)));
+    if (key && target && m_hWnd && (target == m_hWnd || ::IsChild(m_hWnd, target)) && target != view &&
+        !(view && ::IsChild(view, target)) &&
+        !(::SendMessage(target, WM_GETDLGCODE, pMsg->wParam, (LPARAM)pMsg) & DLGC_HASSETSEL) &&
+        OnKeyDown((UINT)pMsg->wParam)) {
+        // A button the command disabled had the focus: the view takes it.
+        if (view && !::GetFocus())
+            ::SetFocus(view);
+        return TRUE;
+    }
+    return CEditFrameWnd::PreTranslateMessage(pMsg);
+}
+
 BOOL CPEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (nCode == CN_COMMAND && !pHandlerInfo) {

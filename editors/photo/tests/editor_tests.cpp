@@ -335,6 +335,79 @@ TEST(PhotoEditor, FilterOnAnEllipseChangesOnlyItsPixelsAndUndoes)
     CloseAndWait(host, frame, 1);
 }
 
+// The program's own message loop: each message is offered to the windows
+// from its target up before it is dispatched.
+void PumpAsTheProgram(int ms = 100)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        Sleep(5);
+    } while ((int)(end - GetTickCount()) > 0);
+}
+
+// A key with Ctrl held, sent where the focus is (as a system key to the
+// active window when no window has it).
+void CtrlKey(UINT key, HWND active)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    if (GetFocus())
+        PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+    else
+        PostMessageA(active, WM_SYSKEYDOWN, key, 1);
+    PumpAsTheProgram();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+// Ctrl+Z and Ctrl+Y after a click on the tool bar's Undo: the focus is on
+// the button, the keys still undo and redo; Z without Ctrl does nothing.
+TEST(PhotoEditor, KeysWorkAfterAToolBarClick)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    ApplyPixelFilter(frame);
+    ApplyPixelFilter(frame);
+    CEditHistory* history = frame->GetHistory();
+    // The states: 0 the picture, 1 inverted, 2 inverted back.
+    auto state = [&] {
+        return !history->CanUndo() ? 0 : !history->CanRedo() ? 2 : 1;
+    };
+    ASSERT_EQ(2, state());
+    CWnd* undo = frame->GetToolWnd()->GetPushButton(ID_PE_UNDO);
+    ASSERT_TRUE(undo && undo->IsWindowEnabled());
+    CRect r;
+    undo->GetClientRect(&r);
+    undo->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Width() / 2, r.Height() / 2));
+    undo->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.Width() / 2, r.Height() / 2));
+    PumpAsTheProgram();
+    EXPECT_EQ(1, state());
+    // Wherever the click left the focus, it is on a control of the tool bar.
+    undo->SetFocus();
+    ASSERT_EQ(undo->GetSafeHwnd(), GetFocus());
+    PostMessageA(GetFocus(), WM_KEYDOWN, 'Z', 1);
+    PumpAsTheProgram();
+    EXPECT_EQ(1, state()) << "Z alone";
+    CtrlKey('Z', frame->GetSafeHwnd());
+    EXPECT_EQ(0, state()) << "Ctrl+Z";
+    CtrlKey('Y', frame->GetSafeHwnd());
+    EXPECT_EQ(1, state()) << "Ctrl+Y";
+    CtrlKey('Y', frame->GetSafeHwnd());
+    EXPECT_EQ(2, state()) << "Ctrl+Y";
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
 TEST(PhotoEditor, EllipticCopyAndPasteKeepTheRegion)
 {
     Host host;
