@@ -538,6 +538,31 @@ TEST(ImageFile, Uncompressed32BitBmpWithoutPlugins)
     EXPECT_TRUE(std::equal(a.begin() + 54, a.end(), b.begin() + 54));
     EXPECT_EQ(0, memcmp(a.data() + 18, b.data() + 18, 8));  // width, height
     DeleteObject(pic);
+    // A picture of 24 bits (rows padded) is written widened to 32; other
+    // layouts are refused and the file stays.
+    const int w = 5, h = 3;
+    std::vector<BYTE> rows24(((w * 3 + 3) & ~3) * h);
+    for (size_t i = 0; i < rows24.size(); ++i)
+        rows24[i] = (BYTE)(i * 7 + 1);
+    BITMAPINFOHEADER bi = {sizeof bi, w, h, 1, 24, BI_RGB};
+    std::string narrow = OutFolder() + "\\widened32.bmp";
+    ASSERT_TRUE(file.WriteDirectBmp(narrow.c_str(), &bi, rows24.data()));
+    std::vector<BYTE> c = FileBytes(narrow);
+    ASSERT_EQ(54u + w * h * 4, c.size());
+    EXPECT_EQ(32, *(const WORD*)(c.data() + 28));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(rows24[y * ((w * 3 + 3) & ~3) + x * 3 + k], c[54 + (y * w + x) * 4 + k]) << x << "," << y;
+    for (WORD bits : {8, 16, 1}) {
+        BITMAPINFOHEADER other = {sizeof other, w, h, 1, bits, BI_RGB};
+        SetLastError(0);
+        EXPECT_FALSE(file.WriteDirectBmp(narrow.c_str(), &other, rows24.data())) << bits;
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    }
+    BITMAPINFOHEADER packed = {sizeof packed, w, h, 1, 32, BI_BITFIELDS};
+    EXPECT_FALSE(file.WriteDirectBmp(narrow.c_str(), &packed, rows24.data()));
+    EXPECT_EQ(c, FileBytes(narrow));
 }
 
 TEST(ImageFile, TheEditorsOwnBmpIsSavedInTheChosenFormat)
