@@ -288,7 +288,20 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
 
 BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader, void* pBits)
 {
-    CKemWaitCursor wait;
+    // (the wait cursor's end would replace the reason of a failure)
+    BOOL ok;
+    DWORD error;
+    {
+        CKemWaitCursor wait;
+        ok = WriteDirectBmpFile(path, pHeader, pBits);
+        error = GetLastError();
+    }
+    SetLastError(error);
+    return ok;
+}
+
+BOOL CEditImageFile::WriteDirectBmpFile(const char* path, BITMAPINFOHEADER* pHeader, void* pBits)
+{
     if (!path || !pHeader || !pBits || pHeader->biWidth <= 0 || pHeader->biHeight <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

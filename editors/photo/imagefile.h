@@ -51,6 +51,8 @@ public:
     int BmpFormatIndex();
 
 protected:
+    BOOL WriteDirectBmpFile(const char* path, BITMAPINFOHEADER* pHeader, void* pBits);
+
     CPlgSupervisor* m_pSupervisor;
     CMediaImportPlgMgr* m_pImport;
     CMediaExportPlgMgr* m_pExport;

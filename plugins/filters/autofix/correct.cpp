@@ -42,18 +42,9 @@ BOOL RowDone(AutoFixState* st, const BITMAP* bm, LONG y)
     return TRUE;
 }
 
-bool UsablePicture(const BITMAP* bm, const BYTE* pixels)
-{
-    if (!bm || !pixels || bm->bmWidth <= 0 || bm->bmHeight <= 0)
-        return false;
-    if (bm->bmBitsPixel != 24 && bm->bmBitsPixel != 32)
-        return false;
-    return (LONGLONG)bm->bmWidthBytes >= (LONGLONG)bm->bmWidth * (bm->bmBitsPixel / 8);
-}
-
 BOOL Correct(BITMAP* bm, BYTE* pixels, PLGPROGRESSPROC progress, LONG_PTR user, bool sharpen)
 {
-    if (!UsablePicture(bm, pixels)) {
+    if (!FltUsableRows(bm, pixels)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

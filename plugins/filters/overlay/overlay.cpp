@@ -16,16 +16,11 @@ const UINT kCatalogId = 1000;
 // Posted by the pane to itself once its window exists.
 const UINT WM_OVERLAY_POSTCREATE = WM_APP + 0x110;
 
-// Both pictures of 24 or 32 bits; the colour of a pixel is its first three
-// bytes.
+// Pictures of 24 or 32 bits, the filters' own kind; the colour of a pixel
+// is its first three bytes.
 bool ColourPicture(HBITMAP hImage, DIBSECTION* ds)
 {
-    if (!DibGetSection(hImage, ds) || !ds->dsBm.bmBits || ds->dsBm.bmWidth <= 0 || ds->dsBmih.biHeight <= 0 ||
-        (ds->dsBm.bmBitsPixel != 24 && ds->dsBm.bmBitsPixel != 32)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    return true;
+    return FltGetPicture(hImage, ds) != FALSE;
 }
 
 }  // namespace
