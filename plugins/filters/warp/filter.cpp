@@ -311,6 +311,17 @@ void CIFPWarp::OnHScroll(UINT code, int pos, HWND)
     if (code != SB_ENDSCROLL || pos == m_nLastPos)
         return;
     m_nLastPos = pos;
+    // The preview's progress window takes the focus while it is shown: a
+    // number being typed into the box gets it back, so that the next key
+    // goes on into the box.
+    struct KeepFocus {
+        HWND pane, focus;
+        ~KeepFocus()
+        {
+            if (focus && ::IsWindow(pane) && ::IsWindow(focus) && ::IsChild(pane, focus) && ::GetFocus() != focus)
+                ::SetFocus(focus);
+        }
+    } keep = {m_hWnd, ::GetFocus()};
     float k[2] = {pos * 0.002f, 0};
     ShowThumbnailOf(m_hCopy);
     if (k[0] != 0 && GetThumbnail()) {
