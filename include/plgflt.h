@@ -73,6 +73,9 @@ enum {
 #define WM_FLT_VIEWLBUTTONDBLCLK  0x40A
 #define WM_FLT_VIEWSELFRAME       0x40B
 #define WM_FLT_VIEWSETCONTROL     0x40C
+// Posted by a pane to itself at the end of its creation; its handler
+// finishes the set-up once the window exists (Overlay, Distortion).
+#define WM_FLT_POSTCREATE         0x4C8
 
 // Commands of the two pane buttons.
 #define ID_FLT_APPLY         33000

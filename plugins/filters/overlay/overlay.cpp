@@ -13,8 +13,6 @@ namespace {
 const UINT kTitle = 20541;
 const UINT kLabel = 20542;
 const UINT kCatalogId = 1000;
-// Posted by the pane to itself once its window exists.
-const UINT WM_OVERLAY_POSTCREATE = WM_APP + 0x110;
 
 // Pictures of 24 or 32 bits, the filters' own kind; the colour of a pixel
 // is its first three bytes.
@@ -257,7 +255,7 @@ int CIFPOverlay::OnCreate(LPCREATESTRUCT cs)
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL))
         return -1;
     m_nTemplate = -1;
-    PostMessage(WM_OVERLAY_POSTCREATE);
+    PostMessage(WM_FLT_POSTCREATE);
     return 0;
 }
 
@@ -417,7 +415,7 @@ LRESULT CIFPOverlay::OnViewFrameChange(WPARAM wParam, LPARAM lParam)
 
 LRESULT CIFPOverlay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_OVERLAY_POSTCREATE)
+    if (message == WM_FLT_POSTCREATE)
         return OnPostCreate(wParam, lParam);
     if (message == WM_NOTIFY && lParam) {
         const NMHDR* hdr = (const NMHDR*)lParam;
