@@ -8,6 +8,7 @@
 #include <kemgloss.h>
 #include <edithost.h>
 #include <kemuifrw/albummodel.h>
+#include <kemuictl/menubar.h>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -406,6 +407,230 @@ TEST(PhotoEditor, KeysWorkAfterAToolBarClick)
     Boxes boxes;
     boxes.answers = {IDNO};
     CloseAndWait(host, frame, 1);
+}
+
+// The view driven by mouse messages at picture coordinates.
+struct Mouse {
+    CPEEditView* view;
+    POINT At(POINT image) const
+    {
+        view->GetGeometry().ImageToScaled(&image);
+        view->GetGeometry().ScaledToView(&image);
+        return image;
+    }
+    void Send(UINT message, UINT keys, POINT image) const
+    {
+        POINT p = At(image);
+        view->SendMessage(message, keys, MAKELPARAM(p.x, p.y));
+    }
+    // Down at the first point, through the others, up at the last; Ctrl
+    // held when asked.
+    void Drag(const std::vector<POINT>& path, bool ctrl = false) const
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        const UINT k = ctrl ? MK_CONTROL : 0;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | k, path.front());
+        for (size_t i = 1; i < path.size(); ++i)
+            Send(WM_MOUSEMOVE, MK_LBUTTON | k, path[i]);
+        Send(WM_LBUTTONUP, k, path.back());
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        Pump();
+    }
+};
+
+// A pixel as GDI shows it (whichever way the rows lie).
+COLORREF Shows(HBITMAP bmp, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+RECT SelectionBox(CPEEditView* view)
+{
+    RECT box = {};
+    if (HRGN r = view->GetImageSelection())
+        GetRgnBox(r, &box);
+    return box;
+}
+
+bool Near(const RECT& a, const RECT& b, int by = 2)
+{
+    return abs(a.left - b.left) <= by && abs(a.top - b.top) <= by && abs(a.right - b.right) <= by &&
+           abs(a.bottom - b.bottom) <= by;
+}
+
+// What the picture shows now: the picture with what floats over it.
+std::vector<COLORREF> Shown(CEditHistory* history)
+{
+    HBITMAP shown = history->GetDisplayImage();
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            px.push_back(Pixel(shown, x, y));
+    DeleteObject(shown);
+    return px;
+}
+
+COLORREF At(const std::vector<COLORREF>& px, int x, int y) { return px[(size_t)y * 64 + x]; }
+
+// The test filter's pane inside a frame.
+HWND TestPane(CWnd* frame)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        frame->GetSafeHwnd(),
+        [](HWND h, LPARAM out) {
+            char cls[64];
+            GetClassNameA(h, cls, sizeof cls);
+            if (strcmp(cls, "KemEditTestFilterPane"))
+                return TRUE;
+            *(HWND*)out = h;
+            return FALSE;
+        },
+        (LPARAM)&found);
+    return found;
+}
+
+// Each selection tool by mouse messages gives the region drawn; a drag of
+// the selection moves its pixels, with Ctrl copies them, by nothing keeps
+// them; a filter pane opened on a floating picture gets it in its record.
+TEST(PhotoEditor, SelectionToolsMovesAndPanesByMouse)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    CEditHistory* history = frame->GetHistory();
+    const Mouse mouse{view};
+    const RECT drawn = {10, 8, 50, 40};
+    const struct {
+        UINT tool;
+        const char* what;
+    } tools[] = {{ID_PE_SELRECT, "rectangle"}, {ID_PE_SELELLIPSE, "ellipse"}, {ID_PE_SELPOLYGON, "polygon"},
+                 {ID_PE_SELLASSO, "lasso"}};
+    for (const auto& t : tools) {
+        frame->SendMessage(WM_COMMAND, ID_PE_SELRECT);
+        mouse.Drag({{62, 46}, {62, 46}});   // a click elsewhere lets the last one go
+        frame->SendMessage(WM_COMMAND, t.tool);
+        if (t.tool == ID_PE_SELPOLYGON) {
+            for (POINT p : {POINT{10, 8}, POINT{50, 8}, POINT{50, 40}, POINT{10, 40}}) {
+                mouse.Send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+                mouse.Send(WM_LBUTTONUP, 0, p);
+            }
+            mouse.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, {10, 40});
+            mouse.Send(WM_LBUTTONUP, 0, {10, 40});
+            Pump();
+        } else if (t.tool == ID_PE_SELLASSO) {
+            mouse.Drag({{10, 8}, {30, 8}, {50, 8}, {50, 24}, {50, 40}, {30, 40}, {10, 40}, {10, 24}, {10, 9}});
+        } else {
+            mouse.Drag({{10, 8}, {30, 24}, {50, 40}});
+        }
+        RECT box = SelectionBox(view);
+        EXPECT_TRUE(Near(drawn, box)) << t.what << ": " << box.left << "," << box.top << "," << box.right << ","
+                                      << box.bottom;
+        HRGN r = view->GetImageSelection();
+        ASSERT_TRUE(r) << t.what;
+        EXPECT_TRUE(PtInRegion(r, 30, 24)) << t.what;
+        EXPECT_EQ(t.tool != ID_PE_SELELLIPSE, PtInRegion(r, 11, 9) != 0) << t.what;
+    }
+
+    // A rectangle moved by nothing, copied with Ctrl, and moved.
+    frame->SendMessage(WM_COMMAND, ID_PE_SELRECT);
+    mouse.Drag({{62, 46}, {62, 46}});
+    mouse.Drag({{10, 8}, {20, 16}, {30, 24}});
+    const RECT sel = SelectionBox(view);
+    const std::vector<COLORREF> before = Shown(history);
+    mouse.Drag({{20, 16}, {20, 16}});
+    EXPECT_EQ(before, Shown(history)) << "a drag by nothing";
+    mouse.Drag({{20, 16}, {30, 23}, {40, 30}}, true);
+    std::vector<COLORREF> now = Shown(history);
+    RECT copy = SelectionBox(view);
+    const int dx = copy.left - 10, dy = copy.top - 8;
+    EXPECT_GT(dx, 5);
+    EXPECT_GT(dy, 3);
+    EXPECT_EQ(20, copy.right - copy.left);
+    EXPECT_EQ(16, copy.bottom - copy.top);
+    EXPECT_EQ(At(before, 12, 10), At(now, 12, 10)) << "Ctrl leaves the pixels where they were";
+    ASSERT_TRUE(view->GetFloatingImage()) << "and a copy floats where it went";
+    for (POINT p : {POINT{2, 2}, POINT{17, 3}, POINT{5, 13}})
+        EXPECT_EQ(At(before, sel.left + p.x, sel.top + p.y), Shows(view->GetFloatingImage(), p.x, p.y)) << p.x;
+
+    // A pane opened on the floating copy gets it and the region; closed, it
+    // is gone; on the whole picture the record has neither.
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_BRIGHTNESS);
+    ASSERT_TRUE(frame->GetOpenFilter());
+    HWND pane = TestPane(frame);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ((HANDLE)view->GetFloatingImage(), GetPropA(pane, "KemPaneFloating"));
+    EXPECT_EQ((HANDLE)view->GetShownImage(), GetPropA(pane, "KemPaneImage"));
+    EXPECT_EQ((HANDLE)view->GetImageSelection(), GetPropA(pane, "KemPaneRegion"));
+    frame->SendMessage(WM_COMMAND, ID_FLT_CANCEL);
+    Pump();
+    EXPECT_FALSE(frame->GetOpenFilter());
+    EXPECT_FALSE(IsWindow(pane));
+
+    // Moved without Ctrl: the place it left is no longer the picture's.
+    mouse.Drag({{12 + dx, 10 + dy}, {15 + dx, 12 + dy}, {17 + dx, 14 + dy}, {19 + dx, 16 + dy}});
+    now = Shown(history);
+    RECT moved = SelectionBox(view);
+    EXPECT_TRUE(moved.left > copy.left && moved.top > copy.top) << "the copy moved on";
+    EXPECT_EQ(At(before, sel.left + 2, sel.top + 2), Shows(view->GetFloatingImage(), 2, 2)) << "the same copy";
+    mouse.Drag({{2, 2}, {2, 2}});
+    EXPECT_FALSE(view->GetFloatingImage()) << "a click elsewhere lays it down";
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_BRIGHTNESS);
+    pane = TestPane(frame);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(nullptr, GetPropA(pane, "KemPaneFloating"));
+    EXPECT_EQ(nullptr, GetPropA(pane, "KemPaneRegion"));
+    frame->SendMessage(WM_COMMAND, ID_FLT_CANCEL);
+    Pump();
+
+    // Cut takes the pixels out and Paste lays them back floating.
+    mouse.Drag({{40, 30}, {50, 38}, {60, 46}});
+    const std::vector<COLORREF> uncut = Shown(history);
+    view->SendMessage(WM_COMMAND, ID_PE_CUT);
+    Pump();
+    now = Shown(history);
+    int changed = 0;
+    for (int y = 30; y < 46; ++y)
+        for (int x = 40; x < 60; ++x)
+            changed += At(now, x, y) != At(uncut, x, y);
+    EXPECT_GT(changed, 20 * 16 / 2) << "the cut part is gone";
+    EXPECT_EQ(At(uncut, 5, 5), At(now, 5, 5));
+    view->SendMessage(WM_COMMAND, ID_PE_PASTE);
+    Pump();
+    EXPECT_TRUE(view->GetFloatingImage());
+    RECT pasted = SelectionBox(view);
+    EXPECT_EQ(20, pasted.right - pasted.left);
+    EXPECT_EQ(16, pasted.bottom - pasted.top);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+// The menu bar: Properties and Save only for a file of its own
+// (standalone); Image and Filter in both modes.
+TEST(PhotoEditor, MenuStatesByMode)
+{
+    for (int mode : {EDITOR_MODE_STANDALONE, EDITOR_MODE_APPLY}) {
+        Host host;
+        std::string path = Fresh("plain.jpg", mode == EDITOR_MODE_APPLY ? "menus_apply.jpg" : "menus.jpg");
+        CPEFrameWnd* frame = Open(host, path, mode);
+        ASSERT_TRUE(frame) << mode;
+        CKemToolBar* bar = frame->GetToolBar();
+        for (UINT i = 0; i < 4; ++i)
+            EXPECT_EQ(mode == EDITOR_MODE_APPLY && i < 2, (bar->GetMenuState(i) & MF_GRAYED) != 0)
+                << mode << " " << i;
+        CloseAndWait(host, frame, 1);
+    }
 }
 
 TEST(PhotoEditor, EllipticCopyAndPasteKeepTheRegion)
