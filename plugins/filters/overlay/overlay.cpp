@@ -302,6 +302,11 @@ void CIFPOverlay::OnItemChosen(int index)
     m_hMask = GetTemplateMask(thumb);
     m_overlayZoom.SetImageAndView(m_hTemplate, &m_rcPreview, 12);
     m_nTemplate = index;
+    // The steps count against the template's real size as the preview
+    // shows it (its width across the preview).
+    PLGIIP_IMAGEINFO info = {};
+    if (m_catalog.GetItemImageInfo(index, &info) && info.dwWidth)
+        m_zoom.ScaleSteps((float)m_rcPreview.Width() / info.dwWidth);
     m_zoom.ApplyZoomType(12);
     AdjustZoom();
     UpdateDrawViewRect();
@@ -417,6 +422,16 @@ LRESULT CIFPOverlay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_FLT_POSTCREATE)
         return OnPostCreate(wParam, lParam);
+    if (message == WM_ERASEBKGND && m_nTemplate >= 0 && wParam) {
+        // The composed preview covers its rectangle whole: erasing it first
+        // would only make it flicker.
+        HDC dc = (HDC)wParam;
+        const int saved = SaveDC(dc);
+        ExcludeClipRect(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right, m_rcPreview.bottom);
+        LRESULT r = CIFPScrollViewPane::WindowProc(message, wParam, lParam);
+        RestoreDC(dc, saved);
+        return r;
+    }
     if (message == WM_NOTIFY && lParam) {
         const NMHDR* hdr = (const NMHDR*)lParam;
         if (hdr->idFrom == kCatalogId && hdr->code == (UINT)LVN_ITEMCHANGED) {
