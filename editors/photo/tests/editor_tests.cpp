@@ -616,6 +616,59 @@ TEST(PhotoEditor, SelectionToolsMovesAndPanesByMouse)
     CloseAndWait(host, frame, 1);
 }
 
+// Insert Text by messages: Apply leaves the text floating over a box of
+// the view; a drag inside moves it, a drag of the bottom right handle
+// makes it smaller at its aspect, and undo takes the resize back.
+TEST(PhotoEditor, TextPlacedMovedAndResizedByMouse)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("plain.jpg"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_TEXT);
+    ASSERT_TRUE(frame->GetOpenFilter());
+    frame->SendMessage(WM_COMMAND, ID_FLT_APPLY_OBJECT);
+    Pump();
+    EXPECT_FALSE(frame->GetOpenFilter()) << "the pane closes";
+    ASSERT_TRUE(view->GetViewSelection()) << "the text floats";
+    RECT v;
+    GetRgnBox(view->GetViewSelection(), &v);
+    const RECT placed = SelectionBox(view);
+    ASSERT_GT(placed.right - placed.left, 10);
+    auto drag = [&](POINT from, POINT to) {
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        for (int i = 1; i <= 4; ++i)
+            view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                              MAKELPARAM(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        Pump();
+    };
+    // Moved by 20 view pixels right and 10 down.
+    const POINT centre = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    drag(centre, {centre.x + 20, centre.y + 10});
+    const RECT moved = SelectionBox(view);
+    EXPECT_GT(moved.left, placed.left);
+    EXPECT_GT(moved.top, placed.top);
+    EXPECT_EQ(placed.right - placed.left, moved.right - moved.left);
+    EXPECT_EQ(placed.bottom - placed.top, moved.bottom - moved.top);
+    // The bottom right handle, a quarter of the width inward.
+    GetRgnBox(view->GetViewSelection(), &v);
+    drag({v.right, v.bottom}, {v.right - (v.right - v.left) / 4, v.bottom - (v.bottom - v.top) / 4});
+    const RECT smaller = SelectionBox(view);
+    const int w0 = moved.right - moved.left, h0 = moved.bottom - moved.top;
+    const int w1 = smaller.right - smaller.left, h1 = smaller.bottom - smaller.top;
+    EXPECT_LT(w1, w0);
+    EXPECT_LT(h1, h0);
+    EXPECT_NEAR((double)w0 / h0, (double)w1 / h1, 0.1) << "the aspect stays";
+    view->SendMessage(WM_COMMAND, ID_PE_UNDO);
+    Pump();
+    EXPECT_TRUE(Near(moved, SelectionBox(view), 1)) << "undo takes the resize back";
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
 // The menu bar: Properties and Save only for a file of its own
 // (standalone); Image and Filter in both modes.
 TEST(PhotoEditor, MenuStatesByMode)
