@@ -12,12 +12,12 @@
 // "unexpected error".
 CString ErrorMessageText(DWORD code, UINT fallback);
 
-// Why a save into `path` failed with `code`, or an empty text when the
-// code names no place that refuses files: the glossary's read-only file
-// text when the file is read-only, its write-protected text when the
-// medium or the folder takes no file (write-protected, or access denied
-// where no file can be made), the system's text for other refusals of
-// access, sharing or locks.
+// Why a save into `path` failed with `code`, or an empty text when neither
+// the place nor the code refuses files (and for a cancelled save): the
+// glossary's read-only file text when the file is read-only, its
+// write-protected text when the medium is (ERROR_WRITE_PROTECT) or the
+// existing folder takes no file, whatever the code; the system's text for
+// other refusals of access, sharing or locks.
 CString SaveRefusalText(DWORD code, const char* path);
 // The text for a save that failed: glossary 10115 "Failed to save file(s)."
 // followed by the refusal's reason when there is one, else the text chosen
