@@ -334,6 +334,20 @@ TEST_F(WarpPane, BlocksAndManualStrength)
     _tagFltWarpParam nan = {0, NAN, 0, 1};
     EXPECT_FALSE(m_warp->SetFilterParams(&nan));
     EXPECT_EQ(-50, m_warp->Slider().GetPos());
+
+    // The block the pane writes applies as the pane does, pixel for pixel.
+    for (int pos : {-50, 25, 100}) {
+        m_warp->Slider().SetPos(pos, FALSE);
+        Release(pos);
+        _tagFltWarpParam back = {};
+        ASSERT_EQ(16u, m_warp->GetFilterParams(&back));
+        HBITMAP byPane = m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0);
+        HBITMAP byBlock = m_warp->ApplyFilter(m_picture, &back, nullptr, 0);
+        ASSERT_TRUE(byPane && byBlock) << pos;
+        EXPECT_EQ(Bytes(byPane), Bytes(byBlock)) << pos;
+        DeleteObject(byPane);
+        DeleteObject(byBlock);
+    }
 }
 
 // A correction asked for while another runs (its progress pumps messages)
