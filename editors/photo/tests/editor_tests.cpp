@@ -481,21 +481,21 @@ std::vector<COLORREF> Shown(CEditHistory* history)
 
 COLORREF At(const std::vector<COLORREF>& px, int x, int y) { return px[(size_t)y * 64 + x]; }
 
+BOOL CALLBACK FindTestPane(HWND h, LPARAM out)
+{
+    char cls[64];
+    GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, "KemEditTestFilterPane"))
+        return TRUE;
+    *(HWND*)out = h;
+    return FALSE;
+}
+
 // The test filter's pane inside a frame.
 HWND TestPane(CWnd* frame)
 {
     HWND found = nullptr;
-    EnumChildWindows(
-        frame->GetSafeHwnd(),
-        [](HWND h, LPARAM out) {
-            char cls[64];
-            GetClassNameA(h, cls, sizeof cls);
-            if (strcmp(cls, "KemEditTestFilterPane"))
-                return TRUE;
-            *(HWND*)out = h;
-            return FALSE;
-        },
-        (LPARAM)&found);
+    EnumChildWindows(frame->GetSafeHwnd(), FindTestPane, (LPARAM)&found);
     return found;
 }
 
