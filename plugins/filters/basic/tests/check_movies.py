@@ -85,10 +85,11 @@ def main(fixtures, out):
 
 
 def nearest(frame, source):
-    """The index of the source frame a decoded frame is, by PSNR."""
-    scores = [psnr(frame, s) for s in source]
-    best = int(np.argmax(scores))
-    return best, scores[best]
+    """The index of the source frame a decoded frame is, by PSNR (source:
+    the source's frames as rows of float64)."""
+    mse = ((source - frame.reshape(1, -1).astype(np.float64)) ** 2).mean(axis=1)
+    best = int(np.argmin(mse))
+    return best, 99.0 if mse[best] == 0 else float(10 * np.log10(255.0 ** 2 / mse[best]))
 
 
 def check_camera_cuts(fixtures, out):
@@ -105,6 +106,7 @@ def check_camera_cuts(fixtures, out):
         for kind in ("avi", "mov"):
             source, _ = frames("%s/camera_%s.%s" % (fixtures, name, kind))
             assert len(source) == 150, len(source)
+            source = source.reshape(len(source), -1).astype(np.float64)
             end = Fraction(150) / rate
             for a, b in ((2950, 5000), (1030, 2010)):
                 t0, t1 = Fraction(a, 1000), min(Fraction(b, 1000), end)
