@@ -73,6 +73,9 @@ enum {
 #define WM_FLT_VIEWLBUTTONDBLCLK  0x40A
 #define WM_FLT_VIEWSELFRAME       0x40B
 #define WM_FLT_VIEWSETCONTROL     0x40C
+// Posted by a pane to itself at the end of its creation; its handler
+// finishes the set-up once the window exists (Overlay, Distortion).
+#define WM_FLT_POSTCREATE         0x4C8
 
 // Commands of the two pane buttons.
 #define ID_FLT_APPLY         33000
@@ -165,19 +168,14 @@ struct _tagFltResizeParam {
 static_assert(sizeof(_tagFltResizeParam) == 20, "_tagFltResizeParam");
 
 // Blocks of the other filters, as GetFilterParams writes them and
-// ApplyFilter reads them. The units differ between the two directions for
-// three filters, and stay so because stored blocks and callers rely on
-// them:
-//  - hue and saturation: GetFilterParams writes slider positions (hue
-//    -180..180, saturation and lightness -100..100); ApplyFilter reads the
-//    effect's own values (hue in thirds of the position, rounded up;
-//    saturation and lightness position + 100);
-//  - gamma: GetFilterParams writes the value shown (0.4..2.5);
-//    ApplyFilter reads the exponent itself (the reciprocal of the shown
-//    value), which must be a finite number of 0 or more;
-//  - colour balance: GetFilterParams writes slider positions -100..100;
-//    ApplyFilter reads the curve scale 0..200 (100 neutral), which must
-//    not be below 0.
+// SetFilterParams and ApplyFilter read them: a block means what the pane
+// showed, so ApplyFilter of a block from GetFilterParams gives the pane's
+// own Apply.
+//  - hue and saturation: slider positions (hue -180..180, saturation and
+//    lightness -100..100);
+//  - gamma: the value shown (0.4..2.5); the picture is raised to its
+//    reciprocal;
+//  - colour balance: slider positions -100..100 (0 neutral).
 struct _tagFltLevelParam {      // blur, sharpness, edge
     DWORD dwHeader;
     LONG nLevel;                // 0..7, 0 no effect

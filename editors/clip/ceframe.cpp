@@ -422,10 +422,16 @@ void CCEFrameWnd::OnSave()
     }
     if (SaveInto(m_strPath))
         return;
-    if (m_nMode == EDITOR_MODE_APPLY)
+    if (m_nMode == EDITOR_MODE_APPLY) {
         ShowLastErrorMessage(this);
-    else
-        OnSaveAs();
+        return;
+    }
+    // A file or a place that refuses the save is named before Save As
+    // offers another.
+    const CString reason = SaveRefusalText(GetLastError(), m_strPath);
+    if (!reason.IsEmpty())
+        KemMessageBox(this, reason, nullptr, MB_ICONERROR);
+    OnSaveAs();
 }
 
 void CCEFrameWnd::OnSaveAs()
@@ -438,15 +444,21 @@ void CCEFrameWnd::OnSaveAs()
     if (!defaultExt.IsEmpty() && defaultExt[0] == '.')
         defaultExt = defaultExt.Mid(1);
     CMovieSaveDialog dialog(FALSE, defaultExt, name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, Gloss(20209), this);
+    CBrowserPlace place;
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     INT_PTR answer = dialog.DoModal();
     ::SetCursor(old);
     if (answer != IDOK) {
+        place.Restore();
         SetLastError(ERROR_CANCELLED);
         return;
     }
-    if (!SaveInto(dialog.GetPathName()))
+    if (!SaveInto(dialog.GetPathName())) {
+        const DWORD error = GetLastError();
+        place.Restore();
+        SetLastError(error);
         ShowLastErrorMessage(this);
+    }
 }
 
 // Yes saves; a save that fails or is cancelled keeps the editor open, so

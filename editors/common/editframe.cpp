@@ -3,6 +3,7 @@
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include <kemuifrw/about.h>
+#include <kemuifrw/albummodel.h>
 #include <kemuifrw/global.h>
 #include <shellapi.h>
 #include <kemuictl/draw.h>
@@ -529,4 +530,24 @@ BOOL CRoundCtrlWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return TRUE;
     }
     return CKemCtrlWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---------------------------------------------------------------------------
+// CBrowserPlace
+
+CBrowserPlace::CBrowserPlace() : m_dwType(0)
+{
+    m_bAlbum = KemGetAlbumValue("CurrentAlbum", m_strAlbum);
+    m_bFolder = KemGetAlbumValue("CurrentFolder", m_strFolder);
+    m_bType = KemGetAlbumValue("AlbumType", &m_dwType);
+}
+
+void CBrowserPlace::Restore() const
+{
+    if (m_bAlbum)
+        KemSetAlbumValue("CurrentAlbum", m_strAlbum);
+    if (m_bFolder)
+        KemSetAlbumValue("CurrentFolder", m_strFolder);
+    if (m_bType)
+        KemSetAlbumValue("AlbumType", m_dwType);
 }

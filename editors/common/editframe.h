@@ -24,6 +24,21 @@
 #define EDITHOST_PHOTO 0x100
 #define EDITHOST_CLIP  0x200
 
+// The browser's place (album kind, current album and folder) as it was
+// when made. The save dialogs' folder views record what the user looks at
+// in them as the browser's place; a save that does not happen puts the
+// browser's back with Restore.
+class CBrowserPlace {
+public:
+    CBrowserPlace();
+    void Restore() const;
+
+private:
+    CString m_strAlbum, m_strFolder;
+    DWORD m_dwType;
+    BOOL m_bAlbum, m_bFolder, m_bType;
+};
+
 class CEditFrameWnd : public CKemFnpFrameWnd {
     DECLARE_DYNCREATE(CEditFrameWnd)
 public:

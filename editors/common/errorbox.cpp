@@ -33,6 +33,48 @@ CString ErrorMessageText(DWORD code, UINT fallback)
     return text;
 }
 
+CString SaveRefusalText(DWORD code, const char* path)
+{
+    if (code == ERROR_CANCELLED)
+        return CString();
+    // The place is asked whatever code the writer gave (an export plug-in
+    // may answer with its own).
+    const DWORD attributes = path && *path ? ::GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return Glossary(10118);
+    if (code == ERROR_WRITE_PROTECT)
+        return Glossary(10170);
+    if (path && *path) {
+        // An existing folder that takes no file at all is a write-protected
+        // place.
+        CString folder(path);
+        const int slash = folder.ReverseFind('\\');
+        folder = slash > 0 ? folder.Left(slash + 1) : CString(".\\");
+        const DWORD kind = ::GetFileAttributesA(folder);
+        char probe[MAX_PATH];
+        if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY)) {
+            // (some systems answer with the name of a file they could not
+            // make: it must be there)
+            if (!::GetTempFileNameA(folder, "$$$", 0, probe) ||
+                ::GetFileAttributesA(probe) == INVALID_FILE_ATTRIBUTES)
+                return Glossary(10170);
+            ::DeleteFileA(probe);
+        }
+    }
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+        code == ERROR_NETWORK_ACCESS_DENIED)
+        return GetSystemErrMsg(code);
+    return CString();
+}
+
+CString SaveErrorText(DWORD code, const char* path)
+{
+    const CString reason = SaveRefusalText(code, path);
+    if (reason.IsEmpty())
+        return ErrorMessageText(code, 10115);
+    return Glossary(10115) + "\n\n" + reason;
+}
+
 int FltShowErrorMessage(CWnd* parent, HINSTANCE, DWORD code, UINT fallback)
 {
     if (!parent || !::IsWindow(parent->GetSafeHwnd()))

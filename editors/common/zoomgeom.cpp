@@ -23,6 +23,15 @@ CZoomGeometry::CZoomGeometry() : m_fZoom(0), m_nSteps(10)
 
 CZoomGeometry::~CZoomGeometry() {}
 
+void CZoomGeometry::ScaleSteps(float fFactor)
+{
+    if (!(fFactor > 0))
+        fFactor = 1.0f;
+    for (int i = 0; i < 10; ++i)
+        m_fSteps[i] = kSteps[i] * fFactor;
+    m_nSteps = 10;
+}
+
 int CZoomGeometry::SetImageAndView(HBITMAP hImage, const RECT* pView, UINT nType)
 {
     if (!SetImage(hImage, FALSE) || !SetViewRect(pView, FALSE))

@@ -29,6 +29,10 @@ public:
     int ApplyZoomType(UINT nType);
     int ZoomIn();
     int ZoomOut();
+    // The ten zoom steps scaled by a factor (1 gives the steps back), so
+    // that they count against another size than the picture's own (a
+    // template shown at that factor of its real size).
+    void ScaleSteps(float fFactor);
     float GetZoom() const { return m_fZoom; }
     float GetMaxZoom() const;
     float GetMinZoom() const;

@@ -91,6 +91,12 @@ public:
 
     const CZoomGeometry& GetGeometry() const { return m_geometry; }
     HBITMAP GetShownImage() const { return m_hImage; }
+    // The bitmap of the picture floating in the view, NULL when none (a
+    // floating text is no picture).
+    HBITMAP GetFloatingImage() const
+    {
+        return m_pFloating && m_pFloating->nKind == 1 ? m_pFloating->hImage : nullptr;
+    }
     HRGN GetImageSelection() const { return (HRGN)m_rgnImageSel.GetSafeHandle(); }
     HRGN GetViewSelection() const { return (HRGN)m_rgnViewSel.GetSafeHandle(); }
     BOOL IsTextMode() const { return m_bTextMode; }

@@ -20,7 +20,7 @@ void CPEFrameWnd::FillPaneRecord(_tagFltPaneWndInfo* record)
     GetClientRect(&client);
     SetRect(&record->rcPane, client.Width() - 215, 0, client.Width(), client.Height());
     record->fltImage.hImage = m_pView->GetShownImage();
-    record->fltImage.hSelImage = nullptr;
+    record->fltImage.hSelImage = m_pView->GetFloatingImage();
     record->fltImage.hSelRgn = m_pView->GetImageSelection();
     record->pViewWnd = m_pView;
 }

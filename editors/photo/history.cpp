@@ -18,6 +18,45 @@ _tagFltTextInfo* CopyTextObject(const _tagFltTextInfo* pText)
 
 namespace {
 
+// A picture deleted when the holder goes, unless released: composing steps
+// that an exception leaves keep nothing.
+struct OwnedPicture {
+    HBITMAP h;
+    explicit OwnedPicture(HBITMAP bmp) : h(bmp) {}
+    ~OwnedPicture()
+    {
+        if (h)
+            ::DeleteObject(h);
+    }
+    HBITMAP Release()
+    {
+        HBITMAP r = h;
+        h = nullptr;
+        return r;
+    }
+};
+
+// A step that ends without a picture and without a reason ran out of
+// memory (an object it needed could not be made).
+template <class Step>
+HBITMAP Guarded(Step step)
+{
+    ::SetLastError(0);
+    try {
+        HBITMAP pic = step();
+        if (!pic && !::GetLastError())
+            ::SetLastError(ERROR_OUTOFMEMORY);
+        return pic;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    if (!::GetLastError())
+        ::SetLastError(ERROR_OUTOFMEMORY);
+    return nullptr;
+}
+
+
 HRGN CopyRegion(HRGN from, int dx, int dy)
 {
     if (!from)
@@ -354,6 +393,11 @@ BOOL CEditHistory::ApplyRecord(HBITMAP hImage, HISTNODE node)
 
 HBITMAP CEditHistory::ComposeUpTo(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
 {
+    return Guarded([&] { return ComposeSteps(node, bIncludeNode, bIncludeCut); });
+}
+
+HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
+{
     if (!node || m_bases.empty())
         return nullptr;
     auto at = Find(node);
@@ -366,27 +410,23 @@ HBITMAP CEditHistory::ComposeUpTo(HISTNODE node, BOOL bIncludeNode, BOOL bInclud
     tagHistoryRecord* base = (*b)->m_pRecord;
     if (!base->base.bSet)
         return nullptr;
-    HBITMAP pic = DibDuplicate(*base->base.node);
-    if (!pic)
+    OwnedPicture pic(DibDuplicate(*base->base.node));
+    if (!pic.h)
         return nullptr;
     // Replay from the base toward the node, old to new.
     for (auto it = b; it != at; --it)
-        if (!ApplyRecord(pic, *it)) {
-            ::DeleteObject(pic);
+        if (!ApplyRecord(pic.h, *it))
             return nullptr;
-        }
     tagHistoryRecord* r = node->m_pRecord;
     if (bIncludeNode && b != at) {
-        if (!ApplyRecord(pic, node)) {
-            ::DeleteObject(pic);
+        if (!ApplyRecord(pic.h, node))
             return nullptr;
-        }
     } else if (bIncludeNode && b == at && (r->dwFlags & (HRF_FLOAT | HRF_TEXT | HRF_CUT))) {
-        ApplyRecord(pic, node);
+        ApplyRecord(pic.h, node);
     } else if (bIncludeCut && (r->dwFlags & HRF_CUT) && r->region.bSet) {
-        DibFillRegion(pic, CRgn::FromHandle(*r->region.node), RGB(0, 0, 0));
+        DibFillRegion(pic.h, CRgn::FromHandle(*r->region.node), RGB(0, 0, 0));
     }
-    return pic;
+    return pic.Release();
 }
 
 HBITMAP CEditHistory::Compose(HISTNODE node, BOOL bIncludeCut)
@@ -401,25 +441,33 @@ HBITMAP CEditHistory::ComposeWithText(HISTNODE node)
 
 HBITMAP CEditHistory::Flatten(HISTNODE node)
 {
-    HBITMAP pic = Compose(node, TRUE);
-    if (!pic || (node->m_pRecord->dwFlags & HRF_CUT))
-        return pic;
+    return Guarded([&] { return FlattenSteps(node); });
+}
+
+HBITMAP CEditHistory::FlattenSteps(HISTNODE node)
+{
+    OwnedPicture pic(Compose(node, TRUE));
+    if (!pic.h || (node->m_pRecord->dwFlags & HRF_CUT))
+        return pic.Release();
     CRgn rgn;
     HBITMAP floating = GetFloatingPictureAt(node, &rgn);
     if (floating) {
         CFloatPicture fp(floating, (HRGN)rgn.Detach());
-        CDC* dc = DibOpenMemoryDC(pic);
-        if (!dc) {
-            ::DeleteObject(pic);
+        CDC* dc = DibOpenMemoryDC(pic.h);
+        if (!dc)
             return nullptr;
-        }
         DrawFloatingPicture(dc, &fp, nullptr);
         DibCloseMemoryDC(dc);
     }
-    return pic;
+    return pic.Release();
 }
 
 HBITMAP CEditHistory::GetFloatingPictureAt(HISTNODE node, CRgn* pRgn)
+{
+    return Guarded([&] { return FloatingSteps(node, pRgn); });
+}
+
+HBITMAP CEditHistory::FloatingSteps(HISTNODE node, CRgn* pRgn)
 {
     pRgn->DeleteObject();
     if (!node)
@@ -432,35 +480,33 @@ HBITMAP CEditHistory::GetFloatingPictureAt(HISTNODE node, CRgn* pRgn)
         if (!r->bActive || !r->floating.bSet)
             return nullptr;
         CFloatPicture* fp = *r->floating.node;
-        pic = DibDuplicate(fp->m_hImage);
-        if (!pic)
+        OwnedPicture copy(DibDuplicate(fp->m_hImage));
+        if (!copy.h)
             return nullptr;
         pRgn->Attach(CopyRegion((HRGN)fp->m_rgn.GetSafeHandle(), 0, 0));
+        pic = copy.Release();
     } else if (r->dwFlags & HRF_TEXT) {
         if (!r->bActive || !r->text.bSet)
             return nullptr;
         const _tagFltTextInfo* text = *r->text.node;
         pRgn->CreateRectRgnIndirect(&text->rcText);
-        HBITMAP under = Compose(node, FALSE);
-        pic = under ? DibCopyRegionBox(under, pRgn) : nullptr;
-        if (under)
-            ::DeleteObject(under);
-        if (!pic)
+        OwnedPicture under(Compose(node, FALSE));
+        OwnedPicture box(under.h ? DibCopyRegionBox(under.h, pRgn) : nullptr);
+        if (!box.h)
             return nullptr;
-        CDC* dc = DibOpenMemoryDC(pic);
+        CDC* dc = DibOpenMemoryDC(box.h);
         if (dc) {
             POINT off = {-text->rcText.left, -text->rcText.top};
             DrawTextObject(dc, text, &off);
             DibCloseMemoryDC(dc);
         }
+        pic = box.Release();
     } else if (r->dwFlags & (HRF_CUT | HRF_LIFT)) {
         if (!r->region.bSet)
             return nullptr;
         pRgn->Attach(CopyRegion(*r->region.node, 0, 0));
-        HBITMAP under = Compose(node, FALSE);
-        pic = under ? DibCopyRegionBox(under, pRgn) : nullptr;
-        if (under)
-            ::DeleteObject(under);
+        OwnedPicture under(Compose(node, FALSE));
+        pic = under.h ? DibCopyRegionBox(under.h, pRgn) : nullptr;
         if (!pic)
             return nullptr;
     } else {

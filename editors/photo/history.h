@@ -147,7 +147,13 @@ private:
     int Restore(HISTNODE node, BOOL bFull);
     HBITMAP Compose(HISTNODE node, BOOL bIncludeCut);
     HBITMAP ComposeWithText(HISTNODE node);
+    // An exception of the class library or a failed allocation while
+    // composing gives NULL with ERROR_OUTOFMEMORY (unless a step set its own
+    // code); the view then shows the error box.
     HBITMAP ComposeUpTo(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut);
+    HBITMAP ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut);
+    HBITMAP FlattenSteps(HISTNODE node);
+    HBITMAP FloatingSteps(HISTNODE node, CRgn* pRgn);
     BOOL ApplyRecord(HBITMAP hImage, HISTNODE node);
     HBITMAP Flatten(HISTNODE node);
     HBITMAP GetFloatingPictureAt(HISTNODE node, CRgn* pRgn);

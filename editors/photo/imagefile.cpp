@@ -197,6 +197,7 @@ int CEditImageFile::BmpFormatIndex()
 
 BOOL CEditImageFile::Save(CWnd*, BITMAPINFOHEADER* pHeader, void* pBits)
 {
+    m_strTarget = m_strPath;
     if (!Init())
         return FALSE;
     if (m_bDirectBmp && m_imageInfo.dwFormatID == 5 && m_imageInfo.dwBitCount == 32)
@@ -234,6 +235,7 @@ BOOL CEditImageFile::SaveAs(CWnd* pOwner, BITMAPINFOHEADER* pHeader, void* pBits
         SetLastError(ERROR_CANCELLED);
         return FALSE;
     }
+    m_strTarget = path;
     return WritePicture(chosen, path, pHeader, pBits, quality);
 }
 
@@ -286,14 +288,35 @@ BOOL CEditImageFile::WritePicture(int nFormat, const char* path, BITMAPINFOHEADE
 
 BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader, void* pBits)
 {
-    CKemWaitCursor wait;
+    // (the wait cursor's end would replace the reason of a failure)
+    BOOL ok;
+    DWORD error;
+    {
+        CKemWaitCursor wait;
+        ok = WriteDirectBmpFile(path, pHeader, pBits);
+        error = GetLastError();
+    }
+    SetLastError(error);
+    return ok;
+}
+
+BOOL CEditImageFile::WriteDirectBmpFile(const char* path, BITMAPINFOHEADER* pHeader, void* pBits)
+{
     if (!path || !pHeader || !pBits || pHeader->biWidth <= 0 || pHeader->biHeight <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Rows of 32 bits are written as they are, rows of 24 bits widened (the
+    // fourth byte 0); other layouts are not this writer's.
+    const WORD bits = pHeader->biBitCount;
+    if ((bits != 32 && bits != 24) || pHeader->biCompression != BI_RGB || pHeader->biPlanes > 1) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (TargetRefused(path))
         return FALSE;
-    unsigned long long pixels = (unsigned long long)pHeader->biWidth * (unsigned long long)pHeader->biHeight * 4ULL;
+    const unsigned long long width = (unsigned long long)pHeader->biWidth, height = (unsigned long long)pHeader->biHeight;
+    unsigned long long pixels = width * height * 4ULL;
     if (pixels > 0x7FFFFFFFULL - 54) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -311,9 +334,27 @@ BOOL CEditImageFile::WriteDirectBmp(const char* path, BITMAPINFOHEADER* pHeader,
     fh.bfOffBits = 54;
     BITMAPINFOHEADER bi = *pHeader;
     bi.biSize = sizeof bi;
+    bi.biPlanes = 1;
+    bi.biBitCount = 32;
+    bi.biSizeImage = (DWORD)pixels;
+    bi.biClrUsed = bi.biClrImportant = 0;
     memcpy(data.data(), &fh, sizeof fh);
     memcpy(data.data() + sizeof fh, &bi, sizeof bi);
-    memcpy(data.data() + 54, pBits, (size_t)pixels);
+    if (bits == 32) {
+        memcpy(data.data() + 54, pBits, (size_t)pixels);
+    } else {
+        const size_t from = ((size_t)width * 3 + 3) & ~(size_t)3;
+        for (size_t y = 0; y < (size_t)height; ++y) {
+            const BYTE* s = (const BYTE*)pBits + y * from;
+            BYTE* d = data.data() + 54 + y * (size_t)width * 4;
+            for (size_t x = 0; x < (size_t)width; ++x, s += 3, d += 4) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 0;
+            }
+        }
+    }
     return KemReplaceFileBytes(path, "peb", data.data(), (DWORD)data.size());
 }
 

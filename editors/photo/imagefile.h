@@ -37,6 +37,8 @@ public:
     static int CALLBACK ProgressCallback(int nDone, int nTotal, LONG_PTR lUser);
 
     const CString& GetPath() const { return m_strPath; }
+    // The file the last save meant to write (the chosen name for Save As).
+    const CString& GetSaveTarget() const { return m_strTarget; }
     void* GetHandle() const { return m_hImage; }
     const PLGIP_FORMATINFO& GetFormatInfo() const { return m_formatInfo; }
     const PLGIIP_IMAGEINFO& GetImageInfo() const { return m_imageInfo; }
@@ -49,11 +51,14 @@ public:
     int BmpFormatIndex();
 
 protected:
+    BOOL WriteDirectBmpFile(const char* path, BITMAPINFOHEADER* pHeader, void* pBits);
+
     CPlgSupervisor* m_pSupervisor;
     CMediaImportPlgMgr* m_pImport;
     CMediaExportPlgMgr* m_pExport;
     BOOL m_bReady;
     CString m_strPath;
+    CString m_strTarget;
     void* m_hImage;
     PLGIP_FORMATINFO m_formatInfo;
     PLGIIP_IMAGEINFO m_imageInfo;

@@ -293,8 +293,13 @@ void CPEFrameWnd::OnSave()
     ::DeleteObject(picture);
     if (m_nMode == 1) {
         if (error != ERROR_CANCELLED)
-            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+            KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);
     } else {
+        // A file or a place that refuses the save is named before Save As
+        // offers another.
+        const CString reason = SaveRefusalText(error, m_pFile->GetSaveTarget());
+        if (!reason.IsEmpty())
+            KemMessageBox(this, reason, nullptr, MB_ICONERROR);
         OnSaveAs();
     }
 }
@@ -307,12 +312,14 @@ void CPEFrameWnd::OnSaveAs()
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)
         return;
+    CBrowserPlace place;
     BOOL ok = m_pFile->SaveAs(this, &ds.dsBmih, ds.dsBm.bmBits);
     DWORD error = GetLastError();
     ::DeleteObject(picture);
     if (!ok) {
+        place.Restore();
         if (error != ERROR_CANCELLED)
-            KemMessageBox(this, Gloss(10115), nullptr, MB_ICONERROR);
+            KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);
         SetLastError(error);
         return;
     }
@@ -401,6 +408,28 @@ BOOL CPEFrameWnd::OnKeyDown(UINT key)
         return FALSE;
     m_pView->SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0);
     return TRUE;
+}
+
+BOOL CPEFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    // The view takes its own keys (it leaves them during a drag); an edit
+    // box of a pane keeps Ctrl+C, V, X and Z for its text.
+    // Without a focus (a focused button was disabled) keys come to the
+    // frame as system keys.
+    HWND target = pMsg->hwnd;
+    HWND view = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+    const bool key = pMsg->message == WM_KEYDOWN ||
+                     (pMsg->message == WM_SYSKEYDOWN && target == m_hWnd && !(pMsg->lParam & (1 << 29)));
+    if (key && target && m_hWnd && (target == m_hWnd || ::IsChild(m_hWnd, target)) && target != view &&
+        !(view && ::IsChild(view, target)) &&
+        !(::SendMessage(target, WM_GETDLGCODE, pMsg->wParam, (LPARAM)pMsg) & DLGC_HASSETSEL) &&
+        OnKeyDown((UINT)pMsg->wParam)) {
+        // A button the command disabled had the focus: the view takes it.
+        if (view && !::GetFocus())
+            ::SetFocus(view);
+        return TRUE;
+    }
+    return CEditFrameWnd::PreTranslateMessage(pMsg);
 }
 
 BOOL CPEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

@@ -3,6 +3,7 @@
 #include "movie_internal.h"
 #include <algorithm>
 #include <new>
+#include <numeric>
 #include <string.h>
 
 namespace {
@@ -42,6 +43,29 @@ void AddSource(KemMovieRec* m, const std::shared_ptr<KemSource>& s)
 {
     if (s && std::find(m->sources.begin(), m->sources.end(), s) == m->sources.end())
         m->sources.push_back(s);
+}
+
+// A media time scale coarser than the movie's (an AVI's counts whole
+// frames) cannot hold a movie time that falls inside a frame, so a cut
+// there would start or end its segment a part of a frame off, showing
+// another frame. Such a video media is counted in the smallest multiple of
+// its scale that every movie time lands on (15 a second becomes 600).
+void FineVideoScale(const KemMovieRec* m, KemTrack* t)
+{
+    if (t->timeScale <= 0 || m->timeScale <= t->timeScale)
+        return;
+    const LONGLONG k = (LONGLONG)m->timeScale / std::gcd(m->timeScale, t->timeScale);
+    if (k <= 1 || (LONGLONG)t->timeScale * k > 0x7FFFFFFF)
+        return;
+    for (KemSample& s : t->media) {
+        if (s.start > kMaxTime / k || s.duration > kMaxTime / k)
+            return;
+    }
+    for (KemSample& s : t->media) {
+        s.start *= k;
+        s.duration *= k;
+    }
+    t->timeScale = (LONG)(t->timeScale * k);
 }
 
 // Takes the movie's bytes over into a shared source and makes media and
@@ -93,6 +117,7 @@ KemMovieErr KemMakeEditable(KemMovieRec* m)
         // them end to end, shown from where the first one stood.
         if (t.media.empty())
             continue;
+        FineVideoScale(m, &t);
         KemTimeValue first = t.media.front().start, at = 0;
         for (size_t i = 0; i < t.media.size(); ++i) {
             KemSample& s = t.media[i];
@@ -223,8 +248,9 @@ KemMovieErr CopyMedia(KemMovieRec* dst, KemTrack* t, const KemMovieRec* src, con
         if (g.mediaTime < 0)
             continue;
         // (the segments are in the destination's time scale by now)
-        KemTimeValue span = g.rate == 0 ? 1 : KemScaleTime(KemScaleTime(g.duration, s.timeScale, dst->timeScale),
-                                                          g.rate, KEM_FIXED_ONE);
+        // (rounded up: a sample the segment ends inside is shown)
+        KemTimeValue span = g.rate == 0 ? 1 : ScaleUp(ScaleUp(g.duration, s.timeScale, dst->timeScale),
+                                                      g.rate, KEM_FIXED_ONE);
         lo = std::min(lo, g.mediaTime);
         hi = std::max(hi, AddTime(g.mediaTime, std::max<KemTimeValue>(span, 1)));
     }

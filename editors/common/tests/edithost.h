@@ -83,6 +83,8 @@ struct Host {
 struct Boxes {
     std::vector<std::string> texts;
     std::deque<int> answers;
+    // Called with each box or dialog (and its index) before it is answered.
+    std::function<void(HWND, size_t)> before;
     UINT_PTR timer;
     HWND last = nullptr;
     static inline Boxes* s_this = nullptr;
@@ -121,6 +123,8 @@ struct Boxes {
         std::string seen;
         EnumChildWindows(d, Collect, (LPARAM)&seen);
         s_this->texts.push_back(seen);
+        if (s_this->before)
+            s_this->before(d, s_this->texts.size() - 1);
         int answer = IDCANCEL;
         if (!s_this->answers.empty()) {
             answer = s_this->answers.front();

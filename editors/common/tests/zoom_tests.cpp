@@ -80,6 +80,26 @@ TEST(ZoomGeometry, StepsInAndOut)
     }
 }
 
+// Steps scaled by a factor count against another size; 1 gives them back.
+TEST(ZoomGeometry, ScaledSteps)
+{
+    Geometry geo(1000, 800, 400, 300, 11);
+    geo.g.ScaleSteps(0.5f);
+    geo.g.SetZoom(0.25f);
+    EXPECT_EQ(1, geo.g.ZoomIn());
+    EXPECT_FLOAT_EQ(0.35f, geo.g.GetZoom());
+    EXPECT_EQ(1, geo.g.ApplyZoomType(5));
+    EXPECT_FLOAT_EQ(0.5f, geo.g.GetZoom()) << "step 5 is the real size, at half";
+    geo.g.SetZoom(2.0f);
+    EXPECT_EQ(0, geo.g.ZoomIn());
+    EXPECT_EQ(1, geo.g.ZoomOut());
+    EXPECT_FLOAT_EQ(1.5f, geo.g.GetZoom());
+    geo.g.ScaleSteps(1.0f);
+    geo.g.SetZoom(1.0f);
+    EXPECT_EQ(1, geo.g.ZoomIn());
+    EXPECT_FLOAT_EQ(1.41f, geo.g.GetZoom());
+}
+
 TEST(ZoomGeometry, EdgesKeptAcrossZoomAndScrollLimited)
 {
     Geometry geo(1000, 1000, 400, 400, 10);

@@ -7,6 +7,8 @@
 #include <kemeditor.h>
 #include <kemgloss.h>
 #include <edithost.h>
+#include <kemuifrw/albummodel.h>
+#include <kemuictl/menubar.h>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -219,8 +221,8 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         EXPECT_EQ(before, FileBytes(path));
     }
     {
-        // Yes, but the file cannot be written and Save As is cancelled: the
-        // editor stays open with its changes.
+        // Yes, but the file cannot be written: the editor says why, Save As
+        // is cancelled, and the editor stays open with its changes.
         Host host;
         std::string path = Fresh("plain.jpg", "notice_readonly.jpg");
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -228,13 +230,31 @@ TEST(PhotoEditor, ClosingNoticesAndTheCloseQuestion)
         CPEFrameWnd* frame = Open(host, path);
         ASSERT_TRUE(frame);
         ApplyPixelFilter(frame);
+        // The browser's place stays what it was, whatever the dialog's
+        // folder views recorded while it was open.
+        const CString shown = Here().c_str();
+        ASSERT_TRUE(KemSetAlbumValue("CurrentFolder", shown));
+        ASSERT_TRUE(KemSetAlbumValue("AlbumType", 1));
         {
             Boxes boxes;
-            boxes.answers = {IDYES, IDCANCEL};
+            char title[64] = "";
+            boxes.before = [&](HWND d, size_t i) {
+                if (i == 2) {
+                    GetWindowTextA(d, title, sizeof title);
+                    KemSetAlbumValue("CurrentFolder", OutFolder().c_str());
+                }
+            };
+            boxes.answers = {IDYES, IDOK, IDCANCEL};
             frame->PostMessage(WM_CLOSE);
-            PumpUntil([&] { return boxes.texts.size() >= 2; });
+            PumpUntil([&] { return boxes.texts.size() >= 3; });
             Pump(100);
+            ASSERT_EQ(3u, boxes.texts.size());
+            EXPECT_TRUE(boxes.Said(1, 10118)) << boxes.texts[1];
+            EXPECT_STREQ(Gloss(20465), title);
         }
+        CString folder;
+        KemGetAlbumValue("CurrentFolder", folder);
+        EXPECT_STREQ(shown, folder);
         ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
         EXPECT_EQ(1, frame->GetHistory()->IsChanged());
         EXPECT_EQ(before, FileBytes(path));
@@ -264,6 +284,7 @@ TEST(PhotoEditor, ApplyModeSaveThatFailsSaysSoAndKeepsTheFile)
         ASSERT_EQ(2u, boxes.texts.size());
         EXPECT_TRUE(boxes.Said(0, 10128)) << boxes.texts[0];
         EXPECT_TRUE(boxes.Said(1, 10115)) << boxes.texts[1];
+        EXPECT_TRUE(boxes.Said(1, 10118)) << boxes.texts[1];
     }
     ASSERT_TRUE(IsWindow(frame->GetSafeHwnd()));
     EXPECT_EQ(before, FileBytes(path));
@@ -313,6 +334,356 @@ TEST(PhotoEditor, FilterOnAnEllipseChangesOnlyItsPixelsAndUndoes)
     Boxes boxes;
     boxes.answers = {IDNO};
     CloseAndWait(host, frame, 1);
+}
+
+// The program's own message loop: each message is offered to the windows
+// from its target up before it is dispatched.
+void PumpAsTheProgram(int ms = 100)
+{
+    DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        Sleep(5);
+    } while ((int)(end - GetTickCount()) > 0);
+}
+
+// A key with Ctrl held, sent where the focus is (as a system key to the
+// active window when no window has it).
+void CtrlKey(UINT key, HWND active)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    if (GetFocus())
+        PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+    else
+        PostMessageA(active, WM_SYSKEYDOWN, key, 1);
+    PumpAsTheProgram();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+// Ctrl+Z and Ctrl+Y after a click on the tool bar's Undo: the focus is on
+// the button, the keys still undo and redo; Z without Ctrl does nothing.
+TEST(PhotoEditor, KeysWorkAfterAToolBarClick)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    ApplyPixelFilter(frame);
+    ApplyPixelFilter(frame);
+    CEditHistory* history = frame->GetHistory();
+    // The states: 0 the picture, 1 inverted, 2 inverted back.
+    auto state = [&] {
+        return !history->CanUndo() ? 0 : !history->CanRedo() ? 2 : 1;
+    };
+    ASSERT_EQ(2, state());
+    CWnd* undo = frame->GetToolWnd()->GetPushButton(ID_PE_UNDO);
+    ASSERT_TRUE(undo && undo->IsWindowEnabled());
+    CRect r;
+    undo->GetClientRect(&r);
+    undo->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Width() / 2, r.Height() / 2));
+    undo->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.Width() / 2, r.Height() / 2));
+    PumpAsTheProgram();
+    EXPECT_EQ(1, state());
+    // Wherever the click left the focus, it is on a control of the tool bar.
+    undo->SetFocus();
+    ASSERT_EQ(undo->GetSafeHwnd(), GetFocus());
+    PostMessageA(GetFocus(), WM_KEYDOWN, 'Z', 1);
+    PumpAsTheProgram();
+    EXPECT_EQ(1, state()) << "Z alone";
+    CtrlKey('Z', frame->GetSafeHwnd());
+    EXPECT_EQ(0, state()) << "Ctrl+Z";
+    CtrlKey('Y', frame->GetSafeHwnd());
+    EXPECT_EQ(1, state()) << "Ctrl+Y";
+    CtrlKey('Y', frame->GetSafeHwnd());
+    EXPECT_EQ(2, state()) << "Ctrl+Y";
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+// The view driven by mouse messages at picture coordinates.
+struct Mouse {
+    CPEEditView* view;
+    POINT At(POINT image) const
+    {
+        view->GetGeometry().ImageToScaled(&image);
+        view->GetGeometry().ScaledToView(&image);
+        return image;
+    }
+    void Send(UINT message, UINT keys, POINT image) const
+    {
+        POINT p = At(image);
+        view->SendMessage(message, keys, MAKELPARAM(p.x, p.y));
+    }
+    // Down at the first point, through the others, up at the last; Ctrl
+    // held when asked.
+    void Drag(const std::vector<POINT>& path, bool ctrl = false) const
+    {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        const UINT k = ctrl ? MK_CONTROL : 0;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | k, path.front());
+        for (size_t i = 1; i < path.size(); ++i)
+            Send(WM_MOUSEMOVE, MK_LBUTTON | k, path[i]);
+        Send(WM_LBUTTONUP, k, path.back());
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        Pump();
+    }
+};
+
+// A pixel as GDI shows it (whichever way the rows lie).
+COLORREF Shows(HBITMAP bmp, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+RECT SelectionBox(CPEEditView* view)
+{
+    RECT box = {};
+    if (HRGN r = view->GetImageSelection())
+        GetRgnBox(r, &box);
+    return box;
+}
+
+bool Near(const RECT& a, const RECT& b, int by = 2)
+{
+    return abs(a.left - b.left) <= by && abs(a.top - b.top) <= by && abs(a.right - b.right) <= by &&
+           abs(a.bottom - b.bottom) <= by;
+}
+
+// What the picture shows now: the picture with what floats over it.
+std::vector<COLORREF> Shown(CEditHistory* history)
+{
+    HBITMAP shown = history->GetDisplayImage();
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            px.push_back(Pixel(shown, x, y));
+    DeleteObject(shown);
+    return px;
+}
+
+COLORREF At(const std::vector<COLORREF>& px, int x, int y) { return px[(size_t)y * 64 + x]; }
+
+BOOL CALLBACK FindTestPane(HWND h, LPARAM out)
+{
+    char cls[64];
+    GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, "KemEditTestFilterPane"))
+        return TRUE;
+    *(HWND*)out = h;
+    return FALSE;
+}
+
+// The test filter's pane inside a frame.
+HWND TestPane(CWnd* frame)
+{
+    HWND found = nullptr;
+    EnumChildWindows(frame->GetSafeHwnd(), FindTestPane, (LPARAM)&found);
+    return found;
+}
+
+// Each selection tool by mouse messages gives the region drawn; a drag of
+// the selection moves its pixels, with Ctrl copies them, by nothing keeps
+// them; a filter pane opened on a floating picture gets it in its record.
+TEST(PhotoEditor, SelectionToolsMovesAndPanesByMouse)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("bmp24.bmp"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    CEditHistory* history = frame->GetHistory();
+    const Mouse mouse{view};
+    const RECT drawn = {10, 8, 50, 40};
+    const struct {
+        UINT tool;
+        const char* what;
+    } tools[] = {{ID_PE_SELRECT, "rectangle"}, {ID_PE_SELELLIPSE, "ellipse"}, {ID_PE_SELPOLYGON, "polygon"},
+                 {ID_PE_SELLASSO, "lasso"}};
+    for (const auto& t : tools) {
+        frame->SendMessage(WM_COMMAND, ID_PE_SELRECT);
+        mouse.Drag({{62, 46}, {62, 46}});   // a click elsewhere lets the last one go
+        frame->SendMessage(WM_COMMAND, t.tool);
+        if (t.tool == ID_PE_SELPOLYGON) {
+            for (POINT p : {POINT{10, 8}, POINT{50, 8}, POINT{50, 40}, POINT{10, 40}}) {
+                mouse.Send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+                mouse.Send(WM_LBUTTONUP, 0, p);
+            }
+            mouse.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, {10, 40});
+            mouse.Send(WM_LBUTTONUP, 0, {10, 40});
+            Pump();
+        } else if (t.tool == ID_PE_SELLASSO) {
+            mouse.Drag({{10, 8}, {30, 8}, {50, 8}, {50, 24}, {50, 40}, {30, 40}, {10, 40}, {10, 24}, {10, 9}});
+        } else {
+            mouse.Drag({{10, 8}, {30, 24}, {50, 40}});
+        }
+        RECT box = SelectionBox(view);
+        EXPECT_TRUE(Near(drawn, box)) << t.what << ": " << box.left << "," << box.top << "," << box.right << ","
+                                      << box.bottom;
+        HRGN r = view->GetImageSelection();
+        ASSERT_TRUE(r) << t.what;
+        EXPECT_TRUE(PtInRegion(r, 30, 24)) << t.what;
+        EXPECT_EQ(t.tool != ID_PE_SELELLIPSE, PtInRegion(r, 11, 9) != 0) << t.what;
+    }
+
+    // A rectangle moved by nothing, copied with Ctrl, and moved.
+    frame->SendMessage(WM_COMMAND, ID_PE_SELRECT);
+    mouse.Drag({{62, 46}, {62, 46}});
+    mouse.Drag({{10, 8}, {20, 16}, {30, 24}});
+    const RECT sel = SelectionBox(view);
+    const std::vector<COLORREF> before = Shown(history);
+    mouse.Drag({{20, 16}, {20, 16}});
+    EXPECT_EQ(before, Shown(history)) << "a drag by nothing";
+    mouse.Drag({{20, 16}, {30, 23}, {40, 30}}, true);
+    std::vector<COLORREF> now = Shown(history);
+    RECT copy = SelectionBox(view);
+    const int dx = copy.left - 10, dy = copy.top - 8;
+    EXPECT_GT(dx, 5);
+    EXPECT_GT(dy, 3);
+    EXPECT_EQ(20, copy.right - copy.left);
+    EXPECT_EQ(16, copy.bottom - copy.top);
+    EXPECT_EQ(At(before, 12, 10), At(now, 12, 10)) << "Ctrl leaves the pixels where they were";
+    ASSERT_TRUE(view->GetFloatingImage()) << "and a copy floats where it went";
+    for (POINT p : {POINT{2, 2}, POINT{17, 3}, POINT{5, 13}})
+        EXPECT_EQ(At(before, sel.left + p.x, sel.top + p.y), Shows(view->GetFloatingImage(), p.x, p.y)) << p.x;
+
+    // A pane opened on the floating copy gets it and the region; closed, it
+    // is gone; on the whole picture the record has neither.
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_BRIGHTNESS);
+    ASSERT_TRUE(frame->GetOpenFilter());
+    HWND pane = TestPane(frame);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ((HANDLE)view->GetFloatingImage(), GetPropA(pane, "KemPaneFloating"));
+    EXPECT_EQ((HANDLE)view->GetShownImage(), GetPropA(pane, "KemPaneImage"));
+    EXPECT_EQ((HANDLE)view->GetImageSelection(), GetPropA(pane, "KemPaneRegion"));
+    frame->SendMessage(WM_COMMAND, ID_FLT_CANCEL);
+    Pump();
+    EXPECT_FALSE(frame->GetOpenFilter());
+    EXPECT_FALSE(IsWindow(pane));
+
+    // Moved without Ctrl: the place it left is no longer the picture's.
+    mouse.Drag({{12 + dx, 10 + dy}, {15 + dx, 12 + dy}, {17 + dx, 14 + dy}, {19 + dx, 16 + dy}});
+    now = Shown(history);
+    RECT moved = SelectionBox(view);
+    EXPECT_TRUE(moved.left > copy.left && moved.top > copy.top) << "the copy moved on";
+    EXPECT_EQ(At(before, sel.left + 2, sel.top + 2), Shows(view->GetFloatingImage(), 2, 2)) << "the same copy";
+    mouse.Drag({{2, 2}, {2, 2}});
+    EXPECT_FALSE(view->GetFloatingImage()) << "a click elsewhere lays it down";
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_BRIGHTNESS);
+    pane = TestPane(frame);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(nullptr, GetPropA(pane, "KemPaneFloating"));
+    EXPECT_EQ(nullptr, GetPropA(pane, "KemPaneRegion"));
+    frame->SendMessage(WM_COMMAND, ID_FLT_CANCEL);
+    Pump();
+
+    // Cut takes the pixels out and Paste lays them back floating.
+    mouse.Drag({{40, 30}, {50, 38}, {60, 46}});
+    const std::vector<COLORREF> uncut = Shown(history);
+    view->SendMessage(WM_COMMAND, ID_PE_CUT);
+    Pump();
+    now = Shown(history);
+    int changed = 0;
+    for (int y = 30; y < 46; ++y)
+        for (int x = 40; x < 60; ++x)
+            changed += At(now, x, y) != At(uncut, x, y);
+    EXPECT_GT(changed, 20 * 16 / 2) << "the cut part is gone";
+    EXPECT_EQ(At(uncut, 5, 5), At(now, 5, 5));
+    view->SendMessage(WM_COMMAND, ID_PE_PASTE);
+    Pump();
+    EXPECT_TRUE(view->GetFloatingImage());
+    RECT pasted = SelectionBox(view);
+    EXPECT_EQ(20, pasted.right - pasted.left);
+    EXPECT_EQ(16, pasted.bottom - pasted.top);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+// Insert Text by messages: Apply leaves the text floating over a box of
+// the view; a drag inside moves it, a drag of the bottom right handle
+// makes it smaller at its aspect, and undo takes the resize back.
+TEST(PhotoEditor, TextPlacedMovedAndResizedByMouse)
+{
+    Host host;
+    CPEFrameWnd* frame = Open(host, Picture("plain.jpg"));
+    ASSERT_TRUE(frame);
+    CPEEditView* view = frame->GetView();
+    frame->SendMessage(WM_COMMAND, PLGFLT_MENU_COMMAND_BASE + PLGFLT_KIND_TEXT);
+    ASSERT_TRUE(frame->GetOpenFilter());
+    frame->SendMessage(WM_COMMAND, ID_FLT_APPLY_OBJECT);
+    Pump();
+    EXPECT_FALSE(frame->GetOpenFilter()) << "the pane closes";
+    ASSERT_TRUE(view->GetViewSelection()) << "the text floats";
+    RECT v;
+    GetRgnBox(view->GetViewSelection(), &v);
+    const RECT placed = SelectionBox(view);
+    ASSERT_GT(placed.right - placed.left, 10);
+    auto drag = [&](POINT from, POINT to) {
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        for (int i = 1; i <= 4; ++i)
+            view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                              MAKELPARAM(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        Pump();
+    };
+    // Moved by 20 view pixels right and 10 down.
+    const POINT centre = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    drag(centre, {centre.x + 20, centre.y + 10});
+    const RECT moved = SelectionBox(view);
+    EXPECT_GT(moved.left, placed.left);
+    EXPECT_GT(moved.top, placed.top);
+    EXPECT_EQ(placed.right - placed.left, moved.right - moved.left);
+    EXPECT_EQ(placed.bottom - placed.top, moved.bottom - moved.top);
+    // The bottom right handle, a quarter of the width inward.
+    GetRgnBox(view->GetViewSelection(), &v);
+    drag({v.right, v.bottom}, {v.right - (v.right - v.left) / 4, v.bottom - (v.bottom - v.top) / 4});
+    const RECT smaller = SelectionBox(view);
+    const int w0 = moved.right - moved.left, h0 = moved.bottom - moved.top;
+    const int w1 = smaller.right - smaller.left, h1 = smaller.bottom - smaller.top;
+    EXPECT_LT(w1, w0);
+    EXPECT_LT(h1, h0);
+    EXPECT_NEAR((double)w0 / h0, (double)w1 / h1, 0.1) << "the aspect stays";
+    view->SendMessage(WM_COMMAND, ID_PE_UNDO);
+    Pump();
+    EXPECT_TRUE(Near(moved, SelectionBox(view), 1)) << "undo takes the resize back";
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    CloseAndWait(host, frame, 1);
+}
+
+// The menu bar: Properties and Save only for a file of its own
+// (standalone); Image and Filter in both modes.
+TEST(PhotoEditor, MenuStatesByMode)
+{
+    for (int mode : {EDITOR_MODE_STANDALONE, EDITOR_MODE_APPLY}) {
+        Host host;
+        std::string path = Fresh("plain.jpg", mode == EDITOR_MODE_APPLY ? "menus_apply.jpg" : "menus.jpg");
+        CPEFrameWnd* frame = Open(host, path, mode);
+        ASSERT_TRUE(frame) << mode;
+        CKemToolBar* bar = frame->GetToolBar();
+        for (UINT i = 0; i < 4; ++i)
+            EXPECT_EQ(mode == EDITOR_MODE_APPLY && i < 2, (bar->GetMenuState(i) & MF_GRAYED) != 0)
+                << mode << " " << i;
+        CloseAndWait(host, frame, 1);
+    }
 }
 
 TEST(PhotoEditor, EllipticCopyAndPasteKeepTheRegion)
@@ -445,6 +816,31 @@ TEST(ImageFile, Uncompressed32BitBmpWithoutPlugins)
     EXPECT_TRUE(std::equal(a.begin() + 54, a.end(), b.begin() + 54));
     EXPECT_EQ(0, memcmp(a.data() + 18, b.data() + 18, 8));  // width, height
     DeleteObject(pic);
+    // A picture of 24 bits (rows padded) is written widened to 32; other
+    // layouts are refused and the file stays.
+    const int w = 5, h = 3;
+    std::vector<BYTE> rows24(((w * 3 + 3) & ~3) * h);
+    for (size_t i = 0; i < rows24.size(); ++i)
+        rows24[i] = (BYTE)(i * 7 + 1);
+    BITMAPINFOHEADER bi = {sizeof bi, w, h, 1, 24, BI_RGB};
+    std::string narrow = OutFolder() + "\\widened32.bmp";
+    ASSERT_TRUE(file.WriteDirectBmp(narrow.c_str(), &bi, rows24.data()));
+    std::vector<BYTE> c = FileBytes(narrow);
+    ASSERT_EQ(54u + w * h * 4, c.size());
+    EXPECT_EQ(32, *(const WORD*)(c.data() + 28));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(rows24[y * ((w * 3 + 3) & ~3) + x * 3 + k], c[54 + (y * w + x) * 4 + k]) << x << "," << y;
+    for (WORD bits : {8, 16, 1}) {
+        BITMAPINFOHEADER other = {sizeof other, w, h, 1, bits, BI_RGB};
+        SetLastError(0);
+        EXPECT_FALSE(file.WriteDirectBmp(narrow.c_str(), &other, rows24.data())) << bits;
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    }
+    BITMAPINFOHEADER packed = {sizeof packed, w, h, 1, 32, BI_BITFIELDS};
+    EXPECT_FALSE(file.WriteDirectBmp(narrow.c_str(), &packed, rows24.data()));
+    EXPECT_EQ(c, FileBytes(narrow));
 }
 
 TEST(ImageFile, TheEditorsOwnBmpIsSavedInTheChosenFormat)

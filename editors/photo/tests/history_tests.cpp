@@ -2,6 +2,33 @@
 #include <gtest/gtest.h>
 #include "history.h"
 #include <memory>
+#include <new>
+#include <stdlib.h>
+
+// Allocations of this program fail (throw) once a countdown set by a test
+// reaches 0; -1 lets every one through.
+static int g_allocationsLeft = -1;
+
+void* operator new(size_t n)
+{
+    if (g_allocationsLeft == 0)
+        throw std::bad_alloc();
+    if (g_allocationsLeft > 0)
+        --g_allocationsLeft;
+    if (void* p = malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+    if (g_allocationsLeft == 0)
+        return nullptr;
+    if (g_allocationsLeft > 0)
+        --g_allocationsLeft;
+    return malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -284,4 +311,41 @@ TEST(EditHistory, TextRecordsAndFilterCounters)
     EXPECT_FALSE(h.IsFilterApplied(20));
     h.Redo();
     EXPECT_TRUE(h.IsFilterApplied(20));
+}
+
+// An allocation that fails anywhere while the pictures are composed gives
+// no picture and ERROR_OUTOFMEMORY; nothing is thrown to the caller (the
+// window procedure), and once memory is back the same pictures come.
+TEST(EditHistory, AllocationFailuresWhileComposingGiveNoPicture)
+{
+    FakeView view;
+    CEditHistory h;
+    h.Reset(&view, Filled(kGrey));
+    HISTNODE node = h.AddFloatingPicture(new CFloatPicture(Filled(kRed, 10, 10), ::CreateRectRgn(0, 0, 10, 10)));
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(h.MoveFloating(node, 5, 7));
+    ASSERT_TRUE(h.AddFloatingPicture(new CFloatPicture(Filled(kRed, 4, 4), ::CreateRectRgn(0, 0, 4, 4))));
+    int failed = 0;
+    for (int left = 0; left < 40; ++left)
+        for (int which = 0; which < 2; ++which) {
+            HBITMAP pic = nullptr;
+            ::SetLastError(0);
+            g_allocationsLeft = left;
+            EXPECT_NO_THROW(pic = which ? h.GetCurrentImage() : h.GetDisplayImage()) << left;
+            g_allocationsLeft = -1;
+            const DWORD error = ::GetLastError();
+            if (pic) {
+                EXPECT_EQ(kRed, Pixel(pic, 6, 8)) << left;
+                ::DeleteObject(pic);
+            } else {
+                ++failed;
+                EXPECT_EQ((DWORD)ERROR_OUTOFMEMORY, error) << left << " " << which;
+            }
+        }
+    EXPECT_GT(failed, 0) << "some allocation was made while composing";
+    HBITMAP flat = h.GetCurrentImage();
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(kRed, Pixel(flat, 6, 8));
+    EXPECT_EQ(kRed, Pixel(flat, 1, 1));
+    ::DeleteObject(flat);
 }

@@ -116,6 +116,10 @@ public:
                                    r.right - r.left, r.bottom - r.top, parent, nullptr, m_hResource, nullptr);
         if (!m_pane)
             return nullptr;
+        // What the host put into the record, for the tests to read.
+        ::SetPropA(m_pane, "KemPaneImage", pane->fltImage.hImage);
+        ::SetPropA(m_pane, "KemPaneFloating", pane->fltImage.hSelImage);
+        ::SetPropA(m_pane, "KemPaneRegion", pane->fltImage.hSelRgn);
         s_state = PaneState();
         ShowState(m_pane);
         ::CreateWindowExA(0, "BUTTON", "Apply", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 40, 80, 26, m_pane,
@@ -127,8 +131,11 @@ public:
 
     BOOL DestroyPane() override
     {
-        if (m_pane)
+        if (m_pane) {
+            for (const char* name : {"KemPaneImage", "KemPaneFloating", "KemPaneRegion"})
+                ::RemovePropA(m_pane, name);
             ::DestroyWindow(m_pane);
+        }
         m_pane = nullptr;
         return TRUE;
     }

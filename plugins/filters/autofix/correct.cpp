@@ -42,18 +42,9 @@ BOOL RowDone(AutoFixState* st, const BITMAP* bm, LONG y)
     return TRUE;
 }
 
-bool UsablePicture(const BITMAP* bm, const BYTE* pixels)
-{
-    if (!bm || !pixels || bm->bmWidth <= 0 || bm->bmHeight <= 0)
-        return false;
-    if (bm->bmBitsPixel != 24 && bm->bmBitsPixel != 32)
-        return false;
-    return (LONGLONG)bm->bmWidthBytes >= (LONGLONG)bm->bmWidth * (bm->bmBitsPixel / 8);
-}
-
 BOOL Correct(BITMAP* bm, BYTE* pixels, PLGPROGRESSPROC progress, LONG_PTR user, bool sharpen)
 {
-    if (!UsablePicture(bm, pixels)) {
+    if (!FltUsableRows(bm, pixels)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -62,7 +53,9 @@ BOOL Correct(BITMAP* bm, BYTE* pixels, PLGPROGRESSPROC progress, LONG_PTR user, 
     st.progress = progress;
     st.user = user;
     const int stages = sharpen ? 5 : 4;
-    st.total = bm->bmHeight <= 20 ? stages * bm->bmHeight - 1 : stages * 20 - 1;
+    // Above 20 rows each stage reports 20 steps: 99 in all for a picture,
+    // 80 for a frame (whose four stages report every step the total names).
+    st.total = bm->bmHeight <= 20 ? stages * bm->bmHeight - 1 : sharpen ? 99 : 80;
     if (progress && progress(0, st.total, user))
         return FALSE;
     AutoFixBuildHistograms(&st, bm, pixels);

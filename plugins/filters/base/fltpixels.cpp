@@ -78,12 +78,11 @@ int FltLumaIndex(BYTE blue, BYTE green, BYTE red)
 void FltMapPixels(const BITMAP* bm, BYTE* pixels, const BYTE blue[256], const BYTE green[256],
                   const BYTE red[256])
 {
-    if (!bm || !pixels || (bm->bmBitsPixel != 24 && bm->bmBitsPixel != 32))
+    if (!FltUsableRows(bm, pixels))
         return;
     const int step = bm->bmBitsPixel / 8;
     const LONG stride = DibRowBytes(*bm);
-    const int rows = bm->bmHeight < 0 ? -bm->bmHeight : bm->bmHeight;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < bm->bmHeight; ++y) {
         BYTE* p = pixels + (size_t)y * stride;
         for (int x = 0; x < bm->bmWidth; ++x, p += step) {
             p[0] = blue[p[0]];
@@ -116,7 +115,7 @@ struct ToneMap {
 
 void ApplyToneMap(const BITMAP* bm, BYTE* pixels, const ToneMap& map)
 {
-    if (!bm || !pixels || (bm->bmBitsPixel != 24 && bm->bmBitsPixel != 32))
+    if (!FltUsableRows(bm, pixels))
         return;
     const int step = bm->bmBitsPixel / 8;
     const LONG stride = DibRowBytes(*bm);
@@ -178,52 +177,57 @@ void FltApplyGrayScale(const BITMAP* bm, BYTE* pixels)
 
 namespace {
 
-// Whether the first row in memory is the picture's bottom row. GetObject
-// reports a top-down DIB section's height as positive, so GDI is asked
-// where a marked pixel lands: the first memory pixel is marked (twice, with
-// two colours, then restored) and read back at the bottom left.
+// Whether the first row in memory is the picture's bottom row, read without
+// writing a byte. GetObject may report a top-down DIB section's height as
+// positive, so GDI is asked where a memory row shows: rows r and h-1-r that
+// differ at a pixel tell the two orders apart by what GDI shows at the
+// bottom. A picture whose rows read the same either way is taken as it is.
 bool BottomUp(HBITMAP hImage, const DIBSECTION& ds)
 {
     if (ds.dsBmih.biHeight < 0)
         return false;
-    if (ds.dsBm.bmHeight < 2)
-        return true;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc)
-        return false;
-    HGDIOBJ old = SelectObject(dc, hImage);
-    if (!old) {
-        // Selected elsewhere: no probe; bottom-up is what hosts hand over.
-        DeleteDC(dc);
-        return true;
+    const int h = ds.dsBm.bmHeight, step = ds.dsBm.bmBitsPixel / 8;
+    const LONG stride = DibRowBytes(ds.dsBm);
+    const BYTE* bits = (const BYTE*)ds.dsBm.bmBits;
+    for (int r = 0; r < h / 2; ++r) {
+        const BYTE* a = bits + (size_t)r * stride;
+        const BYTE* b = bits + (size_t)(h - 1 - r) * stride;
+        if (!memcmp(a, b, (size_t)ds.dsBm.bmWidth * step))
+            continue;
+        // (GDI shows the colour only: a fourth byte tells nothing)
+        int x = 0;
+        while (x < ds.dsBm.bmWidth && !memcmp(a + x * step, b + x * step, 3))
+            ++x;
+        if (x == ds.dsBm.bmWidth)
+            continue;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = dc ? SelectObject(dc, hImage) : nullptr;
+        // Selected elsewhere: bottom-up is what hosts hand over.
+        bool bottom = true;
+        if (old) {
+            GdiFlush();
+            bottom = GetPixel(dc, x, h - 1 - r) == RGB(a[x * step + 2], a[x * step + 1], a[x * step]);
+            SelectObject(dc, old);
+        }
+        if (dc)
+            DeleteDC(dc);
+        return bottom;
     }
-    BYTE* first = (BYTE*)ds.dsBm.bmBits;
-    BYTE saved[3] = {first[0], first[1], first[2]};
-    bool bottom = true;
-    for (BYTE mark : {(BYTE)0x5A, (BYTE)0xA5}) {
-        first[0] = mark;
-        first[1] = (BYTE)~mark;
-        first[2] = (BYTE)(mark ^ 0x3C);
-        GdiFlush();
-        COLORREF c = GetPixel(dc, 0, ds.dsBm.bmHeight - 1);
-        if (c != RGB(first[2], first[1], first[0]))
-            bottom = false;
-    }
-    first[0] = saved[0];
-    first[1] = saved[1];
-    first[2] = saved[2];
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return bottom;
+    return true;
 }
 
 }  // namespace
 
+bool FltUsableRows(const BITMAP* bm, const void* pixels)
+{
+    return bm && pixels && bm->bmWidth > 0 && bm->bmHeight > 0 && (bm->bmBitsPixel == 24 || bm->bmBitsPixel == 32) &&
+           (LONGLONG)bm->bmWidthBytes >= (LONGLONG)bm->bmWidth * (bm->bmBitsPixel / 8);
+}
+
 BOOL FltGetPicture(HBITMAP hImage, DIBSECTION* ds)
 {
-    if (!hImage || !DibGetSection(hImage, ds) || !ds->dsBm.bmBits ||
-        (ds->dsBm.bmBitsPixel != 24 && ds->dsBm.bmBitsPixel != 32) || ds->dsBm.bmWidth < 1 ||
-        ds->dsBm.bmHeight < 1 || !BottomUp(hImage, *ds)) {
+    if (!hImage || !DibGetSection(hImage, ds) || !FltUsableRows(&ds->dsBm, ds->dsBm.bmBits) ||
+        !BottomUp(hImage, *ds)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -42,9 +42,12 @@ void FltApplyGamma(const BITMAP* bm, BYTE* pixels, float exponent);
 void FltApplySepia(const BITMAP* bm, BYTE* pixels);
 void FltApplyGrayScale(const BITMAP* bm, BYTE* pixels);
 
-// The picture's DIB section when it is one a filter works on: bottom-up,
-// 24 or 32 bits, with pixels. FALSE with ERROR_INVALID_PARAMETER
-// otherwise.
+// The one test of the pictures filters work on: rows of 24 or 32 bits with
+// pixels, at least one row of at least one pixel, each row long enough.
+bool FltUsableRows(const BITMAP* bm, const void* pixels);
+// The picture's DIB section when it is one a filter works on: usable rows
+// (FltUsableRows) lying bottom-up in memory. Nothing of the picture is
+// written. FALSE with ERROR_INVALID_PARAMETER otherwise.
 BOOL FltGetPicture(HBITMAP hImage, DIBSECTION* ds);
 
 // A new DIB section with the header of a picture and another size, its

@@ -330,13 +330,18 @@ void* CQTEffects::CutMovie(void* movie, int first, int last, BOOL inside)
     if (!inside) {
         err = KemCopyMovieSelection(copy, t0, t1 - t0, &result);
     } else {
-        KemMovie head = nullptr;
-        err = KemCopyMovieSelection(copy, t1, info.duration > t1 ? info.duration - t1 : 0, &result);
-        if (err == KEMMOVIE_OK && t0 > 0)
-            err = KemCopyMovieSelection(copy, 0, t0, &head);
-        if (err == KEMMOVIE_OK && head)
-            err = KemInsertMovieSegment(head, 0, t0, result, 0);
-        KemDisposeMovie(head);
+        // Marks up to the end leave only the part before them.
+        if (t1 >= info.duration) {
+            err = KemCopyMovieSelection(copy, 0, t0, &result);
+        } else {
+            KemMovie head = nullptr;
+            err = KemCopyMovieSelection(copy, t1, info.duration - t1, &result);
+            if (err == KEMMOVIE_OK && t0 > 0)
+                err = KemCopyMovieSelection(copy, 0, t0, &head);
+            if (err == KEMMOVIE_OK && head)
+                err = KemInsertMovieSegment(head, 0, t0, result, 0);
+            KemDisposeMovie(head);
+        }
     }
     KemDisposeMovie(copy);
     if (err != KEMMOVIE_OK) {

@@ -211,12 +211,15 @@ BOOL CIFPGamma::IsParamChanged()
 
 HBITMAP CIFPGamma::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC, LONG_PTR)
 {
-    float exponent = block ? ((const _tagFltGammaParam*)block)->fValue : 1.0f / m_fValue;
-    if (!isfinite(exponent) || exponent < 0.0f) {
+    // A block holds the value shown, as GetFilterParams writes it; the
+    // picture is raised to its reciprocal.
+    const float value = block ? ((const _tagFltGammaParam*)block)->fValue : m_fValue;
+    if (!(value >= 0.4f && value <= 2.5f)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (exponent == 1.0f) {
+    const float exponent = 1.0f / value;
+    if (value == 1.0f) {
         SetLastError(FLT_E_NOCHANGE);
         return nullptr;
     }
@@ -358,14 +361,16 @@ int CIFPColorBalance::ApplyColorBalance(HBITMAP hDest, HBITMAP hSource, double r
 
 HBITMAP CIFPColorBalance::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC, LONG_PTR)
 {
+    // A block holds slider positions, as GetFilterParams writes them; the
+    // curves take them on the scale 0..200.
     int r = m_sliders[0].GetPos() + 100, g = m_sliders[1].GetPos() + 100, b = m_sliders[2].GetPos() + 100;
     if (block) {
         const _tagFltColorBalanceParam* p = (const _tagFltColorBalanceParam*)block;
-        r = p->nRed;
-        g = p->nGreen;
-        b = p->nBlue;
+        r = p->nRed + 100;
+        g = p->nGreen + 100;
+        b = p->nBlue + 100;
     }
-    if (r < 0 || g < 0 || b < 0) {
+    if (r < 0 || g < 0 || b < 0 || r > 200 || g > 200 || b > 200) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -230,12 +230,16 @@ void CIFPSaturation::EffectValues(int hue, int sat, int light, long* out)
 
 HBITMAP CIFPSaturation::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC, LONG_PTR)
 {
+    // A block holds slider positions, as GetFilterParams writes them.
     long v[3];
     if (block) {
         const _tagFltSaturationParam* p = (const _tagFltSaturationParam*)block;
-        v[0] = p->nHue;
-        v[1] = p->nSaturation;
-        v[2] = p->nLightness;
+        if (p->nHue < -180 || p->nHue > 180 || p->nSaturation < -100 || p->nSaturation > 100 ||
+            p->nLightness < -100 || p->nLightness > 100) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        EffectValues(p->nHue, p->nSaturation, p->nLightness, v);
     } else {
         EffectValues(m_sliders[0].GetPos(), m_sliders[1].GetPos(), m_sliders[2].GetPos(), v);
     }

@@ -35,13 +35,14 @@ BOOL CIFPFlip::QueryPane(_tagFltPaneWndInfo* info)
 
 BOOL CIFPFlip::SetFilterParams(void* block)
 {
-    if (block) {
-        const _tagFltFlipParam* p = (const _tagFltFlipParam*)block;
-        m_bVertical = p->bVertical ? 1 : 0;
-        m_bHorizontal = p->bHorizontal ? 1 : 0;
+    if (!block) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
-    // Answers FALSE although it stores the flags, as hosts expect.
-    return FALSE;
+    const _tagFltFlipParam* p = (const _tagFltFlipParam*)block;
+    m_bVertical = p->bVertical ? 1 : 0;
+    m_bHorizontal = p->bHorizontal ? 1 : 0;
+    return TRUE;
 }
 
 DWORD CIFPFlip::GetFilterParams(void* block)

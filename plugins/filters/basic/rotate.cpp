@@ -85,16 +85,23 @@ void* CIFPRotate::ApplyMovieFilter(void* movie, const char* path, void* block, P
         SetLastError(angle == 0 && movie ? FLT_E_NOCHANGE : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    m_pEffects->FitMovieMatrix(movie);
-    void* turned = m_pEffects->RotateMovie(movie, angle);
-    if (!turned)
+    if (!path) {
+        m_pEffects->FitMovieMatrix(movie);
+        return m_pEffects->RotateMovie(movie, angle);
+    }
+    // Written, a copy is turned: the editor's movie stays as it was, also
+    // when the write fails.
+    void* copy = m_pEffects->CopyMovie(movie);
+    if (!copy)
         return nullptr;
-    if (!path)
-        return turned;
-    if (!m_pEffects->WriteMovie(turned, path))
+    m_pEffects->FitMovieMatrix(copy);
+    BOOL written = m_pEffects->RotateMovie(copy, angle) && m_pEffects->WriteMovie(copy, path);
+    const DWORD error = GetLastError();
+    m_pEffects->DisposeMovie(copy);
+    if (!written) {
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
         return nullptr;
-    if (turned != movie)
-        m_pEffects->DisposeMovie(turned);
+    }
     m_nAngle = 0;
     return movie;
 }

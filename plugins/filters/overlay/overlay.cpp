@@ -13,19 +13,12 @@ namespace {
 const UINT kTitle = 20541;
 const UINT kLabel = 20542;
 const UINT kCatalogId = 1000;
-// Posted by the pane to itself once its window exists.
-const UINT WM_OVERLAY_POSTCREATE = WM_APP + 0x110;
 
-// Both pictures of 24 or 32 bits; the colour of a pixel is its first three
-// bytes.
+// Pictures of 24 or 32 bits, the filters' own kind; the colour of a pixel
+// is its first three bytes.
 bool ColourPicture(HBITMAP hImage, DIBSECTION* ds)
 {
-    if (!DibGetSection(hImage, ds) || !ds->dsBm.bmBits || ds->dsBm.bmWidth <= 0 || ds->dsBmih.biHeight <= 0 ||
-        (ds->dsBm.bmBitsPixel != 24 && ds->dsBm.bmBitsPixel != 32)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    return true;
+    return FltGetPicture(hImage, ds) != FALSE;
 }
 
 }  // namespace
@@ -262,7 +255,7 @@ int CIFPOverlay::OnCreate(LPCREATESTRUCT cs)
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL))
         return -1;
     m_nTemplate = -1;
-    PostMessage(WM_OVERLAY_POSTCREATE);
+    PostMessage(WM_FLT_POSTCREATE);
     return 0;
 }
 
@@ -309,6 +302,11 @@ void CIFPOverlay::OnItemChosen(int index)
     m_hMask = GetTemplateMask(thumb);
     m_overlayZoom.SetImageAndView(m_hTemplate, &m_rcPreview, 12);
     m_nTemplate = index;
+    // The steps count against the template's real size as the preview
+    // shows it (its width across the preview).
+    PLGIIP_IMAGEINFO info = {};
+    if (m_catalog.GetItemImageInfo(index, &info) && info.dwWidth)
+        m_zoom.ScaleSteps((float)m_rcPreview.Width() / info.dwWidth);
     m_zoom.ApplyZoomType(12);
     AdjustZoom();
     UpdateDrawViewRect();
@@ -422,8 +420,18 @@ LRESULT CIFPOverlay::OnViewFrameChange(WPARAM wParam, LPARAM lParam)
 
 LRESULT CIFPOverlay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_OVERLAY_POSTCREATE)
+    if (message == WM_FLT_POSTCREATE)
         return OnPostCreate(wParam, lParam);
+    if (message == WM_ERASEBKGND && m_nTemplate >= 0 && wParam) {
+        // The composed preview covers its rectangle whole: erasing it first
+        // would only make it flicker.
+        HDC dc = (HDC)wParam;
+        const int saved = SaveDC(dc);
+        ExcludeClipRect(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right, m_rcPreview.bottom);
+        LRESULT r = CIFPScrollViewPane::WindowProc(message, wParam, lParam);
+        RestoreDC(dc, saved);
+        return r;
+    }
     if (message == WM_NOTIFY && lParam) {
         const NMHDR* hdr = (const NMHDR*)lParam;
         if (hdr->idFrom == kCatalogId && hdr->code == (UINT)LVN_ITEMCHANGED) {

@@ -17,7 +17,6 @@ namespace {
 const UINT kTitle = 20174;
 const UINT kStatus = 10024;
 const DWORD kFlags = PLGFLT_FLAG_WHOLEIMAGE | PLGFLT_FLAG_IMAGEPANE;
-const UINT WM_WARP_POSTCREATE = WM_APP + 0x120;
 
 enum { IDC_WARP_AUTO = 1000, IDC_WARP_MANUAL = 1001, IDC_WARP_SLIDER = 1005 };
 
@@ -311,6 +310,17 @@ void CIFPWarp::OnHScroll(UINT code, int pos, HWND)
     if (code != SB_ENDSCROLL || pos == m_nLastPos)
         return;
     m_nLastPos = pos;
+    // The preview's progress window takes the focus while it is shown: a
+    // number being typed into the box gets it back, so that the next key
+    // goes on into the box.
+    struct KeepFocus {
+        HWND pane, focus;
+        ~KeepFocus()
+        {
+            if (focus && ::IsWindow(pane) && ::IsWindow(focus) && ::IsChild(pane, focus) && ::GetFocus() != focus)
+                ::SetFocus(focus);
+        }
+    } keep = {m_hWnd, ::GetFocus()};
     float k[2] = {pos * 0.002f, 0};
     ShowThumbnailOf(m_hCopy);
     if (k[0] != 0 && GetThumbnail()) {
@@ -424,7 +434,7 @@ int CIFPWarp::OnCreate(LPCREATESTRUCT cs)
     m_hCopy = m_info.fltImage.hImage ? CopyPicture(m_info.fltImage.hImage) : nullptr;
     if (m_hCopy)
         ShowThumbnailOf(m_hCopy);
-    PostMessage(WM_WARP_POSTCREATE);
+    PostMessage(WM_FLT_POSTCREATE);
     return 0;
 }
 
@@ -463,7 +473,7 @@ BOOL CIFPWarp::OnCommand(UINT id, UINT code, HWND control)
 
 LRESULT CIFPWarp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_WARP_POSTCREATE) {
+    if (message == WM_FLT_POSTCREATE) {
         OnPostCreate();
         return 0;
     }

@@ -1,5 +1,6 @@
 // The radial distortion remap and the fit of the camera's values.
 #include "remap.h"
+#include <fltpixels.h>
 #include <math.h>
 #include <string.h>
 
@@ -10,12 +11,6 @@ namespace {
 inline LONG Stride(const BITMAP& bm)
 {
     return (bm.bmWidthBytes + 3) & ~3;
-}
-
-bool Picture(HBITMAP h, DIBSECTION* ds)
-{
-    return h && GetObject(h, sizeof *ds, ds) == sizeof *ds && ds->dsBm.bmBits && ds->dsBm.bmWidth > 0 &&
-           ds->dsBm.bmHeight > 0 && (ds->dsBm.bmBitsPixel == 24 || ds->dsBm.bmBitsPixel == 32);
 }
 
 }  // namespace
@@ -112,7 +107,7 @@ BOOL WarpRemapDIB(WARPPROGRESS* st, HBITMAP hSource, HBITMAP hDest, float* k, in
                   LONG_PTR user)
 {
     DIBSECTION src, dst;
-    if (!st || !k || count < 1 || !Picture(hSource, &src) || !Picture(hDest, &dst) ||
+    if (!st || !k || count < 1 || !FltGetPicture(hSource, &src) || !FltGetPicture(hDest, &dst) ||
         src.dsBm.bmWidth != dst.dsBm.bmWidth || src.dsBm.bmHeight != dst.dsBm.bmHeight ||
         src.dsBm.bmBitsPixel != dst.dsBm.bmBitsPixel) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -88,7 +88,8 @@ int CALLBACK Record(int done, int total, LONG_PTR user)
 TEST(AutoFixCorrection, ReportsAStepARowUpToTwentyAndStopsOnCancel)
 {
     struct { int h; bool picture; int total; } cases[] = {
-        {7, true, 34}, {7, false, 27}, {20, true, 99}, {21, true, 99}, {64, false, 79}, {1, true, 4},
+        {7, true, 34}, {7, false, 27}, {20, true, 99}, {21, true, 99}, {20, false, 79}, {21, false, 80},
+        {64, false, 80}, {1, true, 4},
     };
     for (const auto& c : cases) {
         Raw raw;

@@ -4,6 +4,7 @@
 #include <fltpixels.h>
 #include <qteffects.h>
 #include <plgflt.h>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -141,6 +142,35 @@ TEST(PictureRoutines, OnlyBottomUpTrueColourSectionsAreTaken)
         SetLastError(0);
         EXPECT_EQ(c.taken, FltGetPicture(c.picture, &ds)) << c.what;
         EXPECT_EQ(c.taken ? 0u : (DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << c.what;
+        DeleteObject(c.picture);
+    }
+}
+
+// The check reads the picture and writes nothing: its pixels are made
+// read-only while it runs (a write would end the test program). Rows that
+// read the same both ways (a plain picture) are taken too.
+TEST(PictureRoutines, TheCheckWritesNothing)
+{
+    HBITMAP plain = Make(6, 4, 32);
+    DIBSECTION ds;
+    ASSERT_TRUE(GetObject(plain, sizeof ds, &ds));
+    memset(ds.dsBm.bmBits, 0x77, (size_t)ds.dsBm.bmWidthBytes * 4);
+    const struct {
+        const char* what;
+        HBITMAP picture;
+        BOOL taken;
+    } cases[] = {{"bottom-up", Make(7, 5, 24), TRUE}, {"plain", plain, TRUE}, {"top-down", Make(7, -5, 32), FALSE}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(GetObject(c.picture, sizeof ds, &ds));
+        const std::vector<BYTE> before = Bytes(c.picture);
+        const SIZE_T size = (SIZE_T)((ds.dsBm.bmWidthBytes + 3) & ~3) * ds.dsBm.bmHeight;
+        DWORD old = 0;
+        ASSERT_TRUE(VirtualProtect(ds.dsBm.bmBits, size, PAGE_READONLY, &old)) << c.what;
+        DIBSECTION got;
+        const BOOL taken = FltGetPicture(c.picture, &got);
+        VirtualProtect(ds.dsBm.bmBits, size, old, &old);
+        EXPECT_EQ(c.taken, taken) << c.what;
+        EXPECT_EQ(before, Bytes(c.picture)) << c.what;
         DeleteObject(c.picture);
     }
 }

@@ -70,10 +70,10 @@ int main(int argc, char** argv)
     LONG half[3] = {0, bm.bmWidth / 2, bm.bmHeight / 2};
     _tagFltFlipParam flop = {0, 1, 0}, flip = {0, 0, 1};
     _tagFltBrightnessParam bc = {0, 20, 30};
-    _tagFltGammaParam gamma = {0, 0.6f};
-    _tagFltColorBalanceParam balance = {0, 150, 100, 60};
+    _tagFltGammaParam gamma = {0, 1.0f / 0.6f};
+    _tagFltColorBalanceParam balance = {0, 50, 0, -40};
     _tagFltLevelParam level1 = {0, 1}, level7 = {0, 7};
-    _tagFltSaturationParam hslb = {0, 10, 130, 90};
+    _tagFltSaturationParam hslb = {0, 30, 30, -10};
     const struct {
         const char* name;
         DWORD kind;

@@ -81,6 +81,54 @@ def main(fixtures, out):
     assert len(removed) == round(7 * rate), (len(removed), len(source))
     assert psnr(removed[int(2 * rate)], source[int(5 * rate)]) >= 35.0
     assert psnr(removed[int(2 * rate) - 1], source[int(2 * rate) - 1]) >= 35.0
+    check_camera_cuts(fixtures, out)
+
+
+def nearest(frame, source):
+    """The index of the source frame a decoded frame is, by PSNR (source:
+    the source's frames as rows of float64)."""
+    mse = ((source - frame.reshape(1, -1).astype(np.float64)) ** 2).mean(axis=1)
+    best = int(np.argmin(mse))
+    return best, 99.0 if mse[best] == 0 else float(10 * np.log10(255.0 ** 2 / mse[best]))
+
+
+def check_camera_cuts(fixtures, out):
+    """Each cut keeps the frames shown in the time it keeps, each once and in
+    order: [0, first) and [last, end) with "Inside", [first, last) with
+    "Outside" (a frame the kept time starts or ends inside included). The
+    table: frames ffmpeg decodes, frames expected, and which source frames
+    (by PSNR against ffmpeg's decode of the source) the first and last are."""
+    from fractions import Fraction
+    rates = {"15": Fraction(15), "25": Fraction(25), "2997": Fraction(30000, 1001), "30": Fraction(30)}
+    print("cut                                     frames  expected  first (source, dB)  last (source, dB)")
+    wrong = []
+    for name, rate in rates.items():
+        for kind in ("avi", "mov"):
+            source, _ = frames("%s/camera_%s.%s" % (fixtures, name, kind))
+            assert len(source) == 150, len(source)
+            source = source.reshape(len(source), -1).astype(np.float64)
+            end = Fraction(150) / rate
+            for a, b in ((2950, 5000), (1030, 2010)):
+                t0, t1 = Fraction(a, 1000), min(Fraction(b, 1000), end)
+                for inside in (True, False):
+                    parts = [(Fraction(0), t0), (t1, end)] if inside else [(t0, t1)]
+                    expected = []
+                    for p0, p1 in parts:
+                        expected += [i for i in range(150) if p0 < (i + 1) / rate and i / rate < p1]
+                    path = "%s/cut_camera_%s_%s_%d_%d_%s.mov" % (out, name, kind, a, b, "in" if inside else "out")
+                    got, _ = frames(path)
+                    seen = [nearest(f, source) for f in got]
+                    shown = [i for i, _ in seen]
+                    print("%-40s %5d  %8d  %5d %6.1f       %5d %6.1f" % (
+                        os.path.basename(path), len(got), len(expected), shown[0], seen[0][1], shown[-1],
+                        seen[-1][1]))
+                    # Every frame in order, none twice, each clearly the source's.
+                    if shown != expected or min(d for _, d in seen) < 35.0:
+                        wrong.append((os.path.basename(path), sorted(set(expected) - set(shown)),
+                                      [i for k, i in enumerate(shown) if i in shown[:k] or i not in expected]))
+    for w in wrong:
+        print("%s: missing %s, repeated or foreign %s" % w)
+    assert not wrong, "%d cuts keep other frames than they must" % len(wrong)
 
 
 if __name__ == "__main__":

@@ -111,13 +111,14 @@ def resize(img, w, h):
 # --- the cases -----------------------------------------------------------------
 
 BRIGHTNESS = [(40, -30), (100, 0), (-100, 100), (0, 1), (-55, -100)]
-GAMMA = [2.5, 0.4, 1.7]
-BALANCE = [(200, 0, 100), (0, 0, 0), (150, 60, 130)]
+# Blocks as the panes write them: the gamma shown, slider positions.
+GAMMA = [0.4, 2.5, 1.7]
+BALANCE = [(100, -100, 0), (-100, -100, -100), (50, -40, 30)]
 SIZES = [(23, 31), (150, 101), (1, 1), (64, 5)]
 # The toolbox effects by the ImageMagick command each equals: a level L of
 # the filters is the kernel size k = 2L + 1, r = (k - 1) / 2.
 LEVELS = [("blur", 1), ("blur", 7), ("shrp", 3), ("edge", 2)]
-HSLB = [(10, 130, 90), (25, 60, 90), (-10, 130, 90), (-25, 60, 90), (-60, 100, 100)]
+HSLB = [(30, 30, -10), (75, -40, -10), (-30, 30, -10), (-75, -40, -10), (-180, 0, 0)]
 
 
 def effect_args(code, level):
@@ -137,8 +138,31 @@ def movie(path, seconds, rate, size, smooth=False):
                     "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", "mov", path], check=True)
 
 
+CUT_RATES = (("15", "15"), ("25", "25"), ("2997", "30000/1001"), ("30", "30"))
+
+
+# Each frame its own: a vertical bar moving a pixel a frame, a horizontal bar
+# a step every 50 frames, over gradients.
+FRAME_MARK = ("r='if(lt(abs(X-7-mod(N,50)),2)+lt(abs(Y-8-12*floor(N/50)),2),255,X*3)'"
+              ":g='if(lt(abs(X-7-mod(N,50)),2),255,Y*4)':b=128").replace(",", "\\,")
+
+
+def camera_movie(path, rate, fmt):
+    """150 frames of Motion-JPEG with PCM sound as long as the pictures, as
+    a camera writes them (AVI or QuickTime)."""
+    seconds = 150 / eval(rate)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=black:size=64x48:rate=%s,format=rgb24,geq=%s" % (rate, FRAME_MARK),
+                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050",
+                    "-t", "%.6f" % seconds, "-c:v", "mjpeg", "-q:v", "3",
+                    "-c:a", "pcm_s16le", "-metadata", "creation_time=2020-05-06T07:08:09Z", "-f", fmt, path],
+                   check=True)
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
+    for name, rate in CUT_RATES:
+        camera_movie(os.path.join(out, "camera_%s.avi" % name), rate, "avi")
+        camera_movie(os.path.join(out, "camera_%s.mov" % name), rate, "mov")
     movie(os.path.join(out, "two.mov"), 2, 10, "64x48")
     movie(os.path.join(out, "ten.mov"), 10, 5, "32x24")
     movie(os.path.join(out, "minute.mov"), 60, 1, "32x24")
@@ -161,10 +185,10 @@ def main(out):
             magick(src, os.path.join(out, "%s_rot%d.bmp" % (name, angle)), "-rotate", str(angle))
         for b, c in BRIGHTNESS:
             save(os.path.join(out, "%s_bc_%d_%d.bmp" % (name, b, c)), brightness_table(b, c)[img])
-        for e in GAMMA:
-            save(os.path.join(out, "%s_gamma_%s.bmp" % (name, e)), gamma_table(e)[img])
+        for v in GAMMA:
+            save(os.path.join(out, "%s_gamma_%s.bmp" % (name, v)), gamma_table(np.float32(1) / np.float32(v))[img])
         for r, g, b in BALANCE:
-            t = [balance_table(coef(v)) for v in (r, g, b)]
+            t = [balance_table(coef(v + 100)) for v in (r, g, b)]
             res = np.stack([t[i][img[..., i]] for i in range(3)], axis=-1)
             save(os.path.join(out, "%s_cb_%d_%d_%d.bmp" % (name, r, g, b)), res)
         c = tone_curve()
@@ -176,8 +200,9 @@ def main(out):
         for code, level in LEVELS:
             magick(src, os.path.join(out, "%s_%s_%d.bmp" % (name, code, level)), *effect_args(code, level))
         for h, sat, light in HSLB:
+            # the effect's values: a third of the hue rounded up, the others + 100
             magick(src, os.path.join(out, "%s_hslb_%d_%d_%d.bmp" % (name, h, sat, light)),
-                   "-modulate", "%d,%d,%s" % (light, sat, repr(modulate_hue(h))))
+                   "-modulate", "%d,%d,%s" % (light + 100, sat + 100, repr(modulate_hue(-(-h // 3)))))
         for w, h in SIZES:
             save(os.path.join(out, "%s_size_%d_%d.bmp" % (name, w, h)), resize(img, w, h))
 

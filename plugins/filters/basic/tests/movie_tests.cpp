@@ -97,10 +97,19 @@ TEST_F(Movies, RotateWritesTheTurnWithTheCreationTime)
     void* movie = m_fx.OpenMovie(FixturePath("two.mov").c_str());
     ASSERT_NE(nullptr, movie);
     _tagFltRotateParam p = {0, 90};
+    RECT before = {}, after = {};
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieDisplayBounds((KemMovie)movie, &before));
+    // A write that fails leaves the editor's movie unturned, and so does
+    // one that succeeds: the turn is in the file.
+    const std::string nowhere = OutPath("no folder\\rotate90.mov");
+    EXPECT_EQ(nullptr, rotate->ApplyMovieFilter(movie, nowhere.c_str(), &p, nullptr, 0));
+    EXPECT_NE(0u, GetLastError());
     const std::string out = OutPath("rotate90.mov");
     DeleteFileA(out.c_str());
     EXPECT_EQ(movie, rotate->ApplyMovieFilter(movie, out.c_str(), &p, nullptr, 0));
     EXPECT_TRUE(Exists(out));
+    ASSERT_EQ(KEMMOVIE_OK, KemGetMovieDisplayBounds((KemMovie)movie, &after));
+    EXPECT_TRUE(EqualRect(&before, &after));
     // Without a path the turned movie comes back unwritten; the pending
     // angle stays.
     _tagFltRotateParam pending = {0, 180};
@@ -194,6 +203,41 @@ TEST_F(Movies, CutWritesWhatIsKept)
     EXPECT_EQ(fine, cut->ApplyMovieFilter(fine, out.c_str(), &half, nullptr, 0)) << GetLastError();
     m_fx.DisposeMovie(fine);
     m_fx.DisposeMovie(two);
+}
+
+// Camera movies of 150 frames (AVI and QuickTime, 15, 25, 29.97 and 30
+// frames a second) cut with and without the part between the marks; the
+// marks fall inside frames. The files are read back by ffmpeg
+// (check_movies.py: every frame kept, none repeated, first and last the
+// source's); here the written movie's length is the kept time.
+TEST_F(Movies, CutKeepsEveryFrameOfCameraMovies)
+{
+    CPFltBase* cut = FindFilter(m_module, PLGFLT_KIND_CUT);
+    ASSERT_NE(nullptr, cut);
+    const char* sources[] = {"camera_15", "camera_25", "camera_2997", "camera_30"};
+    const int marks[][2] = {{2950, 5000}, {1030, 2010}};
+    for (const char* name : sources)
+        for (const char* kind : {".avi", ".mov"}) {
+            const std::string source = std::string(name) + kind;
+            void* movie = m_fx.OpenMovie(FixturePath(source).c_str());
+            ASSERT_NE(nullptr, movie) << source;
+            const double length = Seconds(movie);
+            for (const auto& mark : marks)
+                for (int inside = 0; inside < 2; ++inside) {
+                    char out[96];
+                    sprintf(out, "cut_%s_%s_%d_%d_%s.mov", name, kind + 1, mark[0], mark[1], inside ? "in" : "out");
+                    DeleteFileA(OutPath(out).c_str());
+                    _tagFltCutParam block = {0, mark[0], mark[1], (DWORD)inside};
+                    EXPECT_EQ(movie, cut->ApplyMovieFilter(movie, OutPath(out).c_str(), &block, nullptr, 0))
+                        << out << " " << GetLastError();
+                    void* back = m_fx.OpenMovie(OutPath(out).c_str());
+                    const double kept = (std::min(mark[1] / 1000.0, length) - mark[0] / 1000.0);
+                    EXPECT_NEAR(inside ? length - kept : kept, Seconds(back), 0.01) << out;
+                    m_fx.DisposeMovie(back);
+                }
+            EXPECT_NEAR(length, Seconds(movie), 0.001) << source;
+            m_fx.DisposeMovie(movie);
+        }
 }
 
 // Reversed, empty, negative and outlying ranges fail with

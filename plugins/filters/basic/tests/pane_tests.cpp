@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "basic.h"
 #include "pictures.h"
+#include <algorithm>
+#include <string.h>
 
 namespace {
 
@@ -204,6 +206,71 @@ TEST_F(Panes, FlipTwiceIsNoChangeAndApplyClearsTheFlags)
     DeleteObject(out);
     EXPECT_FALSE(flip->GetVertical() || flip->GetHorizontal());
     flip->DestroyPane();
+}
+
+// A block a filter wrote means what its pane showed: ApplyFilter of the
+// block from GetFilterParams gives, pixel for pixel, what the pane's own
+// Apply (no block) gives, or the same refusal (neutral settings).
+TEST_F(Panes, BlocksFromThePaneApplyAsThePaneDoes)
+{
+    auto bits = [](float f) {
+        DWORD d;
+        memcpy(&d, &f, sizeof d);
+        return (LONG)d;
+    };
+    const struct {
+        DWORD kind;
+        std::vector<LONG> fields;
+    } cases[] = {
+        {PLGFLT_KIND_BRIGHTNESS, {40, -30}},   {PLGFLT_KIND_BRIGHTNESS, {0, 0}},
+        {PLGFLT_KIND_SATURATION, {0, 0, 0}},   {PLGFLT_KIND_SATURATION, {75, -40, 20}},
+        {PLGFLT_KIND_SATURATION, {-30, 30, -10}}, {PLGFLT_KIND_GAMMA, {bits(2.0f)}},
+        {PLGFLT_KIND_GAMMA, {bits(0.5f)}},     {PLGFLT_KIND_GAMMA, {bits(1.0f)}},
+        {PLGFLT_KIND_COLORBALANCE, {0, 0, 0}}, {PLGFLT_KIND_COLORBALANCE, {50, -40, 30}},
+        {PLGFLT_KIND_BLUR, {3}},               {PLGFLT_KIND_SHARPNESS, {2}},
+        {PLGFLT_KIND_EDGE, {1}},               {PLGFLT_KIND_FLIP, {1, 0}},
+        {PLGFLT_KIND_FLIP, {1, 1}},            {PLGFLT_KIND_ROTATE, {270}},
+        {PLGFLT_KIND_RESIZE, {40, 30, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        CPFltBase* f = Filter(c.kind);
+        ASSERT_NE(nullptr, f) << c.kind;
+        HWND pane = Open(f);
+        ASSERT_NE(nullptr, pane) << c.kind;
+        Greet(pane);
+        std::vector<LONG> set(1 + c.fields.size());
+        std::copy(c.fields.begin(), c.fields.end(), set.begin() + 1);
+        EXPECT_TRUE(f->SetFilterParams(set.data())) << c.kind;
+        const DWORD size = f->GetFilterParams(nullptr);
+        ASSERT_EQ(set.size() * sizeof(LONG), size) << c.kind;
+        std::vector<LONG> block(set.size(), 0x5A5A5A5A);
+        EXPECT_EQ(size, f->GetFilterParams(block.data())) << c.kind;
+        HBITMAP byPane = LoadPicture("photo.bmp", 32), byBlock = LoadPicture("photo.bmp", 32);
+        const std::vector<BYTE> original = PictureBytes(byPane);
+        SetLastError(0);
+        HBITMAP a = f->ApplyFilter(byPane, nullptr, nullptr, 0);
+        const DWORD paneError = GetLastError();
+        SetLastError(0);
+        HBITMAP b = f->ApplyFilter(byBlock, block.data(), nullptr, 0);
+        const DWORD blockError = GetLastError();
+        if (!a) {
+            EXPECT_EQ(nullptr, b) << c.kind << " " << c.fields[0];
+            EXPECT_EQ(paneError, blockError) << c.kind << " " << c.fields[0];
+        } else {
+            ASSERT_NE(nullptr, b) << c.kind << " " << c.fields[0] << " " << blockError;
+            EXPECT_EQ(PictureSize(a).cx, PictureSize(b).cx) << c.kind;
+            EXPECT_EQ(PictureSize(a).cy, PictureSize(b).cy) << c.kind;
+            EXPECT_TRUE(PictureBytes(a) == PictureBytes(b)) << c.kind << " " << c.fields[0];
+            EXPECT_FALSE(PictureBytes(a) == original) << c.kind << " " << c.fields[0];
+        }
+        for (HBITMAP h : {a, b})
+            if (h && h != byPane && h != byBlock)
+                DeleteObject(h);
+        DeleteObject(byPane);
+        DeleteObject(byBlock);
+        f->DestroyPane();
+        Pump();
+    }
 }
 
 TEST_F(Panes, ResizeWorksInPercentAndKeepsTheAspectOnce)

@@ -74,18 +74,20 @@ TEST_F(PictureFilters, BrightnessAndContrastFollowTheirTable)
     Refuses(PLGFLT_KIND_BRIGHTNESS, &outside, ERROR_INVALID_PARAMETER, "brightness 101");
 }
 
-TEST_F(PictureFilters, GammaTakesTheBlocksExponentAndRefusesImpossibleOnes)
+// The block holds the gamma shown: 0.4 raises the picture to the power 2.5.
+TEST_F(PictureFilters, GammaTakesTheShownValueAndRefusesOthers)
 {
-    for (float e : {2.5f, 0.4f, 1.7f}) {
-        _tagFltGammaParam p = {0, e};
+    for (float v : {0.4f, 2.5f, 1.7f}) {
+        _tagFltGammaParam p = {0, v};
         char name[32];
-        snprintf(name, sizeof name, "gamma_%g", e);
+        snprintf(name, sizeof name, "gamma_%g", v);
         Check(PLGFLT_KIND_GAMMA, &p, name, true);
     }
     const struct {
         float value;
         DWORD error;
-    } bad[] = {{1.0f, FLT_E_NOCHANGE}, {-0.5f, ERROR_INVALID_PARAMETER}, {NAN, ERROR_INVALID_PARAMETER},
+    } bad[] = {{1.0f, FLT_E_NOCHANGE}, {-0.5f, ERROR_INVALID_PARAMETER}, {0.0f, ERROR_INVALID_PARAMETER},
+               {0.39f, ERROR_INVALID_PARAMETER}, {2.51f, ERROR_INVALID_PARAMETER}, {NAN, ERROR_INVALID_PARAMETER},
                {INFINITY, ERROR_INVALID_PARAMETER}, {-INFINITY, ERROR_INVALID_PARAMETER}};
     for (const auto& b : bad) {
         _tagFltGammaParam p = {0, b.value};
@@ -93,17 +95,19 @@ TEST_F(PictureFilters, GammaTakesTheBlocksExponentAndRefusesImpossibleOnes)
     }
 }
 
-TEST_F(PictureFilters, ColourBalanceReadsTheCurveScaleAndRefusesNegatives)
+// The block holds slider positions: -100 is the curve coefficient 0.25.
+TEST_F(PictureFilters, ColourBalanceReadsSliderPositionsAndRefusesOthers)
 {
-    const int cases[][3] = {{200, 0, 100}, {0, 0, 0}, {150, 60, 130}};
+    const int cases[][3] = {{100, -100, 0}, {-100, -100, -100}, {50, -40, 30}};
     for (const auto& c : cases) {
         _tagFltColorBalanceParam p = {0, c[0], c[1], c[2]};
         Check(PLGFLT_KIND_COLORBALANCE, &p,
               "cb_" + std::to_string(c[0]) + "_" + std::to_string(c[1]) + "_" + std::to_string(c[2]), true);
     }
-    _tagFltColorBalanceParam neutral = {0, 100, 100, 100}, negative = {0, 100, -1, 100};
+    _tagFltColorBalanceParam neutral = {0, 0, 0, 0}, below = {0, 0, -101, 0}, above = {0, 0, 0, 101};
     Refuses(PLGFLT_KIND_COLORBALANCE, &neutral, FLT_E_NOCHANGE, "neutral");
-    Refuses(PLGFLT_KIND_COLORBALANCE, &negative, ERROR_INVALID_PARAMETER, "green -1");
+    Refuses(PLGFLT_KIND_COLORBALANCE, &below, ERROR_INVALID_PARAMETER, "green -101");
+    Refuses(PLGFLT_KIND_COLORBALANCE, &above, ERROR_INVALID_PARAMETER, "blue 101");
 }
 
 TEST_F(PictureFilters, MonochromeAndSepiaFollowTheToneCurve)
@@ -157,7 +161,8 @@ TEST_F(PictureFilters, EffectsMatchTheirImageMagickCommands)
         _tagFltLevelParam p = {0, l.level};
         Check(l.kind, &p, std::string(l.code) + "_" + std::to_string(l.level), true, 1, {32});
     }
-    const int hslb[][3] = {{10, 130, 90}, {25, 60, 90}, {-10, 130, 90}, {-25, 60, 90}, {-60, 100, 100}};
+    // (slider positions: the effect turns the hue by a third of it, rounded up)
+    const int hslb[][3] = {{30, 30, -10}, {75, -40, -10}, {-30, 30, -10}, {-75, -40, -10}, {-180, 0, 0}};
     for (const auto& v : hslb) {
         _tagFltSaturationParam p = {0, v[0], v[1], v[2]};
         Check(PLGFLT_KIND_SATURATION, &p,
@@ -175,8 +180,11 @@ TEST_F(PictureFilters, EffectFiltersRefuseLevelsOutOfRange)
         Refuses(kind, &below, ERROR_INVALID_PARAMETER, "level -1");
         Refuses(kind, &above, ERROR_INVALID_PARAMETER, "level 8");
     }
-    _tagFltSaturationParam neutral = {0, 0, 100, 100};
+    _tagFltSaturationParam neutral = {0, 0, 0, 0}, third = {0, -2, 0, 0}, hue = {0, 181, 0, 0}, light = {0, 0, 0, -101};
     Refuses(PLGFLT_KIND_SATURATION, &neutral, FLT_E_NOCHANGE, "neutral hue");
+    Refuses(PLGFLT_KIND_SATURATION, &third, FLT_E_NOCHANGE, "hue -2 turns by nothing");
+    Refuses(PLGFLT_KIND_SATURATION, &hue, ERROR_INVALID_PARAMETER, "hue 181");
+    Refuses(PLGFLT_KIND_SATURATION, &light, ERROR_INVALID_PARAMETER, "lightness -101");
 }
 
 }  // namespace

@@ -274,6 +274,28 @@ TEST_F(WarpPane, SliderSwitchesToManualAndSkipsTheLastPositionOfThisPane)
     EXPECT_EQ(corrected, Bytes(m_warp->GetThumbnail()));
 }
 
+// A number typed into the box: every key goes on into it (the preview's
+// progress window hands the focus back), and the preview follows.
+TEST_F(WarpPane, TypedNumbersGoIntoTheBox)
+{
+    ShowWindow(m_host, SW_SHOW);
+    ASSERT_NE(nullptr, Open("plain.jpg"));
+    CWnd& edit = m_warp->Slider().Edit();
+    edit.SetFocus();
+    ASSERT_EQ(edit.GetSafeHwnd(), GetFocus());
+    edit.SendMessage(EM_SETSEL, 0, -1);
+    for (char ch : {'5', '0'}) {
+        PostMessageA(GetFocus(), WM_CHAR, ch, 1);
+        Pump();
+    }
+    char text[16] = "";
+    GetWindowTextA(edit.GetSafeHwnd(), text, sizeof text);
+    EXPECT_STREQ("50", text);
+    EXPECT_EQ(50, m_warp->Slider().GetPos());
+    EXPECT_EQ(50, m_warp->GetLastPosition());
+    EXPECT_EQ(edit.GetSafeHwnd(), GetFocus());
+}
+
 // Blocks: k1 from the slider (k1 x 500), a count of 2 applies both terms;
 // Manual at 0 is no change; blocks the remap cannot use fail and leave the
 // picture alone.
@@ -312,6 +334,20 @@ TEST_F(WarpPane, BlocksAndManualStrength)
     _tagFltWarpParam nan = {0, NAN, 0, 1};
     EXPECT_FALSE(m_warp->SetFilterParams(&nan));
     EXPECT_EQ(-50, m_warp->Slider().GetPos());
+
+    // The block the pane writes applies as the pane does, pixel for pixel.
+    for (int pos : {-50, 25, 100}) {
+        m_warp->Slider().SetPos(pos, FALSE);
+        Release(pos);
+        _tagFltWarpParam back = {};
+        ASSERT_EQ(16u, m_warp->GetFilterParams(&back));
+        HBITMAP byPane = m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0);
+        HBITMAP byBlock = m_warp->ApplyFilter(m_picture, &back, nullptr, 0);
+        ASSERT_TRUE(byPane && byBlock) << pos;
+        EXPECT_EQ(Bytes(byPane), Bytes(byBlock)) << pos;
+        DeleteObject(byPane);
+        DeleteObject(byBlock);
+    }
 }
 
 // A correction asked for while another runs (its progress pumps messages)
