@@ -8,7 +8,9 @@ usage: check_written.py TESTDIR
   the source's values, and exiftool -validate finds no warning in it that
   it did not find in the source;
 - every TIFF file, the raw work files among them, is accepted by tiffinfo
-  with the sizes expected.
+  with the sizes expected;
+- corners of camera files given a comment read as before to exiftool,
+  tiffinfo and ImageMagick (CORNERS).
 """
 import json
 import struct
@@ -180,9 +182,63 @@ def check_notes():
     return 2 * len(reaches) + 2 * len([n for n in reaches if n.endswith(".jpg")])
 
 
+# Corners of camera files given a comment by OddPointersAndValuesCutByTheEnd:
+# (file, the tags the write may add or change). An Exif pointer that is no
+# pointer makes way for a new Exif IFD with what such an IFD must hold.
+NEW_EXIF_IFD = {"ExifIFD:ExifVersion", "ExifIFD:ComponentsConfiguration", "ExifIFD:FlashpixVersion",
+                "ExifIFD:ColorSpace", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}
+CORNERS = [
+    ("odd_gps_count0.jpg", set()),
+    ("odd_exif_short.jpg", set()),
+    ("odd_exif_ascii.jpg", NEW_EXIF_IFD),
+    ("odd_exif_long2.jpg", NEW_EXIF_IFD),
+    ("odd_exif_count0.jpg", NEW_EXIF_IFD),
+    ("odd_icc_cut.tif", set()),
+]
+
+
+def tiffinfo_lines(path):
+    """tiffinfo's reading (rc, its lines but the comment's) and its warnings."""
+    r = subprocess.run(["tiffinfo", path], capture_output=True, text=True)
+    lines = [line for line in r.stdout.splitlines() if "UserComment" not in line]
+    return r.returncode, lines, r.stderr
+
+
+def check_corners():
+    """exiftool reads every tag of each corner as before but the written
+    ones, with no new warning; tiffinfo and ImageMagick read the TIFF as
+    before, with no new warning either."""
+    for name, added in CORNERS:
+        source, saved = "fixtures/tagwrite/" + name, "tagwrite_out/" + name
+        ta, tb = exiftool(source, "-u"), exiftool(saved, "-u")
+        for key in sorted(set(ta) | set(tb)):
+            if key.startswith(MOVABLE) or key in ("SourceFile", "ExifIFD:UserComment") or key in added:
+                continue
+            if ta.get(key) != tb.get(key):
+                fail(f"{saved}: exiftool {key} {tb.get(key)!r}, source {ta.get(key)!r}")
+        if not str(tb.get("ExifIFD:UserComment", "")).startswith("abc"):
+            fail(f"{saved}: the comment is not read back ({tb.get('ExifIFD:UserComment')!r})")
+        new = warnings(saved) - warnings(source)
+        if new:
+            fail(f"{saved}: new exiftool warnings {sorted(new)}")
+        if name.endswith(".tif"):
+            ra, la, wa = tiffinfo_lines(source)
+            rb, lb, wb = tiffinfo_lines(saved)
+            # The offsets of the directories move; what they hold does not.
+            strip = lambda lines: [l for l in lines if "offset" not in l.lower()]
+            if rb != 0 or strip(la) != strip(lb) or (wb and wb != wa):
+                fail(f"{saved}: tiffinfo reads {lb} ({wb.strip()!r}), source {la} ({wa.strip()!r})")
+            ia = subprocess.run([CONVERT, source, "-format", "%w %h %#", "info:"], capture_output=True, text=True)
+            ib = subprocess.run([CONVERT, saved, "-format", "%w %h %#", "info:"], capture_output=True, text=True)
+            if ib.returncode != 0 or ia.stdout != ib.stdout or (ib.stderr and ib.stderr != ia.stderr):
+                fail(f"{saved}: ImageMagick reads {ib.stdout!r} ({ib.stderr.strip()!r}), "
+                     f"source {ia.stdout!r} ({ia.stderr.strip()!r})")
+    return len(CORNERS)
+
+
 def main():
     os.chdir(sys.argv[1])
-    checked_notes = check_notes()
+    checked_notes = check_notes() + check_corners()
     for path in DECODED:
         r = subprocess.run([CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True)
         if r.returncode != 0 or not r.stdout.strip():
