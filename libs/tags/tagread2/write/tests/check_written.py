@@ -187,6 +187,11 @@ def check_notes():
 # pointer makes way for a new Exif IFD with what such an IFD must hold.
 NEW_EXIF_IFD = {"ExifIFD:ExifVersion", "ExifIFD:ComponentsConfiguration", "ExifIFD:FlashpixVersion",
                 "ExifIFD:ColorSpace", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}
+# What the builders write into the Exif IFD of every new picture, and what
+# the template adds where the source has no Exif IFD.
+SAVED_EXIF = {"ExifIFD:CustomRendered", "ExifIFD:InteropIndex", "ExifIFD:InteropVersion",
+              "ExifIFD:ComponentsConfiguration", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}
+TEMPLATE_EXIF = NEW_EXIF_IFD | {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:UserComment"}
 CORNERS = [
     ("odd_gps_count0.jpg", set()),
     ("odd_exif_short.jpg", set()),
@@ -221,6 +226,17 @@ def check_corners():
         new = warnings(saved) - warnings(source)
         if new:
             fail(f"{saved}: new exiftool warnings {sorted(new)}")
+        # A new picture saved with the file's tags: the Exif and GPS tags
+        # outside readers saw in the file, and no others (but what the
+        # builders write into every new picture, and where the file had no
+        # Exif IFD the template's).
+        picture = saved.rsplit(".", 1)[0] + "_saved.jpg"
+        tc = exiftool(picture, "-u")
+        written = SAVED_EXIF | (TEMPLATE_EXIF if added else set())
+        for key in sorted(set(ta) | set(tc)):
+            if key.startswith("GPS:") or (key.startswith("ExifIFD:") and key not in written):
+                if ta.get(key) != tc.get(key):
+                    fail(f"{picture}: exiftool {key} {tc.get(key)!r}, source {ta.get(key)!r}")
         if name.endswith(".tif"):
             ra, la, wa = tiffinfo_lines(source)
             rb, lb, wb = tiffinfo_lines(saved)

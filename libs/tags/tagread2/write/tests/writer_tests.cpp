@@ -534,6 +534,12 @@ TEST(Overwrite, OddPointersAndValuesCutByTheEnd)
         ASSERT_GE(n, 11u);
         EXPECT_EQ(std::string(static_cast<char*>(data) + 8, 3), "abc");
         EXPECT_EQ(Text(info, &CImageInfo::GetMakerName), "Testmaker");
+        // A new picture with the file's tags (the rotation by the pixels)
+        // takes them by the same rule.
+        Source src(WFIX + name);
+        std::string saved = DEST + name;
+        saved.replace(saved.rfind('.'), std::string::npos, "_saved.jpg");
+        ASSERT_EQ(Save(saved, 0, Picture(48, 64), &src.file), S_OK);
     }
 }
 
