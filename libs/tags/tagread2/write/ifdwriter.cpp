@@ -117,6 +117,12 @@ bool IsPointerTag(DWORD tag, DWORD parentTag)
            (tag == TAG_INTEROP_IFD && parentTag == TAG_EXIF_IFD);
 }
 
+bool IsStrayPointer(const CTiffReader& source, const BYTE* entry, DWORD parentTag)
+{
+    return IsPointerTag(source.Tag(entry), parentTag) &&
+           CTiffReader::IsPointerForm(source.Type(entry), source.Count(entry)) && !source.SubIfd(entry);
+}
+
 // --- value writers -----------------------------------------------------------
 
 void WriteNodeValue(tagOUTBUF* out, DWORD entry, BOOL intel, const tagTAGNODE* node)
@@ -323,7 +329,7 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
                     continue;
             }
             bool pointer = IsPointerTag(tag, parentTag) && src.SubIfd(e);
-            if (!pointer && src.ValueOutside(e))
+            if ((!pointer && src.ValueOutside(e)) || IsStrayPointer(src, e, parentTag))
                 continue;
             nodes.push_back({tag, src.U16(e + 2), NULL, e});
         }

@@ -52,5 +52,9 @@ bool CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff&
 void SortWrittenIfd(tagOUTBUF* out, DWORD ifd, BOOL intel);
 
 bool IsPointerTag(DWORD tag, DWORD parentTag);
+// An entry of a pointer tag in a pointer's form that names no directory:
+// the writers leave it out, since its offset would name something else in
+// the file written.
+bool IsStrayPointer(const CTiffReader& source, const BYTE* entry, DWORD parentTag);
 
 #endif

@@ -326,8 +326,11 @@ bool CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
     WORD tag = src.U16(srcEntry);
     memcpy(OutAt(out, entry), srcEntry, 4);     // tag and type as they are
     // Only an entry of a pointer's form that names a directory is
-    // followed; any other is copied as it stands.
+    // followed; one of that form naming none is left out (its offset would
+    // name something else in the copy), any other is copied as it stands.
     const BYTE* sub = IsPointerTag(tag, parentTag) ? src.SubIfd(srcEntry) : NULL;
+    if (!sub && IsStrayPointer(src, srcEntry, parentTag))
+        return false;
     if (sub) {
         if (src.Type(srcEntry) != IFDE_TYPE_LONG && src.Type(srcEntry) != 13)
             Put16(OutAt(out, entry + 2), IFDE_TYPE_LONG, intel);     // a SHORT cannot hold any offset

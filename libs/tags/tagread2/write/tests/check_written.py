@@ -194,6 +194,7 @@ SAVED_EXIF = {"ExifIFD:CustomRendered", "ExifIFD:InteropIndex", "ExifIFD:Interop
 TEMPLATE_EXIF = NEW_EXIF_IFD | {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:UserComment"}
 CORNERS = [
     ("odd_gps_count0.jpg", set()),
+    ("odd_gps_stray.jpg", set()),
     ("odd_exif_short.jpg", set()),
     ("odd_exif_ascii.jpg", NEW_EXIF_IFD),
     ("odd_exif_long2.jpg", NEW_EXIF_IFD),
@@ -207,6 +208,22 @@ def tiffinfo_lines(path):
     r = subprocess.run(["tiffinfo", path], capture_output=True, text=True)
     lines = [line for line in r.stdout.splitlines() if "UserComment" not in line]
     return r.returncode, lines, r.stderr
+
+
+def ifd0_entries(path):
+    """IFD0's entries of a picture's TIFF structure: tag -> (type, count)."""
+    with open(path, "rb") as f:
+        t = tiff_block(f.read())
+    e = "<" if t[:2] == b"II" else ">"
+    at = struct.unpack(e + "I", t[4:8])[0]
+    n = struct.unpack(e + "H", t[at:at + 2])[0]
+    return {tag: (typ, count) for tag, typ, count in
+            (struct.unpack(e + "HHI", t[at + 2 + 12 * i:at + 10 + 12 * i]) for i in range(n))}
+
+
+# The GPS pointers the corners' copies must hold: kept as they stand (count
+# 0), or left out when of a pointer's form naming no directory.
+GPS_ENTRIES = {"odd_gps_count0.jpg": (4, 0), "odd_gps_stray.jpg": None}
 
 
 def check_corners():
@@ -226,6 +243,8 @@ def check_corners():
         new = warnings(saved) - warnings(source)
         if new:
             fail(f"{saved}: new exiftool warnings {sorted(new)}")
+        if name in GPS_ENTRIES and ifd0_entries(saved).get(0x8825) != GPS_ENTRIES[name]:
+            fail(f"{saved}: GPS pointer {ifd0_entries(saved).get(0x8825)}, expected {GPS_ENTRIES[name]}")
         # A new picture saved with the file's tags: the Exif and GPS tags
         # outside readers saw in the file, and no others (but what the
         # builders write into every new picture, and where the file had no

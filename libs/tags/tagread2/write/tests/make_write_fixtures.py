@@ -15,7 +15,8 @@ note_*.tif      the same as TIFF files
 ifd0_only.jpg   an Exif JPEG whose IFD0 has no Exif IFD; ifd0_only.tif the same
                 as a TIFF; no_exif.jpg a JPEG without an Exif block
 odd_*.jpg/.tif  corners of camera files (see ODD_POINTERS and odd_icc): a GPS
-                pointer of count 0 into the Exif IFD, Exif pointers of other
+                pointer of count 0 into the Exif IFD, one into the middle of
+                it, Exif pointers of other
                 forms than one LONG, a TIFF whose ICC profile the end of the
                 file cuts (odd_icc_whole.tif uncut)
 """
@@ -385,10 +386,11 @@ def ifd0_only(out):
 
 
 # Pointer entries of IFD0 in the odd_ fixtures: name: (Exif pointer type,
-# count), and the GPS pointer's (type, count) or None. Every pointer names
-# the Exif IFD.
+# count), and the GPS pointer's (type, count[, bytes past the Exif IFD]) or
+# None. Every pointer names the Exif IFD (or a byte behind its start).
 ODD_POINTERS = {
     "odd_gps_count0": ((4, 1), (4, 0)),
+    "odd_gps_stray": ((4, 1), (4, 1, 1)),
     "odd_exif_short": ((3, 1), None),
     "odd_exif_ascii": ((2, 4), None),
     "odd_exif_long2": ((4, 2), None),
@@ -424,9 +426,10 @@ def odd_pointers(out):
                 (0x128, 3, 1, t.pack("H", 2)), (0x213, 3, 1, t.pack("H", 1))]
         forms = [(0x8769, exif_form)] + ([(0x8825, gps_form)] if gps_form else [])
         exif_at = 8 + ifd_size(ifd0 + [(tag, 4, 1, 0) for tag, _ in forms])
-        for tag, (typ, count) in forms:
+        for tag, (typ, count, *shift) in forms:
             # The offset in the value field, whatever the form.
-            ifd0.append((tag, typ, count, t.pack("HH", exif_at, 0) if typ == 3 else exif_at))
+            at = exif_at + sum(shift)
+            ifd0.append((tag, typ, count, t.pack("HH", at, 0) if typ == 3 else at))
         t.ifd(ifd0)
         assert len(t.data) == exif_at
         t.ifd(exif)

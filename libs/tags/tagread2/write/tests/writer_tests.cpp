@@ -516,12 +516,14 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
 // Corners of camera files, each given the comment "abc" (check_written.py
 // then compares exiftool's, tiffinfo's and ImageMagick's readings with
 // the sources'): a GPS pointer of count 0 into the Exif IFD is no pointer;
+// one of a pointer's form naming no directory is left out (its offset
+// would name something else in the new file);
 // an Exif pointer of SHORT form is followed as outside readers follow it;
 // one of another form makes way for a new Exif IFD; an ICC profile cut by
 // the end of the file is left out rather than written with count 0.
 TEST(Overwrite, OddPointersAndValuesCutByTheEnd)
 {
-    for (const char* name : {"odd_gps_count0.jpg", "odd_exif_short.jpg", "odd_exif_ascii.jpg",
+    for (const char* name : {"odd_gps_count0.jpg", "odd_gps_stray.jpg", "odd_exif_short.jpg", "odd_exif_ascii.jpg",
                              "odd_exif_long2.jpg", "odd_exif_count0.jpg", "odd_icc_cut.tif"}) {
         SCOPED_TRACE(name);
         std::string path = DEST + name;
