@@ -89,13 +89,14 @@ UINT64 NextStructure(const CTiffReader& src, UINT64 from, DWORD noteAt)
             next = at;
     };
     std::vector<const BYTE*> ifds;
-    for (const BYTE* ifd = src.FirstIfd(); ifd && ifds.size() < static_cast<size_t>(CHAIN_LIMIT); ifd = src.NextIfd(ifd)) {
+    const size_t limit = CHAIN_LIMIT;
+    for (const BYTE* ifd = src.FirstIfd(); ifd && ifds.size() < limit; ifd = src.NextIfd(ifd)) {
         if (std::find(ifds.begin(), ifds.end(), ifd) != ifds.end())
             break;
         ifds.push_back(ifd);
     }
     size_t chain = ifds.size();
-    for (size_t k = 0; k < ifds.size() && ifds.size() < static_cast<size_t>(4 * CHAIN_LIMIT); ++k) {
+    for (size_t k = 0; k < ifds.size() && ifds.size() < 4 * limit; ++k) {
         const BYTE* ifd = ifds[k];
         see(src.OffsetOf(ifd));
         for (WORD i = 0, n = src.U16(ifd); i < n; ++i) {
@@ -288,8 +289,8 @@ void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSo
         // 2: source entries in their order, then the added patch nodes.
         std::vector<bool> dropped(count, false);
         for (WORD i = 0; i < srcCount; ++i)
-            dropped[i] = replaced[i] ||
-                         !CopyEntry(out, WrittenEntry(ifd, i), tiff, src, srcIfd + 2 + 12 * i, parentTag, patch);
+            dropped[i] = replaced[i] || !CopyEntry(out, WrittenEntry(ifd, i), tiff, src,
+                                                   srcIfd + 2 + 12 * i, parentTag, patch);
         for (size_t k = 0; k < added.size(); ++k)
             WriteTemplateEntry(out, WrittenEntry(ifd, srcCount + static_cast<DWORD>(k)), intel,
                                parentTag, added[k]);

@@ -523,8 +523,9 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
 // the end of the file is left out rather than written with count 0.
 TEST(Overwrite, OddPointersAndValuesCutByTheEnd)
 {
-    for (const char* name : {"odd_gps_count0.jpg", "odd_gps_stray.jpg", "odd_exif_short.jpg", "odd_exif_ascii.jpg",
-                             "odd_exif_long2.jpg", "odd_exif_count0.jpg", "odd_icc_cut.tif"}) {
+    for (const char* name : {"odd_gps_count0.jpg", "odd_gps_stray.jpg", "odd_exif_short.jpg",
+                             "odd_exif_ascii.jpg", "odd_exif_long2.jpg", "odd_exif_count0.jpg",
+                             "odd_icc_cut.tif"}) {
         SCOPED_TRACE(name);
         std::string path = DEST + name;
         ASSERT_TRUE(CopyTo(WFIX + name, path));
