@@ -62,7 +62,8 @@ KEMUIFRW_API void KemExifSummary(const KemExifSource& source, CString rows[8]);
 
 // Writes the picture's UserComment (the export plug-in adds the character
 // code) or its DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") through the image
-// export plug-ins; FALSE when none could write it.
+// export plug-ins; FALSE when none could write it, with the thread's last
+// error saying why (the file left as it was).
 KEMUIFRW_API BOOL KemWritePictureComment(const char* path, const char* comment);
 KEMUIFRW_API BOOL KemWritePictureDate(const char* path, const char* exifDate);
 
@@ -101,6 +102,9 @@ public:
     // Copies a recording beside the picture; FALSE (with its messages)
     // keeps the dialog.
     BOOL SaveRecording();
+    // A write that failed: the system's text for error (none for 0), then
+    // the glossary text, each in a box of its own.
+    void ShowWriteFailure(DWORD error, UINT text);
     // Ends playing or recording (the dialog's OK, Cancel and Close).
     void StopSound();
     // The linked sound's play callback (user value: the page).

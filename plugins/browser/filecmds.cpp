@@ -556,7 +556,9 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
     int index = exporter ? exporter->GetImageFormatIndexForSave(&format) : -1;
     if (index < 0) {
         error = BrowserText(10115);
-    } else if (!::GetTempFileNameA(FolderOf(path), "brw", 0, temp)) {
+    } else if (!KemTempFileBeside(path, "brw", temp)) {
+        // Hidden until it replaces the picture; ours that a killed rotation
+        // left in the folder go once they are old enough.
         error = ErrorText(::GetLastError(), 10115);
     } else {
         void* buffer = exporter->LoadExifInfoBuffer(index, path, nullptr, 0);
@@ -566,14 +568,20 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
         DWORD code = ::GetLastError();
         if (buffer)
             exporter->ReleaseExifInfoBuffer(index, buffer);
+        // The saver and the carry replace the temporary file by one of
+        // their own: it is hidden again behind each.
+        if (saved)
+            ::SetFileAttributesA(temp, FILE_ATTRIBUTE_HIDDEN);
         if (!saved)
             error = ErrorText(code, 10115);
         // A JPEG coded anew keeps what its file held besides the picture
         // (colour profile, XMP, comments, camera blocks, the maker's note in
         // place, what followed the end of the picture).
-        else if (!CarryJpegSegmentsFile(path, temp, FALSE))
+        else if (!CarryJpegSegmentsFile(path, temp, FALSE) ||
+                 !::SetFileAttributesA(temp, FILE_ATTRIBUTE_HIDDEN))
             error = ErrorText(::GetLastError(), 10115);
-        else if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        else if (!::SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL) ||
+                 !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             error = ErrorText(::GetLastError(), 10115);
         ::DeleteFileA(temp);
     }

@@ -362,15 +362,24 @@ void CKemPropertyPage::OnModify()
     char date[20] = "";
     dialog.GetDateTime(date, sizeof date);
     BOOL ok;
+    DWORD error;
     {
         CKemWaitCursor wait;
         ok = m_nKind == 3 ? KemPatchMovieCreationDate(m_strPath, date) : KemWritePictureDate(m_strPath, date);
+        error = GetLastError();
     }
     if (ok)
         m_values[5] = KemExifDateToText(date, &m_date);
     else
-        KemMessageBox(this, KemFrwText(10089), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowWriteFailure(m_nKind == 3 ? 0 : error, 10089);
     Invalidate();
+}
+
+void CKemPropertyPage::ShowWriteFailure(DWORD error, UINT text)
+{
+    if (error)
+        KemMessageBox(this, GetSystemErrMsg(error), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    KemMessageBox(this, KemFrwText(text), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CKemPropertyPage::SaveComment()
@@ -386,7 +395,7 @@ BOOL CKemPropertyPage::SaveComment()
         return FALSE;
     }
     if (!KemWritePictureComment(m_strPath, text)) {
-        KemMessageBox(this, KemFrwText(10114), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowWriteFailure(GetLastError(), 10114);
         return FALSE;
     }
     m_values[8] = text;

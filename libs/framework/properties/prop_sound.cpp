@@ -320,8 +320,6 @@ BOOL CKemPropertyPage::SaveRecording()
         return TRUE;
     if (KemCopyRecordedSound(m_strTempSound, m_strPath))
         return TRUE;
-    DWORD error = GetLastError();
-    KemMessageBox(this, GetSystemErrMsg(error), nullptr, MB_OK | MB_ICONEXCLAMATION);
-    KemMessageBox(this, KemFrwText(10116), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    ShowWriteFailure(GetLastError(), 10116);
     return FALSE;
 }

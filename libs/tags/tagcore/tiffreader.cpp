@@ -62,6 +62,34 @@ const BYTE* CTiffReader::Ifd(DWORD offset) const
     return ifd;
 }
 
+bool CTiffReader::IsPointerForm(WORD type, DWORD count)
+{
+    return count == 1 && (type == 4 || type == 13 || type == 9 || type == 3);
+}
+
+const BYTE* CTiffReader::PlausibleIfd(DWORD offset) const
+{
+    const BYTE* ifd = Ifd(offset);
+    WORD n = ifd ? U16(ifd) : 0;
+    if (n == 0)
+        return NULL;
+    WORD known = 0;
+    for (WORD i = 0; i < n; ++i) {
+        WORD type = Type(ifd + 2 + 12 * i);
+        known += type == 13 || ElementSize(type) != 0;
+    }
+    return 2u * known >= n ? ifd : NULL;
+}
+
+const BYTE* CTiffReader::SubIfd(const BYTE* entry) const
+{
+    if (!entry || !IsPointerForm(Type(entry), Count(entry)))
+        return NULL;
+    // A SHORT stands in the first two bytes of the value field.
+    DWORD offset = Type(entry) == 3 ? U16(entry + 8) : U32(entry + 8);
+    return PlausibleIfd(offset);
+}
+
 const BYTE* CTiffReader::IfdFromPointer(const void* p) const
 {
     const BYTE* b = static_cast<const BYTE*>(p);
@@ -93,6 +121,12 @@ const BYTE* CTiffReader::Value(const BYTE* entry, UINT64* bytes) const
     UINT64 n = static_cast<UINT64>(Count(entry)) * ElementSize(Type(entry));
     *bytes = n;
     return n <= 4 ? entry + 8 : At(U32(entry + 8), n);
+}
+
+bool CTiffReader::ValueOutside(const BYTE* entry) const
+{
+    UINT64 bytes;
+    return ElementSize(Type(entry)) != 0 && Count(entry) != 0 && !Value(entry, &bytes);
 }
 
 std::vector<DWORD> CTiffReader::Integers(const BYTE* entry, size_t max) const

@@ -51,13 +51,26 @@ public:
     // The entry's values when all of them lie inside the data (inline when
     // at most 4 bytes), or null; bytes is count x the element size.
     const BYTE* Value(const BYTE* entry, UINT64* bytes) const;
+    // True when the entry's type has values, its count is not 0 and its
+    // values do not all lie inside the data (a file cut short, a bad
+    // offset): there is nothing whole to carry.
+    bool ValueOutside(const BYTE* entry) const;
     // Up to max values of a BYTE, SHORT or LONG entry as integers; empty
     // for another type or a value outside the data.
     std::vector<DWORD> Integers(const BYTE* entry, size_t max) const;
     // The first value of a BYTE, SHORT or LONG entry; false otherwise.
     bool Integer(const BYTE* entry, DWORD* value) const;
-    // The IFD that a pointer entry (Exif, GPS, interoperability) names.
-    const BYTE* SubIfd(const BYTE* entry) const { return entry ? Ifd(U32(entry + 8)) : NULL; }
+    // The IFD that a pointer entry (Exif, GPS, interoperability) names, when
+    // the entry has the form of a pointer (IsPointerForm) and names a
+    // plausible directory inside the data (PlausibleIfd); else null. An
+    // entry of another form is no pointer, whatever its tag.
+    const BYTE* SubIfd(const BYTE* entry) const;
+    // One integer value, the form that readers follow as an offset: LONG or
+    // IFD as the format says, SLONG or SHORT as some cameras write it.
+    static bool IsPointerForm(WORD type, DWORD count);
+    // The IFD at offset when it holds at least one entry and most of its
+    // entries are of known types; else null.
+    const BYTE* PlausibleIfd(DWORD offset) const;
     // The maker note's IFD: the maker's header "NORVA", a zero (case
     // ignored, as cameras of the family differ) and a nonzero version word
     // before it. Null when the header is another maker's.

@@ -40,12 +40,16 @@ CImgFile& CImgFile::operator=(const CImgFile& other)
     return *this;
 }
 
+// The end of an object leaves the thread's last error as it was: a write
+// that failed before says why after the object is gone.
 CImgFile::~CImgFile()
 {
+    DWORD error = GetLastError();
     UnMapMemory();
     DelayWrite();
     if (m_bUpdateFileTime)
         UpdateFileTime();
+    SetLastError(error);
 }
 
 HRESULT CImgFile::MapToMemory(const char* path, unsigned int mode)

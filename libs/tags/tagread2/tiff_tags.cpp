@@ -120,7 +120,13 @@ HRESULT CTiffFormat::GetIFDEAddrRecursive(const tagIFDE** entry, DWORD ifd, KEYP
         const tagIFDE* link;
         if (GetIFDEAddrRecursive(&link, ifd, path, depth + 1) != S_OK)
             return E_FAIL;
-        ifd = Get16(&link->wTag, m_bIntel) == TAG_MAKER_NOTE ? MakerNoteIFD(link) : Get32(&link->dwValue, m_bIntel);
+        if (Get16(&link->wTag, m_bIntel) == TAG_MAKER_NOTE) {
+            ifd = MakerNoteIFD(link);
+        } else {
+            CTiffReader reader = ReaderOf(this);
+            const BYTE* sub = reader.SubIfd(reinterpret_cast<const BYTE*>(link));
+            ifd = sub ? reader.OffsetOf(sub) : 0;
+        }
     }
     if (!IfdAt(ifd, &count))
         return E_FAIL;
@@ -304,15 +310,16 @@ int CTiffFormat::TraceIFDRecursive(TRACEPROC callback, const void* context, DWOR
             return 1;
         WORD tag = Get16(&e->wTag, m_bIntel);
         int r = 0;
-        if (tag == TAG_INTEROP_IFD) {
-            if (Get16(&e->wType, m_bIntel) == IFDE_TYPE_LONG && Get32(&e->dwCount, m_bIntel) == 1)
-                r = walk(tag, Get32(&e->dwValue, m_bIntel));
+        if (tag == TAG_INTEROP_IFD || ((tag == TAG_EXIF_IFD || tag == TAG_GPS_IFD) && path.empty())) {
+            // Only an entry of a pointer's form naming a directory is one.
+            CTiffReader reader = ReaderOf(this);
+            const BYTE* sub = reader.SubIfd(reinterpret_cast<const BYTE*>(e));
+            if (sub)
+                r = walk(tag, reader.OffsetOf(sub));
         } else if (tag == TAG_MAKER_NOTE) {
             DWORD sub = MakerNoteIFD(e);
             if (sub)
                 r = walk(tag, sub);
-        } else if ((tag == TAG_EXIF_IFD || tag == TAG_GPS_IFD) && path.empty()) {
-            r = walk(tag, Get32(&e->dwValue, m_bIntel));
         }
         if (r)
             return r;
@@ -340,7 +347,8 @@ HRESULT CTiffFormat::GetSecondaryImagePtr(void** addr, int* size)
 HRESULT CTiffFormat::GetExifIFDPtr(void** addr)
 {
     const tagIFDE* e;
-    if (GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD })) != S_OK)
+    if (GetIFDEAddr(&e, MakePath({ TAG_EXIF_IFD })) != S_OK ||
+        !ReaderOf(this).SubIfd(reinterpret_cast<const BYTE*>(e)))
         return E_FAIL;
     *addr = const_cast<tagIFDE*>(e);
     return S_OK;

@@ -450,6 +450,76 @@ TEST(Rotate, FailuresKeepTheOriginalAndAreReported)
     SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A rotation killed while it turns the pixels leaves the picture whole, the
+// old one or the turned one; the next rotation in that folder removes the
+// temporary files the kills left once they are old enough that no rotation
+// can still be writing them (a fresh one and another name stay).
+TEST(Rotate, AKilledRotationLeavesNoTemporaryFileForEver)
+{
+    std::string folder = FreshFolder("rotate_kill");
+    std::string picture = folder + "\\plain.jpg", tagged = folder + "\\exif_o1.jpg";
+    int killed = 0;
+    for (int k = 0; k < 8; ++k) {
+        // The benchmark program turns the picture over and over; it is
+        // killed once a temporary file shows that a turn is under way.
+        std::string command = "\"" + Here() + "\\rotate_bench.exe\" \"" + picture + "\" \"" + tagged + "\" 1000";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        int before = CountTemporary(folder);
+        bool busy = PumpUntil([&] { return CountTemporary(folder) > before; }, 60000);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        killed += busy;
+        SIZE s = PictureSize(picture);
+        EXPECT_TRUE((s.cx == 320 && s.cy == 240) || (s.cx == 240 && s.cy == 320)) << s.cx << " x " << s.cy;
+    }
+    EXPECT_GT(killed, 0);
+    // What the kills left, made old; a fresh file of ours and another of
+    // another name beside them.
+    FILETIME old = {};
+    SYSTEMTIME then = {2020, 1, 0, 1, 0, 0, 0, 0};
+    SystemTimeToFileTime(&then, &old);
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder + "\\brw*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            left.push_back(folder + "\\" + fd.cFileName);
+        while (FindNextFileA(find, &fd));
+        FindClose(find);
+    }
+    for (const std::string& path : left) {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h) << path;
+        SetFileTime(h, nullptr, nullptr, &old);
+        CloseHandle(h);
+    }
+    const std::string fresh = folder + "\\brwFFFE.tmp", other = folder + "\\brwnotes.tmp";
+    for (const std::string& path : {fresh, other}) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        if (path == other)
+            SetFileTime(h, nullptr, nullptr, &old);
+        CloseHandle(h);
+    }
+    CMainFrame* frame = new CMainFrame;
+    EXPECT_EQ(1, frame->RotateFile(picture.c_str(), 100, FALSE));
+    delete frame;
+    for (const std::string& path : left)
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path << " survived";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(other.c_str()));
+    // The turned picture is not left hidden.
+    EXPECT_EQ(0u, GetFileAttributesA(picture.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    DeleteFileA(fresh.c_str());
+    DeleteFileA(other.c_str());
+}
+
 TEST(Rotate, OrientationTableAndRotationCodes)
 {
     struct Row {

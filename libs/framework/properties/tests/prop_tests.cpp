@@ -3,6 +3,7 @@
 // patch on atom layouts built here and on a movie made by ffmpeg.
 #include <gtest/gtest.h>
 #include <kemuifrw/properties.h>
+#include <kemuifrw/global.h>
 #include "album_ui.h"
 #include <fstream>
 #include <map>
@@ -286,10 +287,80 @@ TEST_F(PropertyFiles, CommentAndDateThroughTheExportPlugin)
     EXPECT_TRUE(KemWritePictureDate(path.c_str(), "1965:07:12 18:30:05"));   // before 1970, kept
     EXPECT_FALSE(KemWritePictureDate(path.c_str(), "1965:07:12"));
     Save("..\\props_out\\written.jpg", Load(path));
-    // A file that is not a picture is refused and left as it was.
+    // A file that is not a picture, or a picture without tags to carry, is
+    // refused, left as it was, and the last error says why.
     env.File("n.jpg", "not a picture");
+    SetLastError(0);
     EXPECT_FALSE(KemWritePictureComment(env.Path("n.jpg").c_str(), "x"));
+    EXPECT_NE(GetLastError(), 0u);
     EXPECT_EQ(env.Read("n.jpg"), "not a picture");
+    std::string plain = env.Path("plain.jpg");
+    Save(plain, Load("..\\tagread2_fixtures\\jfif_plain.jpg"));
+    for (bool date : {false, true}) {
+        SetLastError(0);
+        EXPECT_FALSE(date ? KemWritePictureDate(plain.c_str(), "2003:07:12 18:30:05")
+                          : KemWritePictureComment(plain.c_str(), "x"));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    }
+    EXPECT_EQ(Load(plain), Load("..\\tagread2_fixtures\\jfif_plain.jpg"));
+}
+
+// A picture on T:, the 4 MB memory volume of the test prefix, filled up
+// behind it; null when T: is no such volume here.
+struct FullVolume {
+    std::string folder, picture, filler;
+    bool ready = false;
+    explicit FullVolume(const std::string& source)
+    {
+        ULARGE_INTEGER free, total;
+        if (!GetDiskFreeSpaceExA("T:\\", &free, &total, nullptr) || total.QuadPart > (8u << 20))
+            return;
+        folder = "T:\\props-" + std::to_string(GetCurrentProcessId());
+        picture = folder + "\\shot.jpg";
+        filler = "T:\\props-filler-" + std::to_string(GetCurrentProcessId()) + ".bin";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        Save(picture, source);
+        HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+        std::vector<char> zeros(4096);
+        DWORD wrote = 0;
+        while (WriteFile(h, zeros.data(), (DWORD)zeros.size(), &wrote, nullptr) && wrote > 0) {
+        }
+        for (DWORD n = 2048; n > 0; n /= 2)
+            while (WriteFile(h, zeros.data(), n, &wrote, nullptr) && wrote > 0) {
+            }
+        CloseHandle(h);
+        ready = Load(picture) == source;
+    }
+    ~FullVolume()
+    {
+        DeleteFileA(filler.c_str());
+        DeleteFileA(picture.c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+};
+
+TEST_F(PropertyFiles, AFullDiskSaysSoAndKeepsThePicture)
+{
+    std::string original = Load("..\\tagread2_fixtures\\exif_ii.jpg");
+    ASSERT_FALSE(original.empty());
+    FullVolume volume(original);
+    if (!volume.ready)
+        GTEST_SKIP() << "T: is not the 4 MB volume here";
+    SetLastError(0);
+    EXPECT_FALSE(KemWritePictureComment(volume.picture.c_str(), "Lake shore, evening"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+    SetLastError(0);
+    EXPECT_FALSE(KemWritePictureDate(volume.picture.c_str(), "2003:07:12 18:30:05"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+    EXPECT_EQ(Load(volume.picture), original);
+    // No temporary file is left beside it.
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((volume.folder + "\\*.tmp").c_str(), &fd);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
 }
 
 } // namespace
@@ -412,6 +483,67 @@ TEST_F(PropertyDialog, GeneralAndDetailPagesAndTheComment)
     env.File("p\\x.zzz", "?");
     CKemPropertyDlg none(frame);
     EXPECT_EQ(none.DoModal(CString(env.Path("p\\x.zzz").c_str())), 0);
+}
+
+// Answers the message boxes shown over the dialog d one after another,
+// keeping their texts, until count were answered; then runs then.
+void AnswerBoxes(HWND d, std::vector<std::string>& texts, size_t count, std::function<void()> then,
+                 HWND last = nullptr)
+{
+    WhenDialogShows(
+        [&texts, d, count, then, last](HWND box) {
+            if (box == last) {      // the one answered is still closing
+                AnswerBoxes(d, texts, count, then, last);
+                return;
+            }
+            texts.push_back(DialogText(box));
+            if (texts.size() == 1)
+                SaveScreen(box, "props-disk-full");
+            if (texts.size() < count)
+                AnswerBoxes(d, texts, count, then, box);
+            else
+                then();
+            Press(box, IDOK);
+        },
+        d);
+}
+
+// A comment and a date that a full disk refuses: the system's disk-full
+// message, then the page's own, and the dialog stays open.
+TEST_F(PropertyDialog, AFullDiskShowsTheDiskFullMessage)
+{
+    std::string original = Load("..\\tagread2_fixtures\\exif_ii.jpg");
+    FullVolume volume(original);
+    if (!volume.ready)
+        GTEST_SKIP() << "T: is not the 4 MB volume here";
+    const std::string full = Str(GetSystemErrMsg(ERROR_DISK_FULL));
+    ASSERT_FALSE(full.empty());
+    std::vector<std::string> comment, date;
+    CKemPropertyDlg dlg(frame);
+    CKemPropertyPage& page = *dlg.m_pGeneral;
+    WhenDialogShows([&](HWND d) {
+        page.m_wndComment.SetWindowText("Harbour at dawn");
+        AnswerBoxes(d, comment, 2, [&, d] {
+            // The dialog stayed; the date next, through Modify and the
+            // date dialog's OK.
+            WhenDialogShows(
+                [&, d](HWND dates) {
+                    AnswerBoxes(d, date, 2, [d] { Press(d, IDCANCEL); }, dates);
+                    Press(dates, IDOK);
+                },
+                d);
+            page.PostMessage(WM_COMMAND, 10014);
+        });
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(CString(volume.picture.c_str())), IDCANCEL);
+    ASSERT_EQ(comment.size(), 2u);
+    EXPECT_EQ(comment[0], full);
+    EXPECT_EQ(comment[1], "Failed to save the comments.");
+    ASSERT_EQ(date.size(), 2u);
+    EXPECT_EQ(date[0], full);
+    EXPECT_EQ(date[1], "Failed to change the shooting date.");
+    EXPECT_EQ(Load(volume.picture), original);
 }
 
 } // namespace

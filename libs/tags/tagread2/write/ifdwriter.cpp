@@ -117,6 +117,12 @@ bool IsPointerTag(DWORD tag, DWORD parentTag)
            (tag == TAG_INTEROP_IFD && parentTag == TAG_EXIF_IFD);
 }
 
+bool IsStrayPointer(const CTiffReader& source, const BYTE* entry, DWORD parentTag)
+{
+    return IsPointerTag(source.Tag(entry), parentTag) &&
+           CTiffReader::IsPointerForm(source.Type(entry), source.Count(entry)) && !source.SubIfd(entry);
+}
+
 // --- value writers -----------------------------------------------------------
 
 void WriteNodeValue(tagOUTBUF* out, DWORD entry, BOOL intel, const tagTAGNODE* node)
@@ -177,7 +183,7 @@ void WriteNodeValue(tagOUTBUF* out, DWORD entry, BOOL intel, const tagTAGNODE* n
 
 // FLOAT and DOUBLE values are carried like any other; an ASCII value
 // without its terminating zero gets one, and its count counts it.
-void CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff& source,
+bool CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff& source,
                      const BYTE* sourceEntry, bool even)
 {
     WORD type = source.U16(sourceEntry + 2);
@@ -185,16 +191,19 @@ void CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff&
     unsigned size = CTiffReader::ElementSize(type);
     UINT64 bytes;
     const BYTE* value = source.Value(sourceEntry, &bytes);
-    if (!value || count == 0 || size == 0 || bytes > 0x7FFFFFFF) {
-        // Nothing to carry: a value outside the data counts as missing.
-        PutEntry(out, entry, size ? 0 : count, 0, intel);
-        return;
+    if (source.ValueOutside(sourceEntry) || bytes > 0x7FFFFFFF)
+        return false;
+    if (!value || count == 0 || size == 0) {
+        // No values: the count as it stands (an unknown type's too).
+        PutEntry(out, entry, count, 0, intel);
+        return true;
     }
     DWORD n = static_cast<DWORD>(bytes);
     DWORD extra = (type == IFDE_TYPE_ASCII && value[n - 1] != 0) ? 1 : 0;
     BYTE* p = PlaceValue(out, entry, count + extra, n + extra, intel, even);
     if (p)
         CopyElements(p, value, count, size, type, (source.IsIntel() != 0) != (intel != 0));
+    return true;
 }
 
 // --- IFDs ------------------------------------------------------------------------
@@ -319,6 +328,9 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
                 if (!CTiffReader::IsOwnMakerNote(data, n))
                     continue;
             }
+            bool pointer = IsPointerTag(tag, parentTag) && src.SubIfd(e);
+            if ((!pointer && src.ValueOutside(e)) || IsStrayPointer(src, e, parentTag))
+                continue;
             nodes.push_back({tag, src.U16(e + 2), NULL, e});
         }
         std::stable_sort(nodes.begin(), nodes.end(), [](const MergeNode& a, const MergeNode& b) {
@@ -336,9 +348,12 @@ void WriteMergedIFD(tagOUTBUF* out, const tagTAGNODE* tmpl, const tagTAGNODE* ex
             DWORD entry = ifd + 2 + 12 * i;
             Put16(OutAt(out, entry), static_cast<WORD>(m.tag), intel);
             Put16(OutAt(out, entry + 2), static_cast<WORD>(m.type), intel);
-            if (IsPointerTag(m.tag, parentTag)) {
-                const BYTE* ptr = src.FindEntry(srcIfd, static_cast<WORD>(m.tag));
-                const BYTE* sub = src.SubIfd(ptr);
+            const BYTE* sub = IsPointerTag(m.tag, parentTag)
+                                  ? src.SubIfd(src.FindEntry(srcIfd, static_cast<WORD>(m.tag)))
+                                  : NULL;
+            if (IsPointerTag(m.tag, parentTag) && (m.node || sub)) {
+                if (m.type != IFDE_TYPE_LONG && m.type != 13)
+                    Put16(OutAt(out, entry + 2), IFDE_TYPE_LONG, intel);    // a SHORT cannot hold any offset
                 PutEntry(out, entry, 1, out->dwUsed, intel);
                 WriteMergedIFD(out, m.node ? ChildList(m.node) : NULL,
                                ChildList(ExclusionNode(exclusions, m.tag)), intel, source,

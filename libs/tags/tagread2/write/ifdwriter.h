@@ -44,11 +44,17 @@ void WriteTemplateEntry(tagOUTBUF* out, DWORD entry, BOOL intel, DWORD parentTag
 void WriteNodeValue(tagOUTBUF* out, DWORD entry, BOOL intel, const tagTAGNODE* node);
 // Copies a source entry's count and value into the written entry, in the
 // target byte order. even: out-of-line values advance the end to even.
-void CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff& source,
+// False (nothing written) when the source's values do not all lie in its
+// data: such an entry is left out, never written with count 0.
+bool CopySourceValue(tagOUTBUF* out, DWORD entry, BOOL intel, const CSourceTiff& source,
                      const BYTE* sourceEntry, bool even);
 // Sorts the entries of a written IFD by the low 16 bits of their tags.
 void SortWrittenIfd(tagOUTBUF* out, DWORD ifd, BOOL intel);
 
 bool IsPointerTag(DWORD tag, DWORD parentTag);
+// An entry of a pointer tag in a pointer's form that names no directory:
+// the writers leave it out, since its offset would name something else in
+// the file written.
+bool IsStrayPointer(const CTiffReader& source, const BYTE* entry, DWORD parentTag);
 
 #endif

@@ -77,6 +77,46 @@ UINT64 IfdReach(const CTiffReader& src, UINT64 at, UINT64 lo, UINT64 hi, int dep
     return reach;
 }
 
+// The first byte at or behind from where a structure of the source's own
+// begins that a copy lays anew: an IFD of the main chain or a sub-IFD, a
+// value outside its entry (the note at noteAt aside), a strip or the
+// thumbnail; the end of the data when none does.
+UINT64 NextStructure(const CTiffReader& src, UINT64 from, DWORD noteAt)
+{
+    UINT64 next = src.Size();
+    auto see = [&](UINT64 at) {
+        if (at >= from && at < next)
+            next = at;
+    };
+    std::vector<const BYTE*> ifds;
+    const size_t limit = CHAIN_LIMIT;
+    for (const BYTE* ifd = src.FirstIfd(); ifd && ifds.size() < limit; ifd = src.NextIfd(ifd)) {
+        if (std::find(ifds.begin(), ifds.end(), ifd) != ifds.end())
+            break;
+        ifds.push_back(ifd);
+    }
+    size_t chain = ifds.size();
+    for (size_t k = 0; k < ifds.size() && ifds.size() < 4 * limit; ++k) {
+        const BYTE* ifd = ifds[k];
+        see(src.OffsetOf(ifd));
+        for (WORD i = 0, n = src.U16(ifd); i < n; ++i) {
+            const BYTE* e = ifd + 2 + 12 * i;
+            WORD tag = src.Tag(e);
+            UINT64 bytes;
+            if (src.Value(e, &bytes) && bytes > 4 && src.U32(e + 8) != noteAt)
+                see(src.U32(e + 8));
+            const BYTE* sub = tag == TAG_EXIF_IFD || tag == TAG_GPS_IFD || tag == TAG_INTEROP_IFD
+                                  ? src.SubIfd(e) : NULL;
+            if (sub && std::find(ifds.begin(), ifds.end(), sub) == ifds.end())
+                ifds.push_back(sub);
+            if (k < chain && (tag == TAG_STRIP_OFFSETS || tag == TAG_JPEG_IF_OFFSET))
+                for (DWORD at : src.Integers(e, 1 << 16))
+                    see(at);
+        }
+    }
+    return next;
+}
+
 }
 
 NoteArea ForeignNoteArea(const CTiffReader& src)
@@ -101,6 +141,9 @@ NoteArea ForeignNoteArea(const CTiffReader& src)
             break;
         }
     }
+    // A value may run past the count too, into bytes that no structure of
+    // the file claims: they stay with the note, up to the next structure.
+    end = std::max(end, NextStructure(src, end, at));
     area.at = at;
     area.end = static_cast<DWORD>(end);
     return area;
@@ -143,6 +186,22 @@ void PutEntryIntegers(tagOUTBUF* out, DWORD entry, BOOL intel, const std::vector
     }
 }
 
+DWORD RemoveEntries(tagOUTBUF* out, DWORD ifd, DWORD count, const std::vector<bool>& dropped,
+                    BOOL intel)
+{
+    DWORD kept = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (dropped[i])
+            continue;
+        if (kept != i)
+            memmove(OutAt(out, WrittenEntry(ifd, kept)), OutAt(out, WrittenEntry(ifd, i)), 12);
+        ++kept;
+    }
+    memset(OutAt(out, WrittenEntry(ifd, kept)), 0, 12 * (count - kept) + 4);
+    Put16(OutAt(out, ifd), static_cast<WORD>(kept), intel);
+    return kept;
+}
+
 void CTagCopier::OnIFDWritten(tagOUTBUF*, BOOL, DWORD, DWORD, const CSourceTiff&, const BYTE*) {}
 
 DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagTAGNODE* patch,
@@ -160,6 +219,7 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
     memcpy(header, src.Head(), 4);     // byte order and the second word as they are
     m_note = ForeignNoteArea(src);
     m_notePlaced = false;
+    m_failed = false;
     DWORD first = out->dwUsed;
     CopyIFDChain(out, source, src, src.FirstIfd(), 0, patch);
     if (m_note.Valid() && !m_notePlaced && !out->bOverflow) {
@@ -179,7 +239,7 @@ DWORD CTagCopier::CopyTiff(tagOUTBUF* out, const CTiffFormat* source, const tagT
         }
     }
     Put32(OutAt(out, 4), first, src.IsIntel());
-    return out->bOverflow ? 0 : out->dwUsed;
+    return out->bOverflow || m_failed ? 0 : out->dwUsed;
 }
 
 bool PlaceNote(tagOUTBUF* out, const CTiffReader& src, const NoteArea& area)
@@ -207,25 +267,37 @@ void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSo
                 return;
             visited.push_back(at);
         }
-        // 1: the source's entries and the patch nodes it lacks.
+        // 1: the source's entries and the patch nodes it lacks. A source
+        // entry of a pointer tag that names no directory gives way to the
+        // patch's pointer of that tag.
         WORD srcCount = srcIfd ? src.U16(srcIfd) : 0;
         std::vector<const tagTAGNODE*> added;
-        for (const tagTAGNODE* n = patch; n && !IsEndNode(n); ++n)
-            if (!src.FindEntry(srcIfd, static_cast<WORD>(n->dwTag)))
-                added.push_back(n);
+        std::vector<bool> replaced(srcCount, false);
+        for (const tagTAGNODE* n = patch; n && !IsEndNode(n); ++n) {
+            const BYTE* e = src.FindEntry(srcIfd, static_cast<WORD>(n->dwTag));
+            if (e && IsPointerTag(n->dwTag, parentTag) && !src.SubIfd(e))
+                replaced[(e - srcIfd - 2) / 12] = true;
+            else if (e)
+                continue;
+            added.push_back(n);
+        }
         DWORD count = srcCount + static_cast<DWORD>(added.size());
         DWORD ifd = out->dwUsed;
         if (!OutAppend(out, 12 * count + 6))
             return;
         Put16(OutAt(out, ifd), static_cast<WORD>(count), intel);
         // 2: source entries in their order, then the added patch nodes.
+        std::vector<bool> dropped(count, false);
         for (WORD i = 0; i < srcCount; ++i)
-            CopyEntry(out, WrittenEntry(ifd, i), tiff, src, srcIfd + 2 + 12 * i, parentTag, patch);
+            dropped[i] = replaced[i] || !CopyEntry(out, WrittenEntry(ifd, i), tiff, src,
+                                                   srcIfd + 2 + 12 * i, parentTag, patch);
         for (size_t k = 0; k < added.size(); ++k)
             WriteTemplateEntry(out, WrittenEntry(ifd, srcCount + static_cast<DWORD>(k)), intel,
                                parentTag, added[k]);
-        // 3-4.
+        // 3-4: the entries left out go once the hook has seen the IFD in
+        // source order; the IFD keeps its room, the link follows the rest.
         OnIFDWritten(out, intel, ifd, parentTag, src, srcIfd);
+        count = RemoveEntries(out, ifd, count, dropped, intel);
         SortWrittenIfd(out, ifd, intel);
         // 5: the next IFD of the chain, copied without a patch list; when
         // the first IFD and its sub-IFDs fit in front of a kept note, the
@@ -243,7 +315,7 @@ void CTagCopier::CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSo
     }
 }
 
-void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
+bool CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
                            const CSourceTiff& src, const BYTE* srcEntry, DWORD parentTag,
                            const tagTAGNODE* patch)
 {
@@ -251,20 +323,27 @@ void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
     if (m_hook &&
         m_hook(out, reinterpret_cast<IIF_EXIF::tagIFDE*>(OutAt(out, entry)), intel, tiff,
                reinterpret_cast<const IIF_EXIF::tagIFDE*>(srcEntry), parentTag, patch, m_context))
-        return;
+        return true;
     WORD tag = src.U16(srcEntry);
     memcpy(OutAt(out, entry), srcEntry, 4);     // tag and type as they are
-    if (IsPointerTag(tag, parentTag)) {
-        const BYTE* sub = src.Ifd(src.U32(srcEntry + 8));
+    // Only an entry of a pointer's form that names a directory is
+    // followed; one of that form naming none is left out (its offset would
+    // name something else in the copy), any other is copied as it stands.
+    const BYTE* sub = IsPointerTag(tag, parentTag) ? src.SubIfd(srcEntry) : NULL;
+    if (!sub && IsStrayPointer(src, srcEntry, parentTag))
+        return false;
+    if (sub) {
+        if (src.Type(srcEntry) != IFDE_TYPE_LONG && src.Type(srcEntry) != 13)
+            Put16(OutAt(out, entry + 2), IFDE_TYPE_LONG, intel);     // a SHORT cannot hold any offset
         Put32(OutAt(out, entry + 4), 1, intel);
         Put32(OutAt(out, entry + 8), out->dwUsed, intel);
         CopyIFDChain(out, tiff, src, sub, tag, Child(patch, tag));
-        return;
+        return true;
     }
     if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD && m_note.Valid() &&
         src.U32(srcEntry + 8) == m_note.at) {
         memcpy(OutAt(out, entry + 4), srcEntry + 4, 8);     // count and offset: it stays put
-        return;
+        return true;
     }
     if (tag == TAG_MAKER_NOTE && parentTag == TAG_EXIF_IFD) {
         DWORD at = src.U32(srcEntry + 8);
@@ -273,17 +352,17 @@ void CTagCopier::CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
             DWORD start = out->dwUsed;
             BYTE* copy = OutAppend(out, 8);
             if (!copy)
-                return;
+                return true;
             memcpy(copy, header, 8);
             CopyIFDChain(out, tiff, src, src.Ifd(at + 8), TAG_MAKER_NOTE,
                          Child(patch, TAG_MAKER_NOTE));
             // The count covers the maker note as written.
             Put32(OutAt(out, entry + 4), out->dwUsed - start, intel);
             Put32(OutAt(out, entry + 8), start, intel);
-            return;
+            return true;
         }
     }
-    CopySourceValue(out, entry, intel, src, srcEntry, true);
+    return CopySourceValue(out, entry, intel, src, srcEntry, true);
 }
 
 // Strips of the main chain's IFDs follow the structure, with their offsets
@@ -303,8 +382,11 @@ void CTiffCopier::OnIFDWritten(tagOUTBUF* out, BOOL intel, DWORD writtenIfd, DWO
         const BYTE* strip = src.At(offsets[i], counts[i]);
         DWORD at = out->dwUsed;
         BYTE* dst = strip ? OutAppend(out, counts[i]) : NULL;
-        if (!dst)
+        if (!dst) {
+            // A picture cut short is not rewritten: its file stays as it is.
+            m_failed = true;
             break;
+        }
         memcpy(dst, strip, counts[i]);
         placed.push_back(at);
     }

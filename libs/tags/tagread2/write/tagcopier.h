@@ -31,7 +31,8 @@ public:
 protected:
     void CopyIFDChain(tagOUTBUF* out, const CTiffFormat* tiff, const CSourceTiff& source,
                       const BYTE* sourceIfd, DWORD parentTag, const tagTAGNODE* patch);
-    void CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
+    // False when the entry is to be left out (values outside the source).
+    bool CopyEntry(tagOUTBUF* out, DWORD entry, const CTiffFormat* tiff,
                    const CSourceTiff& source, const BYTE* sourceEntry, DWORD parentTag,
                    const tagTAGNODE* patch);
     // The Exif segment (bodySize: its length field less 2) with its TIFF
@@ -49,6 +50,8 @@ protected:
     // else is laid over them.
     NoteArea m_note;
     bool m_notePlaced = false;
+    // Set when a copy cannot be whole (a strip outside the source).
+    bool m_failed = false;
 };
 
 class CTiffCopier : public CTagCopier {
@@ -81,6 +84,10 @@ struct StripTable {
     std::vector<DWORD> offsets, counts;
 };
 bool ReadStripTable(const CSourceTiff& source, const BYTE* ifd, StripTable* table);
+// Removes the entries marked dropped from a written IFD of count entries
+// (their room stays, zeroed, behind the next-IFD link); the entries kept.
+DWORD RemoveEntries(tagOUTBUF* out, DWORD ifd, DWORD count, const std::vector<bool>& dropped,
+                    BOOL intel);
 // Puts integers into a written entry's values (inline or out of line), in
 // its own type and count.
 void PutEntryIntegers(tagOUTBUF* out, DWORD entry, BOOL intel, const std::vector<DWORD>& values);

@@ -8,7 +8,9 @@ usage: check_written.py TESTDIR
   the source's values, and exiftool -validate finds no warning in it that
   it did not find in the source;
 - every TIFF file, the raw work files among them, is accepted by tiffinfo
-  with the sizes expected.
+  with the sizes expected;
+- corners of camera files given a comment read as before to exiftool,
+  tiffinfo and ImageMagick (CORNERS).
 """
 import json
 import struct
@@ -180,9 +182,98 @@ def check_notes():
     return 2 * len(reaches) + 2 * len([n for n in reaches if n.endswith(".jpg")])
 
 
+# Corners of camera files given a comment by OddPointersAndValuesCutByTheEnd:
+# (file, the tags the write may add or change). An Exif pointer that is no
+# pointer makes way for a new Exif IFD with what such an IFD must hold.
+NEW_EXIF_IFD = {"ExifIFD:ExifVersion", "ExifIFD:ComponentsConfiguration", "ExifIFD:FlashpixVersion",
+                "ExifIFD:ColorSpace", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}
+# What the builders write into the Exif IFD of every new picture, and what
+# the template adds where the source has no Exif IFD.
+SAVED_EXIF = {"ExifIFD:CustomRendered", "ExifIFD:InteropIndex", "ExifIFD:InteropVersion",
+              "ExifIFD:ComponentsConfiguration", "ExifIFD:ExifImageWidth", "ExifIFD:ExifImageHeight"}
+TEMPLATE_EXIF = NEW_EXIF_IFD | {"ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "ExifIFD:UserComment"}
+CORNERS = [
+    ("odd_gps_count0.jpg", set()),
+    ("odd_gps_stray.jpg", set()),
+    ("odd_exif_short.jpg", set()),
+    ("odd_exif_ascii.jpg", NEW_EXIF_IFD),
+    ("odd_exif_long2.jpg", NEW_EXIF_IFD),
+    ("odd_exif_count0.jpg", NEW_EXIF_IFD),
+    ("odd_icc_cut.tif", set()),
+]
+
+
+def tiffinfo_lines(path):
+    """tiffinfo's reading (rc, its lines but the comment's) and its warnings."""
+    r = subprocess.run(["tiffinfo", path], capture_output=True, text=True)
+    lines = [line for line in r.stdout.splitlines() if "UserComment" not in line]
+    return r.returncode, lines, r.stderr
+
+
+def ifd0_entries(path):
+    """IFD0's entries of a picture's TIFF structure: tag -> (type, count)."""
+    with open(path, "rb") as f:
+        t = tiff_block(f.read())
+    e = "<" if t[:2] == b"II" else ">"
+    at = struct.unpack(e + "I", t[4:8])[0]
+    n = struct.unpack(e + "H", t[at:at + 2])[0]
+    return {tag: (typ, count) for tag, typ, count in
+            (struct.unpack(e + "HHI", t[at + 2 + 12 * i:at + 10 + 12 * i]) for i in range(n))}
+
+
+# The GPS pointers the corners' copies must hold: kept as they stand (count
+# 0), or left out when of a pointer's form naming no directory.
+GPS_ENTRIES = {"odd_gps_count0.jpg": (4, 0), "odd_gps_stray.jpg": None}
+
+
+def check_corners():
+    """exiftool reads every tag of each corner as before but the written
+    ones, with no new warning; tiffinfo and ImageMagick read the TIFF as
+    before, with no new warning either."""
+    for name, added in CORNERS:
+        source, saved = "fixtures/tagwrite/" + name, "tagwrite_out/" + name
+        ta, tb = exiftool(source, "-u"), exiftool(saved, "-u")
+        for key in sorted(set(ta) | set(tb)):
+            if key.startswith(MOVABLE) or key in ("SourceFile", "ExifIFD:UserComment") or key in added:
+                continue
+            if ta.get(key) != tb.get(key):
+                fail(f"{saved}: exiftool {key} {tb.get(key)!r}, source {ta.get(key)!r}")
+        if not str(tb.get("ExifIFD:UserComment", "")).startswith("abc"):
+            fail(f"{saved}: the comment is not read back ({tb.get('ExifIFD:UserComment')!r})")
+        new = warnings(saved) - warnings(source)
+        if new:
+            fail(f"{saved}: new exiftool warnings {sorted(new)}")
+        if name in GPS_ENTRIES and ifd0_entries(saved).get(0x8825) != GPS_ENTRIES[name]:
+            fail(f"{saved}: GPS pointer {ifd0_entries(saved).get(0x8825)}, expected {GPS_ENTRIES[name]}")
+        # A new picture saved with the file's tags: the Exif and GPS tags
+        # outside readers saw in the file, and no others (but what the
+        # builders write into every new picture, and where the file had no
+        # Exif IFD the template's).
+        picture = saved.rsplit(".", 1)[0] + "_saved.jpg"
+        tc = exiftool(picture, "-u")
+        written = SAVED_EXIF | (TEMPLATE_EXIF if added else set())
+        for key in sorted(set(ta) | set(tc)):
+            if key.startswith("GPS:") or (key.startswith("ExifIFD:") and key not in written):
+                if ta.get(key) != tc.get(key):
+                    fail(f"{picture}: exiftool {key} {tc.get(key)!r}, source {ta.get(key)!r}")
+        if name.endswith(".tif"):
+            ra, la, wa = tiffinfo_lines(source)
+            rb, lb, wb = tiffinfo_lines(saved)
+            # The offsets of the directories move; what they hold does not.
+            strip = lambda lines: [l for l in lines if "offset" not in l.lower()]
+            if rb != 0 or strip(la) != strip(lb) or (wb and wb != wa):
+                fail(f"{saved}: tiffinfo reads {lb} ({wb.strip()!r}), source {la} ({wa.strip()!r})")
+            ia = subprocess.run([CONVERT, source, "-format", "%w %h %#", "info:"], capture_output=True, text=True)
+            ib = subprocess.run([CONVERT, saved, "-format", "%w %h %#", "info:"], capture_output=True, text=True)
+            if ib.returncode != 0 or ia.stdout != ib.stdout or (ib.stderr and ib.stderr != ia.stderr):
+                fail(f"{saved}: ImageMagick reads {ib.stdout!r} ({ib.stderr.strip()!r}), "
+                     f"source {ia.stdout!r} ({ia.stderr.strip()!r})")
+    return len(CORNERS)
+
+
 def main():
     os.chdir(sys.argv[1])
-    checked_notes = check_notes()
+    checked_notes = check_notes() + check_corners()
     for path in DECODED:
         r = subprocess.run([CONVERT, path, "-format", "%w %h", "info:"], capture_output=True, text=True)
         if r.returncode != 0 or not r.stdout.strip():

@@ -14,6 +14,11 @@ note_*.jpg      Exif JPEGs with another maker's note, one per layout (see
 note_*.tif      the same as TIFF files
 ifd0_only.jpg   an Exif JPEG whose IFD0 has no Exif IFD; ifd0_only.tif the same
                 as a TIFF; no_exif.jpg a JPEG without an Exif block
+odd_*.jpg/.tif  corners of camera files (see ODD_POINTERS and odd_icc): a GPS
+                pointer of count 0 into the Exif IFD, one into the middle of
+                it, Exif pointers of other
+                forms than one LONG, a TIFF whose ICC profile the end of the
+                file cuts (odd_icc_whole.tif uncut)
 """
 import json
 import os
@@ -215,11 +220,16 @@ NOTE_LAYOUTS = {
     "note_past_count": ("II", b"", "tiff", True, False, False, 0),
     "note_subifd": ("MM", b"TESTCAM\0", "tiff", False, True, False, 0),
     "note_gap": ("II", b"", "tiff", False, False, False, 0x100),
+    # offsets from the note's first byte, its last value running 4 bytes
+    # past its count into 10 free bytes in front of IFD1
+    "note_value_past": ("II", b"", "note", False, False, False, 0, (4, 10)),
 }
 
 
-def note_bytes(e, header, base, note_at, past, sub):
-    """The note placed at note_at; base is where its offsets count from.
+def note_bytes(e, header, base, note_at, past, sub, overrun=None):
+    """The note placed at note_at; base is where its offsets count from;
+    overrun: (bytes its last value runs past its count, free bytes behind the
+    count), the free bytes returned as part of the note.
     Returns (note, the note's count, [(offset, size)] it reaches)."""
     inner = b""
     if base == "inner":
@@ -248,6 +258,9 @@ def note_bytes(e, header, base, note_at, past, sub):
     if past:
         # The count covers the IFD only; the values lie behind it.
         count = len(header) + len(inner) + 2 + 12 * n + 4
+    if overrun:
+        count = len(note) - overrun[0]
+        note += b"\0" * (overrun[1] - overrun[0])
     return note, count, [(note_at, len(note))]
 
 
@@ -258,7 +271,8 @@ class CTiffType:
 def note_tiff(order, layout, thumb, strip=None):
     """IFD0, the Exif IFD, the note, IFD1 with a thumbnail (JPEG) or a
     strip (TIFF); a far note lies behind everything else."""
-    _, header, base, past, sub, far, gap = layout
+    _, header, base, past, sub, far, gap = layout[:7]
+    overrun = layout[7] if len(layout) > 7 else None
     t = Tiff(order)
     e = t.e
     ifd0 = [(0x10F, 2, 10, b"Testmaker\0"), (0x110, 2, 8, b"TM-1000\0"),
@@ -283,7 +297,7 @@ def note_tiff(order, layout, thumb, strip=None):
         note_at += note_at % 2
     else:
         note_at = after_exif + gap
-    note, count, reach = note_bytes(e, header, base, note_at, past, sub)
+    note, count, reach = note_bytes(e, header, base, note_at, past, sub, overrun)
     if not far:
         ifd1_at = note_at + len(note) + len(note) % 2
         thumb_at = ifd1_at + (ifd_size(ifd1) if ifd1 else 0)
@@ -371,6 +385,90 @@ def ifd0_only(out):
         f.write(t.data)
 
 
+# Pointer entries of IFD0 in the odd_ fixtures: name: (Exif pointer type,
+# count), and the GPS pointer's (type, count[, bytes past the Exif IFD]) or
+# None. Every pointer names the Exif IFD (or a byte behind its start).
+ODD_POINTERS = {
+    "odd_gps_count0": ((4, 1), (4, 0)),
+    "odd_gps_stray": ((4, 1), (4, 1, 1)),
+    "odd_exif_short": ((3, 1), None),
+    "odd_exif_ascii": ((2, 4), None),
+    "odd_exif_long2": ((4, 2), None),
+    "odd_exif_count0": ((4, 0), None),
+}
+
+
+def jpeg_body():
+    """A small JPEG's segments behind its APPn segments."""
+    base = subprocess.run(["convert", "-size", "64x48", "gradient:red-blue", "-quality", "80", "jpg:-"],
+                          check=True, capture_output=True).stdout
+    p = 2
+    while base[p] == 0xFF and 0xE0 <= base[p + 1] <= 0xEF:
+        p += 2 + struct.unpack(">H", base[p + 2:p + 4])[0]
+    return base[p:]
+
+
+def odd_pointers(out):
+    body = jpeg_body()
+    for name, (exif_form, gps_form) in ODD_POINTERS.items():
+        t = Tiff("II")
+        # A phone's Exif IFD of 15 entries.
+        exif = [(0x829A, 5, 1, t.pack("2I", 1, 250)), (0x829D, 5, 1, t.pack("2I", 28, 10)),
+                (0x8827, 3, 1, t.pack("H", 100)), (0x9000, 7, 4, b"0230"),
+                (0x9003, 2, 20, b"2024:05:06 07:08:09\0"), (0x9004, 2, 20, b"2024:05:06 07:08:10\0"),
+                (0x9101, 7, 4, b"\1\2\3\0"), (0x9201, 10, 1, t.pack("2i", 8, 1)),
+                (0x9202, 5, 1, t.pack("2I", 3, 1)), (0x9204, 10, 1, t.pack("2i", 0, 1)),
+                (0x9207, 3, 1, t.pack("H", 5)), (0x9209, 3, 1, t.pack("H", 16)),
+                (0x920A, 5, 1, t.pack("2I", 47, 10)), (0xA001, 3, 1, t.pack("H", 1)),
+                (0xA002, 4, 1, t.pack("I", 64))]
+        ifd0 = [(0x10F, 2, 10, b"Testmaker\0"), (0x110, 2, 8, b"TM-1000\0"),
+                (0x11A, 5, 1, t.pack("2I", 72, 1)), (0x11B, 5, 1, t.pack("2I", 72, 1)),
+                (0x128, 3, 1, t.pack("H", 2)), (0x213, 3, 1, t.pack("H", 1))]
+        forms = [(0x8769, exif_form)] + ([(0x8825, gps_form)] if gps_form else [])
+        exif_at = 8 + ifd_size(ifd0 + [(tag, 4, 1, 0) for tag, _ in forms])
+        for tag, (typ, count, *shift) in forms:
+            # The offset in the value field, whatever the form.
+            at = exif_at + sum(shift)
+            ifd0.append((tag, typ, count, t.pack("HH", at, 0) if typ == 3 else at))
+        t.ifd(ifd0)
+        assert len(t.data) == exif_at
+        t.ifd(exif)
+        app1 = b"\xFF\xE1" + struct.pack(">H", len(t.data) + 8) + b"Exif\0\0" + bytes(t.data)
+        with open(os.path.join(out, name + ".jpg"), "wb") as f:
+            f.write(b"\xFF\xD8" + app1 + body)
+
+
+def odd_icc(out):
+    """An Exif TIFF whose ICC profile lies last; the file cut in its middle."""
+    w, h = 8, 6
+    pixels = bytes((x * 7) & 0xFF for x in range(w * h * 3))
+    icc = bytearray(600)
+    struct.pack_into(">I", icc, 0, len(icc))
+    struct.pack_into(">I", icc, 8, 0x02100000)
+    icc[12:24] = b"mntrRGB XYZ "
+    icc[36:40] = b"acsp"
+    t = Tiff("II")
+    ifd0 = [(0x100, 3, 1, t.pack("H", w)), (0x101, 3, 1, t.pack("H", h)),
+            (0x102, 3, 3, t.pack("3H", 8, 8, 8)), (0x103, 3, 1, t.pack("H", 1)),
+            (0x106, 3, 1, t.pack("H", 2)), (0x10F, 2, 10, b"Testmaker\0"), (0x111, 4, 1, 0),
+            (0x115, 3, 1, t.pack("H", 3)), (0x116, 3, 1, t.pack("H", h)),
+            (0x117, 4, 1, len(pixels)), (0x8769, 4, 1, 0), (0x8773, 7, len(icc), 0)]
+    exif = [(0x9000, 7, 4, b"0230"), (0x9003, 2, 20, b"2024:05:06 07:08:09\0")]
+    exif_at = 8 + ifd_size(ifd0)
+    strip_at = exif_at + ifd_size(exif)
+    icc_at = strip_at + len(pixels)
+    t.ifd([(tag, typ, n, {0x111: strip_at, 0x8769: exif_at, 0x8773: icc_at}.get(tag, v))
+           for tag, typ, n, v in ifd0])
+    assert len(t.data) == exif_at
+    t.ifd(exif)
+    assert len(t.data) == strip_at
+    t.data += pixels + icc
+    with open(os.path.join(out, "odd_icc_whole.tif"), "wb") as f:
+        f.write(t.data)
+    with open(os.path.join(out, "odd_icc_cut.tif"), "wb") as f:
+        f.write(t.data[:icc_at + len(icc) // 2])
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -380,6 +478,8 @@ def main():
     big_maker(out)
     foreign_notes(out)
     ifd0_only(out)
+    odd_pointers(out)
+    odd_icc(out)
 
 
 if __name__ == "__main__":

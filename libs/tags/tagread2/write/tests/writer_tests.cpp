@@ -418,7 +418,8 @@ TEST(Overwrite, FailureLeavesTheOriginal)
 TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
 {
     for (const char* layout : {"note_plain_ii", "note_plain_mm", "note_header", "note_relative",
-                               "note_own_tiff", "note_past_count", "note_subifd", "note_gap"})
+                               "note_own_tiff", "note_past_count", "note_subifd", "note_gap",
+                               "note_value_past"})
         for (const char* ext : {".jpg", ".tif"}) {
             std::string name = std::string(layout) + ext;
             SCOPED_TRACE(name);
@@ -509,6 +510,93 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
         EXPECT_FALSE(CarryJpegSegmentsFile(from.c_str(), coded.c_str(), FALSE));
         EXPECT_NE(GetLastError(), 0u);
         EXPECT_EQ(ReadAll(coded), carried);
+    }
+}
+
+// Corners of camera files, each given the comment "abc" (check_written.py
+// then compares exiftool's, tiffinfo's and ImageMagick's readings with
+// the sources'): a GPS pointer of count 0 into the Exif IFD is no pointer;
+// one of a pointer's form naming no directory is left out (its offset
+// would name something else in the new file);
+// an Exif pointer of SHORT form is followed as outside readers follow it;
+// one of another form makes way for a new Exif IFD; an ICC profile cut by
+// the end of the file is left out rather than written with count 0.
+TEST(Overwrite, OddPointersAndValuesCutByTheEnd)
+{
+    for (const char* name : {"odd_gps_count0.jpg", "odd_gps_stray.jpg", "odd_exif_short.jpg",
+                             "odd_exif_ascii.jpg", "odd_exif_long2.jpg", "odd_exif_count0.jpg",
+                             "odd_icc_cut.tif"}) {
+        SCOPED_TRACE(name);
+        std::string path = DEST + name;
+        ASSERT_TRUE(CopyTo(WFIX + name, path));
+        ASSERT_EQ(OverwriteDateAndComment(path, 2), S_OK);
+        CImageInfo info = Info(path);
+        void* data;
+        unsigned int n;
+        ASSERT_TRUE(info.GetUserComment(&data, n));
+        ASSERT_GE(n, 11u);
+        EXPECT_EQ(std::string(static_cast<char*>(data) + 8, 3), "abc");
+        EXPECT_EQ(Text(info, &CImageInfo::GetMakerName), "Testmaker");
+        // A new picture with the file's tags (the rotation by the pixels)
+        // takes them by the same rule.
+        Source src(WFIX + name);
+        std::string saved = DEST + name;
+        saved.replace(saved.rfind('.'), std::string::npos, "_saved.jpg");
+        ASSERT_EQ(Save(saved, 0, Picture(48, 64), &src.file), S_OK);
+    }
+}
+
+// A file cut short anywhere (at each segment or structure boundary and
+// inside): the rewrite either refuses, with a reason and the file as it
+// was, or writes a file that reads the comment back.
+TEST(Overwrite, FilesCutShortAreRefusedOrWrittenWhole)
+{
+    for (const std::string source : {FIX + "exif_ii.jpg", WFIX + "odd_icc_whole.tif"}) {
+        SCOPED_TRACE(source);
+        Bytes whole = ReadAll(source);
+        ASSERT_GT(whole.size(), 64u);
+        bool jpeg = source.find(".jpg") != std::string::npos;
+        std::vector<size_t> cuts;
+        if (jpeg) {
+            for (size_t pos = 2; pos + 4 <= whole.size() && whole[pos] == 0xFF;) {
+                size_t next = pos + 2 + (whole[pos + 2] << 8 | whole[pos + 3]);
+                cuts.insert(cuts.end(), {pos, pos + 3, (pos + next) / 2});
+                if (whole[pos + 1] == 0xDA)
+                    break;
+                pos = next;
+            }
+            cuts.push_back(whole.size() - 2);
+            cuts.push_back(whole.size() - 1);
+        } else {
+            for (size_t n = 8; n < whole.size(); n += 6)
+                cuts.push_back(n);
+        }
+        int written = 0;
+        std::string path = DEST + (jpeg ? "cut.jpg" : "cut.tif");
+        for (size_t n : cuts) {
+            SCOPED_TRACE(n);
+            Bytes part(whole.begin(), whole.begin() + n);
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(part.data()), part.size());
+            SetLastError(0);
+            HRESULT hr = OverwriteDateAndComment(path, 2);
+            if (hr != S_OK) {
+                EXPECT_NE(GetLastError(), 0u);
+                EXPECT_EQ(ReadAll(path), part);
+                continue;
+            }
+            ++written;
+            CImageInfo info;
+            ASSERT_EQ(info.LoadFileHeader(path.c_str()), 2u);
+            void* data;
+            unsigned int size;
+            ASSERT_TRUE(info.GetUserComment(&data, size));
+            ASSERT_GE(size, 11u);
+            EXPECT_EQ(std::string(static_cast<char*>(data) + 8, 3), "abc");
+        }
+        // Only the TIFF cut inside its profile, the last thing it holds, is
+        // whole enough to be written.
+        EXPECT_EQ(written > 0, !jpeg);
     }
 }
 
