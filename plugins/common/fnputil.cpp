@@ -428,3 +428,31 @@ int DayOfWeek(int year, int month, int day)
         return -1;
     return CKemDrawCalendar::GetDayOfWeek(CKemDrawCalendar::CDate(year, month, day));
 }
+
+// ---- Text ----
+
+const char* GetCodePageCharset(UINT codePage)
+{
+    switch (codePage) {
+    case 932: return "SHIFT_JIS";
+    case 936: return "gb2312";
+    case 949: return "ks_c_5601_1987";
+    case 950: return "big5";
+    case 874: return "windows-874";
+    case 1250: return "windows-1250";
+    case 1251: return "windows-1251";
+    case 1252: return "windows-1252";
+    case 1253: return "windows-1253";
+    case 1254: return "windows-1254";
+    case 1255: return "windows-1255";
+    case 1256: return "windows-1256";
+    case 1257: return "windows-1257";
+    case 1258: return "windows-1258";
+    case 20127: return "us-ascii";
+    case 28591: return "iso-8859-1";
+    case 28592: return "iso-8859-2";
+    case 28605: return "iso-8859-15";
+    case 65001: return "utf-8";
+    default: return "iso-8859-1";
+    }
+}

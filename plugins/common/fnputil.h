@@ -80,6 +80,15 @@ const DWORD COPY_STEP_STREAM = 256 << 10;
 // for an early end, ERROR_DISK_FULL for a short write).
 FileCopyResult CopyFileData(HANDLE in, HANDLE out, ULONGLONG length, DWORD* error, DWORD step);
 
+// ---- Text -----------------------------------------------------------------
+
+// The MIME and HTML name of an ANSI code page's character set, as mail
+// bodies and HTML pages declare it: "SHIFT_JIS", "gb2312", "ks_c_5601_1987",
+// "big5" for the East Asian pages, "windows-1250" to "windows-1258" and
+// "windows-874" for the others, "utf-8" for 65001; "iso-8859-1" for a page
+// without a known name.
+const char* GetCodePageCharset(UINT codePage);
+
 // ---- Dates ----------------------------------------------------------------
 
 // "YYYY:MM:DD hh:mm:ss" or a date alone "YYYY:MM:DD" (midnight), with

@@ -672,19 +672,33 @@ BOOL CImportAddressDlg::LoadSheet()
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     LARGE_INTEGER size = {};
     BOOL ok = GetFileSizeEx(file, &size) && size.QuadPart < 256 * 1024 * 1024;
-    std::vector<char> text;
+    std::string text;
     if (ok) {
-        text.resize((size_t)size.QuadPart + 1);
-        ok = size.QuadPart == 0 || ReadAll(file, text.data(), (DWORD)size.QuadPart);
+        text.resize((size_t)size.QuadPart);
+        ok = size.QuadPart == 0 || ReadAll(file, &text[0], (DWORD)size.QuadPart);
     }
     CloseHandle(file);
     if (!ok) {
         KemMessageBox(this, GetSystemErrMsg(GetLastError()), nullptr, MB_ICONEXCLAMATION);
         return FALSE;
     }
+    // A UTF-8 file comes in converted; what the code page cannot hold is
+    // named (as code points, which any code page can show).
+    std::vector<unsigned int> missing;
+    CsvTextToAnsi(text, GetACP(), missing);
+    if (!missing.empty()) {
+        CString list = MailGloss(10126);
+        for (size_t i = 0; i < missing.size() && i < 40; ++i) {
+            CString code;
+            code.Format(i ? " U+%04X" : "\r\nU+%04X", missing[i]);
+            list += code;
+        }
+        if (missing.size() > 40) list += " ...";
+        KemMessageBox(this, list, nullptr, MB_ICONEXCLAMATION);
+    }
     CsvRows rows;
-    int columns = ParseCsv(text.data(), text.size() - 1, rows);
-    std::vector<char>().swap(text);
+    int columns = ParseCsv(text.data(), text.size(), rows);
+    std::string().swap(text);
     m_wndName.ResetContent();
     m_wndAddress.ResetContent();
     for (int j = 0; j < columns; ++j) {

@@ -222,11 +222,27 @@ BOOL ConvertJob(const char* path, const CAttachmentJob& job, const AttachOptions
 
 } // namespace
 
+namespace {
+
+// A picture by its name, for a file the import plug-ins do not read.
+BOOL HasPictureName(const char* path)
+{
+    static const char* const pictures[] = { "bmp", "gif", "png", "tif", "tiff", "jpe", "jpeg", "jpg", "pcx", "tga" };
+    CString ext = GetExtension(path);
+    for (const char* e : pictures)
+        if (ext.CompareNoCase(e) == 0) return TRUE;
+    return FALSE;
+}
+
+} // namespace
+
 BOOL PrepareAttachmentFiles(const CStringArray& paths, const char* presentFolder, const AttachOptions& options,
-                            AttachProgressProc progress, void* user, CStringArray& prepared, UINT& error)
+                            AttachProgressProc progress, void* user, CStringArray& prepared, UINT& error,
+                            CStringArray* unconverted)
 {
     error = 0;
     prepared.RemoveAll();
+    if (unconverted) unconverted->RemoveAll();
     int n = (int)paths.GetSize();
     if (n == 0) return TRUE;
     CString folder(presentFolder);
@@ -261,6 +277,10 @@ BOOL PrepareAttachmentFiles(const CStringArray& paths, const char* presentFolder
             if (done) SetFileAttributesA(job.m_strDest, FILE_ATTRIBUTE_NORMAL);
         }
         if (!done) { error = 10115; ok = FALSE; break; }
+        // Asked for JPEG, sent as it was: the user is told which files.
+        if (unconverted && options.convertToJpeg && !job.m_bConvert && !IsJpegName(paths[k]) &&
+            (HasPictureName(paths[k]) || importer->IsSupported(PLGMEDIA_IMAGE, paths[k], NULL, 0) == PLGMEDIA_IMAGE))
+            unconverted->Add(GetFileNamePart(paths[k]));
         prepared.Add(job.m_strDest);
     }
     if (ok && progress) progress(100, user);
@@ -268,6 +288,7 @@ BOOL PrepareAttachmentFiles(const CStringArray& paths, const char* presentFolder
         // Nothing half-prepared is left to be sent.
         for (int k = 0; k < jobs.GetSize(); ++k) DeleteFileA(jobs[k].m_strDest);
         prepared.RemoveAll();
+        if (unconverted) unconverted->RemoveAll();
     }
     supervisor->Release();
     return ok;

@@ -48,7 +48,11 @@ typedef BOOL (*AttachProgressProc)(int percent, void* user);
 // gets the new files in order. FALSE on cancel (error 0), when a source
 // cannot be read or copied, a picture cannot be decoded or has no export
 // format, or a save or the orientation write fails (error 10115).
+// `unconverted` (may be null) gets the pictures that Convert to JPEG could
+// not convert and that go as they are (a picture by the import plug-ins or
+// by its name).
 BOOL PrepareAttachmentFiles(const CStringArray& paths, const char* presentFolder, const AttachOptions& options,
-                            AttachProgressProc progress, void* user, CStringArray& prepared, UINT& error);
+                            AttachProgressProc progress, void* user, CStringArray& prepared, UINT& error,
+                            CStringArray* unconverted = nullptr);
 
 #endif

@@ -49,7 +49,16 @@ CMailAccount* CMailDocument::GetSelectedAccount() const
 BOOL CMailDocument::PrepareAttachments(const CStringArray& paths, AttachProgressProc progress, void* user,
                                        UINT& error)
 {
-    return PrepareAttachmentFiles(paths, m_strPresentFolder, m_options, progress, user, m_prepared, error);
+    return PrepareAttachmentFiles(paths, m_strPresentFolder, m_options, progress, user, m_prepared, error,
+                                  &m_unconverted);
+}
+
+CString CMailDocument::UnconvertedText() const
+{
+    if (m_unconverted.GetSize() == 0) return CString();
+    CString text = MailGloss(10243);
+    for (INT_PTR i = 0; i < m_unconverted.GetSize(); ++i) text += "\r\n" + m_unconverted[i];
+    return text;
 }
 
 BOOL CMailDocument::SplitIntoMessages(UINT& error, CString& text)
@@ -199,7 +208,10 @@ void CMailDocument::RunSend()
         for (int i = 0; i < count && allSent; ++i) {
             CMailMessage* message = (CMailMessage*)m_messages[i];
             UINT error = 0;
-            if (!CMimeBuilder(m_env).BuildMessage(account, m_strReplyTo, *message, error)) {
+            // Each message carries the time it is built at.
+            MailEnvironment env = m_env;
+            StampMailClock(env);
+            if (!CMimeBuilder(env).BuildMessage(account, m_strReplyTo, *message, error)) {
                 m_nSendError = error;
                 m_strSendError = MailGloss(error);
                 allSent = FALSE;

@@ -70,6 +70,7 @@ public:
 
     std::atomic<int> m_cancel;
     CStringArray m_prepared;          // prepared attachment paths, in order
+    CStringArray m_unconverted;       // names of pictures Convert to JPEG sent unchanged
     CString m_strPresentFolder;       // where they were prepared
     HWND m_hSendDlg;                  // the sending dialog, or null
     int m_nSizeLimitKB;               // 0 = no limit
@@ -90,6 +91,9 @@ public:
     void* m_pFrame;                   // the mail frame (CMainFrame), or null
     // The last send's failure for the frame to show after WM_MAIL_SENDDONE:
     // its glossary id (0 none) and full text.
+    // The text that names the pictures Convert to JPEG sent unchanged
+    // (empty when none), shown with the end of the send.
+    CString UnconvertedText() const;
     UINT m_nSendError;
     CString m_strSendError;
     // Set on the account before each send by tests (the account's port is

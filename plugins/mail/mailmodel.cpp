@@ -216,21 +216,32 @@ char DetectSeparator(const char* text, size_t length)
 CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* last)
 {
     const char* start = p;
+    // The record ends at LF, CR LF or a lone CR outside quotes.
+    auto finish = [&](const char* stop) {
+        BOOL lineEnd = stop >= end || *stop != separator;
+        p = stop;
+        if (p < end) {
+            if (!lineEnd) ++p;
+            else if (*p++ == '\r' && p < end && *p == '\n') ++p;
+        }
+        if (last) *last = lineEnd;
+    };
     if (p < end && *p == '"') {
+        // The closing quote: the first single quote; a doubled one is one
+        // quote of the field. Line breaks inside belong to the field.
         const char* q = p + 1;
         const char* close = nullptr;
         BOOL doubled = FALSE;
         while (q < end) {
-            if (*q == '"') {
-                if (q + 1 >= end || q[1] == separator || q[1] == '\r') {
-                    close = q;
-                    break;
-                }
-                doubled = doubled || q[1] == '"';
-                q += 2;  // a quote and the character after it (a doubled quote)
+            const char* quote = (const char*)memchr(q, '"', (size_t)(end - q));
+            if (!quote) break;
+            if (quote + 1 < end && quote[1] == '"') {
+                doubled = TRUE;
+                q = quote + 2;
                 continue;
             }
-            ++q;
+            close = quote;
+            break;
         }
         if (close) {
             CString field;
@@ -245,16 +256,19 @@ CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* las
                 }
                 field.ReleaseBuffer(n);
             }
-            const char* sep = (const char*)memchr(close, separator, (size_t)(end - close));
-            p = sep ? sep + 1 : end;
-            if (last) *last = sep == nullptr;
+            // Text between the closing quote and the separator joins the
+            // field, as spreadsheets read it.
+            const char* stop = close + 1;
+            while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') ++stop;
+            if (stop > close + 1) field += CString(close + 1, (int)(stop - close - 1));
+            finish(stop);
             return field;
         }
+        // Without its closing quote the field is read unquoted.
     }
-    const char* sep = end > start ? (const char*)memchr(start, separator, (size_t)(end - start)) : nullptr;
-    const char* stop = sep ? sep : end;
-    p = sep ? sep + 1 : end;
-    if (last) *last = sep == nullptr;
+    const char* stop = start;
+    while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') ++stop;
+    finish(stop);
     return CString(start, (int)(stop - start));
 }
 
@@ -263,7 +277,7 @@ int ParseCsv(const char* text, size_t length, CsvRows& rows)
     rows.clear();
     if (!text || !length) return 0;
     // NUL bytes (UTF-16 text, a damaged file) carry nothing: they are left
-    // out before the lines are cut.
+    // out before the records are read.
     std::string packed;
     if (memchr(text, 0, length)) {
         packed.reserve(length);
@@ -279,22 +293,89 @@ int ParseCsv(const char* text, size_t length, CsvRows& rows)
     const char* p = text;
     const char* end = text + length;
     while (p < end) {
-        const char* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
-        const char* next = lineEnd;
-        if (next < end && *next++ == '\r' && next < end && *next == '\n') ++next;
-        if (lineEnd > p) {
-            std::vector<CString> row;
-            row.reserve(width > 0 ? width : 4);
-            const char* f = p;
-            BOOL last = FALSE;
-            while (!last) row.push_back(SplitCsvField(f, lineEnd, separator, &last));
-            width = std::max(width, (int)row.size());
-            rows.push_back(std::move(row));
+        // An empty line is no record.
+        if (*p == '\n' || *p == '\r') {
+            if (*p++ == '\r' && p < end && *p == '\n') ++p;
+            continue;
         }
-        p = next;
+        std::vector<CString> row;
+        row.reserve(width > 0 ? width : 4);
+        BOOL last = FALSE;
+        while (!last) row.push_back(SplitCsvField(p, end, separator, &last));
+        width = std::max(width, (int)row.size());
+        rows.push_back(std::move(row));
     }
     return std::min(width, (int)CSV_MAX_COLUMNS);
+}
+
+namespace {
+
+// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+BOOL IsUtf8(const unsigned char* p, size_t length, BOOL* high)
+{
+    *high = FALSE;
+    for (size_t i = 0; i < length;) {
+        unsigned char c = p[i];
+        if (c < 0x80) { ++i; continue; }
+        *high = TRUE;
+        int n = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (n < 0 || i + (size_t)n >= length) return FALSE;
+        for (int k = 1; k <= n; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return FALSE;
+        if (c == 0xE0 && p[i + 1] < 0xA0) return FALSE;
+        if (c == 0xED && p[i + 1] >= 0xA0) return FALSE;
+        if (c == 0xF0 && p[i + 1] < 0x90) return FALSE;
+        if (c == 0xF4 && p[i + 1] >= 0x90) return FALSE;
+        i += n + 1;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int CsvTextToAnsi(std::string& text, UINT codePage, std::vector<unsigned int>& missing)
+{
+    missing.clear();
+    const unsigned char* p = (const unsigned char*)text.data();
+    size_t length = text.size();
+    BOOL bom = length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    BOOL high = FALSE;
+    if (bom) {
+        p += 3;
+        length -= 3;
+    }
+    // A byte-order mark says UTF-8 whatever follows (a damaged sequence
+    // is then reported like a missing character); without one the text
+    // must be UTF-8 throughout and hold more than ASCII.
+    BOOL utf8 = IsUtf8(p, length, &high);
+    if (!bom && (!utf8 || !high)) return 0;
+    if (!high || length > 0x7FFFFFFF) {
+        text.erase(0, 3);
+        return 1;
+    }
+    int wide = MultiByteToWideChar(CP_UTF8, 0, (const char*)p, (int)length, nullptr, 0);
+    std::vector<WCHAR> w((size_t)wide + 1);
+    MultiByteToWideChar(CP_UTF8, 0, (const char*)p, (int)length, w.data(), wide);
+    // Characters the code page has no form for are named, never replaced
+    // by a look-alike without a word.
+    std::string out;
+    out.reserve(length);
+    for (int i = 0; i < wide;) {
+        int n = (w[i] >= 0xD800 && w[i] <= 0xDBFF && i + 1 < wide) ? 2 : 1;
+        char bytes[8];
+        BOOL lost = FALSE;
+        int got = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &w[i], n, bytes, sizeof bytes, nullptr, &lost);
+        if (got <= 0 || lost) {
+            unsigned int code = n == 2 ? 0x10000 + ((w[i] - 0xD800) << 10) + (w[i + 1] - 0xDC00) : w[i];
+            if (std::find(missing.begin(), missing.end(), code) == missing.end()) missing.push_back(code);
+            out += '?';
+        } else {
+            out.append(bytes, (size_t)got);
+        }
+        i += n;
+    }
+    text.swap(out);
+    return 1;
 }
 
 int FindAddressColumn(const CsvRows& rows, int columns)

@@ -5,6 +5,7 @@
 #define MAILMODEL_H
 
 #include <windows.h>
+#include <string>
 #include <vector>
 #include <classlib/cstring.h>
 #include <classlib/arrays.h>
@@ -110,17 +111,25 @@ enum { CSV_MAX_COLUMNS = 676 };
 // The separator by the first line: a quote followed by ',' or ';' first,
 // else ',' when the line has a comma, ';' when it has a semicolon; 0 none.
 char DetectSeparator(const char* text, size_t length);
-// One field from `*p` (not past `end`, the end of the line); `*p` moves
-// past its separator, or to `end` for the line's last field (`*last` set).
-// A quoted field ends at a quote followed by the separator, the line's end
-// or a CR; a doubled quote inside it is one quote. Without its closing
-// quote the field is read unquoted, its opening quote kept.
+// One field of an RFC 4180 record from `*p` (not past `end`, the end of
+// the text); `*p` moves past its separator, or past the record's line
+// break for its last field (`*last` set). A quoted field ends at its
+// closing quote (a doubled quote inside is one quote; separators and line
+// breaks inside belong to it; text after the closing quote up to the
+// separator joins it). Without its closing quote the field is read
+// unquoted, its opening quote kept.
 CString SplitCsvField(const char*& p, const char* end, char separator, BOOL* last);
 typedef std::vector<std::vector<CString>> CsvRows;
-// Lines end at LF, CR LF or a lone CR; empty lines give no row; NUL bytes
-// are left out. Returns the sheet's width, the widest row's field count
+// Records end at LF, CR LF or a lone CR outside quotes; empty lines give
+// no row; NUL bytes are left out. Returns the sheet's width, the widest row's field count
 // (at most CSV_MAX_COLUMNS); 0 and no rows without a separator.
 int ParseCsv(const char* text, size_t length, CsvRows& rows);
+// A CSV file's bytes as text of `codePage`: a file with the UTF-8
+// byte-order mark, or one that is valid UTF-8 and not plain ASCII, is
+// converted from UTF-8 (the mark dropped); a character the code page
+// lacks becomes "?" and is listed in `missing` (code points, each once).
+// 1 when the text was converted, 0 when it is taken as it is.
+int CsvTextToAnsi(std::string& text, UINT codePage, std::vector<unsigned int>& missing);
 // The column of the first field holding "@" (rows in order, fields in
 // order), 0 when none.
 int FindAddressColumn(const CsvRows& rows, int columns);

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <new>
+#include <atomic>
+#include <wincrypt.h>
 #include <classlib/exceptions.h>
 #include <kemgloss.h>
 #include "mailmsg.h"
@@ -62,10 +64,30 @@ CString MailerVersion()
 
 } // namespace
 
-MailEnvironment GetMailEnvironment()
+void MailRandomBytes(void* buffer, DWORD size)
 {
-    MailEnvironment env;
-    env.codePage = GetACP();
+    BYTE* out = (BYTE*)buffer;
+    HCRYPTPROV provider = 0;
+    if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+        BOOL ok = CryptGenRandom(provider, size, out);
+        CryptReleaseContext(provider, 0);
+        if (ok) return;
+    }
+    // Without the system's generator: the clock, the process and a counter
+    // mixed, different on every call.
+    static std::atomic<ULONGLONG> calls(0);
+    LARGE_INTEGER now = {};
+    QueryPerformanceCounter(&now);
+    ULONGLONG x = (ULONGLONG)now.QuadPart ^ ((ULONGLONG)GetCurrentProcessId() << 32) ^
+                  ((ULONGLONG)GetTickCount() << 16) ^ (++calls * 0x9E3779B97F4A7C15ull);
+    for (DWORD i = 0; i < size; ++i) {
+        x ^= x >> 30; x *= 0xBF58476D1CE4E5B9ull; x ^= x >> 27; x *= 0x94D049BB133111EBull; x ^= x >> 31;
+        out[i] = (BYTE)x;
+    }
+}
+
+void StampMailClock(MailEnvironment& env)
+{
     GetLocalTime(&env.localTime);
     TIME_ZONE_INFORMATION tz = {};
     DWORD zone = GetTimeZoneInformation(&tz);
@@ -73,6 +95,13 @@ MailEnvironment GetMailEnvironment()
     if (zone == TIME_ZONE_ID_DAYLIGHT) env.biasMinutes += tz.DaylightBias;
     else if (zone == TIME_ZONE_ID_STANDARD) env.biasMinutes += tz.StandardBias;
     env.tickCount = GetTickCount();
+}
+
+MailEnvironment GetMailEnvironment()
+{
+    MailEnvironment env;
+    env.codePage = GetACP();
+    StampMailClock(env);
     char host[256] = "";
     DWORD size = sizeof(host);
     if (!GetComputerNameExA(ComputerNameDnsHostname, host, &size)) {
@@ -288,8 +317,11 @@ BOOL CMimeBuilder::GetContentTypeLine(const char* extension, CString& line) cons
 
 void CMimeBuilder::GetCharsetParam(CString& line) const
 {
-    static const UINT ids[] = { 20131, 20129, 20128, 0, 20130 };
-    line = m_kind == MAIL_CHARSET_KSC ? CString("charset=\"ks_c_5601_1987\"") : MailGloss(ids[m_kind]);
+    static const UINT ids[] = { 20131, 20129, 20128, 0 };
+    if (m_kind == MAIL_CHARSET_LATIN1 || m_kind == MAIL_CHARSET_KSC)
+        line.Format("charset=\"%s\"", MailCharsetOf(m_env.codePage));
+    else
+        line = MailGloss(ids[m_kind]);
 }
 
 void CMimeBuilder::GetTransferEncodingLine(CString& line) const
@@ -308,63 +340,164 @@ CString CMimeBuilder::GetDateLine() const
     CString line;
     line.Format("Date:%s, %02d %s %04d %02d:%02d:%02d %c%02d%02d", days[t.wDayOfWeek % 7], t.wDay,
                 months[(t.wMonth + 11) % 12], t.wYear, t.wHour, t.wMinute, t.wSecond,
-                east > 0 ? '+' : '-', mag / 60, mag % 60);
+                east >= 0 ? '+' : '-', mag / 60, mag % 60);
     return line;
 }
 
 namespace {
 
-// An entry "name<address>" whose ASCII name holds a character that ends a
-// phrase (a comma, say: "Carol, Jr.") gets the name quoted, so that the
-// list still names each recipient once.
-CString QuotePhrase(const CString& entry)
+// A phrase as RFC 5322 writes it: as it is when it is atoms and blanks,
+// else a quoted string.
+CString QuoteAsciiPhrase(const CString& text, BOOL quote)
 {
-    CString name, address;
-    SplitAddress(entry, name, address);
-    CString trimmed = name;
-    trimmed.Trim();
-    if (trimmed.IsEmpty() || address.IsEmpty() || HasHighBytes(trimmed) || trimmed[0] == '"' ||
-        trimmed.FindOneOf("()<>[]:;@\\,.\"") < 0)
-        return entry;
+    BOOL plain = !text.IsEmpty() && !quote;
+    for (const char* p = text; *p && plain; ++p)
+        plain = *p == ' ' || (*p != '.' && IsAddressAtext(*p));
+    if (plain) return text;
     CString quoted("\"");
-    for (const char* p = trimmed; *p; ++p) {
+    for (const char* p = text; *p; ++p) {
         if (*p == '"' || *p == '\\') quoted += '\\';
         quoted += *p;
     }
-    return quoted + "\" " + address;
+    return quoted + "\"";
+}
+
+// The text of a typed display name: blanks around it and one pair of
+// quotes the user put around it taken off (with their escapes).
+CString DisplayNameText(const CString& typed)
+{
+    CString name = typed;
+    name.Trim();
+    int n = name.GetLength();
+    if (n >= 2 && name[0] == '"' && name[n - 1] == '"') {
+        CString inner;
+        for (int i = 1; i < n - 1; ++i) {
+            if (name[i] == '\\' && i + 1 < n - 1) ++i;
+            inner += name[i];
+        }
+        name = inner;
+        name.Trim();
+    }
+    return name;
+}
+
+// The display name for a header beginning `column` characters into its
+// line: encoded words of the message's charset when it is not ASCII (the
+// words hold the name's text only), else a phrase, quoted when needed or
+// `quote` asks for it.
+CString EncodeDisplayName(const char* typed, MailCharsetKind kind, UINT codePage, int column, BOOL quote)
+{
+    CString name = DisplayNameText(StripControls(typed));
+    if (!HasHighBytes(name)) return QuoteAsciiPhrase(name, quote);
+    if (kind == MAIL_CHARSET_JIS) return EncodeIso2022JpHeader(name, column);
+    return EncodeHeaderWords(name, MailCharsetOf(codePage), codePage, column);
+}
+
+// The column where `text`, begun at `column`, ends.
+int EndColumn(const CString& text, int column)
+{
+    int fold = text.ReverseFind('\n');
+    return fold < 0 ? column + text.GetLength() : text.GetLength() - fold - 1;
+}
+
+// "name <address>" or the bare address, for a header.
+CString EncodeMailbox(const char* entry, MailCharsetKind kind, UINT codePage, int column, BOOL quote = FALSE)
+{
+    CString clean = StripControls(entry);
+    CString name, address;
+    SplitAddress(clean, name, address);
+    CString bare = ExtractAddress(clean);
+    if (bare.IsEmpty()) return clean;
+    CString display = name.IsEmpty() ? CString() : EncodeDisplayName(name, kind, codePage, column, quote);
+    if (display.IsEmpty() || display == "\"\"") return bare;
+    // The address goes to the next line when it would pass column 78.
+    int end = EndColumn(display, column);
+    return display + (end + bare.GetLength() + 4 > 78 ? "\r\n <" : " <") + bare + ">";
 }
 
 // An address list for a header, whose text begins `column` characters into
-// its line.
+// its line; each entry on a line of its own.
 CString EncodeAddressList(const CStringArray& list, MailCharsetKind kind, UINT codePage, int column)
 {
-    CStringArray clean;
-    BOOL high = FALSE;
+    CString out;
     for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-        clean.Add(QuotePhrase(StripControls(list[i])));
-        high = high || HasHighBytes(clean[i]);
+        if (i) out += ",\r\n ";
+        out += EncodeMailbox(list[i], kind, codePage, i ? 1 : column);
     }
-    const char* separator = ",\r\n ";
-    if (kind == MAIL_CHARSET_JIS) return EncodeIso2022JpHeader(JoinList(clean, separator), column);
-    if (kind == MAIL_CHARSET_LATIN1 && !high) return JoinList(clean, separator);
-    return JoinEncodedList(clean, separator, kind, codePage);
+    return out;
 }
 
-// The display name for From: quoted when it is ASCII, else encoded words.
-CString EncodeDisplayName(const char* name, MailCharsetKind kind, UINT codePage)
+// A file name as MIME parameters `attribute` (name or filename): quoted
+// when it is ASCII; else the RFC 2231 form with the bytes' charset and,
+// for readers that know only that, encoded words in quotes.
+void AppendNameParameter(CMailMessage& message, const char* attribute, const CString& fileName,
+                         MailCharsetKind kind, UINT codePage)
 {
-    CString clean = StripControls(name);
-    if (HasHighBytes(clean)) return EncodeHeaderText(clean, kind, codePage, 5);
-    CString quoted("\"");
-    for (const char* p = clean; *p; ++p) {
-        if (*p == '"' || *p == '\\') quoted += '\\';
-        quoted += *p;
+    if (!HasHighBytes(fileName)) {
+        message.AppendLine(CString(" ") + attribute + "=\"" + fileName + "\"", FALSE);
+        return;
     }
-    quoted += '"';
-    return quoted;
+    // The bytes are the code page's: Shift-JIS on 932, not the message's
+    // ISO-2022-JP.
+    CString extended(" ");
+    extended += attribute;
+    extended += "*=";
+    extended += kind == MAIL_CHARSET_JIS ? "shift_jis" : MailCharsetOf(codePage);
+    extended += "''";
+    static const char hex[] = "0123456789ABCDEF";
+    for (const unsigned char* p = (const unsigned char*)(LPCSTR)fileName; *p; ++p) {
+        if (*p > 0x20 && *p < 0x7F && !strchr("*'%()<>@,;:\\\"/[]?=", *p)) {
+            extended += (char)*p;
+        } else {
+            extended += '%';
+            extended += hex[*p >> 4];
+            extended += hex[*p & 15];
+        }
+    }
+    message.AppendLine(extended + ";", FALSE);
+    int column = (int)strlen(attribute) + 3;
+    CString words;
+    if (kind == MAIL_CHARSET_JIS) {
+        // One word for the whole name: the ASCII around the kanji inside
+        // it, so that unfolding adds no blank to the name.
+        CString jis = SjisToJis(fileName, FALSE);
+        words = "=?ISO-2022-JP?B?" + EncodeBase64((LPCSTR)jis, jis.GetLength()) + "?=";
+    } else {
+        words = EncodeHeaderWords(fileName, MailCharsetOf(codePage), codePage, column);
+    }
+    message.AppendLine(CString(" ") + attribute + "=\"" + words + "\"", FALSE);
 }
 
 } // namespace
+
+CString MakeMessageId(const MailEnvironment& env, const char* address)
+{
+    // Unique across messages of this run (the counter), across runs and
+    // machines (the random part), readable by its time.
+    static std::atomic<unsigned> counter(0);
+    DWORD random[2] = {};
+    MailRandomBytes(random, sizeof random);
+    const SYSTEMTIME& t = env.localTime;
+    CString right(address);
+    if (right.Find('@') < 0) right = "mail@" + env.hostName;
+    CString id;
+    id.Format("<%04d%02d%02d%02d%02d%02d%04d.%04X%08lX%08lX.%s>", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+              t.wSecond, (int)(env.tickCount % 10000), (++counter) & 0xFFFF, (unsigned long)random[0],
+              (unsigned long)random[1], (LPCSTR)right);
+    return id;
+}
+
+CString MakeBoundary(const char* body)
+{
+    for (;;) {
+        BYTE random[40];
+        MailRandomBytes(random, sizeof random);
+        CString boundary("=_");
+        for (BYTE b : random) boundary += (char)('A' + b % 26);
+        // No line of the text may begin with it (base64 lines cannot).
+        if (!strstr(body, boundary)) return boundary;
+    }
+}
 
 void CMimeBuilder::AppendBody(CMailMessage& message)
 {
@@ -420,10 +553,10 @@ BOOL CMimeBuilder::AppendAttachment(CMailMessage& message, const char* path, con
     message.AppendLine("", FALSE);
     message.AppendLine("--" + boundary, FALSE);
     message.AppendLine(typeLine, FALSE);
-    message.AppendLine(" name=\"" + fileName + "\"", FALSE);
+    AppendNameParameter(message, "name", fileName, m_kind, m_env.codePage);
     message.AppendLine("Content-Transfer-Encoding: base64", FALSE);
     message.AppendLine("Content-Disposition: attachment;", FALSE);
-    message.AppendLine(" filename=\"" + fileName + "\"", FALSE);
+    AppendNameParameter(message, "filename", fileName, m_kind, m_env.codePage);
     message.AppendLine("", FALSE);
 
     CString encoded = EncodeBase64(data, length);
@@ -454,17 +587,13 @@ BOOL CMimeBuilder::BuildMessage(const CMailAccount& account, const char* replyTo
     error = 0;
     message.ClearText();
     try {
-        const SYSTEMTIME& t = m_env.localTime;
         CString address = StripControls(account.m_strAddress);
         CString line;
-        line.Format("Message-ID:<%04d%02d%02d%02d%02d%02d%04d.%s>", t.wYear, t.wMonth, t.wDay, t.wHour,
-                    t.wMinute, t.wSecond, (int)(m_env.tickCount % 10000), (LPCSTR)address);
-        message.AppendLine(line, FALSE);
+        message.AppendLine("Message-ID:" + MakeMessageId(m_env, address), FALSE);
         message.AppendLine(GetDateLine(), FALSE);
         if (!address.IsEmpty()) {
             if (!account.m_strName.IsEmpty())
-                line = "From:" + EncodeDisplayName(account.m_strName, m_kind, m_env.codePage) + " <" +
-                       address + ">";
+                line = "From:" + EncodeMailbox(account.m_strName + " <" + address + ">", m_kind, m_env.codePage, 5, TRUE);
             else
                 line = "From:" + address;
             message.AppendLine(line, FALSE);
@@ -499,8 +628,7 @@ BOOL CMimeBuilder::BuildMessage(const CMailAccount& account, const char* replyTo
         CString boundary;
         BOOL multipart = message.m_attachments.GetSize() > 0;
         if (multipart) {
-            boundary = "=_";
-            for (int i = 0; i < 40; ++i) boundary += (char)('A' + rand() % 26);
+            boundary = MakeBoundary(message.m_strBody);
             message.AppendLine(MailGloss(30204) + ";", FALSE);
             message.AppendLine(" boundary=\"" + boundary + "\"", FALSE);
             message.AppendLine("", FALSE);

@@ -22,6 +22,16 @@ struct MailEnvironment {
     CString mailerVersion;         // " Lumetra Duvuzo Ver.x" after "X-Mailer:", or ""
 };
 MailEnvironment GetMailEnvironment();
+// The environment's time, zone and tick count set to now: each message is
+// stamped when it is built.
+void StampMailClock(MailEnvironment& env);
+// `size` bytes from the system's random generator.
+void MailRandomBytes(void* buffer, DWORD size);
+// "<time tick.counter random.address>": a new identity on every call;
+// without an address in `address`, "mail@" and the host name.
+CString MakeMessageId(const MailEnvironment& env, const char* address);
+// "=_" and 40 random capitals, none of it found in `body`.
+CString MakeBoundary(const char* body);
 
 class CMailAccount : public CObject {
 public:

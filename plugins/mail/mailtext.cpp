@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <string.h>
 #include <kemgloss.h>
+#include <fnputil.h>
 #include "mailtext.h"
 
 namespace {
@@ -53,13 +54,7 @@ WORD SjisPairToJis(BYTE c1, BYTE c2)
     return (WORD)((j1 << 8) | j2);
 }
 
-BOOL IsAtext(char ch)
-{
-    unsigned char c = (unsigned char)ch;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return TRUE;
-    return c != 0 && strchr("!#$%&'*+-/=?^_`{|}~.", c) != nullptr;
-}
+BOOL IsAtext(char ch) { return ch == '.' || IsAddressAtext(ch); }
 
 BOOL IsAscii(const char* text)
 {
@@ -73,6 +68,61 @@ const int kMaxLine = 76;       // longest line holding encoded words
 const char kFold[] = "\r\n ";
 
 } // namespace
+
+BOOL IsAddressAtext(char ch)
+{
+    unsigned char c = (unsigned char)ch;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return TRUE;
+    return c != 0 && strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr;
+}
+
+namespace {
+
+// A dot-atom: atoms of atext joined by single dots.
+BOOL IsDotAtom(const char* p, const char* end)
+{
+    if (p >= end || *p == '.' || end[-1] == '.') return FALSE;
+    for (const char* q = p; q < end; ++q) {
+        if (*q == '.') {
+            if (q[1] == '.') return FALSE;
+        } else if (!IsAddressAtext(*q)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL IsValidAddrSpec(const char* address)
+{
+    size_t len = strlen(address);
+    const char* at = strrchr(address, '@');
+    return len <= 254 && at && IsDotAtom(address, at) && IsDotAtom(at + 1, address + len);
+}
+
+BOOL CheckMailboxEntry(const char* entry, CString& bare)
+{
+    bare.Empty();
+    for (const unsigned char* p = (const unsigned char*)entry; *p; ++p)
+        if (*p < 0x20 || *p == 0x7F) return FALSE;
+    CString text(entry);
+    text.Trim();
+    int open = text.ReverseFind('<');
+    if (open < 0) {
+        bare = text;
+    } else {
+        if (text[text.GetLength() - 1] != '>') return FALSE;
+        bare = text.Mid(open + 1, text.GetLength() - open - 2);
+        // The name may not hold another bracket.
+        CString name = text.Left(open);
+        if (name.FindOneOf("<>") >= 0) return FALSE;
+    }
+    if (!IsValidAddrSpec(bare)) return FALSE;
+    // What the envelope and the headers take from the entry.
+    return ExtractAddress(entry) == bare;
+}
 
 MailCharsetKind MailCharsetKindOf(UINT codePage)
 {
@@ -89,6 +139,12 @@ const char* MailCharsetName(MailCharsetKind kind)
 {
     static const char* const names[] = { "ISO-2022-JP", "BIG5", "gb2312", "ks_c_5601_1987", "iso-8859-1" };
     return names[kind >= 0 && kind <= MAIL_CHARSET_LATIN1 ? kind : MAIL_CHARSET_LATIN1];
+}
+
+const char* MailCharsetOf(UINT codePage)
+{
+    MailCharsetKind kind = MailCharsetKindOf(codePage);
+    return kind == MAIL_CHARSET_LATIN1 ? GetCodePageCharset(codePage) : MailCharsetName(kind);
 }
 
 BOOL IsMailLeadByte(UINT codePage, BYTE b)
@@ -147,7 +203,8 @@ CString JoinEncodedList(const CStringArray& list, const char* separator, MailCha
         CString name, address;
         SplitAddress(StripControls(list[i]), name, address);
         if (!name.IsEmpty())
-            out += EncodeHeaderWords(name, MailCharsetName(kind), codePage, i ? 1 : 4);
+            out += EncodeHeaderWords(name, kind == MAIL_CHARSET_LATIN1 ? MailCharsetOf(codePage) : MailCharsetName(kind),
+                                     codePage, i ? 1 : 4);
         out += address;
     }
     return out;
@@ -329,7 +386,8 @@ CString EncodeHeaderText(const char* text, MailCharsetKind kind, UINT codePage, 
     CString clean = StripControls(text);
     if (IsAscii(clean)) return clean;
     if (kind == MAIL_CHARSET_JIS) return EncodeIso2022JpHeader(clean, column);
-    return EncodeHeaderWords(clean, MailCharsetName(kind), codePage, column);
+    return EncodeHeaderWords(clean, kind == MAIL_CHARSET_LATIN1 ? MailCharsetOf(codePage) : MailCharsetName(kind),
+                             codePage, column);
 }
 
 namespace {

@@ -13,12 +13,16 @@ enum MailCharsetKind {
     MAIL_CHARSET_BIG5 = 1,     // 950
     MAIL_CHARSET_GB2312 = 2,   // 936
     MAIL_CHARSET_KSC = 3,      // 949
-    MAIL_CHARSET_LATIN1 = 4,   // any other
+    MAIL_CHARSET_LATIN1 = 4,   // any other: single-byte text, 8 bits
 };
 MailCharsetKind MailCharsetKindOf(UINT codePage);
-// The charset name used in encoded words ("ISO-2022-JP", "BIG5", "gb2312",
-// "ks_c_5601_1987", "iso-8859-1").
+// The charset name of the East Asian kinds ("ISO-2022-JP", "BIG5",
+// "gb2312", "ks_c_5601_1987"); "iso-8859-1" for the others.
 const char* MailCharsetName(MailCharsetKind kind);
+// The charset the mail text of `codePage` is declared in, in the body and
+// in encoded words: the kind's name for the East Asian pages, else the
+// code page's own ("windows-1250" for Central European, and so on).
+const char* MailCharsetOf(UINT codePage);
 // Whether b starts a double-byte character of the code page (932, 936,
 // 949, 950; no other code page has them here).
 BOOL IsMailLeadByte(UINT codePage, BYTE b);
@@ -56,6 +60,16 @@ CString ExtractAddress(const char* entry);
 // The name part (before the address, a final "<" removed) and the address
 // part (with a stopping "<" and ">" kept).
 void SplitAddress(const char* entry, CString& name, CString& address);
+// RFC 5322 atext (letters, digits and "!#$%&'*+-/=?^_`{|}~"; no ".").
+BOOL IsAddressAtext(char c);
+// One RFC 5322 addr-spec of dot-atoms: "local@domain", no blank, no
+// control character, at most 254 characters.
+BOOL IsValidAddrSpec(const char* address);
+// Whether a typed entry is one mailbox that may go into a command or a
+// header: the bare address, the address in angle brackets, or a name
+// followed by the address in angle brackets, with no control character
+// anywhere. `bare` gets the address.
+BOOL CheckMailboxEntry(const char* entry, CString& bare);
 // Appends the entry unless one of the list has the same bare address.
 void AddUniqueAddress(CStringArray& list, const char* entry);
 // The glossary text of `id` in the current language.

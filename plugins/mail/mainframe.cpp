@@ -609,13 +609,21 @@ void CMailDocument::WaitForDialUp()
 
 void CMainFrame::OnSendDone(WPARAM error)
 {
+    // Pictures Convert to JPEG could not convert went as they were: named
+    // with the send's own message, or alone after a send that went well.
+    CString unconverted = m_document.UnconvertedText();
     if (error && !m_document.m_strSendError.IsEmpty()) {
         // A server's refusal is captioned with the product name; the end of
         // the data refused shows no icon.
         BOOL refusal = error == 10053 || error == 10076 || error == 10074 || error == 10069 || error == 10040;
         CString caption = refusal ? MailGloss(30100) : CString();
-        KemMessageBox(this, m_document.m_strSendError, refusal ? (LPCSTR)caption : nullptr,
-                      error == 10053 ? 0 : MB_ICONHAND);
+        // A message that may have arrived is a warning, not a failure.
+        UINT icon = error == 10242 ? MB_ICONEXCLAMATION : error == 10053 ? 0 : MB_ICONHAND;
+        CString text = m_document.m_strSendError;
+        if (!unconverted.IsEmpty()) text += "\r\n\r\n" + unconverted;
+        KemMessageBox(this, text, refusal ? (LPCSTR)caption : nullptr, icon);
+    } else if (!error && !m_document.m_cancel && !unconverted.IsEmpty()) {
+        KemMessageBox(this, unconverted, nullptr, MB_ICONEXCLAMATION);
     }
     HangUp(TRUE);
 }

@@ -10,10 +10,14 @@ namespace {
 
 BOOL IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// QUIT is a courtesy: a server that does not take it is not waited for.
+const int kQuitTimeout = 5000;
+
 } // namespace
 
 CRuvaSocket::CRuvaSocket()
-    : m_nTimeout(0), m_bUserCancelled(FALSE), m_bTimedOut(FALSE), m_nTimer(0), m_pCancel(nullptr)
+    : m_nTimeout(0), m_bUserCancelled(FALSE), m_bTimedOut(FALSE), m_nTimer(0), m_pCancel(nullptr),
+      m_nFault(0)
 {
 }
 
@@ -71,7 +75,8 @@ int CRuvaSocket::SendText(const char* text, int length, int timeout, int flags)
     BOOL timed = m_bTimedOut;
     if (timeout) StopTimeout();
     if (sent < 0) {
-        WSASetLastError(err == WSAEINTR && timed ? WSAETIMEDOUT : err);
+        m_nFault = err == WSAEINTR && timed ? WSAETIMEDOUT : err;
+        WSASetLastError(m_nFault);
         return -1;
     }
     return sent;
@@ -80,6 +85,7 @@ int CRuvaSocket::SendText(const char* text, int length, int timeout, int flags)
 int CRuvaSocket::ReceiveText(CString& reply, int timeout, int flags)
 {
     reply.Empty();
+    m_nFault = 0;
     if (timeout) StartTimeout(timeout);
     int result = -1;
     for (;;) {
@@ -100,19 +106,23 @@ int CRuvaSocket::ReceiveText(CString& reply, int timeout, int flags)
             start = eol + 1;
             if (lineLen == 3 || line[3] != '-') { done = TRUE; break; }
         }
-        if (bad) break;
+        if (bad) { m_nFault = WSAEINVAL; break; }
         if (done) {
             reply = m_strPending.Left(start);
             m_strPending = m_strPending.Mid(start);
             result = reply.GetLength();
             break;
         }
-        if (m_strPending.GetLength() > kMaxReply) break;
+        if (m_strPending.GetLength() > kMaxReply) { m_nFault = WSAEINVAL; break; }
         char buffer[256];
         int got = Receive(buffer, sizeof(buffer), flags);
-        if (got <= 0) break;
+        if (got <= 0) {
+            int err = got == 0 ? WSAEDISCON : GetLastError();
+            m_nFault = err == WSAEINTR && m_bTimedOut ? WSAETIMEDOUT : err;
+            break;
+        }
         // A NUL byte would end the reply text early: it is no reply.
-        if (memchr(buffer, 0, got)) break;
+        if (memchr(buffer, 0, got)) { m_nFault = WSAEINVAL; break; }
         m_strPending += CString(buffer, got);
     }
     int err = result < 0 ? GetLastError() : 0;
@@ -122,7 +132,10 @@ int CRuvaSocket::ReceiveText(CString& reply, int timeout, int flags)
         if (reply.IsEmpty()) reply = m_strPending.Left(256);
         m_strPending.Empty();
         if (m_bUserCancelled) {
+            // Bounded: a server that takes nothing more is not waited for.
+            StartTimeout(kQuitTimeout);
             Send("QUIT\r\n", 6, 0);
+            StopTimeout();
             WSASetLastError(-1);
         } else {
             WSASetLastError(err == WSAEINTR && timed ? WSAETIMEDOUT : err);
@@ -137,7 +150,7 @@ void CSendSocket::Setup(CMailMessage* message, const char* server, int port, con
     m_pMessage = message;
     m_strServer = server;
     m_nPort = port;
-    m_strAddress = StripControls(address);
+    m_strAddress = address;
     m_strName = name;
 }
 
@@ -154,25 +167,71 @@ void CSendSocket::PollCancel()
 BOOL CSendSocket::Command(const char* line, CString& reply, UINT timeout)
 {
     CString text = StripControls(line) + "\r\n";
-    if (SendText(text, text.GetLength(), 0) < 0) return FALSE;
+    if (SendText(text, text.GetLength(), m_nBlockTimeout) < 0) return FALSE;
     return ReceiveText(reply, timeout) >= 0;
 }
+
+namespace {
+
+// RFC 5321: any 2yz reply is a success.
+BOOL Positive(const CString& reply) { return reply.GetLength() >= 3 && reply[0] == '2'; }
+
+} // namespace
 
 SmtpResult CSendSocket::Refuse(UINT id, const CString& reply, BOOL lineBreak)
 {
     SmtpResult r;
     r.error = id;
     r.text = MailGloss(id) + (lineBreak ? "\r\n" : "") + reply;
-    SendText("QUIT\r\n", 6, 0);
+    SendText("QUIT\r\n", 6, kQuitTimeout);
     return r;
+}
+
+SmtpResult CSendSocket::Broken(UINT id)
+{
+    SmtpResult r;
+    if (m_bUserCancelled) return r;
+    r.error = id;
+    r.text = MailGloss(id);
+    if (m_nFault == WSAETIMEDOUT) {
+        r.text += "\r\n" + MailGloss(10240);
+        // Inside the data a QUIT would be taken as part of the message.
+        if (id != 10053) SendText("QUIT\r\n", 6, kQuitTimeout);
+    } else if (m_nFault == WSAEINVAL) {
+        r.text += "\r\n" + MailGloss(10076);
+    } else {
+        r.text += "\r\n" + MailGloss(10241);
+    }
+    return r;
+}
+
+BOOL CSendSocket::CheckAddresses(SmtpResult& result) const
+{
+    CString bare;
+    if (!CheckMailboxEntry(m_strAddress, bare)) {
+        result.error = 10074;
+        result.text = MailGloss(10074) + "\r\n" + StripControls(m_strAddress);
+        return FALSE;
+    }
+    const CStringArray* lists[3] = { &m_pMessage->m_to, &m_pMessage->m_cc, &m_pMessage->m_bcc };
+    for (const CStringArray* list : lists)
+        for (INT_PTR i = 0; i < list->GetSize(); ++i)
+            if (!CheckMailboxEntry((*list)[i], bare)) {
+                result.error = 10069;
+                result.text = MailGloss(10069) + "\r\n" + StripControls((*list)[i]);
+                return FALSE;
+            }
+    return TRUE;
 }
 
 SmtpResult CSendSocket::SendMail(const char* text, int length, const char* heloName, HWND progressWnd)
 {
     SmtpResult fail;
-    // Each connection attempt is bounded by the reply time-out.
+    // Nothing goes to the server before every address is one mailbox.
+    if (!CheckAddresses(fail)) return fail;
+    // Each connection attempt has its bound.
     auto connect = [this]() {
-        StartTimeout(m_nReplyTimeout);
+        StartTimeout(m_nConnectTimeout);
         BOOL ok = Connect(m_strServer, m_nPort);
         StopTimeout();
         return ok;
@@ -182,39 +241,48 @@ SmtpResult CSendSocket::SendMail(const char* text, int length, const char* heloN
         Sleep(1000);
         Close();
         if (!Create() || !connect()) {
+            if (m_bUserCancelled) return fail;
             fail.error = 10039;
             fail.text = MailGloss(10039);
             return fail;
         }
     }
     CString reply;
-    if (ReceiveText(reply, m_nReplyTimeout) < 0) return fail;
+    if (ReceiveText(reply, m_nReplyTimeout) < 0) return Broken(10039);
     if (strncmp(reply, "220", 3) != 0) return Refuse(10076, reply, FALSE);
-    if (!Command(CString("HELO ") + heloName, reply, m_nReplyTimeout)) return fail;
-    if (strncmp(reply, "250", 3) != 0) return Refuse(10076, reply, FALSE);
-    if (!Command("MAIL FROM:<" + m_strAddress + ">", reply, m_nReplyTimeout)) return fail;
-    if (strncmp(reply, "250", 3) != 0) return Refuse(10074, reply, FALSE);
+    if (!Command(CString("HELO ") + heloName, reply, m_nReplyTimeout)) return Broken(10039);
+    if (!Positive(reply)) return Refuse(10076, reply, FALSE);
+    CString from = ExtractAddress(m_strAddress);
+    if (!Command("MAIL FROM:<" + from + ">", reply, m_nReplyTimeout)) return Broken(10039);
+    if (!Positive(reply)) return Refuse(10074, reply, FALSE);
     CStringArray recipients;
     m_pMessage->CollectRecipients(recipients);
     for (INT_PTR i = 0; i < recipients.GetSize(); ++i) {
-        if (!Command("RCPT TO:<" + recipients[i] + ">", reply, m_nReplyTimeout)) return fail;
-        if (strncmp(reply, "250", 3) != 0) return Refuse(10069, reply, FALSE);
+        if (!Command("RCPT TO:<" + recipients[i] + ">", reply, m_nReplyTimeout)) return Broken(10039);
+        if (!Positive(reply)) return Refuse(10069, reply, FALSE);
     }
-    if (!Command("DATA", reply, m_nReplyTimeout)) return fail;
+    if (!Command("DATA", reply, m_nDataStartTimeout)) return Broken(10039);
     if (strncmp(reply, "354", 3) != 0) return Refuse(10040, reply, FALSE);
 
     int lastPercent = -1;
     for (int pos = 0; pos < length;) {
         int piece = length - pos < 1024 ? length - pos : 1024;
-        if (SendText(text + pos, piece, 0) < 0) {
-            if (m_bUserCancelled) SendText("QUIT\r\n", 6, 0);
-            return fail;
+        if (SendText(text + pos, piece, m_nBlockTimeout) < 0) {
+            if (m_bUserCancelled) {
+                SendText("QUIT\r\n", 6, kQuitTimeout);
+                return fail;
+            }
+            return Broken(10053);
         }
         pos += piece;
-        PollCancel();
-        if (m_bUserCancelled) {
-            SendText("QUIT\r\n", 6, 0);
-            return fail;
+        // Once the end of the data is out the server may hold the message:
+        // a Cancel no longer takes it back.
+        if (pos < length) {
+            PollCancel();
+            if (m_bUserCancelled) {
+                SendText("QUIT\r\n", 6, kQuitTimeout);
+                return fail;
+            }
         }
         int percent = (int)((double)pos * 100.0 / length);
         if (progressWnd && percent != lastPercent) {
@@ -222,15 +290,24 @@ SmtpResult CSendSocket::SendMail(const char* text, int length, const char* heloN
             lastPercent = percent;
         }
     }
-    if (ReceiveText(reply, m_nDataReplyTimeout) < 0) return fail;
-    if (strncmp(reply, "250", 3) != 0) {
+    if (ReceiveText(reply, m_nDataReplyTimeout) < 0) {
+        // A Cancel now only ends the wait: the user is told that the
+        // message may have arrived, so as not to send it twice unknowingly.
+        SmtpResult r;
+        r.maybeSent = TRUE;
+        r.error = 10242;
+        r.text = MailGloss(10242);
+        if (!m_bUserCancelled && m_nFault == WSAETIMEDOUT) SendText("QUIT\r\n", 6, kQuitTimeout);
+        return r;
+    }
+    if (!Positive(reply)) {
         SmtpResult r;
         r.error = 10053;
         r.text = MailGloss(10053) + "\r\n" + reply;
-        SendText("QUIT\r\n", 6, 0);
+        SendText("QUIT\r\n", 6, kQuitTimeout);
         return r;
     }
-    SendText("QUIT\r\n", 6, 0);
+    SendText("QUIT\r\n", 6, kQuitTimeout);
     SmtpResult ok;
     ok.sent = TRUE;
     return ok;

@@ -42,12 +42,18 @@ protected:
     UINT_PTR m_nTimer;         // thread timer id, 0 = none
     std::atomic<int>* m_pCancel;
     CString m_strPending;      // received bytes not yet part of a reply
+    // Why the last send or receive failed: 0, WSAETIMEDOUT, WSAEDISCON (closed by
+    // the server), WSAEINVAL (bytes that are no reply) or another error.
+    int m_nFault;
 };
 
 // The outcome of one exchange. `error` is the glossary id of the message
 // to show (0: none) and `text` that message in full.
 struct SmtpResult {
     BOOL sent = FALSE;
+    // The end of the data went out but its reply never came (a time-out,
+    // a closed connection, or Cancel): the server may hold the message.
+    BOOL maybeSent = FALSE;
     UINT error = 0;
     CString text;
 };
@@ -61,15 +67,26 @@ public:
     SmtpResult SendMail(const char* text, int length, const char* heloName, HWND progressWnd);
     void PollCancel();
 
-    // The wait for the reply to the end of the data: long, since the server
-    // may check the whole message first; a second delivery must not follow
-    // a slow answer.
+    // The waits of RFC 5321 (4.5.3.2), in ms: the greeting and the replies
+    // to HELO, MAIL and RCPT; the reply to DATA; each block of the data
+    // (and each command) to be taken by the server; the reply to the end
+    // of the data, long since the server may check the whole message
+    // first. The connection attempt has a bound of its own.
+    UINT m_nReplyTimeout = 5 * 60 * 1000;
+    UINT m_nDataStartTimeout = 2 * 60 * 1000;
+    UINT m_nBlockTimeout = 3 * 60 * 1000;
     UINT m_nDataReplyTimeout = 10 * 60 * 1000;
-    UINT m_nReplyTimeout = 5000;
+    UINT m_nConnectTimeout = 60 * 1000;
 
 private:
     BOOL Command(const char* line, CString& reply, UINT timeout);
     SmtpResult Refuse(UINT id, const CString& reply, BOOL lineBreak);
+    // A wait or a send that failed: nothing to show after a Cancel, else
+    // the glossary text `id` with the reason (time-out, closed
+    // connection, or what the server sent that is no reply).
+    SmtpResult Broken(UINT id);
+    // The entries of To, Cc and Bcc and the sender: each one mailbox.
+    BOOL CheckAddresses(SmtpResult& result) const;
 
     CMailMessage* m_pMessage = nullptr;
     CString m_strServer;

@@ -1,6 +1,31 @@
 #include "albumbitmap.h"
 
 #include <vector>
+#include <kemuifrw/global.h>
+
+HBITMAP UprightBitmap(HBITMAP picture, int orientation)
+{
+    DIBSECTION src;
+    if (!picture || GetObjectA(picture, sizeof(src), &src) != sizeof(src) || !src.dsBm.bmBits ||
+        (src.dsBm.bmBitsPixel != 24 && src.dsBm.bmBitsPixel != 32))
+        return NULL;
+    BOOL sideways = orientation >= 5 && orientation <= 8;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = sideways ? src.dsBm.bmHeight : src.dsBm.bmWidth;
+    info.bmiHeader.biHeight = sideways ? src.dsBm.bmWidth : src.dsBm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = src.dsBm.bmBitsPixel;
+    void* bits = NULL;
+    HBITMAP result = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!result)
+        return NULL;
+    // A top-down source keeps its row order in the result.
+    if (src.dsBmih.biHeight < 0)
+        info.bmiHeader.biHeight = -info.bmiHeader.biHeight;
+    KemRotateBits((BYTE*)bits, &info.bmiHeader, (BYTE*)src.dsBm.bmBits, orientation);
+    return result;
+}
 
 HBITMAP CreateDib32(int width, int height, void** bits)
 {

@@ -13,6 +13,11 @@ HBITMAP CreateDib32(int width, int height, void** bits);
 // 32-bit source; NULL when the new rows would be longer than the source's
 // (only reductions of width are done) or on failure.
 HBITMAP SmoothResizeBitmap(HBITMAP source, int width, int height);
+// A new DIB section of the picture (a 24- or 32-bit DIB section) as it is
+// shown upright by its Exif orientation, any of 1 to 8 (mirrored ones
+// included; width and height exchanged for 5 to 8), through the
+// framework's orientation table. NULL on failure.
+HBITMAP UprightBitmap(HBITMAP picture, int orientation);
 // Multiplies red, green and blue of one pixel by `factor`.
 void ScalePixel(HDC dc, int x, int y, double factor);
 // The same on a 32-bit DIB section's own pixels (x, y from the top left);

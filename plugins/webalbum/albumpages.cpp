@@ -86,13 +86,8 @@ CString CWebAlbumWriter::ColorToHtml(COLORREF color)
 
 CString CWebAlbumWriter::GetCharsetName(UINT codePage)
 {
-    switch (codePage) {
-    case 932: return "SHIFT_JIS";
-    case 936: return "gb2312";
-    case 949: return "ks_c_5601_1987";
-    case 950: return "big5";
-    default: return "iso-8859-1";
-    }
+    // The same names as the mail's: each code page labelled as what it is.
+    return GetCodePageCharset(codePage);
 }
 
 int CWebAlbumWriter::FontSizeToHtml(const LOGFONTA& font)
@@ -266,7 +261,10 @@ CString CWebAlbumWriter::BuildIndexCell(WEBALBUM_CELL* cell)
     CString content;
     if (cell && cell->pThumbHeader) {
         int n = GetPictureNumber(cell);
-        CString thumb = BuildImg(GetThumbnailPath(n), m_settings.nThumbHeight, m_settings.nThumbWidth);
+        // The size the thumbnail file has (the box and its white margin),
+        // so that browsers show it unscaled.
+        CString thumb = BuildImg(GetThumbnailPath(n), m_settings.nThumbHeight + m_settings.nThumbHeight / 10,
+                                 m_settings.nThumbWidth + m_settings.nThumbWidth / 10);
         content.Format("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0><TR><TD BGCOLOR=\"#828282\">%s</TD></TR></TABLE>",
                        (LPCSTR)BuildLink(thumb, Numbered("image%d.html", n)));
         content += Numbered("[ %d ]", n);

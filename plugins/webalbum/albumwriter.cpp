@@ -83,7 +83,7 @@ BOOL CWebAlbumWriter::GetPictureInfo(WEBALBUM_CELL* cell, int* width, int* heigh
     if (!ok)
         return FALSE;
     int w = (int)info.dwWidth, h = (int)info.dwHeight;
-    if (cell->nOrientation == 6 || cell->nOrientation == 8) {
+    if (cell->nOrientation >= 5 && cell->nOrientation <= 8) {
         int held = w;
         w = h;
         h = held;
@@ -266,17 +266,17 @@ BOOL CWebAlbumWriter::SavePicture(const char* folder, WEBALBUM_CELL* cell)
         if (!DibOf(picture, &dib)) {
             SetLastError(ERROR_INVALID_DATA);
         } else {
-            int degrees = orientation == 6 ? 90 : orientation == 3 ? 180 : orientation == 8 ? 270 : 0;
             int width = dib.dsBm.bmWidth, height = dib.dsBm.bmHeight;
             ok = TRUE;
-            if (degrees) {
-                HBITMAP turned = RotateBitmap(picture, degrees);
+            // Every orientation, mirrored ones too, is published upright.
+            if (orientation >= 2 && orientation <= 8) {
+                HBITMAP turned = UprightBitmap(picture, orientation);
                 // A picture that can't be turned upright is not published.
                 ok = turned != NULL;
                 if (turned) {
                     DeleteObject(picture);
                     picture = turned;
-                    if (degrees != 180) {
+                    if (orientation >= 5) {
                         int held = width;
                         width = height;
                         height = held;

@@ -154,11 +154,19 @@ TEST_F(Attach, CopiesWhatNeedsNoWork)
     paths.Add(notes.c_str());
     paths.Add(notes.c_str());
     paths.Add(Fixture("plain.bmp").c_str());
+    paths.Add(Fixture("alpha.tif").c_str());
     AttachOptions options;
     options.convertToJpeg = TRUE;
     UINT error;
-    ASSERT_TRUE(PrepareAttachmentFiles(paths, m_present.c_str(), options, nullptr, nullptr, prepared, error));
-    ASSERT_EQ(5, (int)prepared.GetSize());
+    CStringArray unconverted;
+    ASSERT_TRUE(PrepareAttachmentFiles(paths, m_present.c_str(), options, nullptr, nullptr, prepared, error,
+                                       &unconverted));
+    ASSERT_EQ(6, (int)prepared.GetSize());
+    // The TIFF it could not convert goes as it is, and is named; the texts
+    // were never pictures.
+    EXPECT_EQ(ReadBytes(Fixture("alpha.tif")), ReadBytes((LPCSTR)prepared[5]));
+    ASSERT_EQ(1, (int)unconverted.GetSize());
+    EXPECT_STREQ("alpha.tif", unconverted[0]);
     EXPECT_EQ(ReadBytes(Fixture("orient6.jpg")), ReadBytes((LPCSTR)prepared[0]));
     EXPECT_EQ("", ReadBytes((LPCSTR)prepared[1]));
     EXPECT_EQ("some text", ReadBytes((LPCSTR)prepared[2]));

@@ -174,10 +174,12 @@ def remove_pictures():
 def main():
     make_pictures()
     os.makedirs(MAILDATA, exist_ok=True)
-    with open(os.path.join(MAILDATA, "friends.csv"), "w", newline="", encoding="latin-1") as f:
+    # UTF-8 with a byte-order mark, as spreadsheets export it, and a note
+    # of two lines.
+    with open(os.path.join(MAILDATA, "friends.csv"), "w", newline="", encoding="utf-8-sig") as f:
         w = csv.writer(f)
         w.writerow(["Name", "E-mail", "Note"])
-        w.writerow(["Bob Baker", "bob@example.org", 'says "hi", often'])
+        w.writerow(["Bob B\u00e4cker", "bob@example.org", 'says "hi",\nthen often'])
         w.writerow(["Carol, Jr.", "carol@example.net", ""])
 
     store = Store()
@@ -364,7 +366,7 @@ def check_mail(message):
     to = m["To"]
     check("To parses into the two recipients",
           lambda: [a.addr_spec for a in to.addresses] == ["bob@example.org", "carol@example.net"]
-          and to.addresses[1].display_name == "Carol, Jr.")
+          and to.addresses[0].display_name == "Bob B\u00e4cker" and to.addresses[1].display_name == "Carol, Jr.")
     check("the subject arrives as typed", lambda: str(m["Subject"]) == "Holiday pictures")
     check("no Bcc header", lambda: m["Bcc"] is None)
     body = m.get_body(("plain",))
@@ -391,25 +393,32 @@ def check_mail(message):
 
 
 def slow_send_and_close(ctl):
-    # A server that answers the end of the data after 8 s.
+    # Nobody listening first: the user is told and the mail stays; then a
+    # server that answers the end of the data after 8 s takes it.
     ctl.stop()
+    click(60, 200)
+    click(167, 1001)                         # Add IMG_0001 again
+    check("the next addition starts again at 000000",
+          lambda: os.path.isfile(unsent("000000", "IMG_0001.JPG")), 10)
+    click(1001, 168)                         # Address: Bob to To
+    check("the address book opens", lambda: window("^Address Book$"), 10)
+    book = window("^Address Book$")
+    click_in(book, 70, 75)
+    click_in(book, 165, 189)
+    click_in(book, 293, 350)
+    click(679, 224)
+    type_text("Slow one")
+    click(1184, 995)                         # Send, nobody listening
+    time.sleep(4)
+    shot("18a-refused")
+    key("Return")                            # OK on "Cannot connect to server."
+    time.sleep(1)
+    check("the refused mail stays", lambda: os.path.isfile(unsent("000000", "IMG_0001.JPG")))
     slow = Store(delay=8)
     slow_ctl = Controller(slow, hostname="127.0.0.1", port=25)
     slow_ctl.start()
     try:
-        click(60, 200)
-        click(167, 1001)                     # Add IMG_0001 again
-        check("the next addition starts again at 000000",
-              lambda: os.path.isfile(unsent("000000", "IMG_0001.JPG")), 10)
-        click(1001, 168)                     # Address: Bob to To
-        check("the address book opens", lambda: window("^Address Book$"), 10)
-        book = window("^Address Book$")
-        click_in(book, 70, 75)
-        click_in(book, 165, 189)
-        click_in(book, 293, 350)
-        click(679, 224)
-        type_text("Slow one")
-        click(1184, 995)                     # Send
+        click(1184, 995)                     # Send again
         time.sleep(2)
         frame = window("^E-mail$")
         click(1265, 8)                       # the frame's close button while sending

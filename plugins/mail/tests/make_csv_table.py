@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Writes CSV samples with the rows Python's csv module reads from them
-(blank lines, which it reads as no fields, left out). Only samples on which
-RFC 4180 and the mailer's sheet rules agree: fields on one line, a quoted
-field closed before its separator."""
+(blank lines, which it reads as no fields, left out): RFC 4180 records,
+quoted fields with separators, doubled quotes and line breaks inside."""
 import csv
 import io
 import sys
@@ -23,6 +22,12 @@ SAMPLES = [
     b"one,two,three\nfour\nfive,six,seven,eight\n",
     b"Caf\xe9,m\xfcller@example.de\n",
     b",".join(b"c%d" % i for i in range(30)) + b"\n",
+    # Quoted fields over several lines (a notes column), CR LF and LF mixed.
+    b"Name,E-mail,Notes\r\n\"Lee, Ann\",ann@example.org,\"first line\r\nsecond, \"\"quoted\"\"\r\nthird\"\r\nBob,bob@example.org,\"one\nmore\"\n",
+    b"a,\"\nb\",c\n\"\r\n\",x\r\n",
+    b"a;\"x\"\"\ny\";z\n;\"\"\n",
+    b"\"abc\"def,g\n",
+    b"n,\"multi\n\nline\"\n\nlast,row",
 ]
 
 

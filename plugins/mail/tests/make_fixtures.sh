@@ -3,6 +3,7 @@
 #   orient6.jpg  stored 1600x1200 (left half red, right half blue), Exif
 #                orientation 6 and a shooting date
 #   plain.bmp    300x200 bitmap
+#   alpha.tif    64x48 TIFF with alpha, LZW
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -10,6 +11,9 @@ convert -size 1600x1200 xc:blue -fill red -draw 'rectangle 0,0 799,1199' -qualit
 exiftool -q -overwrite_original -Orientation#=6 -DateTimeOriginal='2004:06:01 10:20:30' \
   -Make=Lumetra -Model='Test Camera' "$out/orient6.jpg"
 convert -size 300x200 xc:green "BMP3:$out/plain.bmp"
+# A TIFF with an alpha channel, LZW-compressed: a picture the import
+# plug-ins do not read, so Convert to JPEG must send it as it is and say so.
+convert -size 64x48 gradient:red-blue -depth 8 -alpha set -compress lzw "$out/alpha.tif"
 # For Rotate: an Exif JPEG with orientation 1, an Exif JPEG without an
 # orientation and a patterned BMP, with ImageMagick's quarter turns of the
 # last two as the references.

@@ -2,6 +2,7 @@
 // file and the splitter.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include "mailmsg.h"
 
@@ -111,7 +112,7 @@ TEST(AppendLine, WrapsAndStuffsDots)
 TEST(Builder, DateCarriesTheZone)
 {
     struct Case { int bias; const char* zone; };
-    const Case cases[] = { { -540, "+0900" }, { 0, "-0000" }, { 300, "-0500" }, { -330, "+0530" }, { 240, "-0400" } };
+    const Case cases[] = { { -540, "+0900" }, { 0, "+0000" }, { 300, "-0500" }, { -330, "+0530" }, { 240, "-0400" } };
     for (const Case& c : cases) {
         MailEnvironment env = TestEnv(1252);
         env.biasMinutes = c.bias;
@@ -128,7 +129,9 @@ TEST(Builder, HeadersPerCharset)
         { 950, "\xa4\xa4\xa4\xe5", "Subject: =?BIG5?B?pKSk5Q==?=" },
         { 936, "\xd6\xd0\xce\xc4", "Subject: =?gb2312?B?1tDOxA==?=" },
         { 949, "\xc7\xd1\xb1\xdb", "Subject: =?ks_c_5601_1987?B?x9Gx2w==?=" },
-        { 1252, "caf\xe9", "Subject:=?iso-8859-1?B?Y2Fm6Q==?=" },
+        { 1252, "caf\xe9", "Subject:=?windows-1252?B?Y2Fm6Q==?=" },
+        // Slovak: its own code page, not Latin-1 ("\xe8" is c with caron).
+        { 1250, "\xe8o", "Subject:=?windows-1250?B?6G8=?=" },
     };
     for (const Case& c : cases) {
         CMailMessage m;
@@ -150,7 +153,114 @@ TEST(Builder, HeadersPerCharset)
                 ASSERT_EQ('\r', text[i - 1]) << c.cp;
             }
         EXPECT_NE(std::string::npos, text.find("\r\nline one\r\nline two\r\n..dot\r\nend\r\n.\r\n"));
-        EXPECT_EQ("Message-ID:<202612180905073456.me@example.org>", Header(text, "Message-ID:"));
+        // The build time, then a part of its own on every message.
+        std::string id = Header(text, "Message-ID:");
+        EXPECT_EQ("Message-ID:<202612180905073456.", id.substr(0, 31));
+        EXPECT_EQ(".me@example.org>", id.substr(id.size() - 16));
+    }
+}
+
+TEST(Builder, EveryMessageHasItsOwnIdentityAndBoundary)
+{
+    // The same environment, the same message: neither repeats.
+    std::string path = TempPath("mailtest_id.txt");
+    WriteBytes(path, "x");
+    std::set<std::string> ids, boundaries;
+    for (int i = 0; i < 50; ++i) {
+        CMailMessage m;
+        m.m_attachments.Add(path.c_str());
+        UINT error;
+        ASSERT_TRUE(CMimeBuilder(TestEnv(1252)).BuildMessage(TestAccount(), "", m, error));
+        std::string text = Str(m.m_strText);
+        ids.insert(Header(text, "Message-ID:"));
+        boundaries.insert(Header(text, " boundary="));
+    }
+    EXPECT_EQ(50u, ids.size());
+    EXPECT_EQ(50u, boundaries.size());
+    DeleteFileA(path.c_str());
+    // A boundary never appears in the body it delimits.
+    for (int i = 0; i < 20; ++i) {
+        CString body = MakeBoundary("");
+        EXPECT_EQ(42, body.GetLength());
+        EXPECT_EQ(nullptr, strstr(body, MakeBoundary(body)));
+    }
+}
+
+TEST(Builder, DisplayNamesAreEncodedOrQuoted)
+{
+    struct Case { UINT cp; std::vector<std::string> to; std::string header; };
+    const Case cases[] = {
+        // The ASCII name with quotes beside a non-ASCII one: quoted as a
+        // phrase, the other's text alone in encoded words.
+        { 1252, { "Ann \"Nan\" O'Neil <ann@example.org>", "Zo\xeb <zoe@example.org>" },
+          "To: \"Ann \\\"Nan\\\" O'Neil\" <ann@example.org>,\r\n =?windows-1252?B?Wm/r?= <zoe@example.org>" },
+        { 1252, { "Smith, Ann<ann@example.org>", "plain@example.org", "Bob <bob@example.org>" },
+          "To: \"Smith, Ann\" <ann@example.org>,\r\n plain@example.org,\r\n Bob <bob@example.org>" },
+        // A name the user quoted is not quoted twice, nor its quotes encoded.
+        { 1250, { "\"\xc8" "ern\xfd, Jan\" <jan@example.sk>" }, "To: =?windows-1250?B?yGVybv0sIEphbg==?= <jan@example.sk>" },
+        { 950, { "\xa4\xa4 <a@example.tw>" }, "To: =?BIG5?B?pKQ=?= <a@example.tw>" },
+    };
+    for (const Case& c : cases) {
+        CMailMessage m;
+        for (const std::string& t : c.to) m.m_to.Add(t.c_str());
+        UINT error;
+        ASSERT_TRUE(CMimeBuilder(TestEnv(c.cp)).BuildMessage(TestAccount(), "", m, error));
+        EXPECT_EQ(c.header, Header(Str(m.m_strText), "To:")) << c.to[0];
+    }
+}
+
+TEST(Builder, NonAsciiFileNamesAsParameters)
+{
+    // Windows-1250 "\xe8" (c with caron) and Shift-JIS kanji: the RFC 2231
+    // form with the bytes' charset, then encoded words for old readers.
+    struct Case { UINT cp; std::string name; std::string extended; std::string words; };
+    const Case cases[] = {
+        { 1250, "\xe8" "aj.txt", " name*=windows-1250''%E8aj.txt;", " name=\"=?windows-1250?B?6GFqLnR4dA==?=\"" },
+        { 932, "\x93\xfa.txt", " name*=shift_jis''%93%FA.txt;", " name=\"=?ISO-2022-JP?B?GyRCRnwbKEoudHh0?=\"" },
+        { 1252, "a b.txt", "", " name=\"a b.txt\"" },
+    };
+    for (const Case& c : cases) {
+        std::string path = TempPath(c.name.c_str());
+        WriteBytes(path, "x");
+        CMailMessage m;
+        m.m_attachments.Add(path.c_str());
+        UINT error;
+        ASSERT_TRUE(CMimeBuilder(TestEnv(c.cp)).BuildMessage(TestAccount(), "", m, error));
+        std::string text = Str(m.m_strText);
+        EXPECT_NE(std::string::npos, text.find("Content-Type: text/plain;\r\n" + (c.extended.empty() ? "" : c.extended + "\r\n") +
+                                                c.words + "\r\n")) << text;
+        EXPECT_NE(std::string::npos, text.find(" file" + c.words.substr(1) + "\r\n")) << text;
+        DeleteFileA(path.c_str());
+    }
+}
+
+TEST(Addresses, OneMailboxEach)
+{
+    struct Case { const char* entry; BOOL ok; const char* bare; };
+    const Case cases[] = {
+        { "ann@example.org", TRUE, "ann@example.org" },
+        { "Ann Lee <ann@example.org>", TRUE, "ann@example.org" },
+        { "Ann<ann@example.org>", TRUE, "ann@example.org" },
+        { " <o'brien+tag@example.org> ", TRUE, "o'brien+tag@example.org" },
+        { "\"Lee, Ann\" <ann@example.org>", TRUE, "ann@example.org" },
+        // A line break typed into the entry: the envelope would take the
+        // address after it.
+        { "ann@example.org\r\nevil@example.net", FALSE, "" },
+        { "Ann <ann@example.org>\r\nRCPT TO:<evil@example.net>", FALSE, "" },
+        { "Ann\t<ann@example.org>", FALSE, "" },
+        { "no address", FALSE, "" },
+        { "ann@", FALSE, "" },
+        { "a..b@example.org", FALSE, "" },
+        { ".a@example.org", FALSE, "" },
+        { "ann lee@example.org", FALSE, "" },
+        { "a@b@example.org", FALSE, "" },
+        { "Ann <ann@example.org> x", FALSE, "" },
+        { "<a@x> <b@y>", FALSE, "" },
+    };
+    for (const Case& c : cases) {
+        CString bare;
+        EXPECT_EQ(c.ok, CheckMailboxEntry(c.entry, bare)) << c.entry;
+        if (c.ok) EXPECT_STREQ(c.bare, bare) << c.entry;
     }
 }
 

@@ -294,6 +294,45 @@ TEST(MailModel, BadCsvFilesNeitherCrashNorHang)
     EXPECT_STREQ("x\"y", rows.back()[2]);
 }
 
+TEST(MailModel, CsvInUtf8IsConverted)
+{
+    struct Case { std::string in; UINT cp; int converted; std::string out; std::vector<unsigned int> missing; };
+    const Case cases[] = {
+        // A byte-order mark, or valid UTF-8 with more than ASCII: converted.
+        { "\xef\xbb\xbfName,Mail\r\nM\xc3\xbcller,m@x\r\n", 1252, 1, "Name,Mail\r\nM\xfcller,m@x\r\n", {} },
+        { "M\xc3\xbcller,m@x\n", 1252, 1, "M\xfcller,m@x\n", {} },
+        { "\xc4\x8c" "ern\xc3\xbd,c@x\n", 1250, 1, "\xc8" "ern\xfd,c@x\n", {} },
+        { "\xe5\xb1\xb1\xe7\x94\xb0,y@x\n", 932, 1, "\x8e\x52\x93\x63,y@x\n", {} },
+        // A character the code page lacks is named, not replaced quietly.
+        { "\xc4\x8c" "ern\xc3\xbd \xe2\x82\xac,c@x\n", 1252, 1, "?ern\xfd \x80,c@x\n", { 0x10C } },
+        { "\xf0\x9f\x98\x80,\xf0\x9f\x98\x80\n", 1252, 1, "?,?\n", { 0x1F600 } },
+        // ANSI text (not valid UTF-8) and plain ASCII stay as they are.
+        { "M\xfcller,m@x\n", 1252, 0, "M\xfcller,m@x\n", {} },
+        { "Name,Mail\n", 1252, 0, "Name,Mail\n", {} },
+        { "\xef\xbb\xbfName,Mail\n", 1252, 1, "Name,Mail\n", {} },
+        { "\xc3\x28,x\n", 1252, 0, "\xc3\x28,x\n", {} },
+        { "\xed\xa0\x80,x\n", 1252, 0, "\xed\xa0\x80,x\n", {} },
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        std::vector<unsigned int> missing;
+        EXPECT_EQ(c.converted, CsvTextToAnsi(text, c.cp, missing)) << c.in;
+        EXPECT_EQ(c.out, text) << c.in;
+        EXPECT_EQ(c.missing, missing) << c.in;
+    }
+    // The notes column of several lines stays one field; the address column
+    // is found where it is.
+    std::string file = "\xef\xbb\xbfName,Notes,E-mail\r\n\"J\xc3\xbcrgen\",\"line one\r\nline two\nthree\",j@x\r\n";
+    std::vector<unsigned int> missing;
+    CsvTextToAnsi(file, 1252, missing);
+    CsvRows rows;
+    EXPECT_EQ(3, ParseCsv(file.data(), file.size(), rows));
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_STREQ("J\xfcrgen", rows[1][0]);
+    EXPECT_STREQ("line one\r\nline two\nthree", rows[1][1]);
+    EXPECT_EQ(2, FindAddressColumn(rows, 3));
+}
+
 TEST(MailModel, ColumnLabels)
 {
     struct Case { int k; const char* label; } cases[] = {

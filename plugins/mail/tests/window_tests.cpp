@@ -424,6 +424,53 @@ TEST_F(MailWindows, SendTakesTheEditsAndChecksInOrder)
     EXPECT_EQ(0u, m_frame->GetBusy());
 }
 
+// A send that fails at the server's end says why, and the mail stays:
+// nobody listening on the port, then a recipient whose address was edited
+// with a line break (refused before anything is sent, naming it).
+TEST_F(MailWindows, SendFailuresAreToldAndTheMailKept)
+{
+    ASSERT_TRUE(AfxSocketInit());   // as the plug-in object does
+    DialogDriver driver;
+    ASSERT_TRUE(Open());
+    CMailComposePane* compose = m_frame->GetComposePane();
+    CMailOptionsPane* options = m_frame->GetOptionsPane();
+    CMailDocument* doc = m_frame->GetDocument();
+    ASSERT_TRUE(compose && options);
+    options->m_wndDialup.SetCheck(0);
+    CMailAccount* account = new CMailAccount;
+    account->m_strServer = "127.0.0.1";
+    account->m_strAddress = "me@example.org";
+    doc->m_accounts.Add(account);
+    doc->m_nSelected = 0;
+    // A port nobody listens on.
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, (sockaddr*)&a, sizeof a);
+    int len = sizeof a;
+    getsockname(probe, (sockaddr*)&a, &len);
+    closesocket(probe);
+    doc->m_nPortOverride = ntohs(a.sin_port);
+    doc->m_recipients.Add(new CAddressEntry("Ann", "ann@example.org"));
+    compose->FillToList();
+    doc->m_to.Add(RecipientText(*(CAddressEntry*)doc->m_recipients[0]));
+    compose->m_wndSubject.SetWindowText("Kept");
+    options->OnSend();
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 1 && m_frame->GetBusy() == 0; }));
+    EXPECT_NE(std::string::npos, driver.texts[0].find(MailGloss(10039))) << driver.texts[0];
+    EXPECT_STREQ("Kept", doc->m_strSubject);
+    EXPECT_EQ(1, (int)doc->m_recipients.GetSize());
+    doc->m_recipients.Add(new CAddressEntry("Eve", "eve@example.org\r\nevil@example.net"));
+    compose->FillToList();
+    doc->m_to.Add(RecipientText(*(CAddressEntry*)doc->m_recipients[1]));
+    options->OnSend();
+    ASSERT_TRUE(PumpUntil([&] { return driver.texts.size() == 2 && m_frame->GetBusy() == 0; }));
+    EXPECT_NE(std::string::npos, driver.texts[1].find(MailGloss(10069))) << driver.texts[1];
+    EXPECT_NE(std::string::npos, driver.texts[1].find("evil@example.net")) << driver.texts[1];
+    EXPECT_EQ(2, (int)doc->m_recipients.GetSize());
+}
+
 TEST_F(MailWindows, OptionsReadClampedAndSaved)
 {
     CString key = MailRegistryKey();

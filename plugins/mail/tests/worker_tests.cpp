@@ -176,7 +176,10 @@ TEST_F(Worker, SplitsAndSendsInOrder)
     EXPECT_EQ(expected, frame.Take());
 }
 
-TEST_F(Worker, CancelDuringDataStopsTheRest)
+// The server holds the message after its end of data and does not answer:
+// Cancel ends the wait, the user is told it may have arrived (not that it
+// was not sent), and the rest is not sent.
+TEST_F(Worker, CancelAfterTheEndOfDataStopsTheRest)
 {
     FakeSmtpServer server(true);
     Collector frame;
@@ -196,9 +199,10 @@ TEST_F(Worker, CancelDuringDataStopsTheRest)
     EXPECT_EQ(1, server.connections.load()) << "the second message is not sent";
     EXPECT_EQ(0, server.delivered.load());
     const std::vector<std::vector<UINT_PTR>> expected = {
-        { WM_MAIL_SENDDONE, 0, 0 }, { WM_MAIL_BUSY, WM_MAIL_BUSYOFF, MAIL_BUSY_SENDING },
+        { WM_MAIL_SENDDONE, 10242, 0 }, { WM_MAIL_BUSY, WM_MAIL_BUSYOFF, MAIL_BUSY_SENDING },
     };
     EXPECT_EQ(expected, frame.Take());
+    EXPECT_NE(-1, doc.m_strSendError.Find("may have been delivered"));
 }
 
 TEST_F(Worker, DocumentEndsItsThread)

@@ -101,10 +101,13 @@ int main(int argc, char** argv)
     if (prepare) {
         CStringArray prepared;
         UINT prepError = 0;
-        if (!PrepareAttachmentFiles(attachments, present, options, nullptr, nullptr, prepared, prepError)) {
+        CStringArray unconverted;
+        if (!PrepareAttachmentFiles(attachments, present, options, nullptr, nullptr, prepared, prepError,
+                                    &unconverted)) {
             printf("error %u\n", prepError);
             return 1;
         }
+        for (INT_PTR i = 0; i < unconverted.GetSize(); ++i) printf("unconverted %s\n", (LPCSTR)unconverted[i]);
         attachments.RemoveAll();
         attachments.Append(prepared);
         QueryPerformanceCounter(&t1);
@@ -150,6 +153,7 @@ int main(int argc, char** argv)
         if (count > 1) numbered.Format("%s(%d/%d)", (LPCSTR)subject, k + 1, count);
         CMailMessage message;
         message.Assign(to, cc, bcc, numbered, k == 0 ? (LPCSTR)body : "", part);
+        StampMailClock(env);
         if (!CMimeBuilder(env).BuildMessage(account, replyTo, message, error)) {
             printf("error %u\n", error);
             rc = 1;
@@ -160,13 +164,15 @@ int main(int argc, char** argv)
         socket.Setup(&message, account.m_strServer, account.m_nPort, account.m_strAddress, account.m_strName);
         socket.SetCancelFlag(&cancel);
         if (dataTimeout) socket.m_nDataReplyTimeout = dataTimeout;
-        if (replyTimeout) socket.m_nReplyTimeout = replyTimeout;
+        if (replyTimeout)
+            socket.m_nReplyTimeout = socket.m_nDataStartTimeout = socket.m_nBlockTimeout =
+                socket.m_nConnectTimeout = replyTimeout;
         SmtpResult r;
         if (!socket.Create()) r.error = 10063;
         else r = socket.SendMail(message.m_strText, message.m_strText.GetLength(), env.hostName, nullptr);
         socket.Close();
         if (!r.sent) {
-            printf("error %u %s\n", r.error, (LPCSTR)r.text);
+            printf("error %u%s %s\n", r.error, r.maybeSent ? " maybe" : "", (LPCSTR)r.text);
             rc = 1;
             break;
         }

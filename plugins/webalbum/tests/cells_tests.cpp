@@ -209,6 +209,32 @@ TEST_F(Cells, RawPicturesArePublishedUpright)
     EXPECT_TRUE(cleaner.DeleteAlbumFolder(folder));
 }
 
+// The eight orientations, mirrored ones too, through the whole road: the
+// cells' thumbnails and the album's pictures and thumbnails upright
+// (check_album.py compares them with ImageMagick's -auto-orient).
+TEST_F(Cells, AnAlbumOfEveryOrientation)
+{
+    for (int o = 1; o <= 8; ++o) {
+        ASSERT_EQ(Add("orient" + std::to_string(o) + ".jpg", o - 1), o - 1) << o;
+        const WEBALBUM_CELL* cell = m_model.GetCell(o - 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->nOrientation, o);
+        // Stored 1200 x 900: upright 900 x 1200 for 5 to 8.
+        EXPECT_EQ(ThumbOf(cell).cx, o >= 5 ? 90 : 160) << o;
+        EXPECT_EQ(ThumbOf(cell).cy, 120) << o;
+    }
+    CreateDirectoryA("albums", NULL);
+    const char* folder = "albums\\orientations";
+    CWebAlbumWriter cleaner(nullptr, nullptr);
+    cleaner.DeleteAlbumFolder(folder);
+    ASSERT_TRUE(m_model.WriteAlbum(folder, nullptr, 0));
+    for (int o = 1; o <= 8; ++o) {
+        SIZE page = SizeOf(("albums\\orientations\\image\\image" + std::to_string(o) + ".jpg").c_str());
+        EXPECT_EQ(page.cx, o >= 5 ? 600 : 800) << o;
+        EXPECT_EQ(page.cy, o >= 5 ? 800 : 600) << o;
+    }
+}
+
 // While a picture is in the album no other program may change or delete
 // its file; once its cell is emptied it may.
 TEST_F(Cells, TheSourceIsHeldWhileInTheAlbum)

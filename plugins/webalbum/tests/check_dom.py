@@ -39,6 +39,11 @@ def main(chromium, test_dir):
                     problems.append('%s: event attribute %s on <%s>' % (page, name, element.tag))
         if text not in ''.join(dom.itertext()):
             problems.append('%s: the crafted text %r is not shown as text' % (page, text))
+    return report(problems)
+
+
+def report(problems):
+    """Prints the problems and their count; the exit status."""
     for p in problems:
         print(p)
     print('%d problems' % len(problems))

@@ -20,7 +20,8 @@ def parse_errors(path):
     with open(path, 'rb') as f:
         data = f.read()
     parser = html5lib.HTMLParser(strict=False, namespaceHTMLElements=False)
-    tree = parser.parse(data, transport_encoding='iso-8859-1')
+    # The page's own META names its character set.
+    tree = parser.parse(data)
     errors = [e for e in parser.errors if 'doctype' not in e[1]]
     return tree, errors
 

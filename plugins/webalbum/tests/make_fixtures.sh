@@ -1,5 +1,5 @@
 #!/bin/bash
-# The writer test's pictures: camera-like JPEGs in the four orientations,
+# The writer test's pictures: camera-like JPEGs in the eight orientations,
 # an upright 640 x 480 JPEG that is copied unchanged, a 1600 x 1200 picture
 # turned by its Exif orientation, a 10000 x 10 strip, and a bitmap whose
 # header claims more than it holds.
@@ -13,7 +13,7 @@ scene() {  # width height file: a picture whose halves and corners differ
     -fill '#20a040' -draw "circle $(($1 * 2 / 3)),$(($2 * 2 / 3)) $(($1 * 2 / 3)),$(($2 * 5 / 6))" \
     -quality 92 "$3"
 }
-for o in 1 3 6 8; do
+for o in 1 2 3 4 5 6 7 8; do
   scene 1200 900 "orient$o.jpg"
   exiftool -q -overwrite_original -n -Orientation=$o "orient$o.jpg"
 done

@@ -138,8 +138,9 @@ TEST(Pages, StyledTextSizesAndColours)
     struct Charset {
         UINT codePage;
         const char* name;
-    } charsets[] = {{1252, "iso-8859-1"}, {932, "SHIFT_JIS"}, {936, "gb2312"}, {949, "ks_c_5601_1987"},
-                    {950, "big5"},       {1250, "iso-8859-1"}};
+    } charsets[] = {{1252, "windows-1252"}, {932, "SHIFT_JIS"},    {936, "gb2312"},
+                    {949, "ks_c_5601_1987"}, {950, "big5"},       {1250, "windows-1250"},
+                    {1251, "windows-1251"}, {1257, "windows-1257"}, {65001, "utf-8"}};
     for (const Charset& c : charsets)
         EXPECT_STREQ(CWebAlbumWriter::GetCharsetName(c.codePage), c.name) << c.codePage;
 }

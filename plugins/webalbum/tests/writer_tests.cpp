@@ -151,22 +151,27 @@ TEST_F(Writer, PublishesEveryPictureUpright)
                  {"orient8.jpg", 8},
                  {"upright640.jpg", 1},
                  {"big6.jpg", 6},
-                 {"strip.jpg", 1}},
-                8);
+                 {"strip.jpg", 1},
+                 {"orient2.jpg", 2},
+                 {"orient4.jpg", 4},
+                 {"orient5.jpg", 5},
+                 {"orient7.jpg", 7}},
+                12);
     cells.cells[0].lpszComment = &comment[0];
     CancelAt never = {1000, 0};
     ASSERT_TRUE(Write(cells, folder, CancelAtStep, reinterpret_cast<LONG_PTR>(&never))) << GetLastError();
-    EXPECT_EQ(never.calls, 1 + 2 + 7 * 3 + 20);  // the first call, then one after every action
+    EXPECT_EQ(never.calls, 1 + 2 + 11 * 3 + 21);  // the first call, then one after every action
     for (const char* file : {"index.html", "index2.html", "image1.html", "image7.html", "parts\\home0.jpg",
                              "parts\\browse3.jpg", "parts\\prev2.jpg", "parts\\next1.jpg"})
         EXPECT_TRUE(Exists(folder + "\\" + file)) << file;
-    EXPECT_FALSE(Exists(folder + "\\image8.html"));
+    EXPECT_FALSE(Exists(folder + "\\image12.html"));
     EXPECT_FALSE(Exists(folder + "\\parts\\background.jpg"));
     EXPECT_EQ(ReadFile(folder + "\\image\\image5.jpg"), ReadFile(FIX + "upright640.jpg"));
     struct Expect {
         int n;
         LONG w, h;
-    } sizes[] = {{1, 800, 600}, {2, 800, 600}, {3, 600, 800}, {4, 600, 800}, {5, 640, 480}, {6, 600, 800}, {7, 800, 1}};
+    } sizes[] = {{1, 800, 600}, {2, 800, 600}, {3, 600, 800},  {4, 600, 800},  {5, 640, 480}, {6, 600, 800},
+                 {7, 800, 1},   {8, 800, 600}, {9, 800, 600}, {10, 600, 800}, {11, 600, 800}};
     for (const Expect& e : sizes) {
         SIZE size = SizeOf(folder + "\\image\\image" + std::to_string(e.n) + ".jpg");
         EXPECT_EQ(size.cx, e.w) << e.n;
@@ -177,6 +182,24 @@ TEST_F(Writer, PublishesEveryPictureUpright)
     }
     std::string page = ReadFile(folder + "\\image6.html");
     EXPECT_NE(page.find("SRC=\"image/image6.jpg\" ALT=\"image6\" WIDTH=600 HEIGHT=800"), std::string::npos);
+}
+
+// An album written on a Slovak system (code page 1250): check_slovak.py
+// reads its pages with html5lib and in Chromium by the charset they name.
+TEST_F(Writer, SlovakAlbum)
+{
+    if (GetACP() != 1250)
+        GTEST_SKIP() << "runs in the Slovak locale";
+    std::string folder = ALBUMS + "slovak";
+    RemoveTree(folder);
+    // "Letn\xe9 fotky: \u010dere\u0161ne, \u017eeriav, \u013eal\u00eda" in code page 1250.
+    m_title = "Letn\xe9 fotky: \xe8" "ere\x9ane, \x9e" "eriav, \xbe" "al\xed" "a";
+    m_settings.lpszTitle = &m_title[0];
+    std::string comment = "\xc8" "ierne more \x9a" "kola \x9d" "ah\xfa\xf2";
+    Cells cells({{"orient1.jpg", 1}}, 4);
+    cells.cells[0].lpszComment = &comment[0];
+    ASSERT_TRUE(Write(cells, folder)) << GetLastError();
+    EXPECT_NE(ReadFile(folder + "\\index.html").find("charset=windows-1250"), std::string::npos);
 }
 
 // A target that exists is left as it was; a cancel and a failure at any
