@@ -4,46 +4,23 @@
 #include <plgfnc.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
+#include "../common/fnpmodule.h"
+#include "../common/fnpplugin.h"
 
 namespace {
 
-HINSTANCE s_instance;
-
-class CArchiveFncPlugin : public CPFncBase {
+class CArchiveFncPlugin : public CFnpPluginObject {
 public:
-    CArchiveFncPlugin() : m_info(), m_pRecord(nullptr), m_nCommands(0) {}
-    ~CArchiveFncPlugin() override { delete m_pRecord; }
-
     bool Init(const PLG_CLIENTINFO*, const PLGFNC_CLIENTMGRPTR*, const PLGFNC_CLIENTFUNCPTR*) override
     {
-        InitPluginInfo();
+        InitPluginInfo(BackupInstance(), "");
         BuildCommandInfoList();
         return true;
     }
     bool Exit() override
     {
-        delete m_pRecord;
-        m_pRecord = nullptr;
-        m_nCommands = 0;
+        FreeCommands();
         m_strLabel.Empty();
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
-    bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
-    {
-        if (!count || !list)
-            return false;
-        if (!m_pRecord)
-            BuildCommandInfoList();
-        *count = m_nCommands;
-        *list = m_pRecord;
         return true;
     }
     bool ExecuteCommand(HWND host, int, int, const char**, DWORD) override
@@ -57,57 +34,20 @@ public:
         return true;
     }
 
-    void InitPluginInfo()
-    {
-        m_info = PLG_PLGINFO();
-        m_info.dwValue[0] = m_info.dwValue[1] = m_info.dwValue[2] = 1;
-        KemGetString(20379, m_company, sizeof m_company);
-        m_info.lpszMaker = m_company;
-        m_info.lpszDescription = "";
-        m_info.hInstance = BackupInstance();
-    }
-    void BuildCommandInfoList()
+private:
+    CString m_strLabel;
+
+    void BuildCommandInfoList() override
     {
         KemGetString(20037, m_strLabel);
-        delete m_pRecord;
-        m_pRecord = new PLGFNC_COMMANDINFO();
-        *m_pRecord = {0, 1200, PLGFNC_GROUP_NONE, m_strLabel, m_strLabel, nullptr, nullptr, 0, 0, 0};
-        m_nCommands = 1;
+        const PLGFNC_COMMANDINFO command = {0, 1200, PLGFNC_GROUP_NONE, m_strLabel, m_strLabel,
+                                            nullptr, nullptr, 0, 0, 0};
+        SetCommands(&command, 1);
     }
-
-private:
-    PLG_PLGINFO m_info;
-    char m_company[256] = "";
-    CString m_strLabel;
-    PLGFNC_COMMANDINFO* m_pRecord;
-    int m_nCommands;
 };
 
 CArchiveFncPlugin s_plugin;
 
 } // namespace
 
-HINSTANCE BackupInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&BackupInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH)
-        s_instance = instance;
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_MODULE(s_plugin, BackupInstance)

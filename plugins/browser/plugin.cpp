@@ -5,14 +5,14 @@
 #include "find.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
+#include "../common/fnpmodule.h"
+#include "../common/fnpplugin.h"
 
 namespace {
 
-HINSTANCE s_instance;
-
-class CNavigatorFncPlugin : public CPFncBase {
+class CNavigatorFncPlugin : public CFnpPluginObject {
 public:
-    CNavigatorFncPlugin() : m_info(), m_records(), m_pMgr(nullptr)
+    CNavigatorFncPlugin() : m_records(), m_pMgr(nullptr)
     {
         for (int i = 0; i < 3; ++i)
             m_pRecords[i] = &m_records[i];
@@ -24,8 +24,9 @@ public:
         static const UINT labels[3] = {30100, 20212, 20182};
         for (int i = 0; i < 3; ++i)
             KemGetString(labels[i], m_labels[i]);
-        m_info = PLG_PLGINFO();
-        m_info.hInstance = BrowserInstance();
+        PLG_PLGINFO info = PLG_PLGINFO();
+        info.hInstance = BrowserInstance();
+        SetPluginInfo(info);
         static const int ids[3] = {1900, 380, 360};
         static const int groups[3] = {PLGFNC_GROUP_NONE, PLGFNC_GROUP_FILE, PLGFNC_GROUP_FILE};
         static const char* lists[3] = {nullptr, "KEMUIB_TOOLMENU", "KEMUIB_TOOLMENU"};
@@ -35,13 +36,7 @@ public:
             m_records[i] = {i, ids[i], groups[i], m_labels[i], m_labels[i], nullptr, lists[i], cells[i], images[i], 0};
         return true;
     }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
+    // The three records are the object's own from the start.
     bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
     {
         if (!count || !list)
@@ -86,27 +81,17 @@ public:
     }
 
 private:
-    PLG_PLGINFO m_info;
     PLGFNC_COMMANDINFO* m_pRecords[3];
     PLGFNC_COMMANDINFO m_records[3];
     CString m_labels[3];
     CFunctionPlgMgr* m_pMgr;
+
+    void BuildCommandInfoList() override {}
 };
 
 CNavigatorFncPlugin s_plugin;
 
 }  // namespace
-
-HINSTANCE BrowserInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&BrowserInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
 
 CString BrowserText(UINT id)
 {
@@ -115,16 +100,4 @@ CString BrowserText(UINT id)
     return text;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH)
-        s_instance = instance;
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_MODULE(s_plugin, BrowserInstance)

@@ -1,4 +1,5 @@
 #include "fnpimage.h"
+#include "fnpmodule.h"
 
 #include <plghub1.h>
 #include <stdlib.h>
@@ -8,10 +9,7 @@ namespace {
 
 HMODULE OwnModule()
 {
-    HMODULE module = NULL;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&OwnModule, &module);
-    return module;
+    return FnpModuleOf((LPCSTR)&OwnModule);
 }
 
 // A library mapped as data for the length of a call: its resources can be

@@ -675,7 +675,7 @@ BOOL CImportAddressDlg::LoadSheet()
     std::string text;
     if (ok) {
         text.resize((size_t)size.QuadPart);
-        ok = size.QuadPart == 0 || ReadAll(file, &text[0], (DWORD)size.QuadPart);
+        ok = size.QuadPart == 0 || MailReadAll(file, &text[0], (DWORD)size.QuadPart);
     }
     CloseHandle(file);
     if (!ok) {

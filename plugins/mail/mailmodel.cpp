@@ -81,7 +81,7 @@ BOOL LoadAddressFile(const char* path, CPtrArray& entries)
     GetFileSizeEx(file, &total);
     LONGLONG left = total.QuadPart;
     LONG count = 0;
-    BOOL ok = left >= 4 && ReadAll(file, &count, 4);
+    BOOL ok = left >= 4 && MailReadAll(file, &count, 4);
     left -= 4;
     // Each entry takes at least its two lengths.
     if (ok && (count < 0 || (LONGLONG)count * 8 > left)) ok = FALSE;
@@ -99,7 +99,7 @@ BOOL WriteEntries(HANDLE file, void* user)
 {
     const CPtrArray& entries = *(const CPtrArray*)user;
     LONG count = (LONG)entries.GetSize();
-    if (!WriteAll(file, &count, 4)) return FALSE;
+    if (!MailWriteAll(file, &count, 4)) return FALSE;
     for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
         const CAddressEntry* e = (const CAddressEntry*)entries[i];
         if (!WriteCountedText(file, e->m_strName) || !WriteCountedText(file, e->m_strAddress)) return FALSE;

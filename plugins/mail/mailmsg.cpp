@@ -115,7 +115,7 @@ MailEnvironment GetMailEnvironment()
 
 // ---- Account file ----------------------------------------------------------
 
-BOOL ReadAll(HANDLE file, void* buffer, DWORD size)
+BOOL MailReadAll(HANDLE file, void* buffer, DWORD size)
 {
     BYTE* p = (BYTE*)buffer;
     while (size) {
@@ -127,7 +127,7 @@ BOOL ReadAll(HANDLE file, void* buffer, DWORD size)
     return TRUE;
 }
 
-BOOL WriteAll(HANDLE file, const void* buffer, DWORD size)
+BOOL MailWriteAll(HANDLE file, const void* buffer, DWORD size)
 {
     const BYTE* p = (const BYTE*)buffer;
     while (size) {
@@ -143,12 +143,12 @@ BOOL ReadCountedText(HANDLE file, LONGLONG& left, CString& text)
 {
     text.Empty();
     LONG len = 0;
-    if (left < 4 || !ReadAll(file, &len, 4)) return FALSE;
+    if (left < 4 || !MailReadAll(file, &len, 4)) return FALSE;
     left -= 4;
     if (len < 0 || len > left) return FALSE;
     if (len > 0) {
         char* buf = text.GetBuffer(len);
-        BOOL read = ReadAll(file, buf, (DWORD)len);
+        BOOL read = MailReadAll(file, buf, (DWORD)len);
         text.ReleaseBuffer(read ? len : 0);
         if (!read) return FALSE;
         left -= len;
@@ -159,7 +159,7 @@ BOOL ReadCountedText(HANDLE file, LONGLONG& left, CString& text)
 BOOL WriteCountedText(HANDLE file, const CString& text)
 {
     LONG len = text.GetLength();
-    return WriteAll(file, &len, 4) && WriteAll(file, (LPCSTR)text, (DWORD)len);
+    return MailWriteAll(file, &len, 4) && MailWriteAll(file, (LPCSTR)text, (DWORD)len);
 }
 
 BOOL WriteFileReplacing(const char* path, BOOL (*write)(HANDLE file, void* user), void* user)
@@ -199,7 +199,7 @@ BOOL LoadAccountFile(const char* path, CPtrArray& accounts, int maxRecords, CByt
     if (left > 0 && left < 4) whole = FALSE;
     if (whole && left > 0 && rest && left <= 16 * 1024 * 1024) {
         rest->SetSize((INT_PTR)left);
-        if (!ReadAll(file, rest->GetData(), (DWORD)left)) rest->RemoveAll();
+        if (!MailReadAll(file, rest->GetData(), (DWORD)left)) rest->RemoveAll();
     }
     CloseHandle(file);
     return whole;
@@ -220,7 +220,7 @@ BOOL WriteAccounts(HANDLE file, void* user)
             !WriteCountedText(file, a->m_strServer))
             return FALSE;
     }
-    if (w->rest && w->rest->GetSize()) return WriteAll(file, w->rest->GetData(), (DWORD)w->rest->GetSize());
+    if (w->rest && w->rest->GetSize()) return MailWriteAll(file, w->rest->GetData(), (DWORD)w->rest->GetSize());
     return TRUE;
 }
 } // namespace
@@ -543,7 +543,7 @@ BOOL CMimeBuilder::AppendAttachment(CMailMessage& message, const char* path, con
     int length = (int)size.QuadPart;
     BYTE* data = (BYTE*)malloc(length ? length : 1);
     if (!data) { CloseHandle(file); error = 10033; return FALSE; }
-    BOOL read = length == 0 || ReadAll(file, data, (DWORD)length);
+    BOOL read = length == 0 || MailReadAll(file, data, (DWORD)length);
     CloseHandle(file);
     if (!read) { free(data); error = 10105; return FALSE; }
 

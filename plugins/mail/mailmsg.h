@@ -65,8 +65,8 @@ enum { MAIL_MAX_ACCOUNTS = 1000 };
 // File pieces the mail files share. A counted text is a 32-bit
 // little-endian length and that many bytes; reading one checks the length
 // against `left`, the bytes the file still holds, and lowers it.
-BOOL ReadAll(HANDLE file, void* buffer, DWORD size);
-BOOL WriteAll(HANDLE file, const void* buffer, DWORD size);
+BOOL MailReadAll(HANDLE file, void* buffer, DWORD size);
+BOOL MailWriteAll(HANDLE file, const void* buffer, DWORD size);
 BOOL ReadCountedText(HANDLE file, LONGLONG& left, CString& text);
 BOOL WriteCountedText(HANDLE file, const CString& text);
 // Writes "<path>.tmp" through `write`, then renames it over `path`; the

@@ -17,6 +17,7 @@
 #include <toolmenu.h>
 #include <imm.h>
 #include <shellapi.h>
+#include "../common/fnpmodule.h"
 
 namespace {
 
@@ -46,18 +47,8 @@ BOOL PrepareProgress(int percent, void* user)
 
 // ---- helpers of the windows ---------------------------------------------------
 
-HINSTANCE MailInstance()
-{
-    // The module these windows are built into (the plug-in, or a test).
-    static HINSTANCE instance;
-    if (!instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&MailInstance, &self);
-        instance = self;
-    }
-    return instance;
-}
+// The module these windows are built into (the plug-in, or a test).
+FNP_IMPLEMENT_INSTANCE(MailInstance)
 
 LPCDLGTEMPLATE MailDialogForm()
 {

@@ -7,14 +7,13 @@
 #include <kemdefs.h>
 #include <kemuifrw/global.h>
 #include <classlib/socket.h>
+#include "../common/fnpmodule.h"
+#include "../common/fnpplugin.h"
 
 namespace {
 
-class CMailerFncPlugin : public CPFncBase {
+class CMailerFncPlugin : public CFnpPluginObject {
 public:
-    CMailerFncPlugin() : m_info(), m_pRecord(nullptr), m_nCommands(0) {}
-    ~CMailerFncPlugin() override { delete m_pRecord; }
-
     bool Init(const PLG_CLIENTINFO*, const PLGFNC_CLIENTMGRPTR*, const PLGFNC_CLIENTFUNCPTR*) override
     {
         if (!AfxSocketInit()) {
@@ -22,30 +21,13 @@ public:
             KemMessageBox(nullptr, MailGloss(10063), nullptr, MB_ICONHAND);
             return false;
         }
-        InitPluginInfo();
+        InitPluginInfo(MailInstance(), "Function Plug-in");
         BuildCommandInfoList();
         return true;
     }
     bool Exit() override
     {
-        delete m_pRecord;
-        m_pRecord = nullptr;
-        m_nCommands = 0;
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info) return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
-    bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
-    {
-        if (!count || !list) return false;
-        if (!m_pRecord) BuildCommandInfoList();
-        *count = m_nCommands;
-        *list = m_pRecord;
+        FreeCommands();
         return true;
     }
     bool ExecuteCommand(HWND host, int, int argc, const char** argv, DWORD) override
@@ -58,40 +40,22 @@ public:
         return true;
     }
 
-    void InitPluginInfo()
-    {
-        m_info = PLG_PLGINFO();
-        m_info.dwValue[0] = m_info.dwValue[1] = m_info.dwValue[2] = 1;
-        KemGetString(20379, m_company, sizeof m_company);
-        m_info.lpszMaker = m_company;
-        m_info.lpszDescription = "Function Plug-in";
-        m_info.hInstance = MailInstance();
-    }
-    void BuildCommandInfoList()
+private:
+    char m_label[256];
+
+    void BuildCommandInfoList() override
     {
         memset(m_label, 0, sizeof m_label);
         CString name = MailGloss(20180);
         lstrcpynA(m_label, name, sizeof m_label);
-        delete m_pRecord;
-        m_pRecord = new PLGFNC_COMMANDINFO();
-        *m_pRecord = {0, 1500, PLGFNC_GROUP_CREATE, m_label, m_label, nullptr, "KEMUIB_TOOLMENU", 0, 12, 0};
-        m_nCommands = 1;
+        const PLGFNC_COMMANDINFO command = {0, 1500, PLGFNC_GROUP_CREATE, m_label, m_label,
+                                            nullptr, "KEMUIB_TOOLMENU", 0, 12, 0};
+        SetCommands(&command, 1);
     }
-
-private:
-    PLG_PLGINFO m_info;
-    char m_company[256] = "";
-    char m_label[256];
-    PLGFNC_COMMANDINFO* m_pRecord;
-    int m_nCommands;
 };
 
 CMailerFncPlugin s_plugin;
 
 } // namespace
 
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type) *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_GETINSTANCE(s_plugin)

@@ -9,6 +9,7 @@
 #include <kemuifrw/global.h>
 #include <shellapi.h>
 #include <commctrl.h>
+#include "../common/fnpmodule.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ IMPLEMENT_DYNCREATE(CStitchFrame, CPanoFrameBase)
 
 // ---- helpers ------------------------------------------------------------------
 
-HINSTANCE PanoramaInstance()
-{
-    HMODULE self = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         (LPCSTR)&PanoramaInstance, &self);
-    return self;
-}
+FNP_IMPLEMENT_INSTANCE(PanoramaInstance)
 
 CString PanoText(UINT id)
 {

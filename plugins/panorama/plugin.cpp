@@ -4,6 +4,7 @@
 #include "panorama.h"
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
+#include "../common/fnpmodule.h"
 
 namespace {
 
@@ -77,14 +78,4 @@ bool CPanoramaFncPlugin::ExecuteCommand(HWND host, int index, int argc, const ch
     return true;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
-{
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_GETINSTANCE(s_plugin)

@@ -11,10 +11,10 @@
 #include <commdlg.h>
 #include <stdlib.h>
 #include <string.h>
+#include "../common/fnpmodule.h"
 
 namespace {
 
-HINSTANCE s_instance;
 const int kLabelSize = 64;
 
 struct Function {
@@ -38,17 +38,6 @@ const int kWallpaper = 6;
 CHardcopyFncPlugin s_plugin;
 
 }  // namespace
-
-HINSTANCE HardcopyInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&HardcopyInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
 
 CHardcopyFncPlugin::CHardcopyFncPlugin() : m_info(), m_nCommands(0), m_pCommands(nullptr), m_pMgr(nullptr) {}
 
@@ -202,16 +191,4 @@ bool CHardcopyFncPlugin::HasDefaultPrinter()
     return found != FALSE;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH)
-        s_instance = instance;
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_MODULE(s_plugin, HardcopyInstance)

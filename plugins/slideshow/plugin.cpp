@@ -8,31 +8,29 @@
 #include <kemdefs.h>
 #include <kemuifrw/global.h>
 #include <fnputil.h>
+#include "../common/fnpmodule.h"
+#include "../common/fnpplugin.h"
 
 namespace {
 
-HINSTANCE s_instance;
 CPlgSupervisor* s_supervisor;
 CMediaImportPlgMgr* s_import;
 CMediaExportPlgMgr* s_export;
 
-class CSlidePlayFncPlugin : public CPFncBase {
+class CSlidePlayFncPlugin : public CFnpPluginObject {
 public:
-    CSlidePlayFncPlugin() : m_info(), m_pRecord(nullptr), m_nCommands(0), m_bMovie(false) {}
-    ~CSlidePlayFncPlugin() override { delete m_pRecord; }
+    CSlidePlayFncPlugin() : m_bMovie(false) {}
 
     bool Init(const PLG_CLIENTINFO*, const PLGFNC_CLIENTMGRPTR*, const PLGFNC_CLIENTFUNCPTR*) override
     {
-        InitPluginInfo();
+        InitPluginInfo(SlideInstance(), "Function Plug-in");
         BuildCommandInfoList();
         m_bMovie = false;
         return true;
     }
     bool Exit() override
     {
-        delete m_pRecord;
-        m_pRecord = nullptr;
-        m_nCommands = 0;
+        FreeCommands();
         if (s_supervisor) {
             s_supervisor->Release();
             s_supervisor = nullptr;
@@ -44,24 +42,6 @@ public:
             m_bMovie = false;
         }
         DeleteSlideshowWorkFolder();
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
-    bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
-    {
-        if (!count || !list)
-            return false;
-        if (!m_pRecord)
-            BuildCommandInfoList();
-        *count = m_nCommands;
-        *list = m_pRecord;
         return true;
     }
     bool ExecuteCommand(HWND host, int, int argc, const char** argv, DWORD) override
@@ -106,47 +86,22 @@ public:
         return true;
     }
 
-    void InitPluginInfo()
-    {
-        m_info = PLG_PLGINFO();
-        m_info.dwValue[0] = m_info.dwValue[1] = m_info.dwValue[2] = 1;
-        KemGetString(20379, m_company, sizeof m_company);
-        m_info.lpszMaker = m_company;
-        m_info.lpszDescription = "Function Plug-in";
-        m_info.hInstance = SlideInstance();
-    }
-    void BuildCommandInfoList()
+private:
+    CString m_strName;
+    bool m_bMovie;
+
+    void BuildCommandInfoList() override
     {
         m_strName = SlideText(20510);
-        delete m_pRecord;
-        m_pRecord = new PLGFNC_COMMANDINFO();
-        *m_pRecord = {0, 1700, PLGFNC_GROUP_CREATE, m_strName, m_strName, nullptr, "KEMUIB_TOOLMENU", 0, 14, 0};
-        m_nCommands = 1;
+        const PLGFNC_COMMANDINFO command = {0, 1700, PLGFNC_GROUP_CREATE, m_strName, m_strName,
+                                            nullptr, "KEMUIB_TOOLMENU", 0, 14, 0};
+        SetCommands(&command, 1);
     }
-
-private:
-    PLG_PLGINFO m_info;
-    char m_company[256] = "";
-    CString m_strName;
-    PLGFNC_COMMANDINFO* m_pRecord;
-    int m_nCommands;
-    bool m_bMovie;
 };
 
 CSlidePlayFncPlugin s_plugin;
 
 } // namespace
-
-HINSTANCE SlideInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                             (LPCSTR)&SlideInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
 
 CString SlideText(UINT id)
 {
@@ -204,16 +159,4 @@ int DeleteSlideshowWorkFolder()
     return 1;
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH)
-        s_instance = instance;
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_MODULE(s_plugin, SlideInstance)

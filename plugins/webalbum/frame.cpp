@@ -10,6 +10,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
+#include <fnpframe.h>
 #include <toolmenu.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -23,14 +24,6 @@ const DWORD kChild = WS_CHILD | WS_VISIBLE;
 enum { ID_PROPERTIES = 100, ID_ROTATE90 = 103, ID_ROTATE270 = 104, ID_ROTATE180 = 105, ID_CLOSE = 106,
        ID_EDIT = 107, ID_WEBSITE = 108, ID_INDEX = 109, ID_ABOUT = 110 };
 
-CMainFrame* FrameOf(CWnd* w)
-{
-    for (; w; w = w->GetParent())
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-            return (CMainFrame*)w;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- source pictures ---------------------------------------------------------
@@ -43,7 +36,7 @@ BOOL CAlbumView::GetApplyButtonName(CString& name) const
 
 void CAlbumView::OnAdd()
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CWebAlbumCanvas* canvas = frame ? frame->GetCanvas() : nullptr;
     if (!canvas)
         return;
@@ -97,7 +90,7 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         NMHDR* header = (NMHDR*)lParam;
         CKemThumbnailCatalogCtrl* catalog = GetCatalog();
         if (IsCatalogSelectionNotice(header, catalog))
-            if (CMainFrame* frame = FrameOf(this))
+            if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this))
                 frame->UpdatePropertiesCommand((int)catalog->GetSelectedCount(), header);
         break;
     }

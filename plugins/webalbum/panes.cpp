@@ -9,6 +9,7 @@
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <fnpimage.h>
+#include <fnpframe.h>
 #include <fnputil.h>
 
 #include <stdio.h>
@@ -26,14 +27,6 @@ BOOL TextOnlyLanguage()
 {
     LANGID lang = KemGetStringLangID() & 0x3FF;
     return lang == 7 || lang == 10 || lang == 12 || lang == 16;
-}
-
-CMainFrame* FrameOf(CWnd* w)
-{
-    for (; w; w = w->GetParent())
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-            return (CMainFrame*)w;
-    return nullptr;
 }
 
 }  // namespace
@@ -250,7 +243,7 @@ CWebAlbumSetView::~CWebAlbumSetView()
 
 CWebAlbumCanvas* CWebAlbumSetView::Canvas() const
 {
-    CMainFrame* frame = FrameOf(const_cast<CWebAlbumSetView*>(this));
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(const_cast<CWebAlbumSetView*>(this));
     return frame ? frame->GetCanvas() : nullptr;
 }
 

@@ -8,10 +8,11 @@
 #include <plgfnc.h>
 #include <plghub1.h>
 #include <shellapi.h>
+#include "../common/fnpmodule.h"
+#include "../common/fnpplugin.h"
 
 namespace {
 
-HINSTANCE s_instance;
 CPlgSupervisor* s_supervisor;
 CMediaImportPlgMgr* s_import;
 CMediaExportPlgMgr* s_export;
@@ -30,43 +31,20 @@ void TakeSupervisor()
     s_export = s_supervisor->GetMediaExportPlgMgrPtr(INFINITE);
 }
 
-class CWebAlbumFncPlugin : public CPFncBase {
+class CWebAlbumFncPlugin : public CFnpPluginObject {
 public:
-    CWebAlbumFncPlugin() : m_info(), m_nCommands(0), m_pRecord(nullptr) {}
-    ~CWebAlbumFncPlugin() override { delete m_pRecord; }
-
     bool Init(const PLG_CLIENTINFO*, const PLGFNC_CLIENTMGRPTR*, const PLGFNC_CLIENTFUNCPTR*) override
     {
-        InitPluginInfo();
+        InitPluginInfo(WebAlbumInstance(), "Function Plug-in");
         BuildCommandInfoList();
         ReleaseSupervisor();
         return true;
     }
     bool Exit() override
     {
-        delete m_pRecord;
-        m_pRecord = nullptr;
-        m_nCommands = 0;
+        FreeCommands();
         ReleaseSupervisor();
         DeleteWebAlbumWorkFolder();
-        return true;
-    }
-    bool GetPluginInfo(PLG_PLGINFO* info) override
-    {
-        if (!info)
-            return false;
-        *info = m_info;
-        return true;
-    }
-    bool ShowPluginDialog(HWND) override { return false; }
-    bool GetCommandInfoList(int* count, PLGFNC_COMMANDINFO** list) override
-    {
-        if (!count || !list)
-            return false;
-        if (!m_pRecord)
-            BuildCommandInfoList();
-        *count = m_nCommands;
-        *list = m_pRecord;
         return true;
     }
     bool ExecuteCommand(HWND host, int, int count, const char** paths, DWORD) override
@@ -82,23 +60,6 @@ public:
         return true;
     }
 
-    void InitPluginInfo()
-    {
-        m_info = PLG_PLGINFO();
-        m_info.dwValue[0] = m_info.dwValue[1] = m_info.dwValue[2] = 1;
-        KemGetString(20379, m_company, sizeof m_company);
-        m_info.lpszMaker = m_company;
-        m_info.lpszDescription = "Function Plug-in";
-        m_info.hInstance = WebAlbumInstance();
-    }
-    void BuildCommandInfoList()
-    {
-        m_strName = WebAlbumText(20258);
-        delete m_pRecord;
-        m_pRecord = new PLGFNC_COMMANDINFO();
-        *m_pRecord = {0, 1600, PLGFNC_GROUP_CREATE, m_strName, m_strName, nullptr, "KEMUIB_TOOLMENU", 0, 13, 0};
-        m_nCommands = 1;
-    }
     static void ReleaseSupervisor()
     {
         if (s_supervisor) {
@@ -110,34 +71,24 @@ public:
     }
 
 private:
-    PLG_PLGINFO m_info;
-    char m_company[256] = "";
-    int m_nCommands;
-    PLGFNC_COMMANDINFO* m_pRecord;
     CString m_strName;
+
+    void BuildCommandInfoList() override
+    {
+        m_strName = WebAlbumText(20258);
+        const PLGFNC_COMMANDINFO command = {0, 1600, PLGFNC_GROUP_CREATE, m_strName, m_strName,
+                                            nullptr, "KEMUIB_TOOLMENU", 0, 13, 0};
+        SetCommands(&command, 1);
+    }
 };
 
 CWebAlbumFncPlugin s_plugin;
 
 }  // namespace
 
-extern "C" __declspec(dllexport) CPBase* GetInstance(PLG_PLGTYPE* type)
-{
-    if (type)
-        *type = PLGTYPE_FUNCTION;
-    return &s_plugin;
-}
+FNP_IMPLEMENT_GETINSTANCE(s_plugin)
 
-HINSTANCE WebAlbumInstance()
-{
-    if (!s_instance) {
-        HMODULE self = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           (LPCSTR)&WebAlbumInstance, &self);
-        s_instance = self;
-    }
-    return s_instance;
-}
+FNP_IMPLEMENT_INSTANCE(WebAlbumInstance)
 
 CString WebAlbumText(UINT id)
 {
