@@ -3,6 +3,9 @@
 #include "views.h"
 #include "prnsetdlg.h"
 #include "dialogform.h"
+#include "photomode.h"
+#include "indexmode.h"
+#include "tmplmodes.h"
 #include <shellapi.h>
 #include <commctrl.h>
 #include <kemuifrw/about.h>
@@ -498,9 +501,25 @@ void CPrintMainFrame::OnEditorClosed(BOOL saved)
 }
 
 // The help topic of the mode shown.
+// The help topic of the mode whose setting view is shown.
 static DWORD HelpTopicOf(CSettingView* view)
 {
-    (void)view;  // the mode setting views come with their modes
+    if (!view)
+        return 1001;
+    if (view->IsKindOf(RUNTIME_CLASS(CPhotoSettingView)))
+        return 1311;
+    if (view->IsKindOf(RUNTIME_CLASS(CIndexSettingView)))
+        return 1321;
+    if (view->IsKindOf(RUNTIME_CLASS(CCalSettingView)))
+        return 1331;
+    if (view->IsKindOf(RUNTIME_CLASS(CCardSettingView)))
+        return 1341;
+    if (view->IsKindOf(RUNTIME_CLASS(CAlbumSettingView)))
+        return 1351;
+    if (view->IsKindOf(RUNTIME_CLASS(CContactSettingView)))
+        return 1361;
+    if (view->IsKindOf(RUNTIME_CLASS(CWallpaperSettingView)))
+        return 1421;
     return 1001;
 }
 
