@@ -73,6 +73,10 @@ HBITMAP MakeDibSection(int width, int height, int bitCount, void** bits);
 
 // A packed 24-bit DIB in fixed zero-initialised global memory.
 HGLOBAL MakePackedDib(int width, int height, BYTE** rows);
+// A JPEG stream's picture reduced in the decoder as far as it still covers
+// width x height both ways (1/2, 1/4, 1/8), as a packed bottom-up 24-bit
+// DIB; the reduction used in *reduction when given.
+HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int height, HGLOBAL* out, int* reduction);
 
 // Finishes a decoded picture: bits holds width x height 3-byte pixels in
 // rows padded to 4 bytes inside a DIB section of the request's bit count.
