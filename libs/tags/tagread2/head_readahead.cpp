@@ -20,20 +20,18 @@ struct Head {
     BOOL whole = FALSE;
     int boxWidth = 0, boxHeight = 0;    // a thumbnail box: decode when no embedded thumbnail
     std::vector<BYTE> file;             // the whole file the picture below was decoded from
-    HGLOBAL reduced = NULL;
-    int reduction = 0;
+    std::vector<BYTE> reduced;          // a packed DIB (kept off the process heap, where the
+    int reduction = 0;                  // catalogue's thumbnails are, until it is taken)
 };
 
 // A picture decoded ahead, handed to the opener's thread by TakeHead.
 struct Reduced {
     std::vector<BYTE> file;
-    HGLOBAL dib = NULL;
+    std::vector<BYTE> dib;
     int reduction = 0;
     void Drop()
     {
-        if (dib)
-            GlobalFree(dib);
-        dib = NULL;
+        std::vector<BYTE>().swap(dib);
         std::vector<BYTE>().swap(file);
     }
 };
@@ -139,8 +137,7 @@ DWORD WINAPI CImgHeadReadAhead::State::Reader(void* param)
         // The picture is decoded here, off the opener's thread, when the
         // file will need it; the whole files kept meanwhile are bounded by
         // decoding at most kDecodeAhead files ahead of the opener.
-        std::vector<BYTE> file;
-        HGLOBAL reduced = NULL;
+        std::vector<BYTE> file, reduced;
         int reduction = 0;
         bool decode = ok && boxWidth > 0 && boxHeight > 0 && NeedsPrimary(bytes);
         if (decode) {
@@ -156,8 +153,9 @@ DWORD WINAPI CImgHeadReadAhead::State::Reader(void* param)
             else
                 ReadWhole(path, file);
             if (file.empty() ||
-                ReducedJpegThumbnail(file.data(), file.size(), boxWidth, boxHeight, &reduced, &reduction) != S_OK) {
-                reduced = NULL;
+                ReducedJpegThumbnail(file.data(), file.size(), boxWidth, boxHeight, NULL, &reduction, &reduced) !=
+                    S_OK) {
+                reduced.clear();
                 std::vector<BYTE>().swap(file);
             }
         }
@@ -167,12 +165,10 @@ DWORD WINAPI CImgHeadReadAhead::State::Reader(void* param)
             h.bytes.swap(bytes);
             h.whole = whole;
             h.file.swap(file);
-            h.reduced = reduced;
+            h.reduced.swap(reduced);
             h.reduction = reduction;
             h.state = ok ? Head::kRead : Head::kFailed;
             WakeAllConditionVariable(&s->changed);
-        } else if (reduced) {
-            GlobalFree(reduced);    // passed over meanwhile
         }
     }
     ReleaseSRWLockExclusive(&s->lock);
@@ -204,9 +200,6 @@ CImgHeadReadAhead::~CImgHeadReadAhead()
     }
     if (t_readAhead == m_p)
         t_readAhead = m_p->outer;
-    for (Head& h : m_p->heads)
-        if (h.reduced)
-            GlobalFree(h.reduced);
     m_p->taken.Drop();
     delete m_p;
 }
@@ -247,8 +240,6 @@ BOOL CImgHeadReadAhead::TakeHead(const char* path, std::vector<BYTE>& head, BOOL
     if (at < s->heads.size()) {
         // The heads asked before this one will not be opened any more.
         for (; at > 0; --at) {
-            if (s->heads.front().reduced)
-                GlobalFree(s->heads.front().reduced);
             s->heads.pop_front();
             ++s->frontSeq;
         }
@@ -263,11 +254,8 @@ BOOL CImgHeadReadAhead::TakeHead(const char* path, std::vector<BYTE>& head, BOOL
                 *whole = h.whole;
             ok = TRUE;
             s->taken.file.swap(h.file);
-            s->taken.dib = h.reduced;
+            s->taken.dib.swap(h.reduced);
             s->taken.reduction = h.reduction;
-            h.reduced = NULL;
-        } else if (h.reduced) {
-            GlobalFree(h.reduced);
         }
         s->heads.pop_front();
         ++s->frontSeq;
@@ -280,11 +268,16 @@ BOOL CImgHeadReadAhead::TakeHead(const char* path, std::vector<BYTE>& head, BOOL
 BOOL CImgHeadReadAhead::TakeReducedPicture(const void* data, UINT64 size, int reduction, HGLOBAL* dib)
 {
     State* s = static_cast<State*>(t_readAhead);
-    if (!s || !dib || !data || !s->taken.dib || s->taken.reduction != reduction || s->taken.file.size() != size ||
-        memcmp(s->taken.file.data(), data, (size_t)size) != 0)
+    if (!s || !dib || !data || s->taken.dib.empty() || s->taken.reduction != reduction ||
+        s->taken.file.size() != size || memcmp(s->taken.file.data(), data, (size_t)size) != 0)
         return FALSE;
-    *dib = s->taken.dib;
-    s->taken.dib = NULL;
+    // The DIB is put in global memory only now, on the opener's thread, as
+    // the opener's own decode would have made it.
+    HGLOBAL mem = GlobalAlloc(GMEM_FIXED, s->taken.dib.size());
+    if (!mem)
+        return FALSE;
+    memcpy(mem, s->taken.dib.data(), s->taken.dib.size());
+    *dib = mem;
     s->taken.Drop();
     return TRUE;
 }

@@ -169,12 +169,14 @@ static int ThumbnailReduction(int W, int width, int height)
     return f;
 }
 
-HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int height, HGLOBAL* out, int* reduction)
+HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int height, HGLOBAL* out, int* reduction,
+                             std::vector<BYTE>* packed)
 {
     CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl || !out)
+    if (!ijl || (!out && !packed))
         return E_FAIL;
-    *out = NULL;
+    if (!packed)
+        *out = NULL;
     IjlSession s(ijl);
     if (s.ReadParams(data, size) != IJL_OK || !FrameOk(s.props))
         return E_FAIL;
@@ -184,14 +186,22 @@ HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int heigh
         *reduction = f;
     int tw = std::max(1, W / f), th = std::max(1, H / f);
     BYTE* rows;
-    HGLOBAL mem = MakePackedDib(tw, th, &rows);
-    if (!mem)
-        return E_FAIL;
-    if (s.ReadInto(rows, tw, th, true, ReducedRead(f)) != IJL_OK) {
-        GlobalFree(mem);
+    HGLOBAL mem = NULL;
+    if (packed) {
+        packed->assign(PackedDibBytes(tw, th), 0);
+        rows = MakePackedDibIn(packed->data(), tw, th);
+    } else if (!(mem = MakePackedDib(tw, th, &rows))) {
         return E_FAIL;
     }
-    *out = mem;
+    if (s.ReadInto(rows, tw, th, true, ReducedRead(f)) != IJL_OK) {
+        if (mem)
+            GlobalFree(mem);
+        if (packed)
+            packed->clear();
+        return E_FAIL;
+    }
+    if (!packed)
+        *out = mem;
     return S_OK;
 }
 
