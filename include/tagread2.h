@@ -168,15 +168,18 @@ protected:
 // destructor stops the reading thread and drops what was not taken.
 class TAGREAD2_API CImgHeadReadAhead {
 public:
-    enum { kHeadBytes = 64 * 1024, kReadAhead = 32 };
+    enum { kHeadBytes = 64 * 1024, kReadAhead = 32, kDecodeAhead = 4 };
 
     CImgHeadReadAhead();
     ~CImgHeadReadAhead();
     CImgHeadReadAhead(const CImgHeadReadAhead&) = delete;
     CImgHeadReadAhead& operator=(const CImgHeadReadAhead&) = delete;
 
-    // Queues a file's head (its first kHeadBytes).
-    void Ask(const char* path);
+    // Queues a file's head (its first kHeadBytes). With a thumbnail box, a
+    // JPEG file whose head holds no embedded thumbnail is also read whole
+    // and its picture decoded reduced for that box on the reading thread
+    // (at most kDecodeAhead files ahead), for TakeReducedPicture.
+    void Ask(const char* path, int thumbWidth = 0, int thumbHeight = 0);
     // Files asked for and not yet taken or dropped.
     int Waiting() const;
 
@@ -185,6 +188,10 @@ public:
     // FALSE when path was not asked for or could not be read, and on a
     // thread without a read-ahead.
     static BOOL TakeHead(const char* path, std::vector<BYTE>& head, BOOL* whole);
+    // On that thread, after TakeHead of the file: the picture decoded ahead
+    // for it at this reduction (a packed 24-bit DIB the caller owns), when
+    // the bytes it was decoded from are data's. FALSE otherwise.
+    static BOOL TakeReducedPicture(const void* data, UINT64 size, int reduction, HGLOBAL* dib);
 
 private:
     struct State;

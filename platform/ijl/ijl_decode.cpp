@@ -2,6 +2,7 @@
 // rows go out in the channel, colour and row order the record asks for.
 #include "ijl_libjpeg.h"
 #include <algorithm>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -45,6 +46,21 @@ void CmykRow(const BYTE* src, BYTE* dst, UINT n, DWORD channels, IJL_COLOR color
         if (channels == 4)
             dst[3] = 0;
     }
+}
+
+// Zero in the fourth byte of n 4-byte pixels, two pixels a step (rows
+// need not be aligned).
+void ClearFourthBytes(BYTE* p, UINT n)
+{
+    UINT x = 0;
+    for (; x + 2 <= n; x += 2, p += 8) {
+        unsigned long long v;
+        memcpy(&v, p, 8);
+        v &= 0x00FFFFFF00FFFFFFull;
+        memcpy(p, &v, 8);
+    }
+    if (x < n)
+        p[3] = 0;
 }
 
 int DibLayoutCheck(const JPEG_CORE_PROPERTIES* props)
@@ -130,14 +146,23 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
     const UINT outH = std::min<UINT>(cinfo.output_height, dibH);
     if (plan.kind == ROWS_DIRECT && props->DIBWidth < cinfo.output_width)
         plan.kind = ROWS_COPY;
+    // 4-channel rows get their fourth byte cleared after libjpeg wrote them.
+    // Its colour converters stream rows that start 32-byte aligned past the
+    // cache, so reading them again would go to memory: they are converted
+    // into rows of ours that start 4 bytes off that alignment (kept in the
+    // cache), cleared there and copied.
+    if (plan.kind == ROWS_DIRECT && channels == 4)
+        plan.kind = ROWS_COPY;
+    const size_t rowBytes = (((size_t)cinfo.output_width * plan.bytes + 31) & ~(size_t)31) + 32;
     if (plan.kind != ROWS_DIRECT) {
         try {
-            row.resize((size_t)cinfo.output_width * plan.bytes * 16);
+            row.resize(rowBytes * 16 + 64);
         } catch (...) {
             jpeg_destroy_decompress(&cinfo);
             return IJL_OUT_OF_MEMORY;
         }
     }
+    BYTE* rowBase = row.empty() ? nullptr : row.data() + ((32 - ((uintptr_t)row.data() & 31)) & 31) + 4;
 
     jpeg_start_decompress(&cinfo);
     const bool inverted = cinfo.saw_Adobe_marker != 0;
@@ -148,20 +173,21 @@ int IjlDecodeToDib(JPEG_CORE_PROPERTIES* props, const BYTE* data, size_t size, i
         for (int i = 0; i < n; i++) {
             UINT y = y0 + i;
             BYTE* dst = props->DIBBytes + stride * (props->DIBHeight < 0 ? dibH - 1 - y : y);
-            rows[i] = plan.kind == ROWS_DIRECT ? dst : &row[(size_t)i * cinfo.output_width * plan.bytes];
+            rows[i] = plan.kind == ROWS_DIRECT ? dst : rowBase + (size_t)i * rowBytes;
         }
         int got = (int)jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n);
         for (int i = 0; i < got; i++) {
             UINT y = y0 + i;
             BYTE* dst = props->DIBBytes + stride * (props->DIBHeight < 0 ? dibH - 1 - y : y);
-            if (plan.kind == ROWS_CMYK)
+            if (plan.kind == ROWS_CMYK) {
                 CmykRow(rows[i], dst, outW, channels, color, inverted);
-            else if (plan.kind == ROWS_COPY)
-                memcpy(dst, rows[i], (size_t)outW * channels);
-            // The fourth byte of a 4-channel pixel is left zero.
-            if (channels == 4 && plan.kind != ROWS_CMYK)
-                for (UINT x = 0; x < outW; x++)
-                    dst[x * 4 + 3] = 0;
+            } else {
+                // The fourth byte of a 4-channel pixel is left zero.
+                if (channels == 4)
+                    ClearFourthBytes(rows[i], outW);
+                if (plan.kind == ROWS_COPY)
+                    memcpy(dst, rows[i], (size_t)outW * channels);
+            }
         }
         if (got == 0)
             break;

@@ -5,6 +5,7 @@
 
 #include <kemmovie.h>
 #include <stddef.h>
+#include <string.h>
 #include <vector>
 
 // The largest picture any reader accepts: each side at most 65535 pixels and
@@ -26,6 +27,20 @@ struct KemPicture {
     bool alpha = false;         // false: every alpha byte is 255
     std::vector<BYTE> bgra;
 };
+
+// Alpha 255 in n 32-bit pixels, two pixels a step.
+inline void KemOpaque(BYTE* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2, p += 8) {
+        unsigned long long v;
+        memcpy(&v, p, 8);
+        v |= 0xFF000000FF000000ull;
+        memcpy(p, &v, 8);
+    }
+    if (i < n)
+        p[3] = 255;
+}
 
 // One picture kind. Each operation checks the bytes it reads against size.
 struct KemCodecOps {

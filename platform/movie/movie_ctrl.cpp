@@ -273,6 +273,15 @@ KemMovieErr Perform(KemMovieControllerRec* mc, short action, void* param)
     }
 }
 
+// A decoded frame copied into the controller's picture (its buffer kept).
+void KeepFrame(const KemPicture& pic, void* context)
+{
+    KemPicture* frame = (KemPicture*)context;
+    frame->width = pic.width;
+    frame->height = pic.height;
+    frame->bgra.assign(pic.bgra.begin(), pic.bgra.end());
+}
+
 // The picture of the frame showing now, turned and mirrored for display.
 void Paint(KemMovieControllerRec* mc, HDC dc)
 {
@@ -281,13 +290,20 @@ void Paint(KemMovieControllerRec* mc, HDC dc)
         return;
     size_t i = KemSampleAt(*v, KemScaleTime(Current(mc), v->timeScale, mc->movie->timeScale));
     if (i != mc->frameIndex) {
-        KemPicture p;
-        if (KemShownFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
-            return;
-        KemTurnPicture(&p, mc->movie->turn);
-        mc->frame.width = p.width;
-        mc->frame.height = p.height;
-        mc->frame.bgra.swap(p.bgra);
+        if (!KemHasEffectTracks(mc->movie)) {
+            // Played in order, the next frame is decoded while this one shows.
+            if (KemDecodeFrameAhead(mc->movie, *v, i, KeepFrame, &mc->frame) != KEMMOVIE_OK)
+                return;
+            KemTurnPicture(&mc->frame, mc->movie->turn);
+        } else {
+            KemPicture p;
+            if (KemShownFrame(mc->movie, *v, i, &p) != KEMMOVIE_OK)
+                return;
+            KemTurnPicture(&p, mc->movie->turn);
+            mc->frame.width = p.width;
+            mc->frame.height = p.height;
+            mc->frame.bgra.swap(p.bgra);
+        }
         mc->frameIndex = i;
     }
     const KemPicture& p = mc->frame;

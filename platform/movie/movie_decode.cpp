@@ -57,8 +57,7 @@ KemMovieErr DecodeJpeg(const BYTE* p, DWORD n, KemPicture* out)
             if (jcp->JPGChannels == 1)
                 jcp->JPGColor = IJL_G;
             if (ijl->read(jcp, IJL_JBUFF_READWHOLEIMAGE) == IJL_OK) {
-                for (size_t i = 3; i < out->bgra.size(); i += 4)
-                    out->bgra[i] = 255;
+                KemOpaque(out->bgra.data(), out->bgra.size() / 4);
                 err = KEMMOVIE_OK;
             }
         }
@@ -91,11 +90,13 @@ size_t JpegLength(const BYTE* p, size_t n)
     return 0;
 }
 
+} // namespace
+
 // A Motion-JPEG frame. A picture of about half the frame's height is its
 // first field: the second field follows it in the sample, and the two are
 // woven together, first field on the top line. A frame missing its second
 // field shows the first on both lines.
-KemMovieErr DecodeJpegFrame(const BYTE* p, DWORD n, LONG frameHeight, KemPicture* out)
+KemMovieErr KemDecodeJpegFrame(const BYTE* p, DWORD n, LONG frameHeight, KemPicture* out)
 {
     KemMovieErr err = DecodeJpeg(p, n, out);
     if (err != KEMMOVIE_OK || frameHeight <= 0 || out->height * 2 < frameHeight - 1 ||
@@ -121,6 +122,15 @@ KemMovieErr DecodeJpegFrame(const BYTE* p, DWORD n, LONG frameHeight, KemPicture
     out->height = fieldRows * 2;
     return KEMMOVIE_OK;
 }
+
+bool KemIsJpegCodec(DWORD f)
+{
+    return f == KEMMOVIE_FOURCC('j', 'p', 'e', 'g') || f == KEMMOVIE_FOURCC('m', 'j', 'p', 'a') ||
+           f == KEMMOVIE_FOURCC('M', 'J', 'P', 'G') || f == KEMMOVIE_FOURCC('m', 'j', 'p', 'g') ||
+           f == KEMMOVIE_FOURCC('A', 'V', 'R', 'n') || f == KEMMOVIE_FOURCC('d', 'm', 'b', '1');
+}
+
+namespace {
 
 // Uncompressed rows: 24-bit (QuickTime RGB, AVI BGR) and 32-bit (QuickTime
 // ARGB, AVI BGRA); rows as far apart as the sample's size says.
@@ -197,21 +207,13 @@ KemMovieErr DecodeVfw(const KemDescription& d, const BYTE* p, DWORD n, LONG w, L
             out->bgra.resize(rows.size());
             for (LONG y = 0; y < h; ++y)
                 memcpy(&out->bgra[(size_t)y * w * 4], &rows[(size_t)(o.biHeight > 0 ? h - 1 - y : y) * w * 4], (size_t)w * 4);
-            for (size_t i = 3; i < out->bgra.size(); i += 4)
-                out->bgra[i] = 255;
+            KemOpaque(out->bgra.data(), out->bgra.size() / 4);
             err = KEMMOVIE_OK;
         }
         ICDecompressEnd(ic);
     }
     ICClose(ic);
     return err;
-}
-
-bool IsJpegCodec(DWORD f)
-{
-    return f == KEMMOVIE_FOURCC('j', 'p', 'e', 'g') || f == KEMMOVIE_FOURCC('m', 'j', 'p', 'a') ||
-           f == KEMMOVIE_FOURCC('M', 'J', 'P', 'G') || f == KEMMOVIE_FOURCC('m', 'j', 'p', 'g') ||
-           f == KEMMOVIE_FOURCC('A', 'V', 'R', 'n') || f == KEMMOVIE_FOURCC('d', 'm', 'b', '1');
 }
 
 } // namespace
@@ -227,8 +229,8 @@ KemMovieErr KemDecodeFrame(const KemMovieRec* m, const KemTrack& t, size_t sampl
         return KEMMOVIE_BAD_DATA;
     const KemDescription& d = t.descs[s.desc < t.descs.size() ? s.desc : 0];
     LONG w = d.d.width > 0 ? d.d.width : t.width, h = d.d.height > 0 ? d.d.height : t.height;
-    if (IsJpegCodec(d.d.dataFormat))
-        return DecodeJpegFrame(p, s.size, h, out);
+    if (KemIsJpegCodec(d.d.dataFormat))
+        return KemDecodeJpegFrame(p, s.size, h, out);
     if (d.d.dataFormat == KEMMOVIE_FOURCC('r', 'a', 'w', ' '))
         return DecodeRaw(d, m->container == KEM_MOVIE_AVI, p, s.size, w, h, out);
     return DecodeVfw(d, p, s.size, w, h, out);

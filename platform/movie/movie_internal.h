@@ -46,6 +46,7 @@ inline DWORD KemFourccLe(const BYTE* p) { return KemBe32(p); }  // chunk ids rea
 KemTimeValue KemScaleTime(KemTimeValue a, LONGLONG b, LONGLONG c);
 
 struct KemSource;
+struct KemFrameAhead;
 
 // One sample: a video frame, or a chunk of sound (duration in audio frames).
 struct KemSample {
@@ -162,6 +163,8 @@ struct KemMovieRec {
     std::shared_ptr<KemSource> added;   // where added samples go
     std::string target;                 // a movie file being made: its final path
     std::string temp;                   // and the file beside it being written
+    // reading in order: the next frame decoded ahead (opened movies only)
+    KemFrameAhead* ahead = nullptr;
 };
 
 // Edited tracks: puts a video track's samples at their presentation times
@@ -261,6 +264,19 @@ struct KemIjl {
 const KemIjl* KemJpegLibrary();
 // Decodes one video sample into a picture.
 KemMovieErr KemDecodeFrame(const KemMovieRec* m, const KemTrack& t, size_t sample, KemPicture* out);
+// Decodes a video sample as KemDecodeFrame does and hands the picture to
+// use, which may not keep it. A movie opened from a file or memory that is
+// read in order has its next Motion-JPEG frame decoded meanwhile on a
+// thread of its own; other threads reading at the same time decode their
+// own frames.
+KemMovieErr KemDecodeFrameAhead(const KemMovieRec* m, const KemTrack& t, size_t sample,
+                                void (*use)(const KemPicture& pic, void* context), void* context);
+void KemStartFrameAhead(KemMovieRec* m);
+void KemEndFrameAhead(KemMovieRec* m);
+// The codecs decoded as Motion-JPEG, and one such frame from its bytes (two
+// fields woven when a field is about half of frameHeight).
+bool KemIsJpegCodec(DWORD dataFormat);
+KemMovieErr KemDecodeJpegFrame(const BYTE* p, DWORD n, LONG frameHeight, KemPicture* out);
 // The picture at a movie time.
 KemMovieErr KemFrameAt(const KemMovieRec* m, KemTimeValue time, KemPicture* out);
 

@@ -17,6 +17,7 @@ KemMovieErr Finish(KemMovieRec* m, KemMovie* out)
         KemDisposeMovie(m);
         return err;
     }
+    KemStartFrameAhead(m);
     *out = m;
     return KEMMOVIE_OK;
 }
@@ -78,6 +79,7 @@ void KemDisposeMovie(KemMovie m)
 {
     if (!m)
         return;
+    KemEndFrameAhead(m);
     if (m->mapping) {
         if (m->bytes.data)
             UnmapViewOfFile(m->bytes.data);
@@ -185,6 +187,68 @@ KemMovieErr KemGetUserDataText(KemMovie m, DWORD type, LONG index, char* text, D
     return KEMMOVIE_BAD_INDEX;
 }
 
+namespace {
+
+// A frame as KemGetMovieFrame hands it out.
+struct FrameDib {
+    const KemMovieRec* m;
+    LONG cx, cy;
+    HGLOBAL dib = nullptr;
+    KemMovieErr err = KEMMOVIE_OK;
+};
+
+void MakeFrameDib(const KemPicture& pic, void* context)
+{
+    FrameDib* f = (FrameDib*)context;
+    LONG w = f->cx ? f->cx : (KemShownWidth(f->m) > 0 ? KemShownWidth(f->m) : pic.width);
+    LONG h = f->cy ? f->cy : (KemShownHeight(f->m) > 0 ? KemShownHeight(f->m) : pic.height);
+    if (!KemPictureSizeOk((unsigned long long)w, (unsigned long long)h)) {
+        f->err = KEMMOVIE_BAD_ARGUMENT;
+        return;
+    }
+    // An opaque picture at its own size is its rows, bottom row first
+    // (every decoder gives alpha 255); others are drawn top-down into a
+    // scratch surface first.
+    const bool rows = w == pic.width && h == pic.height && !pic.alpha;
+    size_t bytes = (size_t)w * h * 4;
+    HGLOBAL g = GlobalAlloc(rows ? GMEM_MOVEABLE : GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + bytes);
+    if (!g) {
+        f->err = KEMMOVIE_OUT_OF_MEMORY;
+        return;
+    }
+    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)GlobalLock(g);
+    memset(bih, 0, sizeof(*bih));
+    bih->biSize = sizeof(BITMAPINFOHEADER);
+    bih->biWidth = w;
+    bih->biHeight = h;
+    bih->biPlanes = 1;
+    bih->biBitCount = 32;
+    bih->biCompression = BI_RGB;
+    bih->biSizeImage = (DWORD)bytes;
+    BYTE* out = (BYTE*)(bih + 1);
+    const BYTE* top = pic.bgra.data();
+    std::vector<BYTE> drawn;
+    if (!rows) {
+        try {
+            drawn.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            GlobalUnlock(g);
+            GlobalFree(g);
+            f->err = KEMMOVIE_OUT_OF_MEMORY;
+            return;
+        }
+        RECT dest = {0, 0, w, h};
+        KemDrawPicture(pic, dest, drawn.data(), w, h, w * 4);
+        top = drawn.data();
+    }
+    for (LONG y = 0; y < h; ++y)
+        memcpy(out + (size_t)(h - 1 - y) * w * 4, top + (size_t)y * w * 4, (size_t)w * 4);
+    GlobalUnlock(g);
+    f->dib = g;
+}
+
+} // namespace
+
 KemMovieErr KemGetMovieFrame(KemMovie m, KemTimeValue time, LONG cx, LONG cy, HGLOBAL* dib)
 {
     if (!dib)
@@ -193,36 +257,24 @@ KemMovieErr KemGetMovieFrame(KemMovie m, KemTimeValue time, LONG cx, LONG cy, HG
     if (!m || cx < 0 || cy < 0 || (cx == 0) != (cy == 0))
         return KEMMOVIE_BAD_ARGUMENT;
     try {
-        KemPicture pic;
-        KemMovieErr err = KemShownFrameAt(m, time, &pic);
-        if (err != KEMMOVIE_OK)
-            return err;
-        LONG w = cx ? cx : (KemShownWidth(m) > 0 ? KemShownWidth(m) : pic.width);
-        LONG h = cy ? cy : (KemShownHeight(m) > 0 ? KemShownHeight(m) : pic.height);
-        if (!KemPictureSizeOk((unsigned long long)w, (unsigned long long)h))
-            return KEMMOVIE_BAD_ARGUMENT;
-        size_t bytes = (size_t)w * h * 4;
-        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + bytes);
-        if (!g)
-            return KEMMOVIE_OUT_OF_MEMORY;
-        BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)GlobalLock(g);
-        bih->biSize = sizeof(BITMAPINFOHEADER);
-        bih->biWidth = w;
-        bih->biHeight = h;
-        bih->biPlanes = 1;
-        bih->biBitCount = 32;
-        bih->biCompression = BI_RGB;
-        bih->biSizeImage = (DWORD)bytes;
-        // Draw top-down into a scratch surface, then store the rows bottom-up.
-        std::vector<BYTE> top(bytes);
-        RECT dest = {0, 0, w, h};
-        KemDrawPicture(pic, dest, top.data(), w, h, w * 4);
-        BYTE* rows = (BYTE*)(bih + 1);
-        for (LONG y = 0; y < h; ++y)
-            memcpy(rows + (size_t)(h - 1 - y) * w * 4, top.data() + (size_t)y * w * 4, (size_t)w * 4);
-        GlobalUnlock(g);
-        *dib = g;
-        return KEMMOVIE_OK;
+        FrameDib f{m, cx, cy};
+        KemMovieErr err;
+        const KemTrack* v = KemVideoTrack(m);
+        if (v && m->turn == 0 && !KemHasEffectTracks(m)) {
+            // The frame as decoded; read in order, the next one is decoded meanwhile.
+            KemTimeValue mt = KemScaleTime(time < 0 ? 0 : time, v->timeScale, m->timeScale);
+            err = KemDecodeFrameAhead(m, *v, KemSampleAt(*v, mt), MakeFrameDib, &f);
+        } else {
+            KemPicture pic;
+            err = KemShownFrameAt(m, time, &pic);
+            if (err == KEMMOVIE_OK)
+                MakeFrameDib(pic, &f);
+        }
+        if (err == KEMMOVIE_OK)
+            err = f.err;
+        if (err == KEMMOVIE_OK)
+            *dib = f.dib;
+        return err;
     } catch (const std::bad_alloc&) {
         return KEMMOVIE_OUT_OF_MEMORY;
     }

@@ -574,7 +574,7 @@ void __cdecl CKemThumbnailCatalogCtrl::FillUpStoreData(void* pParam)
                 (r.dwFlags & KEM_STORE_KINDS) == KEM_STORE_PICTURE) {
                 if (!ahead)
                     ahead.reset(new CImgHeadReadAhead);
-                ahead->Ask(r.lpszPath);
+                ahead->Ask(r.lpszPath, p->cx, p->cy);   // decoded there when it has no thumbnail
             }
         }
     };

@@ -36,19 +36,23 @@ HBITMAP MakeDibSection(int width, int height, int bitCount, void** bits)
     return bmp;
 }
 
-HGLOBAL MakePackedDib(int width, int height, BYTE** rows)
+BYTE* MakePackedDibIn(void* zeroed, int width, int height)
 {
-    HGLOBAL mem = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT,
-                              sizeof(BITMAPINFOHEADER) + DibStride(width, 3) * height);
-    if (!mem)
-        return NULL;
-    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)mem;
+    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)zeroed;
     bih->biSize = sizeof(BITMAPINFOHEADER);
     bih->biWidth = width;
     bih->biHeight = height;
     bih->biPlanes = 1;
     bih->biBitCount = 24;
-    *rows = (BYTE*)(bih + 1);
+    return (BYTE*)(bih + 1);
+}
+
+HGLOBAL MakePackedDib(int width, int height, BYTE** rows)
+{
+    HGLOBAL mem = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, PackedDibBytes(width, height));
+    if (!mem)
+        return NULL;
+    *rows = MakePackedDibIn(mem, width, height);
     return mem;
 }
 

@@ -158,30 +158,69 @@ HRESULT CJpegFormat::GetPrimaryImage(void** bits, CKemDecodeCallBack* callback)
 }
 
 // The largest reduction (1/2, 1/4, 1/8) whose width still covers the box.
-HRESULT CJpegFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width, int height)
+static int ThumbnailReduction(int W, int width, int height)
 {
-    CIjlWrapper* ijl = GetIJLWrapper();
-    if (!ijl || !hglobal)
-        return E_FAIL;
-    IjlSession s(ijl);
-    if (s.ReadParams(m_pBaseAddr, m_nDataSize) != IJL_OK || !FrameOk(s.props))
-        return E_FAIL;
-    s.props.jprops.bUpsampleSmooth = 1;
-    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight, f = 1;
+    int f = 1;
     for (int d = 2; d <= 8; d *= 2) {
         if (W / d < width || W / d < height)
             break;
         f = d;
     }
+    return f;
+}
+
+HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int height, HGLOBAL* out, int* reduction,
+                             std::vector<BYTE>* packed)
+{
+    CIjlWrapper* ijl = GetIJLWrapper();
+    if (!ijl || (!out && !packed))
+        return E_FAIL;
+    if (!packed)
+        *out = NULL;
+    IjlSession s(ijl);
+    if (s.ReadParams(data, size) != IJL_OK || !FrameOk(s.props))
+        return E_FAIL;
+    s.props.jprops.bUpsampleSmooth = 1;
+    int W = (int)s.props.JPGWidth, H = (int)s.props.JPGHeight, f = ThumbnailReduction(W, width, height);
+    if (reduction)
+        *reduction = f;
     int tw = std::max(1, W / f), th = std::max(1, H / f);
     BYTE* rows;
-    HGLOBAL mem = MakePackedDib(tw, th, &rows);
-    if (!mem)
-        return E_FAIL;
-    if (s.ReadInto(rows, tw, th, true, ReducedRead(f)) != IJL_OK) {
-        GlobalFree(mem);
+    HGLOBAL mem = NULL;
+    if (packed) {
+        packed->assign(PackedDibBytes(tw, th), 0);
+        rows = MakePackedDibIn(packed->data(), tw, th);
+    } else if (!(mem = MakePackedDib(tw, th, &rows))) {
         return E_FAIL;
     }
+    if (s.ReadInto(rows, tw, th, true, ReducedRead(f)) != IJL_OK) {
+        if (mem)
+            GlobalFree(mem);
+        if (packed)
+            packed->clear();
+        return E_FAIL;
+    }
+    if (!packed)
+        *out = mem;
+    return S_OK;
+}
+
+// A picture the thread's read-ahead decoded from these very bytes at the
+// same reduction is taken instead of decoding it again.
+HRESULT CJpegFormat::GetThumbnailImageFromPrimaryImage(void** hglobal, int width, int height)
+{
+    if (!hglobal)
+        return E_FAIL;
+    JPEG_CORE_PROPERTIES frame;
+    HGLOBAL mem = NULL;
+    if (ReadFrame(m_pBaseAddr, m_nDataSize, &frame) == S_OK && FrameOk(frame) &&
+        CImgHeadReadAhead::TakeReducedPicture(m_pBaseAddr, m_nDataSize,
+                                              ThumbnailReduction((int)frame.JPGWidth, width, height), &mem)) {
+        *hglobal = mem;
+        return S_OK;
+    }
+    if (ReducedJpegThumbnail(m_pBaseAddr, m_nDataSize, width, height, &mem, NULL) != S_OK)
+        return E_FAIL;
     *hglobal = mem;
     return S_OK;
 }

@@ -71,8 +71,20 @@ ImageRequest ReadImageRequest(const tagPLGIIP_GETIMAGE2PARAM* param);
 // A bottom-up DIB section of width x height; null when it cannot be made.
 HBITMAP MakeDibSection(int width, int height, int bitCount, void** bits);
 
-// A packed 24-bit DIB in fixed zero-initialised global memory.
+// A packed 24-bit DIB in fixed zero-initialised global memory, or in
+// PackedDibBytes zeroed bytes of the caller's; the rows' address.
 HGLOBAL MakePackedDib(int width, int height, BYTE** rows);
+BYTE* MakePackedDibIn(void* zeroed, int width, int height);
+inline size_t PackedDibBytes(int width, int height)
+{
+    return sizeof(BITMAPINFOHEADER) + DibStride(width, 3) * (size_t)height;
+}
+// A JPEG stream's picture reduced in the decoder as far as it still covers
+// width x height both ways (1/2, 1/4, 1/8), as a packed bottom-up 24-bit
+// DIB; the reduction used in *reduction when given.
+// With packed, the DIB is made there instead (out is left alone).
+HRESULT ReducedJpegThumbnail(const void* data, UINT64 size, int width, int height, HGLOBAL* out, int* reduction,
+                             std::vector<BYTE>* packed = NULL);
 
 // Finishes a decoded picture: bits holds width x height 3-byte pixels in
 // rows padded to 4 bytes inside a DIB section of the request's bit count.

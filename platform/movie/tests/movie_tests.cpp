@@ -213,6 +213,90 @@ TEST(MovieReading, FramesMatchFfmpegsDecode)
     }
 }
 
+// The bytes of the frame showing at the middle of a video sample (1-based).
+std::vector<BYTE> FrameBytes(KemMovie m, LONG video, LONG sample)
+{
+    KemMovieInfo mi;
+    KemTrackInfo ti;
+    KemTimeValue start = 0, dur = 0;
+    HGLOBAL g = nullptr;
+    std::vector<BYTE> bytes;
+    if (KemGetMovieInfo(m, &mi) != KEMMOVIE_OK || KemGetTrackInfo(m, video, &ti) != KEMMOVIE_OK ||
+        KemGetSampleTime(m, video, sample, &start, &dur) != KEMMOVIE_OK ||
+        KemGetMovieFrame(m, (start * 2 + dur) * mi.timeScale / (2 * (KemTimeValue)ti.timeScale), 0, 0, &g) !=
+            KEMMOVIE_OK)
+        return bytes;
+    const BYTE* p = (const BYTE*)GlobalLock(g);
+    bytes.assign(p, p + GlobalSize(g));
+    GlobalUnlock(g);
+    GlobalFree(g);
+    return bytes;
+}
+
+struct InOrder {
+    KemMovie movie;
+    LONG video, from, to;
+    std::vector<std::vector<BYTE>> frames;
+};
+
+DWORD WINAPI ReadInOrder(void* arg)
+{
+    InOrder* r = (InOrder*)arg;
+    for (LONG s = r->from; s <= r->to; ++s)
+        r->frames.push_back(FrameBytes(r->movie, r->video, s));
+    return 0;
+}
+
+// Frames read one after the other (the next one decoded meanwhile), also by
+// two threads at once and after a jump back, are the frames a movie opened
+// for each one alone gives, byte for byte.
+TEST(MovieReading, FramesReadInOrderEqualFramesReadAlone)
+{
+    for (const char* name : {"mjpeg_pcm.avi", "mjpeg_pcm.mov", "mjpa.mov", "odml.avi", "edit_cut.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = kDir + name;
+        KemMovie m = nullptr;
+        ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(path.c_str(), &m));
+        KemMovieInfo mi;
+        KemGetMovieInfo(m, &mi);
+        LONG video = 0;
+        KemTrackInfo ti{};
+        for (LONG t = 1; t <= mi.trackCount && !video; ++t)
+            if (KemGetTrackInfo(m, t, &ti) == KEMMOVIE_OK && ti.mediaType == KEM_MEDIA_VIDEO)
+                video = t;
+        ASSERT_NE(0, video);
+        LONG n = std::min<LONG>(ti.sampleCount, 24);
+        ASSERT_GE(n, 8);
+        std::vector<std::vector<BYTE>> alone;
+        for (LONG s = 1; s <= n; ++s) {
+            KemMovie fresh = nullptr;
+            ASSERT_EQ(KEMMOVIE_OK, KemNewMovieFromFile(path.c_str(), &fresh));
+            alone.push_back(FrameBytes(fresh, video, s));
+            ASSERT_FALSE(alone.back().empty()) << "sample " << s;
+            KemDisposeMovie(fresh);
+        }
+        InOrder one{m, video, 1, n}, back{m, video, 3, n};
+        ReadInOrder(&one);
+        ReadInOrder(&back);     // a jump back to frame 3, then in order again
+        InOrder a{m, video, 1, n}, b{m, video, 1, n};
+        HANDLE threads[2] = {CreateThread(nullptr, 0, ReadInOrder, &a, 0, nullptr),
+                             CreateThread(nullptr, 0, ReadInOrder, &b, 0, nullptr)};
+        ASSERT_TRUE(threads[0] && threads[1]);
+        WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+        CloseHandle(threads[0]);
+        CloseHandle(threads[1]);
+        for (LONG s = 1; s <= n; ++s) {
+            const std::vector<BYTE>& want = alone[(size_t)s - 1];
+            EXPECT_TRUE(one.frames[(size_t)s - 1] == want) << "in order, sample " << s;
+            EXPECT_TRUE(a.frames[(size_t)s - 1] == want) << "first thread, sample " << s;
+            EXPECT_TRUE(b.frames[(size_t)s - 1] == want) << "second thread, sample " << s;
+            if (s >= 3)
+                EXPECT_TRUE(back.frames[(size_t)s - 3] == want) << "after the jump back, sample " << s;
+        }
+        KemDisposeMovie(m);     // while nothing is asked: the reading thread ends with it
+    }
+}
+
 // edit_cut.mov: both tracks' edits start inside the media (half a frame in
 // for the video). edit_late.mov: the video's first edit is empty, 0.5 s.
 // ffmpeg gives the half-shown first frame of edit_cut.mov no time on screen

@@ -62,3 +62,57 @@ TEST(HeadReadAhead, TakenInOrderOnTheAskingThreadOnly)
     for (const std::string* p : {&small, &large, &skipped})
         DeleteFileA(p->c_str());
 }
+
+// With a thumbnail box, a JPEG file without an embedded thumbnail is
+// decoded on the reading thread: the opener's reduced decode of the same
+// bytes takes that picture (the same bytes as decoding it there), once;
+// other bytes, another reduction and a file with an embedded thumbnail get
+// nothing from the read-ahead.
+TEST(HeadReadAhead, PictureWithoutThumbnailDecodedOnTheReadingThread)
+{
+    std::string plain = FixturePath("plain_1200x1600.jpg"), thumb = FixturePath("exif_ii.jpg");
+    std::vector<BYTE> bytes = ReadFixture("plain_1200x1600.jpg"), thumbBytes = ReadFixture("exif_ii.jpg");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(thumbBytes.empty());
+    void* want = NULL;
+    {
+        CJpegFormat jpeg;
+        ASSERT_EQ(S_OK, jpeg.SetImgFormat(bytes.data(), bytes.size()));
+        ASSERT_EQ(S_OK, jpeg.GetThumbnailImageFromPrimaryImage(&want, 160, 120));
+    }
+    {
+        CImgHeadReadAhead ahead;
+        ahead.Ask(plain.c_str(), 160, 120);
+        ahead.Ask(thumb.c_str(), 160, 120);
+        ahead.Ask(plain.c_str(), 160, 120);
+        ahead.Ask(plain.c_str(), 160, 120);     // left untaken: dropped with the object
+        std::vector<BYTE> head;
+        BOOL whole = FALSE;
+        ASSERT_TRUE(CImgHeadReadAhead::TakeHead(plain.c_str(), head, &whole));
+        HGLOBAL none = NULL;
+        // 1200 wide into 160 x 120: decoded at a quarter
+        EXPECT_FALSE(CImgHeadReadAhead::TakeReducedPicture(bytes.data(), bytes.size(), 8, &none));
+        std::vector<BYTE> changed = bytes;
+        changed[changed.size() / 2] ^= 1;
+        EXPECT_FALSE(CImgHeadReadAhead::TakeReducedPicture(changed.data(), changed.size(), 4, &none));
+        EXPECT_FALSE(CImgHeadReadAhead::TakeReducedPicture(bytes.data(), bytes.size() - 1, 4, &none));
+        void* got = NULL;
+        CJpegFormat jpeg;
+        ASSERT_EQ(S_OK, jpeg.SetImgFormat(bytes.data(), bytes.size()));
+        ASSERT_EQ(S_OK, jpeg.GetThumbnailImageFromPrimaryImage(&got, 160, 120));
+        ASSERT_EQ(GlobalSize((HGLOBAL)want), GlobalSize((HGLOBAL)got));
+        EXPECT_EQ(0, memcmp(want, got, GlobalSize((HGLOBAL)want)));
+        GlobalFree((HGLOBAL)got);
+        EXPECT_FALSE(CImgHeadReadAhead::TakeReducedPicture(bytes.data(), bytes.size(), 4, &none));  // taken once
+
+        ASSERT_TRUE(CImgHeadReadAhead::TakeHead(thumb.c_str(), head, &whole));
+        for (int f : {1, 2, 4, 8})
+            EXPECT_FALSE(CImgHeadReadAhead::TakeReducedPicture(thumbBytes.data(), thumbBytes.size(), f, &none));
+        ASSERT_TRUE(CImgHeadReadAhead::TakeHead(plain.c_str(), head, &whole));
+        HGLOBAL again = NULL;
+        ASSERT_TRUE(CImgHeadReadAhead::TakeReducedPicture(bytes.data(), bytes.size(), 4, &again));
+        EXPECT_EQ(0, memcmp(want, again, GlobalSize((HGLOBAL)want)));
+        GlobalFree(again);
+    }
+    GlobalFree((HGLOBAL)want);
+}
