@@ -92,13 +92,6 @@ bool IsReadOnly(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// The folder of a path with its trailing backslash, or empty.
-CString FolderOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString() : path.Left(slash + 1);
-}
-
 // A failure told to the user: a beep and the text with a stop icon.
 void ShowStop(CWnd* owner, const CString& text)
 {

@@ -27,8 +27,13 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept
         --g_allocationsLeft;
     return malloc(n ? n : 1);
 }
+// The replacements above take their blocks from malloc, so free is their
+// match; the compiler cannot see that through the replaced operators.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

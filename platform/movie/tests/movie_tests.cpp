@@ -290,8 +290,9 @@ TEST(MovieReading, FramesReadInOrderEqualFramesReadAlone)
             EXPECT_TRUE(one.frames[(size_t)s - 1] == want) << "in order, sample " << s;
             EXPECT_TRUE(a.frames[(size_t)s - 1] == want) << "first thread, sample " << s;
             EXPECT_TRUE(b.frames[(size_t)s - 1] == want) << "second thread, sample " << s;
-            if (s >= 3)
+            if (s >= 3) {
                 EXPECT_TRUE(back.frames[(size_t)s - 3] == want) << "after the jump back, sample " << s;
+            }
         }
         KemDisposeMovie(m);     // while nothing is asked: the reading thread ends with it
     }

@@ -260,7 +260,9 @@ TEST(Addresses, OneMailboxEach)
     for (const Case& c : cases) {
         CString bare;
         EXPECT_EQ(c.ok, CheckMailboxEntry(c.entry, bare)) << c.entry;
-        if (c.ok) EXPECT_STREQ(c.bare, bare) << c.entry;
+        if (c.ok) {
+            EXPECT_STREQ(c.bare, bare) << c.entry;
+        }
     }
 }
 

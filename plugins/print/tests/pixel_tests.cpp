@@ -596,8 +596,9 @@ TEST(PostScriptImage, JpegBandsDecodeToTheSamples)
         }
         EXPECT_EQ(row, ph);
         EXPECT_GE(bands, 1);
-        if (c.bands == 1)
+        if (c.bands == 1) {
             EXPECT_EQ(bands, 1);
+        }
         double mse = squares / ((double)pw * ph * 3);
         EXPECT_GT(10 * log10(255.0 * 255.0 / std::max(mse, 1e-9)), 40.0) << c.w << "x" << c.h;
         EXPECT_EQ(text.substr(text.size() - 16), "~>\nend\ngrestore\n");

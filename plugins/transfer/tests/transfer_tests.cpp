@@ -164,18 +164,17 @@ public:
     {
         endState = GetProgressDialog()->IsEndState();
         // The percentage above the bar.
-        EnumChildWindows(
-            GetProgressDialog()->m_hWnd,
-            [](HWND child, LPARAM self) {
-                char text[16] = "";
-                ::GetWindowTextA(child, text, sizeof text);
-                size_t n = strlen(text);
-                if (n > 1 && text[n - 1] == '%')
-                    ((TestCatalog*)self)->percentAtEnd = text;
-                return TRUE;
-            },
-            (LPARAM)this);
+        EnumChildWindows(GetProgressDialog()->m_hWnd, KeepPercent, (LPARAM)this);
         return endChoice;
+    }
+    static BOOL CALLBACK KeepPercent(HWND child, LPARAM self)
+    {
+        char text[16] = "";
+        ::GetWindowTextA(child, text, sizeof text);
+        size_t n = strlen(text);
+        if (n > 1 && text[n - 1] == '%')
+            ((TestCatalog*)self)->percentAtEnd = text;
+        return TRUE;
     }
     void SetStoreDate(const std::string& path, const char* date)
     {
@@ -319,8 +318,9 @@ TEST_F(Transfer, CopyRulesAnswersTable)
         EXPECT_EQ(cat->shown, c.result == 0 || c.result == 19 ? 0 : c.result);
         EXPECT_EQ(cat->endState, c.result == 0 || (c.result == 19 && c.done > 0));
         // The percentage follows the bar: whole at a finished run's end.
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(cat->percentAtEnd, "100%");
+        }
         TearDown();
     }
     SetUp();

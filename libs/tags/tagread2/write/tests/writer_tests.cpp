@@ -551,7 +551,7 @@ TEST(Overwrite, OddPointersAndValuesCutByTheEnd)
 // was, or writes a file that reads the comment back.
 TEST(Overwrite, FilesCutShortAreRefusedOrWrittenWhole)
 {
-    for (const std::string source : {FIX + "exif_ii.jpg", WFIX + "odd_icc_whole.tif"}) {
+    for (const std::string& source : {FIX + "exif_ii.jpg", WFIX + "odd_icc_whole.tif"}) {
         SCOPED_TRACE(source);
         Bytes whole = ReadAll(source);
         ASSERT_GT(whole.size(), 64u);
