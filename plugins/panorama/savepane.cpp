@@ -22,17 +22,6 @@ IMPLEMENT_DYNAMIC(CStitchSavePane, CPanoResultPane)
 
 namespace {
 
-CString SystemErrorText(DWORD error)
-{
-    char* text = nullptr;
-    ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&text, 0, nullptr);
-    CString out = text ? text : "";
-    if (text)
-        ::LocalFree(text);
-    return out;
-}
-
 CString FolderOf(const char* path)
 {
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
@@ -145,9 +134,9 @@ BOOL WritePicture(CSthImage* picture, const char* path, int format, int quality,
     DWORD attributes = ::GetFileAttributesA(path);
     char temp[MAX_PATH];
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        *error = SystemErrorText(ERROR_ACCESS_DENIED);
+        *error = GetSystemErrMsg(ERROR_ACCESS_DENIED);
     } else if (!::GetTempFileNameA(FolderOf(path), "pns", 0, temp)) {
-        *error = SystemErrorText(::GetLastError());
+        *error = GetSystemErrMsg(::GetLastError());
     } else {
         void* bits = picture->GetBits();
         ok = exporter && exporter->SaveImage(format, temp, (const BITMAPINFO*)picture->GetInfo(), &bits, 598,
@@ -215,7 +204,7 @@ BOOL AskSavePath(CStitchCanvas* canvas, BOOL vr, CString* path, int* format, int
             ::DeleteFileA(temp);
         ::MessageBeep(MB_ICONHAND);
         CWnd* frame = canvas->GetSafeHwnd() ? canvas->GetParentFrame() : nullptr;
-        PanoBox(frame, SystemErrorText(error), MB_ICONHAND);
+        PanoBox(frame, GetSystemErrMsg(error), MB_ICONHAND);
         sv->Release();
         return FALSE;
     }
@@ -232,12 +221,12 @@ CString WriteWorkBitmap(CSthImage* picture, CString* error)
     KemGetFolderPath(KEM_FOLDER_WORK, folder);
     char temp[MAX_PATH];
     if (folder.IsEmpty() || !::GetTempFileNameA(folder, "Sth", 0, temp)) {
-        *error = SystemErrorText(::GetLastError());
+        *error = GetSystemErrMsg(::GetLastError());
         return CString();
     }
     HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = SystemErrorText(::GetLastError());
+        *error = GetSystemErrMsg(::GetLastError());
         ::DeleteFileA(temp);
         return CString();
     }
@@ -254,7 +243,7 @@ CString WriteWorkBitmap(CSthImage* picture, CString* error)
     DWORD lastError = ::GetLastError();
     ::CloseHandle(file);
     if (!ok) {
-        *error = SystemErrorText(lastError);
+        *error = GetSystemErrMsg(lastError);
         ::DeleteFileA(temp);
         return CString();
     }
