@@ -62,7 +62,7 @@ CString ExtractAddress(const char* entry);
 void SplitAddress(const char* entry, CString& name, CString& address);
 // RFC 5322 atext (letters, digits and "!#$%&'*+-/=?^_`{|}~"; no ".").
 BOOL IsAddressAtext(char c);
-// One RFC 5322 addr-spec of dot-atoms: "local@domain", no blank, no
+// One RFC 5322 bare address of dot-atoms: "local@domain", no blank, no
 // control character, at most 254 characters.
 BOOL IsValidAddrSpec(const char* address);
 // Whether a typed entry is one mailbox that may go into a command or a
