@@ -17,13 +17,6 @@ void (*CCEFrameWnd::s_pfnGone)(CCEFrameWnd* pFrame) = nullptr;
 
 namespace {
 
-CString Gloss(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
-
 struct PushButton {
     UINT image;        // a separator has command 0
     UINT command;
@@ -81,13 +74,11 @@ CCEToolWnd::CCEToolWnd(HINSTANCE hResource) : CToolBarPane(hResource) {}
 
 CCEToolWnd::~CCEToolWnd() {}
 
-void CCEToolWnd::EnablePush(UINT id, BOOL bEnable)
+CWnd* CCEToolWnd::FindButton(UINT command)
 {
-    CWnd* b = GetPushButton(id);
-    if (!b)
-        b = GetMemberButton(id);
-    if (b && b->GetSafeHwnd() && !b->IsWindowEnabled() != !bEnable)
-        b->EnableWindow(bEnable);
+    if (CWnd* b = GetPushButton(command))
+        return b;
+    return GetMemberButton(command);
 }
 
 CKemBitmapButton* CCEToolWnd::GetMemberButton(UINT command)
@@ -174,12 +165,6 @@ int CCEToolWnd::CreateButtons()
 BOOL CCEToolWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     switch (message) {
-    case WM_CREATE:
-        if (!CToolBarPane::OnWndMsg(message, wParam, lParam, pResult))
-            *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = CreateButtons();
-        return TRUE;
     case WM_SIZE:
         CToolBarPane::OnWndMsg(message, wParam, lParam, pResult);
         PlaceMembers();
@@ -224,21 +209,10 @@ BOOL CCEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 
 int CCEFrameWnd::OnCreateFrame()
 {
-    if (!SetToolCaptionImg(nullptr, nullptr, 16))
+    // The Movie menu and Filter.
+    if (!CreateMenuBar(16, 20337))
         return -1;
-    CKemToolBar* bar = GetToolBar();
-    tagKemImageList top = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
     tagKemImageList menu = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    const struct { UINT text; UINT flags; UINT id; UINT image; } tops[5] = {
-        {20429, MF_GRAYED, ID_CE_PROPERTIES, 0},  {20463, MF_POPUP | MF_GRAYED, 0, 7},
-        {20337, MF_POPUP | MF_GRAYED, 0, 8},      {20211, MF_POPUP | MF_GRAYED, 0, 9},
-        {20255, MF_POPUP | MF_RIGHTJUSTIFY, 0, 6},
-    };
-    for (UINT i = 0; i < 5; ++i)
-        if (!bar->InsertMenu(i, tops[i].flags, tops[i].id, Gloss(tops[i].text), &top, tops[i].image))
-            return -1;
-    bar->AppendMenuItem(1, 0, ID_CE_SAVE, Gloss(20394), &menu, 48);
-    bar->AppendMenuItem(1, 0, ID_CE_SAVEAS, Gloss(20465), &menu, 49);
     AddFilterMenuItem(PLGFLT_KIND_ROTATE, 2, &menu, 34);
     AddFilterMenuItem(PLGFLT_KIND_EXPORTFRAME, 2, &menu, 38);
     AddFilterMenuItem(PLGFLT_KIND_CUT, 2, &menu, 37);
@@ -249,26 +223,14 @@ int CCEFrameWnd::OnCreateFrame()
         AddMenuSeparator(3);
         AddFilterMenuItem(PLGFLT_KIND_AUTOFIX, 3, &menu, 10);
     }
-    bar->AppendMenuItem(4, 0, ID_CE_HELP, Gloss(20275), &menu, 26);
-    AddMenuSeparator(4);
-    bar->AppendMenuItem(4, 0, ID_CE_WEBPAGE, Gloss(20381), &menu, 27);
-    AddMenuSeparator(4);
-    bar->AppendMenuItem(4, 0, ID_CE_ABOUT, Gloss(20004), &menu, 29);
-    SetWindowText(Gloss(20338));
+    SetWindowText(EditorGloss(20338));
     return 0;
 }
 
 void CCEFrameWnd::EnableFileMenus()
 {
-    if (m_nMode != EDITOR_MODE_STANDALONE)
-        return;
-    CKemToolBar* bar = GetToolBar();
-    for (UINT i = 0; i < 2; ++i) {
-        UINT state = bar->GetMenuState(i);
-        if (state != (UINT)-1 && (state & MF_GRAYED))
-            bar->ModifyMenu(i, 0x01, state & ~MF_GRAYED, 0, nullptr, nullptr, 0);
-    }
-    bar->Invalidate(FALSE);
+    if (m_nMode == EDITOR_MODE_STANDALONE)
+        EnableTopMenus(0, 1, TRUE);
 }
 
 BOOL CCEFrameWnd::InitManagers()
@@ -416,7 +378,7 @@ void CCEFrameWnd::OnSave()
         return;
     char ext[_MAX_EXT] = "";
     _splitpath(m_strPath, nullptr, nullptr, nullptr, ext);
-    if (Gloss(20195).CompareNoCase(ext) != 0) {
+    if (EditorGloss(20195).CompareNoCase(ext) != 0) {
         OnSaveAs();
         return;
     }
@@ -440,10 +402,10 @@ void CCEFrameWnd::OnSaveAs()
         return;
     char name[_MAX_FNAME] = "";
     _splitpath(m_strPath, nullptr, nullptr, name, nullptr);
-    CString defaultExt = Gloss(20195);
+    CString defaultExt = EditorGloss(20195);
     if (!defaultExt.IsEmpty() && defaultExt[0] == '.')
         defaultExt = defaultExt.Mid(1);
-    CMovieSaveDialog dialog(FALSE, defaultExt, name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, Gloss(20209), this);
+    CMovieSaveDialog dialog(FALSE, defaultExt, name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, EditorGloss(20209), this);
     CBrowserPlace place;
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     INT_PTR answer = dialog.DoModal();
@@ -470,7 +432,7 @@ BOOL CCEFrameWnd::OnCloseQuery()
     m_bClosing = TRUE;
     if (m_pView)
         m_pView->Pause(FALSE);
-    int answer = KemMessageBox(this, Gloss(m_nMode == EDITOR_MODE_APPLY ? 10143 : 10144), nullptr,
+    int answer = KemMessageBox(this, EditorGloss(m_nMode == EDITOR_MODE_APPLY ? 10143 : 10144), nullptr,
                                MB_YESNOCANCEL | MB_ICONWARNING);
     BOOL close = answer == IDNO;
     if (answer == IDYES) {
@@ -483,8 +445,32 @@ BOOL CCEFrameWnd::OnCloseQuery()
 
 void CCEFrameWnd::OnDestroyFrame()
 {
-    if (m_pHistory && m_cs.hwndParent && ::IsWindow(m_cs.hwndParent))
-        ::PostMessage(m_cs.hwndParent, WM_KEM_EDITORCLOSED, m_bSaved ? 1 : 0, m_pHistory->IsChanged() ? 1 : 0);
+    if (m_pHistory)
+        NotifyCallerClosed(m_bSaved, m_pHistory->IsChanged());
+}
+
+void CCEFrameWnd::OnFrameGone()
+{
+    if (m_pView)
+        m_pView->DetachMovie();
+    DestroyClientWindows(m_pView, m_pToolWnd);
+    m_pView = nullptr;
+    m_pToolWnd = nullptr;
+    if (m_hMovie && m_pImport)
+        m_pImport->CloseMovie(m_hMovie);
+    m_hMovie = nullptr;
+    if (m_pSupervisor) {
+        m_pSupervisor->Release();
+        m_pSupervisor = nullptr;
+        m_pImport = nullptr;
+    }
+    delete m_pHistory;
+    m_pHistory = nullptr;
+    if (m_bToolbox)
+        KemMovieTerminate();
+    m_bToolbox = FALSE;
+    if (s_pfnGone)
+        s_pfnGone(this);
 }
 
 DWORD CCEFrameWnd::HelpTopicOf(BOOL bPane, UINT kind)
@@ -497,14 +483,6 @@ DWORD CCEFrameWnd::HelpTopicOf(BOOL bPane, UINT kind)
     case PLGFLT_KIND_CUT: return 1713;
     }
     return 1714;
-}
-
-void CCEFrameWnd::OnHelpTopic()
-{
-    PLGFLT_FILTERINFO info = {};
-    if (m_hFilter && m_pFilterMgr)
-        m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
-    KemHelp(m_hWnd, HelpTopicOf(m_hFilter != nullptr, info.dwKind));
 }
 
 // --- filter panes ------------------------------------------------------------------------
@@ -539,7 +517,7 @@ void CCEFrameWnd::OnFilterCommand(UINT command)
     UINT kind = info.dwKind;
     if ((kind == PLGFLT_KIND_SEPIA || kind == PLGFLT_KIND_MONOCHROME || kind == PLGFLT_KIND_AUTOFIX) && m_pHistory &&
         m_pHistory->IsFilterApplied(kind)) {
-        KemMessageBox(this, Gloss(10002), nullptr, MB_ICONWARNING);
+        KemMessageBox(this, EditorGloss(10002), nullptr, MB_ICONWARNING);
         return;
     }
     DropPane();
@@ -604,7 +582,7 @@ BOOL CCEFrameWnd::ApplyFrameByFrame(const char* destination)
     KemMovie movie = (KemMovie)m_pImport->GetMovieObjectHandle(m_hMovie);
     PLGFLT_FILTERINFO info = {};
     m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
-    CKemProgressDlg progress(Gloss(info.nNameID));
+    CKemProgressDlg progress(EditorGloss(info.nNameID));
     const PLGMIP_MOVIEINFO& mi = m_pView->GetMovieInfo();
     int frames = (int)((ULONGLONG)mi.dwLength * mi.dwFrameRate / 1000000) + 1;
     FrameFilter f = {m_pFilterMgr, m_hFilter, nullptr};
@@ -693,93 +671,31 @@ void CCEFrameWnd::ClosePane()
 
 // --- commands and messages -------------------------------------------------------------
 
-BOOL CCEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+BOOL CCEFrameWnd::OnEditCommand(UINT nID)
 {
-    if (nCode == CN_COMMAND && !pHandlerInfo) {
-        bool done = true;
-        switch (nID) {
-        case ID_CE_CLOSE: PostMessage(WM_CLOSE); break;
-        case ID_CE_PROPERTIES:
-            if (m_pHistory && m_nMode == EDITOR_MODE_STANDALONE) {
-                CKemPropertyDlg dialog(nullptr);
-                dialog.ShowModify(FALSE);
-                dialog.DoModal(m_strPath);
-            }
-            break;
-        case ID_CE_SAVE:
-            if (m_pHistory && m_pHistory->IsChanged())
-                OnSave();
-            break;
-        case ID_CE_SAVEAS: OnSaveAs(); break;
-        case ID_CE_HELP: OnHelpTopic(); break;
-        case ID_FLT_APPLY:
-        case ID_FLT_SAVE: OnApplyFilter(); break;
-        case ID_FLT_CANCEL:
-        case ID_FLT_CLOSE: ClosePane(); break;
-        default:
-            if (nID >= PLGFLT_MENU_COMMAND_BASE && nID <= PLGFLT_MENU_COMMAND_BASE + 100)
-                OnFilterCommand(nID);
-            else
-                done = false;
-        }
-        if (done)
-            return TRUE;
-    }
-    if (CEditFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (nID == ID_FLT_SAVE) {
+        OnApplyFilter();
         return TRUE;
-    return m_pView && m_pView->GetSafeHwnd() && m_pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    return CEditFrameWnd::OnEditCommand(nID);
+}
+
+void CCEFrameWnd::OnProperties()
+{
+    if (m_pHistory && m_nMode == EDITOR_MODE_STANDALONE) {
+        CKemPropertyDlg dialog(nullptr);
+        dialog.ShowModify(FALSE);
+        dialog.DoModal(m_strPath);
+    }
 }
 
 LRESULT CCEFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_CLOSE:
-        if (!OnCloseQuery())
-            return 0;
-        break;
-    case WM_MOVE:
-    case WM_MOVING: {
+    if (message == WM_MOVE || message == WM_MOVING) {
         LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
         if (m_pView && m_pView->GetSafeHwnd())
             m_pView->SendMessage(message, wParam, lParam);
         return r;
-    }
-    case WM_DESTROY: {
-        OnDestroyFrame();
-        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
-        if (m_pView)
-            m_pView->DetachMovie();
-        DestroyClientWindows(m_pView, m_pToolWnd);
-        m_pView = nullptr;
-        m_pToolWnd = nullptr;
-        if (m_hMovie && m_pImport)
-            m_pImport->CloseMovie(m_hMovie);
-        m_hMovie = nullptr;
-        if (m_pSupervisor) {
-            m_pSupervisor->Release();
-            m_pSupervisor = nullptr;
-            m_pImport = nullptr;
-        }
-        delete m_pHistory;
-        m_pHistory = nullptr;
-        if (m_bToolbox)
-            KemMovieTerminate();
-        m_bToolbox = FALSE;
-        if (s_pfnGone)
-            s_pfnGone(this);
-        return r;
-    }
-    case WM_HELP:
-        if (::GetCapture())
-            return FALSE;
-        OnHelpTopic();
-        return TRUE;
     }
     return CEditFrameWnd::WindowProc(message, wParam, lParam);
 }

@@ -9,13 +9,13 @@
 #include "ceview.h"
 #include "versions.h"
 
-#define ID_CE_CLOSE       32800
-#define ID_CE_PROPERTIES  32810
-#define ID_CE_SAVE        32811
-#define ID_CE_SAVEAS      32812
-#define ID_CE_HELP        32813
-#define ID_CE_WEBPAGE     32815
-#define ID_CE_ABOUT       32816
+#define ID_CE_CLOSE       ID_EDIT_CLOSE
+#define ID_CE_PROPERTIES  ID_EDIT_PROPERTIES
+#define ID_CE_SAVE        ID_EDIT_SAVE
+#define ID_CE_SAVEAS      ID_EDIT_SAVEAS
+#define ID_CE_HELP        ID_EDIT_HELP
+#define ID_CE_WEBPAGE     ID_EDIT_WEBPAGE
+#define ID_CE_ABOUT       ID_EDIT_ABOUT
 
 // The frame was asked to open a picture.
 #define CE_E_BITMAP 0xE0000011UL
@@ -37,12 +37,13 @@ public:
     // In screen coordinates.
     RECT GetVolumeButtonRect();
     CKemBitmapButton* GetMemberButton(UINT command);
+    // The push buttons and the play buttons and Volume.
+    CWnd* FindButton(UINT command) override;
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
-    void EnablePush(UINT id, BOOL bEnable);
-    int CreateButtons();
+    int CreateButtons() override;
     void PlaceMembers();
 
     CKemBitmapButton m_members[6];
@@ -72,17 +73,16 @@ public:
     int GetMode() const { return m_nMode; }
     BOOL IsSaved() const { return m_bSaved; }
 
-    void OnSave();
-    void OnSaveAs();
+    void OnSave() override;
+    void OnSaveAs() override;
     // Saves the current state into path (the save dialog's choice or the
     // file itself) and makes that file the new base.
     BOOL SaveInto(const CString& path);
-    void OnFilterCommand(UINT command);
-    void OnApplyFilter();
-    void ClosePane();
+    void OnFilterCommand(UINT command) override;
+    void OnApplyFilter() override;
+    void ClosePane() override;
     static DWORD HelpTopicOf(BOOL bPane, UINT kind);
 
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -104,10 +104,16 @@ protected:
     CCEEditHistory* m_pHistory;
     BOOL m_bToolbox;            // the movie toolbox was started for this frame
 
-    int OnCreateFrame();
-    BOOL OnCloseQuery();
-    void OnDestroyFrame();
-    void OnHelpTopic();
+    int OnCreateFrame() override;
+    BOOL OnCloseQuery() override;
+    void OnDestroyFrame() override;
+    void OnFrameGone() override;
+    // The filter pane's Save applies it too.
+    BOOL OnEditCommand(UINT nID) override;
+    void OnProperties() override;
+    BOOL HasChanges() const override { return m_pHistory && m_pHistory->IsChanged(); }
+    CWnd* GetEditView() const override { return m_pView; }
+    DWORD HelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
     BOOL InitManagers();
     void EnableFileMenus();
     void DropPane();

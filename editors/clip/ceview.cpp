@@ -86,16 +86,8 @@ BOOL CCEEditView::AttachMovie(CPlgSupervisor* pSupervisor, CMediaImportPlgMgr* p
     m_pManager->GetMovieInfo(m_hMovie, &m_info);
     BOOL pictures = (m_info.dwTracks & PLGMIP_TRACK_VIDEO) && !(m_info.dwTracks & PLGMIP_TRACK_OTHER);
     if (m_pOwner) {
-        CKemToolBar* bar = m_pOwner->GetMenuBar();
-        for (UINT entry = 2; entry <= 3; ++entry) {
-            UINT state = bar->GetMenuState(entry);
-            if (state == (UINT)-1)
-                continue;
-            UINT wanted = pictures ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-            if (wanted != state)
-                bar->ModifyMenu(entry, 0x01, wanted, 0, nullptr, nullptr, 0);
-        }
-        bar->Invalidate(FALSE);
+        // The Movie and Filter menus only for a movie of pictures.
+        m_pOwner->EnableTopMenus(2, 3, pictures);
         if (CCEToolWnd* tool = m_pOwner->GetToolWnd()) {
             tool->ShowPlayButtons(!(m_info.dwTracks & PLGMIP_TRACK_OTHER));
             tool->ShowVolumeButton((m_info.dwTracks & PLGMIP_TRACK_SOUND) != 0);

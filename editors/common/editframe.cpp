@@ -1,5 +1,7 @@
 #include "editframe.h"
+#include "errorbox.h"
 #include <kemdefs.h>
+#include <kemeditor.h>
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include <kemuifrw/about.h>
@@ -138,22 +140,125 @@ BOOL CEditFrameWnd::OpenFile(const char* path)
 
 BOOL CEditFrameWnd::DestroyEditWnd() { return FALSE; }
 
+BOOL CEditFrameWnd::OnEditCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_EDIT_CLOSE: OnCloseCommand(); break;
+    case ID_EDIT_PROPERTIES: OnProperties(); break;
+    case ID_EDIT_SAVE:
+        if (HasChanges())
+            OnSave();
+        break;
+    case ID_EDIT_SAVEAS: OnSaveAs(); break;
+    case ID_EDIT_HELP: OnHelpTopic(); break;
+    case ID_EDIT_WEBPAGE: {
+        CString address;
+        KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address);
+        if (KemIsWebAddress(address))
+            ::ShellExecuteA(m_hWnd, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+        break;
+    }
+    case ID_EDIT_ABOUT: CKemAboutWnd::CreateAboutWnd(this); break;
+    case ID_FLT_APPLY: OnApplyFilter(); break;
+    case ID_FLT_CANCEL:
+    case ID_FLT_CLOSE: ClosePane(); break;
+    default:
+        if (nID < PLGFLT_MENU_COMMAND_BASE || nID > PLGFLT_MENU_COMMAND_BASE + 100)
+            return FALSE;
+        OnFilterCommand(nID);
+    }
+    return TRUE;
+}
+
 BOOL CEditFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (nCode == CN_COMMAND && !pHandlerInfo) {
-        if (nID == 32815) {
-            CString address;
-            KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address);
-            if (KemIsWebAddress(address))
-                ::ShellExecuteA(m_hWnd, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
-            return TRUE;
-        }
-        if (nID == 32816) {
-            CKemAboutWnd::CreateAboutWnd(this);
-            return TRUE;
-        }
+    if (nCode == CN_COMMAND && !pHandlerInfo && OnEditCommand(nID))
+        return TRUE;
+    if (CKemFnpFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return RouteTo(GetEditView(), nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CEditFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        if (r == -1)
+            return r;
+        return OnCreateFrame();
     }
-    return CKemFnpFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    case WM_CLOSE:
+        if (!OnCloseQuery())
+            return 0;
+        break;
+    case WM_DESTROY: {
+        OnDestroyFrame();
+        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        OnFrameGone();
+        return r;
+    }
+    case WM_HELP:
+        if (::GetCapture())
+            return FALSE;
+        OnHelpTopic();
+        return TRUE;
+    }
+    return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+void CEditFrameWnd::OnHelpTopic()
+{
+    PLGFLT_FILTERINFO info = {};
+    if (m_hFilter && m_pFilterMgr)
+        m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
+    if (DWORD topic = HelpTopic(m_hFilter != nullptr, info.dwKind))
+        KemHelp(m_hWnd, topic);
+}
+
+BOOL CEditFrameWnd::CreateMenuBar(UINT captionImage, UINT ownMenu)
+{
+    if (!SetToolCaptionImg(nullptr, nullptr, captionImage))
+        return FALSE;
+    CKemToolBar* bar = GetToolBar();
+    tagKemImageList top = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
+    tagKemImageList menu = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
+    const struct { UINT text; UINT flags; UINT id; UINT image; } tops[5] = {
+        {20429, MF_GRAYED, ID_EDIT_PROPERTIES, 0}, {20463, MF_POPUP | MF_GRAYED, 0, 7},
+        {ownMenu, MF_POPUP | MF_GRAYED, 0, 8},     {20211, MF_POPUP | MF_GRAYED, 0, 9},
+        {20255, MF_POPUP | MF_RIGHTJUSTIFY, 0, 6},
+    };
+    for (UINT i = 0; i < 5; ++i)
+        if (!bar->InsertMenu(i, tops[i].flags, tops[i].id, EditorGloss(tops[i].text), &top, tops[i].image))
+            return FALSE;
+    bar->AppendMenuItem(1, 0, ID_EDIT_SAVE, EditorGloss(20394), &menu, 48);
+    bar->AppendMenuItem(1, 0, ID_EDIT_SAVEAS, EditorGloss(20465), &menu, 49);
+    bar->AppendMenuItem(4, 0, ID_EDIT_HELP, EditorGloss(20275), &menu, 26);
+    AddMenuSeparator(4);
+    bar->AppendMenuItem(4, 0, ID_EDIT_WEBPAGE, EditorGloss(20381), &menu, 27);
+    AddMenuSeparator(4);
+    bar->AppendMenuItem(4, 0, ID_EDIT_ABOUT, EditorGloss(20004), &menu, 29);
+    return TRUE;
+}
+
+void CEditFrameWnd::EnableTopMenus(UINT first, UINT last, BOOL bEnable)
+{
+    CKemToolBar* bar = GetToolBar();
+    for (UINT i = first; i <= last; ++i) {
+        UINT state = bar->GetMenuState(i);
+        if (state == (UINT)-1)
+            continue;
+        UINT wanted = bEnable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
+        if (wanted != state)
+            bar->ModifyMenu(i, 0x01, wanted, 0, nullptr, nullptr, 0);
+    }
+    bar->Invalidate(FALSE);
+}
+
+void CEditFrameWnd::NotifyCallerClosed(BOOL bSaved, BOOL bChanged)
+{
+    if (m_cs.hwndParent && ::IsWindow(m_cs.hwndParent))
+        ::PostMessage(m_cs.hwndParent, WM_KEM_EDITORCLOSED, bSaved ? 1 : 0, bChanged ? 1 : 0);
 }
 int CEditFrameWnd::ReservedOperation2(WPARAM, LPARAM) { return 0; }
 int CEditFrameWnd::ReservedOperation1(WPARAM) { return -1; }
@@ -334,6 +439,13 @@ BOOL CToolBarPane::SetOwner(CWnd* pOwner, CImageFilterPlgMgr* pManager, DWORD dw
     return TRUE;
 }
 
+void CToolBarPane::EnablePush(UINT command, BOOL bEnable)
+{
+    CWnd* b = FindButton(command);
+    if (b && b->GetSafeHwnd() && !b->IsWindowEnabled() != !bEnable)
+        b->EnableWindow(bEnable);
+}
+
 BOOL CToolBarPane::AddPushButton(UINT image, UINT command)
 {
     CKemBitmapButton* button = new CKemBitmapButton;
@@ -424,8 +536,10 @@ BOOL CToolBarPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     switch (message) {
     case WM_CREATE:
         *pResult = BaseHandling<CKemPaneWnd>(this, message, wParam, lParam);
-        if (*pResult != -1)
+        if (*pResult != -1) {
             m_wndPanel.CreateKem(0, 0, 0, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+            *pResult = CreateButtons();
+        }
         return TRUE;
     case WM_SIZE: {
         *pResult = BaseHandling<CKemPaneWnd>(this, message, wParam, lParam);

@@ -24,6 +24,15 @@
 #define EDITHOST_PHOTO 0x100
 #define EDITHOST_CLIP  0x200
 
+// The commands of both editors' menu bars.
+#define ID_EDIT_CLOSE      32800
+#define ID_EDIT_PROPERTIES 32810
+#define ID_EDIT_SAVE       32811
+#define ID_EDIT_SAVEAS     32812
+#define ID_EDIT_HELP       32813
+#define ID_EDIT_WEBPAGE    32815
+#define ID_EDIT_ABOUT      32816
+
 // The browser's place (album kind, current album and folder) as it was
 // when made. The save dialogs' folder views record what the user looks at
 // in them as the browser's place; a save that does not happen puts the
@@ -66,8 +75,24 @@ public:
     // "&" in it is doubled rather than taken as the mnemonic marker.
     static CString FilterMenuText(const char* name);
 
-    // The web page (32815) and the About box (32816) of both editors.
+    // The top-level menus from `first` to `last` enabled or disabled (those
+    // not so already), then the bar drawn again.
+    void EnableTopMenus(UINT first, UINT last, BOOL bEnable);
+
+    // The frame's commands (OnEditCommand), then the frame's routing, then
+    // the edit view's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Creation builds the menus (OnCreateFrame), a close asks OnCloseQuery,
+    // destruction tells OnDestroyFrame before and OnFrameGone after the
+    // base's handling, F1 gives the help topic (not during a drag).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // What the derived frames do for the shared commands.
+    virtual void OnSave() {}
+    virtual void OnSaveAs() {}
+    virtual void OnFilterCommand(UINT) {}
+    virtual void OnApplyFilter() {}
+    virtual void ClosePane() {}
 
     HINSTANCE GetResourceInstance() const { return m_hResource; }
     CImageFilterPlgMgr* GetFilterManager() const { return m_pFilterMgr; }
@@ -94,6 +119,36 @@ protected:
     RECT RightPaneRect();
     // A new placeholder in the right column, which becomes the right pane.
     BOOL MakePlaceholder();
+
+    // The menu bar of both editors: Properties, the Save menu (Save, Save
+    // As), the editor's own menu (text `ownMenu`) and Filter, disabled,
+    // and Help at the right (Help, the web page, About), under the caption
+    // image `captionImage`. The editor adds its filters to menus 2 and 3.
+    // FALSE when the bar cannot be made.
+    BOOL CreateMenuBar(UINT captionImage, UINT ownMenu);
+    // Tells the caller's window that the frame goes (WM_KEM_EDITORCLOSED).
+    void NotifyCallerClosed(BOOL bSaved, BOOL bChanged);
+
+    // The commands of the menus and the filter panes: Close, Properties,
+    // Save (when there are changes), Save As, Help, the web page, About,
+    // the filter pane's Apply, Cancel and Close, and the filter items. TRUE
+    // when the command was the frame's.
+    virtual BOOL OnEditCommand(UINT nID);
+    virtual void OnCloseCommand() { PostMessage(WM_CLOSE); }
+    virtual void OnProperties() {}
+    virtual BOOL HasChanges() const { return FALSE; }
+    // The view, which gets the commands that the frame leaves.
+    virtual CWnd* GetEditView() const { return nullptr; }
+    // The help topic of the frame (bPane FALSE) or of the open filter's kind.
+    virtual DWORD HelpTopic(BOOL, UINT) const { return 0; }
+    void OnHelpTopic();
+
+    // -1 stops the creation.
+    virtual int OnCreateFrame() { return 0; }
+    // FALSE keeps the frame open.
+    virtual BOOL OnCloseQuery() { return TRUE; }
+    virtual void OnDestroyFrame() {}
+    virtual void OnFrameGone() {}
 };
 
 // Fills the frame's client area: the tool window (holding the view) at the
@@ -138,6 +193,12 @@ public:
     explicit CToolBarPane(HINSTANCE hResource = nullptr);
     ~CToolBarPane() override;
 
+    // A button of the pane by its command (the push buttons; a derived
+    // pane adds its own).
+    virtual CWnd* FindButton(UINT command) { return GetPushButton(command); }
+    // The button of `command` enabled or disabled, when it is not so.
+    void EnablePush(UINT command, BOOL bEnable);
+
     BOOL SetOwner(CWnd* pOwner, CImageFilterPlgMgr* pManager, DWORD dwHostFlags);
     // Push buttons use a cell of the bitmap button's built-in list, toggle
     // buttons a cell of "KEMUIB_TOOLBTN". Each button is 30 pixels on.
@@ -167,6 +228,9 @@ protected:
     std::vector<UINT> m_separators;
 
     void DestroyButtons();
+    // The derived pane's buttons, made once the panel is there; -1 stops
+    // the creation.
+    virtual int CreateButtons() { return 0; }
 };
 
 // A control window whose content lies in a rounded rectangle: the derived

@@ -68,4 +68,17 @@ BOOL EditorDllMain(AFX_EXTENSION_MODULE& module, Editor*& editor, HINSTANCE inst
     return TRUE;
 }
 
+// Defines the library's entry point and its export GetInstance for the
+// editor class `Editor`.
+#define KEM_EDITOR_LIBRARY(Editor)                                                  \
+    namespace {                                                                     \
+    AFX_EXTENSION_MODULE s_module;                                                  \
+    Editor* s_editor;                                                               \
+    }                                                                               \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)        \
+    {                                                                               \
+        return EditorDllMain(s_module, s_editor, instance, reason);                 \
+    }                                                                               \
+    extern "C" __declspec(dllexport) Editor* GetInstance() { return s_editor; }
+
 #endif

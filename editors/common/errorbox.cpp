@@ -2,16 +2,12 @@
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
 
-namespace {
-
-CString Glossary(UINT id)
+CString EditorGloss(UINT id)
 {
     CString text;
     KemGetString(id, text);
     return text;
 }
-
-}  // namespace
 
 CString ErrorMessageText(DWORD code, UINT fallback)
 {
@@ -19,17 +15,17 @@ CString ErrorMessageText(DWORD code, UINT fallback)
     if (code == 0)
         ;
     else if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY)
-        text = Glossary(10033);
+        text = EditorGloss(10033);
     else if (code == ERROR_DISK_FULL)
-        text = Glossary(10044);
+        text = EditorGloss(10044);
     else if (code < 0x20000000)
         text = GetSystemErrMsg(code);
     else
-        text = Glossary(code & 0x1FFFFFFF);
+        text = EditorGloss(code & 0x1FFFFFFF);
     if (text.IsEmpty() && fallback != (UINT)-1)
-        text = Glossary(fallback);
+        text = EditorGloss(fallback);
     if (text.IsEmpty())
-        text = Glossary(10079);
+        text = EditorGloss(10079);
     return text;
 }
 
@@ -41,9 +37,9 @@ CString SaveRefusalText(DWORD code, const char* path)
     // may answer with its own).
     const DWORD attributes = path && *path ? ::GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return Glossary(10118);
+        return EditorGloss(10118);
     if (code == ERROR_WRITE_PROTECT)
-        return Glossary(10170);
+        return EditorGloss(10170);
     if (path && *path) {
         // An existing folder that takes no file at all is a write-protected
         // place.
@@ -57,7 +53,7 @@ CString SaveRefusalText(DWORD code, const char* path)
             // make: it must be there)
             if (!::GetTempFileNameA(folder, "$$$", 0, probe) ||
                 ::GetFileAttributesA(probe) == INVALID_FILE_ATTRIBUTES)
-                return Glossary(10170);
+                return EditorGloss(10170);
             ::DeleteFileA(probe);
         }
     }
@@ -72,7 +68,7 @@ CString SaveErrorText(DWORD code, const char* path)
     const CString reason = SaveRefusalText(code, path);
     if (reason.IsEmpty())
         return ErrorMessageText(code, 10115);
-    return Glossary(10115) + "\n\n" + reason;
+    return EditorGloss(10115) + "\n\n" + reason;
 }
 
 int FltShowErrorMessage(CWnd* parent, HINSTANCE, DWORD code, UINT fallback)

@@ -5,6 +5,9 @@
 
 #include <classlib/window.h>
 
+// The glossary's text of `id`.
+CString EditorGloss(UINT id);
+
 // The text for a code: none for 0; the glossary's memory text for 8 and
 // 14 and disk-full text for 112; the system's text below 0x20000000;
 // glossary id (code & 0x1FFFFFFF) above. An empty text becomes the

@@ -14,22 +14,6 @@ void (*CPEFrameWnd::s_pfnGone)(CPEFrameWnd* pFrame) = nullptr;
 
 namespace {
 
-CString Gloss(UINT id)
-{
-    CString text;
-    KemGetString(id, text);
-    return text;
-}
-
-template <class Base, class Self>
-LRESULT BaseHandling(Self* self, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT result = 0;
-    if (!self->Base::OnWndMsg(message, wParam, lParam, &result))
-        result = self->DefWindowProc(message, wParam, lParam);
-    return result;
-}
-
 struct ToolButton {
     bool toggle;       // false: push button; a separator has command 0
     UINT image;
@@ -49,25 +33,15 @@ const ToolButton kButtons[] = {
 tagKemToolTipID s_tips[20];
 
 struct MenuItem {
-    int kind;          // > 0 a filter kind; 0 a separator; -1 a command
-    UINT command;
-    UINT text;
+    UINT kind;         // a filter kind; 0 a separator
     UINT image;
 };
-
 
 }  // namespace
 
 // --- tool window -----------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CPEToolWnd, CToolBarPane)
-
-void CPEToolWnd::EnablePush(UINT id, BOOL bEnable)
-{
-    if (CWnd* b = GetPushButton(id))
-        if (!b->IsWindowEnabled() != !bEnable)
-            b->EnableWindow(bEnable);
-}
 
 void CPEToolWnd::EnableViewButtons(BOOL bEnable)
 {
@@ -115,18 +89,6 @@ int CPEToolWnd::CreateButtons()
     return 0;
 }
 
-BOOL CPEToolWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (message == WM_CREATE) {
-        if (!CToolBarPane::OnWndMsg(message, wParam, lParam, pResult))
-            *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = CreateButtons();
-        return TRUE;
-    }
-    return CToolBarPane::OnWndMsg(message, wParam, lParam, pResult);
-}
-
 // --- frame -----------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CPEFrameWnd, CEditFrameWnd)
@@ -155,59 +117,34 @@ BOOL CPEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 
 int CPEFrameWnd::OnCreateFrame()
 {
-    if (!SetToolCaptionImg(nullptr, nullptr, 15))
+    // The Image menu and Filter.
+    if (!CreateMenuBar(15, 20263))
         return -1;
-    CKemToolBar* bar = GetToolBar();
-    tagKemImageList top = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
     tagKemImageList menu = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
-    const struct { UINT text; UINT flags; UINT id; UINT image; } tops[5] = {
-        {20429, MF_GRAYED, ID_PE_PROPERTIES, 0},
-        {20463, MF_POPUP | MF_GRAYED, 0, 7},
-        {20263, MF_POPUP | MF_GRAYED, 0, 8},
-        {20211, MF_POPUP | MF_GRAYED, 0, 9},
-        {20255, MF_POPUP | MF_RIGHTJUSTIFY, 0, 6},
-    };
-    for (UINT i = 0; i < 5; ++i)
-        if (!bar->InsertMenu(i, tops[i].flags, tops[i].id, Gloss(tops[i].text), &top, tops[i].image))
-            return -1;
-    bar->AppendMenuItem(1, 0, ID_PE_SAVE, Gloss(20394), &menu, 48);
-    bar->AppendMenuItem(1, 0, ID_PE_SAVEAS, Gloss(20465), &menu, 49);
     const MenuItem image[] = {
-        {PLGFLT_KIND_ROTATE, 0, 0, 34}, {PLGFLT_KIND_FLIP, 0, 0, 32}, {0, 0, 0, 0},
-        {PLGFLT_KIND_RESIZE, 0, 0, 33}, {PLGFLT_KIND_CROP, 0, 0, 31}, {0, 0, 0, 0},
-        {PLGFLT_KIND_TEXT, 0, 0, 35},   {PLGFLT_KIND_OVERLAY, 0, 0, 36}, {0, 0, 0, 0},
-        {PLGFLT_KIND_WARP, 0, 0, 30},
+        {PLGFLT_KIND_ROTATE, 34}, {PLGFLT_KIND_FLIP, 32},    {0, 0}, {PLGFLT_KIND_RESIZE, 33},
+        {PLGFLT_KIND_CROP, 31},   {0, 0},                    {PLGFLT_KIND_TEXT, 35}, {PLGFLT_KIND_OVERLAY, 36},
+        {0, 0},                   {PLGFLT_KIND_WARP, 30},
     };
     const MenuItem filter[] = {
-        {PLGFLT_KIND_BRIGHTNESS, 0, 0, 1}, {PLGFLT_KIND_GAMMA, 0, 0, 4}, {PLGFLT_KIND_COLORBALANCE, 0, 0, 2},
-        {PLGFLT_KIND_SATURATION, 0, 0, 5}, {0, 0, 0, 0}, {PLGFLT_KIND_SHARPNESS, 0, 0, 6},
-        {PLGFLT_KIND_BLUR, 0, 0, 0},       {0, 0, 0, 0}, {33, 0, 0, 11}, {PLGFLT_KIND_AUTOFIX, 0, 0, 10},
-        {0, 0, 0, 0}, {PLGFLT_KIND_SEPIA, 0, 0, 8}, {PLGFLT_KIND_MONOCHROME, 0, 0, 7},
+        {PLGFLT_KIND_BRIGHTNESS, 1}, {PLGFLT_KIND_GAMMA, 4},     {PLGFLT_KIND_COLORBALANCE, 2},
+        {PLGFLT_KIND_SATURATION, 5}, {0, 0},                     {PLGFLT_KIND_SHARPNESS, 6},
+        {PLGFLT_KIND_BLUR, 0},       {0, 0},                     {33, 11},
+        {PLGFLT_KIND_AUTOFIX, 10},   {0, 0},                     {PLGFLT_KIND_SEPIA, 8},
+        {PLGFLT_KIND_MONOCHROME, 7},
     };
     for (const MenuItem& m : image)
         m.kind ? AddFilterMenuItem(m.kind, 2, &menu, m.image) : AddMenuSeparator(2);
     for (const MenuItem& m : filter)
         m.kind ? AddFilterMenuItem(m.kind, 3, &menu, m.image) : AddMenuSeparator(3);
-    bar->AppendMenuItem(4, 0, ID_PE_HELP, Gloss(20275), &menu, 26);
-    AddMenuSeparator(4);
-    bar->AppendMenuItem(4, 0, ID_PE_WEBPAGE, Gloss(20381), &menu, 27);
-    AddMenuSeparator(4);
-    bar->AppendMenuItem(4, 0, ID_PE_ABOUT, Gloss(20004), &menu, 29);
-    SetWindowText(Gloss(20264));
+    SetWindowText(EditorGloss(20264));
     return 0;
 }
 
 void CPEFrameWnd::EnableMenus()
 {
-    CKemToolBar* bar = GetToolBar();
-    for (UINT i = 0; i < 4; ++i) {
-        if (i < 2 && m_nMode != 0)
-            continue;
-        UINT state = bar->GetMenuState(i);
-        if (state != (UINT)-1 && (state & MF_GRAYED))
-            bar->ModifyMenu(i, 0x01, state & ~MF_GRAYED, 0, nullptr, nullptr, 0);
-    }
-    bar->Invalidate(FALSE);
+    // The Properties and Save menus only for a file of the user's own.
+    EnableTopMenus(m_nMode == 0 ? 0 : 2, 3, TRUE);
 }
 
 BOOL CPEFrameWnd::OpenFile(const char* path, bool bEnhance)
@@ -339,7 +276,7 @@ BOOL CPEFrameWnd::OnCloseQuery()
     m_bClosing = TRUE;
     if (!m_history.IsChanged())
         return TRUE;
-    CString question = Gloss(m_nMode == 1 ? 10128 : 10129);
+    CString question = EditorGloss(m_nMode == 1 ? 10128 : 10129);
     if (m_pView)
         m_pView->StopAnts();
     int answer = KemMessageBox(this, question, nullptr, MB_YESNOCANCEL | MB_ICONWARNING);
@@ -362,8 +299,19 @@ BOOL CPEFrameWnd::OnCloseQuery()
 
 void CPEFrameWnd::OnDestroyFrame()
 {
-    if (m_cs.hwndParent && ::IsWindow(m_cs.hwndParent))
-        ::PostMessage(m_cs.hwndParent, WM_KEM_EDITORCLOSED, m_bSaved ? 1 : 0, m_history.IsChanged() ? 1 : 0);
+    NotifyCallerClosed(m_bSaved, m_history.IsChanged());
+}
+
+void CPEFrameWnd::OnFrameGone()
+{
+    DestroyClientWindows(m_pView, m_pToolWnd);
+    m_pView = nullptr;
+    m_pToolWnd = nullptr;
+    m_history.Reset(nullptr, nullptr);
+    delete m_pFile;
+    m_pFile = nullptr;
+    if (s_pfnGone)
+        s_pfnGone(this);
 }
 
 DWORD CPEFrameWnd::HelpTopicOf(BOOL bPane, UINT kind)
@@ -380,14 +328,6 @@ DWORD CPEFrameWnd::HelpTopicOf(BOOL bPane, UINT kind)
     case 6: return 1627;
     }
     return 1628;
-}
-
-void CPEFrameWnd::OnHelpTopic()
-{
-    PLGFLT_FILTERINFO info = {};
-    if (m_hFilter && m_pFilterMgr)
-        m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
-    KemHelp(m_hWnd, HelpTopicOf(m_hFilter != nullptr, info.dwKind));
 }
 
 BOOL CPEFrameWnd::OnKeyDown(UINT key)
@@ -432,73 +372,26 @@ BOOL CPEFrameWnd::PreTranslateMessage(MSG* pMsg)
     return CEditFrameWnd::PreTranslateMessage(pMsg);
 }
 
-BOOL CPEFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+BOOL CPEFrameWnd::OnEditCommand(UINT nID)
 {
-    if (nCode == CN_COMMAND && !pHandlerInfo) {
-        bool done = true;
-        switch (nID) {
-        case ID_PE_CLOSE: CloseEditor(); break;
-        case ID_PE_PROPERTIES:
-            if (m_pFile && m_nMode == 0) {
-                CKemPropertyDlg dialog(nullptr);
-                dialog.DoModal(m_pFile->GetPath());
-            }
-            break;
-        case ID_PE_SAVE:
-            if (m_history.IsChanged())
-                OnSave();
-            break;
-        case ID_PE_SAVEAS: OnSaveAs(); break;
-        case ID_PE_HELP: OnHelpTopic(); break;
-        case ID_FLT_APPLY: OnApplyFilter(); break;
-        case ID_FLT_APPLY_OBJECT: OnApplyTextFilter(); break;
-        case ID_FLT_CANCEL:
-        case ID_FLT_CLOSE: ClosePane(); break;
-        default:
-            if (nID >= PLGFLT_MENU_COMMAND_BASE && nID <= PLGFLT_MENU_COMMAND_BASE + 100)
-                OnFilterCommand(nID);
-            else
-                done = false;
-        }
-        if (done)
-            return TRUE;
-    }
-    if (CEditFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (nID == ID_FLT_APPLY_OBJECT) {
+        OnApplyTextFilter();
         return TRUE;
-    return m_pView && m_pView->GetSafeHwnd() && m_pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    return CEditFrameWnd::OnEditCommand(nID);
+}
+
+void CPEFrameWnd::OnProperties()
+{
+    if (m_pFile && m_nMode == 0) {
+        CKemPropertyDlg dialog(nullptr);
+        dialog.DoModal(m_pFile->GetPath());
+    }
 }
 
 LRESULT CPEFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_CLOSE:
-        if (!OnCloseQuery())
-            return 0;
-        break;
-    case WM_DESTROY: {
-        OnDestroyFrame();
-        LRESULT r = CEditFrameWnd::WindowProc(message, wParam, lParam);
-        DestroyClientWindows(m_pView, m_pToolWnd);
-        m_pView = nullptr;
-        m_pToolWnd = nullptr;
-        m_history.Reset(nullptr, nullptr);
-        delete m_pFile;
-        m_pFile = nullptr;
-        if (s_pfnGone)
-            s_pfnGone(this);
-        return r;
-    }
-    case WM_HELP:
-        if (::GetCapture())
-            return FALSE;
-        OnHelpTopic();
-        return TRUE;
     case WM_KEYDOWN:
         if (OnKeyDown((UINT)wParam))
             return 0;

@@ -10,13 +10,13 @@
 #include "history.h"
 #include "imagefile.h"
 
-#define ID_PE_CLOSE        32800
-#define ID_PE_PROPERTIES   32810
-#define ID_PE_SAVE         32811
-#define ID_PE_SAVEAS       32812
-#define ID_PE_HELP         32813
-#define ID_PE_WEBPAGE      32815
-#define ID_PE_ABOUT        32816
+#define ID_PE_CLOSE        ID_EDIT_CLOSE
+#define ID_PE_PROPERTIES   ID_EDIT_PROPERTIES
+#define ID_PE_SAVE         ID_EDIT_SAVE
+#define ID_PE_SAVEAS       ID_EDIT_SAVEAS
+#define ID_PE_HELP         ID_EDIT_HELP
+#define ID_PE_WEBPAGE      ID_EDIT_WEBPAGE
+#define ID_PE_ABOUT        ID_EDIT_ABOUT
 #define WM_PE_PRINTWARNING 0x9400
 
 class CPEToolWnd : public CToolBarPane {
@@ -32,11 +32,8 @@ public:
     void EnablePaste(BOOL bEnable) { EnablePush(ID_PE_PASTE, bEnable); }
     BOOL CheckToolMode(DWORD mode);
 
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-
 private:
-    void EnablePush(UINT id, BOOL bEnable);
-    int CreateButtons();
+    int CreateButtons() override;
 };
 
 class CPEFrameWnd : public CEditFrameWnd {
@@ -58,17 +55,16 @@ public:
     BOOL IsSaved() const { return m_bSaved; }
 
     // Filter host.
-    void OnFilterCommand(UINT command);
-    void OnApplyFilter();
+    void OnFilterCommand(UINT command) override;
+    void OnApplyFilter() override;
     void OnApplyTextFilter();
-    void ClosePane();
+    void ClosePane() override;
     // The help topic for a filter kind (1601 without a pane).
     static DWORD HelpTopicOf(BOOL bPane, UINT kind);
 
-    void OnSave();
-    void OnSaveAs();
+    void OnSave() override;
+    void OnSaveAs() override;
 
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     // The editor's keys reach it whatever control of the frame has the
     // focus (a tool-bar button after a click), but for edit boxes.
@@ -87,10 +83,17 @@ protected:
     CEditImageFile* m_pFile;
     CEditHistory m_history;
 
-    int OnCreateFrame();
-    BOOL OnCloseQuery();
-    void OnDestroyFrame();
-    void OnHelpTopic();
+    int OnCreateFrame() override;
+    BOOL OnCloseQuery() override;
+    void OnDestroyFrame() override;
+    void OnFrameGone() override;
+    // The text filter's Apply too.
+    BOOL OnEditCommand(UINT nID) override;
+    void OnCloseCommand() override { CloseEditor(); }
+    void OnProperties() override;
+    BOOL HasChanges() const override { return m_history.IsChanged(); }
+    CWnd* GetEditView() const override { return m_pView; }
+    DWORD HelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
     BOOL OnKeyDown(UINT key);
     void ShowPrintWarning();
     void EnableMenus();
