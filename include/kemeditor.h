@@ -1,7 +1,7 @@
 // The picture editor ("PhotoEditor.dll") and the movie editor
 // ("ClipEditor.dll") as their callers see them. A caller loads the library
-// by name with AfxLoadLibrary on first use, takes its editor object from
-// the export "GetInstance" (no arguments) and calls Create with its own
+// on first use with KemLoadEditor (below), which takes its editor object
+// from the export "GetInstance" (no arguments), and calls Create with its own
 // frame as cs->hwndParent (the other members are not read). The editor
 // opens over that window, hides and disables it while it runs, and posts
 // WM_KEM_EDITORCLOSED to it when its frame is destroyed. The caller keeps
@@ -11,6 +11,7 @@
 #define KEMEDITOR_H
 
 #include <classlib/module.h>
+#include <string.h>
 
 // The user edits a file and may save it under its own or another name.
 #define EDITOR_MODE_STANDALONE 0
@@ -105,19 +106,27 @@ public:
 };
 
 // The editor object of the library `name`, loaded into *module on the
-// caller's first use (the caller keeps it until its frame is destroyed);
-// NULL, with the library let go again, when it cannot be loaded or exports
-// no "GetInstance".
+// caller's first use from the program's own folder only, never along the
+// search path (the caller keeps it until its frame is destroyed); NULL,
+// with the library let go again, when it cannot be loaded or its
+// "GetInstance" gives no object. Every caller loads an editor this way.
 template <class Editor>
 inline Editor* KemLoadEditor(HMODULE* module, const char* name)
 {
-    if (!*module)
-        *module = ::LoadLibraryA(name);
+    if (!*module) {
+        char path[MAX_PATH];
+        DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+        char* slash = n && n < MAX_PATH ? strrchr(path, '\\') : nullptr;
+        if (!slash || !name || strlen(name) >= (size_t)(path + MAX_PATH - slash - 1))
+            return nullptr;
+        strcpy(slash + 1, name);
+        *module = AfxLoadLibrary(path);
+    }
     typedef void* (*GetInstance)();
     GetInstance get = *module ? (GetInstance)(void*)::GetProcAddress(*module, "GetInstance") : nullptr;
     Editor* editor = get ? (Editor*)get() : nullptr;
     if (!editor && *module) {
-        ::FreeLibrary(*module);
+        AfxFreeLibrary(*module);
         *module = nullptr;
     }
     return editor;

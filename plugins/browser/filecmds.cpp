@@ -132,23 +132,10 @@ CMainFrame::EditorLibrary::~EditorLibrary()
         AfxFreeLibrary(module);
 }
 
-// The library is looked for only in the program's own folder, never along
-// the search path. Its "GetInstance" gives the editor object.
 BOOL CMainFrame::EditorLibrary::Load(const char* name)
 {
-    if (editor)
-        return TRUE;
-    if (!module) {
-        CString folder;
-        if (!KemGetFolderPath(KEM_FOLDER_PROGRAM, folder) || folder.IsEmpty())
-            return FALSE;
-        module = AfxLoadLibrary(folder + "\\" + name);
-        if (!module)
-            return FALSE;
-    }
-    typedef void* (*GetInstanceProc)();
-    auto get = (GetInstanceProc)(void*)::GetProcAddress(module, "GetInstance");
-    editor = get ? get() : nullptr;
+    if (!editor)
+        editor = KemLoadEditor<void>(&module, name);
     return editor != nullptr;
 }
 

@@ -525,23 +525,8 @@ void CStitchFrame::OnEdit()
     CFreeStitchCanvas* arrange = GetArrangeCanvas();
     if (!arrange || arrange->m_pList->IsEmpty())
         return;
-    if (!m_hEditor) {
-        // The program's own copy only, never one found on the search path.
-        char program[MAX_PATH];
-        DWORD n = ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH)
-            return;
-        char* slash = strrchr(program, '\\');
-        if (!slash)
-            return;
-        strcpy(slash + 1, "PhotoEditor.dll");
-        m_hEditor = ::LoadLibraryExA(program, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (!m_hEditor)
-            return;
-        typedef CPhotoEditor* (*GetInstanceProc)();
-        GetInstanceProc get = (GetInstanceProc)(void*)::GetProcAddress(m_hEditor, "GetInstance");
-        m_pEditor = get ? get() : nullptr;
-    }
+    if (!m_pEditor)
+        m_pEditor = KemLoadEditor<CPhotoEditor>(&m_hEditor, "PhotoEditor.dll");
     if (!m_pEditor)
         return;
     CSthImgComponent& c = arrange->m_pList->GetHead();

@@ -413,20 +413,8 @@ void CPrintMainFrame::RotateSelection(int degrees)
 
 BOOL CPrintMainFrame::OpenEditor(const char* path, const char* source)
 {
-    if (!m_hEditor) {
-        // The program's own copy only, never one found on the search path.
-        char program[MAX_PATH];
-        DWORD n = GetModuleFileNameA(NULL, program, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH)
-            return FALSE;
-        CString library = GetFolderPart(program) + "PhotoEditor.dll";
-        m_hEditor = LoadLibraryExA(library, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (!m_hEditor)
-            return FALSE;
-        typedef CPhotoEditor* (*GetInstanceProc)();
-        GetInstanceProc get = (GetInstanceProc)(void*)GetProcAddress(m_hEditor, "GetInstance");
-        m_pEditor = get ? get() : NULL;
-    }
+    if (!m_pEditor)
+        m_pEditor = KemLoadEditor<CPhotoEditor>(&m_hEditor, "PhotoEditor.dll");
     CPhotoEditor* editor = (CPhotoEditor*)m_pEditor;
     if (!editor || !path)
         return FALSE;
