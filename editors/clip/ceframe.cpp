@@ -200,11 +200,7 @@ CCEFrameWnd::~CCEFrameWnd()
 
 BOOL CCEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
-    delete m_pToolWnd;
-    m_pToolWnd = new CCEToolWnd(m_hResource);
-    delete m_pView;
-    m_pView = new CCEEditView;
-    return CreateClientWindows(m_pToolWnd, m_pView);
+    return CreateClientWindowsOf(m_pToolWnd, m_pView);
 }
 
 int CCEFrameWnd::OnCreateFrame()

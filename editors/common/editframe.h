@@ -113,6 +113,16 @@ protected:
     // (told its owner), the placeholder at its right and the view in the
     // tool window. FALSE when a window cannot be made.
     BOOL CreateClientWindows(class CToolBarPane* pToolWnd, class CRoundCtrlWnd* pView);
+    // The same with a new tool window and view (the old ones deleted).
+    template <class Tool, class View>
+    BOOL CreateClientWindowsOf(Tool*& pToolWnd, View*& pView)
+    {
+        delete pToolWnd;
+        pToolWnd = new Tool(m_hResource);
+        delete pView;
+        pView = new View;
+        return CreateClientWindows(pToolWnd, pView);
+    }
     // The view, the tool window, the open pane or the placeholder, and the
     // client pane are destroyed and deleted.
     void DestroyClientWindows(CWnd* pView, CWnd* pToolWnd);

@@ -108,11 +108,7 @@ CPEFrameWnd::~CPEFrameWnd()
 
 BOOL CPEFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
-    delete m_pToolWnd;
-    m_pToolWnd = new CPEToolWnd(m_hResource);
-    delete m_pView;
-    m_pView = new CPEEditView;
-    return CreateClientWindows(m_pToolWnd, m_pView);
+    return CreateClientWindowsOf(m_pToolWnd, m_pView);
 }
 
 int CPEFrameWnd::OnCreateFrame()
@@ -194,10 +190,12 @@ void CPEFrameWnd::CloseEditor()
     PostMessage(WM_CLOSE);
 }
 
-// The picture of the current state; NULL (reported) when it is no DIB
-// section.
+// The picture of the current state; NULL without a file, and (reported)
+// when it is no DIB section.
 HBITMAP CPEFrameWnd::CurrentSection(DIBSECTION* ds)
 {
+    if (!m_pFile)
+        return nullptr;
     HBITMAP picture = m_history.GetCurrentImage();
     if (!picture || !DibGetSection(picture, ds)) {
         DWORD error = GetLastError();
@@ -211,8 +209,6 @@ HBITMAP CPEFrameWnd::CurrentSection(DIBSECTION* ds)
 
 void CPEFrameWnd::OnSave()
 {
-    if (!m_pFile)
-        return;
     DIBSECTION ds;
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)
@@ -243,8 +239,6 @@ void CPEFrameWnd::OnSave()
 
 void CPEFrameWnd::OnSaveAs()
 {
-    if (!m_pFile)
-        return;
     DIBSECTION ds;
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)

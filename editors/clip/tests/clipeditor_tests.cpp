@@ -14,27 +14,12 @@ using namespace edittest;
 
 namespace {
 
-std::string Here()
-{
-    char buf[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, buf);
-    return buf;
-}
-
-std::string OutFolder()
-{
-    std::string out = Here() + "\\edited";
-    CreateDirectoryA(out.c_str(), nullptr);
-    return out;
-}
+std::string OutFolder() { return TestFolder("edited"); }
 
 // A fresh copy of a test movie in the output folder.
 std::string Fresh(const char* movie, const char* name)
 {
-    std::string to = OutFolder() + "\\" + name;
-    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA((Here() + "\\..\\fixtures\\kemmovie_movies\\" + movie).c_str(), to.c_str(), FALSE);
-    return to;
+    return FreshCopy(Here() + "\\..\\fixtures\\kemmovie_movies\\" + movie, "edited", name);
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

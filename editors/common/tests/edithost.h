@@ -22,6 +22,31 @@ inline CString Gloss(UINT id)
     return text;
 }
 
+// The test's folder (the current one).
+inline std::string Here()
+{
+    char buf[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, buf);
+    return buf;
+}
+
+// The folder `name` below the test's folder, made when missing.
+inline std::string TestFolder(const char* name)
+{
+    std::string folder = Here() + "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+// A fresh, writable copy of the file `from` as `name` in TestFolder(folder).
+inline std::string FreshCopy(const std::string& from, const char* folder, const char* name)
+{
+    std::string to = TestFolder(folder) + "\\" + name;
+    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CopyFileA(from.c_str(), to.c_str(), FALSE);
+    return to;
+}
+
 inline void Pump(int ms = 0)
 {
     DWORD end = GetTickCount() + ms;

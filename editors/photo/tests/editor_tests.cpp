@@ -25,29 +25,11 @@ using namespace edittest;
 
 namespace {
 
-std::string Here()
-{
-    char buf[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, buf);
-    return buf;
-}
-
 std::string Picture(const char* name) { return Here() + "\\pictures\\" + name; }
 
-std::string OutFolder()
-{
-    std::string out = Here() + "\\saved";
-    CreateDirectoryA(out.c_str(), nullptr);
-    return out;
-}
+std::string OutFolder() { return TestFolder("saved"); }
 
-std::string Fresh(const char* from, const char* name)
-{
-    std::string to = OutFolder() + "\\" + name;
-    SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA(Picture(from).c_str(), to.c_str(), FALSE);
-    return to;
-}
+std::string Fresh(const char* from, const char* name) { return FreshCopy(Picture(from), "saved", name); }
 
 std::vector<BYTE> FileBytes(const std::string& path)
 {
