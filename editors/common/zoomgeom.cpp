@@ -7,6 +7,19 @@ const float kSteps[10] = {0.125f, 0.25f, 0.33f, 0.5f, 0.7f, 1.0f, 1.41f, 2.0f, 3
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
+// The frame's span along one axis: the scaled picture centred in a larger
+// view, else the whole view.
+void FrameSpan(LONG viewLow, LONG viewHigh, int scaled, LONG* low, LONG* high)
+{
+    if (viewHigh - viewLow > scaled) {
+        *low = viewLow + (viewHigh - viewLow - scaled) / 2;
+        *high = *low + scaled;
+    } else {
+        *low = viewLow;
+        *high = viewHigh;
+    }
+}
+
 }  // namespace
 
 CZoomGeometry::CZoomGeometry() : m_fZoom(0), m_nSteps(10)
@@ -101,22 +114,8 @@ int CZoomGeometry::SetZoom(float fZoom)
     m_rcVisibleScaled = m_rcVisibleImage;
     ImageRectToScaled(&m_rcVisibleScaled);
 
-    int viewW = Width(m_rcView), viewH = Height(m_rcView);
-    int scaledW = m_rcScaled.right, scaledH = m_rcScaled.bottom;
-    if (viewW > scaledW) {
-        m_rcFrame.left = m_rcView.left + (viewW - scaledW) / 2;
-        m_rcFrame.right = m_rcFrame.left + scaledW;
-    } else {
-        m_rcFrame.left = m_rcView.left;
-        m_rcFrame.right = m_rcView.right;
-    }
-    if (viewH > scaledH) {
-        m_rcFrame.top = m_rcView.top + (viewH - scaledH) / 2;
-        m_rcFrame.bottom = m_rcFrame.top + scaledH;
-    } else {
-        m_rcFrame.top = m_rcView.top;
-        m_rcFrame.bottom = m_rcView.bottom;
-    }
+    FrameSpan(m_rcView.left, m_rcView.right, m_rcScaled.right, &m_rcFrame.left, &m_rcFrame.right);
+    FrameSpan(m_rcView.top, m_rcView.bottom, m_rcScaled.bottom, &m_rcFrame.top, &m_rcFrame.bottom);
     return 1;
 }
 
