@@ -190,12 +190,10 @@ void CPEFrameWnd::CloseEditor()
     PostMessage(WM_CLOSE);
 }
 
-// The picture of the current state; NULL without a file, and (reported)
-// when it is no DIB section.
+// The picture of the current state; NULL (reported) when it is no DIB
+// section.
 HBITMAP CPEFrameWnd::CurrentSection(DIBSECTION* ds)
 {
-    if (!m_pFile)
-        return nullptr;
     HBITMAP picture = m_history.GetCurrentImage();
     if (!picture || !DibGetSection(picture, ds)) {
         DWORD error = GetLastError();
@@ -209,6 +207,8 @@ HBITMAP CPEFrameWnd::CurrentSection(DIBSECTION* ds)
 
 void CPEFrameWnd::OnSave()
 {
+    if (!m_pFile)
+        return;
     DIBSECTION ds;
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)
@@ -239,6 +239,8 @@ void CPEFrameWnd::OnSave()
 
 void CPEFrameWnd::OnSaveAs()
 {
+    if (!m_pFile)
+        return;
     DIBSECTION ds;
     HBITMAP picture = CurrentSection(&ds);
     if (!picture)
