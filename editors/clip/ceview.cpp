@@ -155,12 +155,7 @@ HBITMAP CCEEditView::GetCurrentFrame()
     void* bits = nullptr;
     if (!m_pManager->GetMovieSnapshotImage(m_hMovie, PLGPOS_FRAME, 0, (BITMAPINFO*)&info, &bits) || !bits)
         return nullptr;
-    BITMAPINFOHEADER header = info.header;
-    header.biSize = sizeof header;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = 0;
-    header.biClrUsed = header.biClrImportant = 0;
+    BITMAPINFOHEADER header = DibRGBHeader(info.header, info.header.biWidth, info.header.biHeight, 32);
     void* pixels = nullptr;
     HBITMAP copy = DibCreate((BITMAPINFO*)&header, &pixels);
     if (!copy)

@@ -18,6 +18,16 @@ void FillInfo(InfoWithMasks* info, const DIBSECTION& ds)
         memcpy(info->masks, ds.dsBitfields, sizeof info->masks);
 }
 
+// The section of a picture and its header with the masks; false when the
+// picture is no DIB section.
+bool SectionInfo(HBITMAP hImage, DIBSECTION* ds, InfoWithMasks* info)
+{
+    if (!hImage || !DibGetSection(hImage, ds))
+        return false;
+    FillInfo(info, *ds);
+    return true;
+}
+
 HBITMAP CreateOn(const BITMAPINFO* info, void** bits, HANDLE section, DWORD offset)
 {
     if (bits)
@@ -89,13 +99,25 @@ HBITMAP DibCreate(const BITMAPINFO* pInfo, void** ppBits)
     return CreateOn(pInfo, ppBits, nullptr, 0);
 }
 
+BITMAPINFOHEADER DibRGBHeader(const BITMAPINFOHEADER& like, LONG nWidth, LONG nHeight, WORD nBitCount)
+{
+    BITMAPINFOHEADER header = like;
+    header.biSize = sizeof header;
+    header.biWidth = nWidth;
+    header.biHeight = nHeight;
+    header.biBitCount = nBitCount;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = 0;
+    header.biClrUsed = header.biClrImportant = 0;
+    return header;
+}
+
 HBITMAP DibCreateSized(HBITMAP hImage, int nWidth, int nHeight)
 {
     DIBSECTION ds;
-    if (!hImage || !DibGetSection(hImage, &ds))
-        return nullptr;
     InfoWithMasks info;
-    FillInfo(&info, ds);
+    if (!SectionInfo(hImage, &ds, &info))
+        return nullptr;
     info.header.biWidth = nWidth;
     info.header.biHeight = nHeight;
     info.header.biSizeImage = 0;
@@ -105,10 +127,9 @@ HBITMAP DibCreateSized(HBITMAP hImage, int nWidth, int nHeight)
 HBITMAP DibDuplicate(HBITMAP hImage, HANDLE hSection, DWORD dwOffset)
 {
     DIBSECTION ds;
-    if (!hImage || !DibGetSection(hImage, &ds))
-        return nullptr;
     InfoWithMasks info;
-    FillInfo(&info, ds);
+    if (!SectionInfo(hImage, &ds, &info))
+        return nullptr;
     void* bits = nullptr;
     HBITMAP copy = CreateOn((BITMAPINFO*)&info, &bits, hSection, dwOffset);
     if (copy)
@@ -322,14 +343,7 @@ HBITMAP DibRotate(HBITMAP hImage, int nBitCount, int nAngle)
     int a = ((nAngle % 360) + 360) % 360;
     int w = ds.dsBm.bmWidth, h = Height(ds);
     bool odd = a == 90 || a == 270;
-    BITMAPINFOHEADER header = ds.dsBmih;
-    header.biSize = sizeof header;
-    header.biWidth = odd ? h : w;
-    header.biHeight = odd ? w : h;
-    header.biBitCount = (WORD)nBitCount;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = 0;
-    header.biClrUsed = header.biClrImportant = 0;
+    BITMAPINFOHEADER header = DibRGBHeader(ds.dsBmih, odd ? h : w, odd ? w : h, (WORD)nBitCount);
     void* bits = nullptr;
     HBITMAP turned = DibCreate((BITMAPINFO*)&header, &bits);
     if (!turned)

@@ -38,6 +38,9 @@ public:
 };
 
 HBITMAP DibCreate(const BITMAPINFO* pInfo, void** ppBits);
+// A header for a new BI_RGB picture of that size and depth, with the
+// resolution of `like`.
+BITMAPINFOHEADER DibRGBHeader(const BITMAPINFOHEADER& like, LONG nWidth, LONG nHeight, WORD nBitCount);
 HBITMAP DibCreateSized(HBITMAP hImage, int nWidth, int nHeight);
 HBITMAP DibDuplicate(HBITMAP hImage, HANDLE hSection = nullptr, DWORD dwOffset = 0);
 HBITMAP DibCopyRegionBox(HBITMAP hImage, CRgn* pRgn);
