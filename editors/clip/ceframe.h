@@ -113,7 +113,7 @@ protected:
     void OnProperties() override;
     BOOL HasChanges() const override { return m_pHistory && m_pHistory->IsChanged(); }
     CWnd* GetEditView() const override { return m_pView; }
-    DWORD HelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
+    DWORD EditorHelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
     BOOL InitManagers();
     void EnableFileMenus();
     void DropPane();

@@ -212,8 +212,7 @@ void CEditFrameWnd::OnHelpTopic()
     PLGFLT_FILTERINFO info = {};
     if (m_hFilter && m_pFilterMgr)
         m_pFilterMgr->GetFilterInfo(m_hFilter, &info);
-    if (DWORD topic = HelpTopic(m_hFilter != nullptr, info.dwKind))
-        KemHelp(m_hWnd, topic);
+    KemHelp(m_hWnd, EditorHelpTopic(m_hFilter != nullptr, info.dwKind));
 }
 
 BOOL CEditFrameWnd::CreateMenuBar(UINT captionImage, UINT ownMenu)

@@ -150,7 +150,7 @@ protected:
     // The view, which gets the commands that the frame leaves.
     virtual CWnd* GetEditView() const { return nullptr; }
     // The help topic of the frame (bPane FALSE) or of the open filter's kind.
-    virtual DWORD HelpTopic(BOOL, UINT) const { return 0; }
+    virtual DWORD EditorHelpTopic(BOOL, UINT) const { return 0; }
     void OnHelpTopic();
 
     // -1 stops the creation.

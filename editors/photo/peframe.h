@@ -93,7 +93,7 @@ protected:
     void OnProperties() override;
     BOOL HasChanges() const override { return m_history.IsChanged(); }
     CWnd* GetEditView() const override { return m_pView; }
-    DWORD HelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
+    DWORD EditorHelpTopic(BOOL bPane, UINT kind) const override { return HelpTopicOf(bPane, kind); }
     BOOL OnKeyDown(UINT key);
     void ShowPrintWarning();
     void EnableMenus();
