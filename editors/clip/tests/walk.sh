@@ -14,13 +14,44 @@
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/editors/common/tests/walk-editor.sh"
-editor_walk_prepare cewalk ce-walk
+source "$SRC/tools/wine-env.sh" "$BUILD"
+SHOTS="$BUILD/tests/screens"
+PROGRAM="$BUILD/cewalk"
+mkdir -p "$SHOTS"
+WALK_NAME=ce-walk
+source "$SRC/tools/walk-lib.sh"
+
+rm -rf "$PROGRAM"
+cp -r "$BUILD/bin" "$PROGRAM"
+# The test filter alone answers the filter kinds the walk uses.
+rm -f "$PROGRAM"/Plugins/IFP_*.kpl
+cp "$BUILD/tests/Plugins/IFP_EditTest.kpl" "$PROGRAM/Plugins/"
 movie=$PROGRAM/walk.mov
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=15:duration=4" -f lavfi -i "sine=frequency=440:duration=4" \
   -c:v mjpeg -q:v 3 -c:a pcm_s16le -shortest "$movie"
 
-editor_walk_open "$movie" "^walk.mov$" movie
+walk_display
+walk_install cewalk
+album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
+
+cd "$PROGRAM"
+WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/cewalk-wine.log" &
+check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
+sleep 1
+check "the first album exists" '[ -d "$album" ]' 10
+rm -f "$album"/walk*
+cp "$movie" "$album/"
+click 640 472 6                     # Browse Images
+check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
+browser=$(window "^Lumetra Duvuzo$")
+click 90 164 3                      # the album group "Photos" opens
+click 124 200 3                     # the album "My First Album"
+click 340 133 1                     # the movie's thumbnail
+shot browser
+click 444 57 5                      # Edit
+check "the editor opens on the movie" '[ -n "$(window "^walk.mov$")" ]' 20
+check "the browser is hidden under it" '! mapped "$browser"' 10
+shot opened
 # Two screenshots differ in more than 50 pixels of a region (w h x y).
 differ() {
   local n

@@ -14,8 +14,12 @@
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/editors/common/tests/walk-editor.sh"
-editor_walk_prepare pewalk pe-walk
+source "$SRC/tools/wine-env.sh" "$BUILD"
+SHOTS="$BUILD/tests/screens"
+PROGRAM="$BUILD/pewalk"
+mkdir -p "$SHOTS"
+WALK_NAME=pe-walk
+source "$SRC/tools/walk-lib.sh"
 drag() {   # x0 y0 x1 y1 [keys]
   local x y i
   [ -n "${5:-}" ] && xdotool keydown "$5"
@@ -29,12 +33,39 @@ drag() {   # x0 y0 x1 y1 [keys]
   sleep 1
 }
 
+rm -rf "$PROGRAM"
+cp -r "$BUILD/bin" "$PROGRAM"
+# The test filter alone answers the filter kinds the walk uses.
+rm -f "$PROGRAM"/Plugins/IFP_*.kpl
+cp "$BUILD/tests/Plugins/IFP_EditTest.kpl" "$PROGRAM/Plugins/"
 picture=$PROGRAM/walk.jpg
 convert -size 1200x900 gradient:'#6fa8dc-#f6b26b' -font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
   -gravity center -fill '#1a5c2a' -pointsize 300 -annotate 0 Kem -quality 92 "$picture"
 exiftool -q -overwrite_original -Make=Lumetra "-DateTimeOriginal=2026:05:06 10:00:00" "$picture"
 
-editor_walk_open "$picture" "^walk.jpg - " picture
+walk_display
+walk_install pewalk
+album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
+
+cd "$PROGRAM"
+WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/pewalk-wine.log" &
+check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
+sleep 1
+# The first start made the albums: the picture goes into the first one.
+check "the first album exists" '[ -d "$album" ]' 10
+rm -f "$album"/walk*.jpg
+cp "$picture" "$album/"
+click 640 472 6                     # Browse Images
+check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
+browser=$(window "^Lumetra Duvuzo$")
+click 90 164 3                      # the album group "Photos" opens
+click 124 200 3                     # the album "My First Album"
+click 340 133 1                     # the picture's thumbnail
+shot browser
+click 444 57 5                      # Edit
+check "the editor opens on the picture" '[ -n "$(window "^walk.jpg - ")" ]' 20
+check "the browser is hidden under it" '! mapped "$browser"' 10
+shot opened
 
 click 313 1007 0.5; click 500 500 1 # Zoom In, a click into the picture
 check "zoom in shows 100%" '[ -n "$(window "^walk.jpg - 100%$")" ]' 5

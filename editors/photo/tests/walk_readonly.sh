@@ -11,13 +11,41 @@
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/editors/common/tests/walk-editor.sh"
-editor_walk_prepare pereadonly pe-readonly
+source "$SRC/tools/wine-env.sh" "$BUILD"
+SHOTS="$BUILD/tests/screens"
+PROGRAM="$BUILD/pereadonly"
+mkdir -p "$SHOTS"
+WALK_NAME=pe-readonly
+source "$SRC/tools/walk-lib.sh"
+
+rm -rf "$PROGRAM"
+cp -r "$BUILD/bin" "$PROGRAM"
+rm -f "$PROGRAM"/Plugins/IFP_*.kpl
+cp "$BUILD/tests/Plugins/IFP_EditTest.kpl" "$PROGRAM/Plugins/"
 picture=$PROGRAM/locked.jpg
 convert -size 1200x900 gradient:'#6fa8dc-#f6b26b' -quality 92 "$picture"
 
-before=$(md5sum < "$picture")
-editor_walk_open "$picture" "^locked.jpg - " picture
+walk_display
+walk_install pereadonly
+album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
+
+cd "$PROGRAM"
+WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/pereadonly-wine.log" &
+check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
+sleep 1
+check "the first album exists" '[ -d "$album" ]' 10
+rm -f "$album"/locked*.jpg
+cp "$picture" "$album/"
+before=$(md5sum < "$album/locked.jpg")
+click 640 472 6                     # Browse Images
+check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
+browser=$(window "^Lumetra Duvuzo$")
+click 90 164 3                      # the album group "Photos" opens
+click 124 200 3                     # the album "My First Album"
+click 340 133 1                     # the picture's thumbnail
+shot browser
+click 444 57 5                      # Edit
+check "the editor opens on the picture" '[ -n "$(window "^locked.jpg - ")" ]' 20
 click 522 57; click 578 105 1.5     # Filter > Brightness (the test filter)
 click 1127 134 1.5                  # Apply
 chmod a-w "$album/locked.jpg"       # read-only, as Windows shows it
