@@ -39,6 +39,7 @@ BYTE CPEEditView::AntsRow(int row)
 
 CPEEditView::CPEEditView()
     : m_hResource(nullptr), m_nTimer(0), m_dwAnimate(0), m_nInterval(150), m_dwLastTick(0), m_hImage(nullptr),
+      m_bSharedImage(FALSE),
       m_hZoomCache(nullptr), m_hFloatCache(nullptr), m_hPaneSel(nullptr), m_dwPaint(0xFFFF), m_bSuppress(FALSE),
       m_bTextMode(FALSE), m_pFloating(nullptr), m_node(nullptr), m_bDragging(FALSE), m_nPressKeys(0),
       m_bMoved(FALSE), m_bMoveStarted(FALSE), m_dwToolMode(PE_TOOL_NONE), m_pfnHook(nullptr), m_lHookData(0),
@@ -79,11 +80,20 @@ RECT CPEEditView::InnerBox() const
 
 void CPEEditView::ReleaseBitmaps()
 {
-    for (HBITMAP* b : {&m_hImage, &m_hZoomCache, &m_hFloatCache})
+    DropImage();
+    for (HBITMAP* b : {&m_hZoomCache, &m_hFloatCache})
         if (*b) {
             ::DeleteObject(*b);
             *b = nullptr;
         }
+}
+
+void CPEEditView::DropImage()
+{
+    if (m_hImage && !m_bSharedImage)
+        ::DeleteObject(m_hImage);
+    m_hImage = nullptr;
+    m_bSharedImage = FALSE;
 }
 
 // The history could not give a picture: the error, then the editor closes.
@@ -152,6 +162,38 @@ int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
     }
     m_dwToolMode &= 0xFFFF;
     return 1;
+}
+
+int CPEEditView::ShowImage(HBITMAP hImage, BOOL bRedraw)
+{
+    if (!hImage || hImage != m_hImage || !m_bSharedImage) {
+        int shown = SetImage(hImage, bRedraw);
+        m_bSharedImage = shown != 0;
+        return shown;
+    }
+    // The picture shown already: its pixels are on screen, only what lay
+    // over them goes.
+    ::DeleteObject(m_hZoomCache);
+    ::DeleteObject(m_hFloatCache);
+    m_hZoomCache = m_hFloatCache = nullptr;
+    ClearSelection();
+    DeleteFloatingObject(FALSE);
+    if (bRedraw) {
+        InvalidateInner(TRUE, 0xFFFF);
+        if (m_hWnd)
+            UpdateWindow();
+        NotifyUpdate();
+    }
+    m_dwToolMode &= 0xFFFF;
+    return 1;
+}
+
+void CPEEditView::LoseImage(HBITMAP hImage, BOOL bKeepShown)
+{
+    if (!hImage || hImage != m_hImage || !m_bSharedImage)
+        return;
+    m_hImage = bKeepShown ? DibDuplicate(hImage) : nullptr;
+    m_bSharedImage = FALSE;
 }
 
 DWORD CPEEditView::SetToolMode(DWORD mode)
