@@ -349,6 +349,10 @@ int CEditHistory::Restore(HISTNODE node, BOOL bFull)
         HBITMAP shared = SharedBase(node, !bFull);
         if (!(shared ? m_pOwner->ShowImage(shared, !bFull) : m_pOwner->SetImage(Compose(node, !bFull), !bFull)))
             return 0;
+        // A picture shown with its redraw and nothing laid over it is
+        // painted already.
+        if (!bFull && !(r->dwFlags & (HRF_SELECTION | HRF_FLOAT | HRF_TEXT)))
+            return 1;
     }
     int dx = Moved(r) ? r->nOffsetX : 0, dy = Moved(r) ? r->nOffsetY : 0;
     if (r->dwFlags & HRF_SELECTION)
