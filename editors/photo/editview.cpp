@@ -134,10 +134,23 @@ void CPEEditView::EnableRedo(BOOL bEnable)
 
 int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
 {
+    return ShowPicture(hImage, bRedraw, FALSE);
+}
+
+int CPEEditView::ShowImage(HBITMAP hImage, BOOL bRedraw)
+{
+    return ShowPicture(hImage, bRedraw, TRUE);
+}
+
+int CPEEditView::ShowPicture(HBITMAP hImage, BOOL bRedraw, BOOL bShared)
+{
     if (!hImage) {
         Fail();
         return 0;
     }
+    // The history's picture shown already: its pixels are on screen, only
+    // what lay over them goes.
+    const BOOL again = bShared && hImage == m_hImage && m_bSharedImage;
     BITMAP before = {}, after = {};
     if (m_hImage)
         ::GetObject(m_hImage, sizeof before, &before);
@@ -146,38 +159,17 @@ int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
     ClearSelection();
     DeleteFloatingObject(FALSE);
     m_hImage = hImage;
-    if (m_geometry.GetZoom() == 0.0f || before.bmWidth != after.bmWidth || before.bmHeight != after.bmHeight) {
-        RECT box = InnerBox();
-        m_geometry.SetImageAndView(hImage, &box, 11);
+    m_bSharedImage = bShared;
+    if (!again) {
+        if (m_geometry.GetZoom() == 0.0f || before.bmWidth != after.bmWidth || before.bmHeight != after.bmHeight) {
+            RECT box = InnerBox();
+            m_geometry.SetImageAndView(hImage, &box, 11);
+        }
+        if (m_pFrame && m_pFrame->GetSafeHwnd())
+            m_pFrame->UpdateCaption(m_geometry.GetZoom());
+        UpdateScrollBars();
+        UpdateScrollBars();
     }
-    if (m_pFrame && m_pFrame->GetSafeHwnd())
-        m_pFrame->UpdateCaption(m_geometry.GetZoom());
-    UpdateScrollBars();
-    UpdateScrollBars();
-    if (bRedraw) {
-        InvalidateInner(TRUE, 0xFFFF);
-        if (m_hWnd)
-            UpdateWindow();
-        NotifyUpdate();
-    }
-    m_dwToolMode &= 0xFFFF;
-    return 1;
-}
-
-int CPEEditView::ShowImage(HBITMAP hImage, BOOL bRedraw)
-{
-    if (!hImage || hImage != m_hImage || !m_bSharedImage) {
-        int shown = SetImage(hImage, bRedraw);
-        m_bSharedImage = shown != 0;
-        return shown;
-    }
-    // The picture shown already: its pixels are on screen, only what lay
-    // over them goes.
-    ::DeleteObject(m_hZoomCache);
-    ::DeleteObject(m_hFloatCache);
-    m_hZoomCache = m_hFloatCache = nullptr;
-    ClearSelection();
-    DeleteFloatingObject(FALSE);
     if (bRedraw) {
         InvalidateInner(TRUE, 0xFFFF);
         if (m_hWnd)

@@ -172,6 +172,8 @@ protected:
     void ReleaseBitmaps();
     // The shown picture let go (deleted when it is the view's own).
     void DropImage();
+    // SetImage, or with bShared ShowImage.
+    int ShowPicture(HBITMAP hImage, BOOL bRedraw, BOOL bShared);
     void Fail();
     void OnEraseBkgnd(HDC hdc);
     void OnPaint();
