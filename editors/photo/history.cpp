@@ -414,20 +414,27 @@ HBITMAP CEditHistory::ComposeUpTo(HISTNODE node, BOOL bIncludeNode, BOOL bInclud
     return Guarded([&] { return ComposeSteps(node, bIncludeNode, bIncludeCut); });
 }
 
-HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
+BOOL CEditHistory::FindBase(HISTNODE node, std::list<HISTNODE>::iterator* at, std::list<HISTNODE>::iterator* base)
 {
     if (!node || m_bases.empty())
-        return nullptr;
-    auto at = Find(node);
-    if (at == m_entries.end())
-        return nullptr;
+        return FALSE;
+    *at = Find(node);
+    if (*at == m_entries.end())
+        return FALSE;
     // The base: the first record at or older than the node that has one.
-    auto b = at;
+    auto b = *at;
     while (!((*b)->m_pRecord->dwFlags & HRF_BASE) && std::next(b) != m_entries.end())
         ++b;
-    tagHistoryRecord* base = (*b)->m_pRecord;
-    if (!base->base.bSet)
+    *base = b;
+    return (*b)->m_pRecord->base.bSet;
+}
+
+HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
+{
+    std::list<HISTNODE>::iterator at, b;
+    if (!FindBase(node, &at, &b))
         return nullptr;
+    tagHistoryRecord* base = (*b)->m_pRecord;
     OwnedPicture pic(DibDuplicate(*base->base.node));
     if (!pic.h)
         return nullptr;
@@ -459,17 +466,10 @@ bool PaintsOnBase(const tagHistoryRecord* r)
 
 HBITMAP CEditHistory::SharedBase(HISTNODE node, BOOL bIncludeCut)
 {
-    if (!node || m_bases.empty())
+    std::list<HISTNODE>::iterator at, b;
+    if (!FindBase(node, &at, &b))
         return nullptr;
-    auto at = Find(node);
-    if (at == m_entries.end())
-        return nullptr;
-    auto b = at;
-    while (!((*b)->m_pRecord->dwFlags & HRF_BASE) && std::next(b) != m_entries.end())
-        ++b;
     tagHistoryRecord* base = (*b)->m_pRecord;
-    if (!base->base.bSet)
-        return nullptr;
     for (auto it = b; it != at; --it)
         if (PaintsOnBase((*it)->m_pRecord))
             return nullptr;

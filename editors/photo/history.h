@@ -166,6 +166,9 @@ private:
     int Restore(HISTNODE node, BOOL bFull);
     HBITMAP Compose(HISTNODE node, BOOL bIncludeCut);
     HBITMAP ComposeWithText(HISTNODE node);
+    // The node's place and its base's (the first record at or older than
+    // it that has one); FALSE when there is no picture to start from.
+    BOOL FindBase(HISTNODE node, std::list<HISTNODE>::iterator* at, std::list<HISTNODE>::iterator* base);
     // The base that Compose would copy unchanged, else NULL.
     HBITMAP SharedBase(HISTNODE node, BOOL bIncludeCut);
     // An exception of the class library or a failed allocation while
