@@ -287,8 +287,8 @@ void CPEFrameWnd::OnSave()
             ::DeleteObject(picture);
         if (m_bClosing || picture != shared)
             m_history.Reset(m_pView, m_bClosing ? nullptr : picture);
-        else
-            m_history.Rebase();
+        else if (!m_history.Rebase())
+            m_history.Reset(m_pView, m_history.GetCurrentImage());
         m_bSaved = TRUE;
         return;
     }
