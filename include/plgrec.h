@@ -131,6 +131,16 @@ typedef PLGIIP_EXIFINFO PLGIXP_EXIFINFO;
 // factor and rounded up. A plug-in that cannot reduce gives it whole.
 #define PLGIIP_GETIMAGE2_REDUCE      0x0002
 
+// Flags of an export plug-in's SaveImage with a picture, for a file that is
+// written once: UPRIGHT marks it upright (Exif orientation 1) where its
+// format keeps Exif data; KEEPSOURCE gives a JPEG everything else the Exif
+// buffer's own JPEG file held (segments, the Exif block copied with the new
+// sizes and thumbnail, what followed the picture), with KEEPWRITTENEXIF
+// keeping the Exif block written from the buffer instead of the file's.
+#define PLGIXP_SAVE_UPRIGHT          0x0010
+#define PLGIXP_SAVE_KEEPSOURCE       0x0020
+#define PLGIXP_SAVE_KEEPWRITTENEXIF  0x0040
+
 typedef struct tagPLGIIP_GETIMAGE2PARAM {
     DWORD dwSize;               // size of the record
     DWORD dwReserved;           // 0; with PLGIIP_GETIMAGE2_REDUCE the reduction

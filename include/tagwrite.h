@@ -63,6 +63,18 @@ TAGREAD2_API HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFor
 TAGREAD2_API HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
                                        const CImgFormat* coded);
 
+// CarryJpegSegments; with keepCodedExif the Exif block is coded's own, as
+// it was written, in the place of source's (first when source has none).
+TAGREAD2_API HRESULT CarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                              const CImgFormat* coded, BOOL keepCodedExif);
+
+// The file CImgFile::Save would write (type as there, source the picture
+// whose tags the Exif formats take, or NULL) built in out instead, for a
+// caller that finishes it in memory before writing it once. out is released
+// like the copies' blocks; on failure nothing is kept (last error set).
+TAGREAD2_API HRESULT BuildPictureBlock(IIF_EXIF::tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header,
+                                       const void* bits, int quality, const CImgFormat* source);
+
 // The JPEG file saved, coded anew from the picture in the file source, made
 // to keep everything else source held (as CarryJpegSegments) and replaced
 // through a temporary file beside it. With keepSavedExif the Exif block is

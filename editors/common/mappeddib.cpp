@@ -4,6 +4,7 @@
 #include <kemdefs.h>
 #include <kemlwapi.h>
 #include <string.h>
+#include <algorithm>
 
 CMappedDibFile::CMappedDibFile()
     : m_hFile(INVALID_HANDLE_VALUE), m_hImage(nullptr), m_hMapping(nullptr), m_pView(nullptr)
@@ -41,20 +42,19 @@ BOOL CMappedDibFile::Store(HBITMAP hImage)
     m_section = ds;
     m_section.dsBm.bmBits = nullptr;
     ULONGLONG size = (ULONGLONG)ds.dsBm.bmWidthBytes * ds.dsBm.bmHeight;
-    LARGE_INTEGER length;
-    length.QuadPart = (LONGLONG)size;
-    if (size == 0 || !::SetFilePointerEx(m_hFile, length, nullptr, FILE_BEGIN) || !::SetEndOfFile(m_hFile))
+    if (size == 0)
         return FALSE;
+    // The pixels are written into the file (no view of fresh pages to fill
+    // here); the mapping made on it shows them.
+    const BYTE* from = (const BYTE*)ds.dsBm.bmBits;
+    for (ULONGLONG done = 0; done < size;) {
+        DWORD part = (DWORD)std::min<ULONGLONG>(size - done, 0x4000000), wrote = 0;
+        if (!::WriteFile(m_hFile, from + done, part, &wrote, nullptr) || wrote != part)
+            return FALSE;
+        done += part;
+    }
     m_hMapping = ::CreateFileMappingA(m_hFile, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-    if (!m_hMapping)
-        return FALSE;
-    void* view = ::MapViewOfFile(m_hMapping, FILE_MAP_WRITE, 0, 0, 0);
-    if (!view)
-        return FALSE;
-    memcpy(view, ds.dsBm.bmBits, (size_t)size);
-    ::FlushViewOfFile(view, 0);
-    ::UnmapViewOfFile(view);
-    return TRUE;
+    return m_hMapping != nullptr;
 }
 
 HBITMAP CMappedDibFile::Map()

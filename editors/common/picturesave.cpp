@@ -80,10 +80,22 @@ BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char
     if (!GetTempFileNameA(folder, "kem", 0, temp))
         return FALSE;
     SetLastError(0);
-    BOOL ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, 0, progress, user) &&
-              (!keepFrom || CarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
-              KemMarkSavedUpright(exporter, format, temp) &&
-              MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    BOOL ok;
+    if (keepFrom && !exif) {
+        // Nothing of keepFrom is in hand: the file written is finished from
+        // keepFrom on disk, then marked.
+        ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, 0, progress, user) &&
+             (CarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
+             KemMarkSavedUpright(exporter, format, temp);
+    } else {
+        // The buffer holds keepFrom's bytes: the plug-in finishes the file in
+        // memory and writes it once.
+        DWORD flags = PLGIXP_SAVE_UPRIGHT;
+        if (keepFrom)
+            flags |= PLGIXP_SAVE_KEEPSOURCE | (keepWrittenExif ? PLGIXP_SAVE_KEEPWRITTENEXIF : 0);
+        ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, flags, progress, user);
+    }
+    ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     DWORD error = GetLastError();
     if (!ok) {
         DeleteFileA(temp);

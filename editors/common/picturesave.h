@@ -39,8 +39,9 @@ BOOL KemMarkSavedUpright(CMediaExportPlgMgr* exporter, int format, const char* p
 // marked upright, and renamed over path. keepWrittenExif: a picture changed
 // in more than its turn keeps the Exif block the export plug-in wrote from
 // the buffer (coded anew, without the printing data) instead of a copy of
-// keepFrom's. Anything failing leaves path as it was
-// and removes what was written (last error set).
+// keepFrom's. With an Exif buffer, keepFrom is the file it was loaded from
+// and the file is finished in memory and written once. Anything failing
+// leaves path as it was and removes what was written (last error set).
 BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char* path, const BITMAPINFO* header,
                             void* bits, DWORD depth, int quality, void* exif, const char* keepFrom,
                             BOOL keepWrittenExif, PLGPROGRESSPROC progress, LONG_PTR user);

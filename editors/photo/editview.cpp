@@ -39,6 +39,7 @@ BYTE CPEEditView::AntsRow(int row)
 
 CPEEditView::CPEEditView()
     : m_hResource(nullptr), m_nTimer(0), m_dwAnimate(0), m_nInterval(150), m_dwLastTick(0), m_hImage(nullptr),
+      m_bSharedImage(FALSE),
       m_hZoomCache(nullptr), m_hFloatCache(nullptr), m_hPaneSel(nullptr), m_dwPaint(0xFFFF), m_bSuppress(FALSE),
       m_bTextMode(FALSE), m_pFloating(nullptr), m_node(nullptr), m_bDragging(FALSE), m_nPressKeys(0),
       m_bMoved(FALSE), m_bMoveStarted(FALSE), m_dwToolMode(PE_TOOL_NONE), m_pfnHook(nullptr), m_lHookData(0),
@@ -79,11 +80,20 @@ RECT CPEEditView::InnerBox() const
 
 void CPEEditView::ReleaseBitmaps()
 {
-    for (HBITMAP* b : {&m_hImage, &m_hZoomCache, &m_hFloatCache})
+    DropImage();
+    for (HBITMAP* b : {&m_hZoomCache, &m_hFloatCache})
         if (*b) {
             ::DeleteObject(*b);
             *b = nullptr;
         }
+}
+
+void CPEEditView::DropImage()
+{
+    if (m_hImage && !m_bSharedImage)
+        ::DeleteObject(m_hImage);
+    m_hImage = nullptr;
+    m_bSharedImage = FALSE;
 }
 
 // The history could not give a picture: the error, then the editor closes.
@@ -124,10 +134,23 @@ void CPEEditView::EnableRedo(BOOL bEnable)
 
 int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
 {
+    return ShowPicture(hImage, bRedraw, FALSE);
+}
+
+int CPEEditView::ShowImage(HBITMAP hImage, BOOL bRedraw)
+{
+    return ShowPicture(hImage, bRedraw, TRUE);
+}
+
+int CPEEditView::ShowPicture(HBITMAP hImage, BOOL bRedraw, BOOL bShared)
+{
     if (!hImage) {
         Fail();
         return 0;
     }
+    // The history's picture shown already: its pixels are on screen, only
+    // what lay over them goes.
+    const BOOL again = bShared && hImage == m_hImage && m_bSharedImage;
     BITMAP before = {}, after = {};
     if (m_hImage)
         ::GetObject(m_hImage, sizeof before, &before);
@@ -136,14 +159,17 @@ int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
     ClearSelection();
     DeleteFloatingObject(FALSE);
     m_hImage = hImage;
-    if (m_geometry.GetZoom() == 0.0f || before.bmWidth != after.bmWidth || before.bmHeight != after.bmHeight) {
-        RECT box = InnerBox();
-        m_geometry.SetImageAndView(hImage, &box, 11);
+    m_bSharedImage = bShared;
+    if (!again) {
+        if (m_geometry.GetZoom() == 0.0f || before.bmWidth != after.bmWidth || before.bmHeight != after.bmHeight) {
+            RECT box = InnerBox();
+            m_geometry.SetImageAndView(hImage, &box, 11);
+        }
+        if (m_pFrame && m_pFrame->GetSafeHwnd())
+            m_pFrame->UpdateCaption(m_geometry.GetZoom());
+        UpdateScrollBars();
+        UpdateScrollBars();
     }
-    if (m_pFrame && m_pFrame->GetSafeHwnd())
-        m_pFrame->UpdateCaption(m_geometry.GetZoom());
-    UpdateScrollBars();
-    UpdateScrollBars();
     if (bRedraw) {
         InvalidateInner(TRUE, 0xFFFF);
         if (m_hWnd)
@@ -152,6 +178,14 @@ int CPEEditView::SetImage(HBITMAP hImage, BOOL bRedraw)
     }
     m_dwToolMode &= 0xFFFF;
     return 1;
+}
+
+void CPEEditView::LoseImage(HBITMAP hImage, BOOL bKeepShown)
+{
+    if (!hImage || hImage != m_hImage || !m_bSharedImage)
+        return;
+    m_hImage = bKeepShown ? DibDuplicate(hImage) : nullptr;
+    m_bSharedImage = FALSE;
 }
 
 DWORD CPEEditView::SetToolMode(DWORD mode)

@@ -65,6 +65,8 @@ public:
     void EnableUndo(BOOL bEnable) override;
     void EnableRedo(BOOL bEnable) override;
     void RepaintView() override;
+    int ShowImage(HBITMAP hImage, BOOL bRedraw) override;
+    void LoseImage(HBITMAP hImage, BOOL bKeepShown) override;
 
     _tagFltTextInfo* GetTextObject() const;
     void PlaceTextObject(_tagFltTextInfo* pText);
@@ -126,6 +128,7 @@ protected:
     DWORD m_dwLastTick;
     CZoomGeometry m_geometry;
     HBITMAP m_hImage;               // the shown picture
+    BOOL m_bSharedImage;            // m_hImage is the history's own (not deleted here)
     HBITMAP m_hZoomCache;           // the visible part stretched, while moving
     HBITMAP m_hFloatCache;          // the floating picture at the current zoom
     HBITMAP m_hPaneSel;             // the selection picture sent to a pane
@@ -167,6 +170,10 @@ protected:
     // display (editview.cpp)
     RECT InnerBox() const;
     void ReleaseBitmaps();
+    // The shown picture let go (deleted when it is the view's own).
+    void DropImage();
+    // SetImage, or with bShared ShowImage.
+    int ShowPicture(HBITMAP hImage, BOOL bRedraw, BOOL bShared);
     void Fail();
     void OnEraseBkgnd(HDC hdc);
     void OnPaint();

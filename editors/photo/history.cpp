@@ -80,6 +80,7 @@ void CHistoryEntry::Release(CEditHistory* h)
     if (!r)
         return;
     if (r->base.bSet && r->base.bOwn) {
+        h->LosingBase(*r->base.node);
         ::DeleteObject(*r->base.node);
         h->m_bases.erase(r->base.node);
     }
@@ -103,6 +104,7 @@ void CFileHistoryEntry::Release(CEditHistory* h)
     tagHistoryRecord* r = m_pRecord;
     if (r && r->base.bSet && r->base.bOwn) {
         // The picture is the file's; unmapping deletes it.
+        h->LosingBase(*r->base.node);
         m_file.Unmap();
         h->m_bases.erase(r->base.node);
         r->base.bSet = FALSE;
@@ -112,7 +114,7 @@ void CFileHistoryEntry::Release(CEditHistory* h)
 
 // --- history ---------------------------------------------------------------------------
 
-CEditHistory::CEditHistory() : m_pOwner(nullptr), m_current(nullptr), m_dwState(0)
+CEditHistory::CEditHistory() : m_pOwner(nullptr), m_current(nullptr), m_dwState(0), m_bKeepShown(TRUE)
 {
     memset(m_nFilterCount, 0, sizeof m_nFilterCount);
 }
@@ -131,8 +133,10 @@ void CEditHistory::FreeAll()
         delete e;
     }
     m_entries.clear();
-    for (HBITMAP b : m_bases)
+    for (HBITMAP b : m_bases) {
+        LosingBase(b);
         ::DeleteObject(b);
+    }
     for (HRGN r : m_regions)
         ::DeleteObject(r);
     for (CFloatPicture* f : m_floats)
@@ -146,10 +150,19 @@ void CEditHistory::FreeAll()
     m_current = nullptr;
 }
 
+void CEditHistory::LosingBase(HBITMAP hImage)
+{
+    if (m_pOwner && hImage)
+        m_pOwner->LoseImage(hImage, m_bKeepShown);
+}
+
 void CEditHistory::Reset(IHistoryView* pOwner, HBITMAP hImage)
 {
-    m_pOwner = pOwner;
+    // The view that showed the old states lets their pictures go.
+    m_bKeepShown = FALSE;
     FreeAll();
+    m_bKeepShown = TRUE;
+    m_pOwner = pOwner;
     if (m_pOwner) {
         m_pOwner->EnableUndo(FALSE);
         m_pOwner->EnableRedo(FALSE);
@@ -333,8 +346,13 @@ int CEditHistory::Restore(HISTNODE node, BOOL bFull)
         if (!m_pOwner->SetImage(ComposeWithText(node), FALSE))
             return 0;
     } else if (bFull || (r->dwFlags & HRF_BASE) || r->dwFlags == 0 || r->bRemoved) {
-        if (!m_pOwner->SetImage(Compose(node, !bFull), !bFull))
+        HBITMAP shared = SharedBase(node, !bFull);
+        if (!(shared ? m_pOwner->ShowImage(shared, !bFull) : m_pOwner->SetImage(Compose(node, !bFull), !bFull)))
             return 0;
+        // A picture shown with its redraw and nothing laid over it is
+        // painted already.
+        if (!bFull && !(r->dwFlags & (HRF_SELECTION | HRF_FLOAT | HRF_TEXT)))
+            return 1;
     }
     int dx = Moved(r) ? r->nOffsetX : 0, dy = Moved(r) ? r->nOffsetY : 0;
     if (r->dwFlags & HRF_SELECTION)
@@ -396,20 +414,27 @@ HBITMAP CEditHistory::ComposeUpTo(HISTNODE node, BOOL bIncludeNode, BOOL bInclud
     return Guarded([&] { return ComposeSteps(node, bIncludeNode, bIncludeCut); });
 }
 
-HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
+BOOL CEditHistory::FindBase(HISTNODE node, std::list<HISTNODE>::iterator* at, std::list<HISTNODE>::iterator* base)
 {
     if (!node || m_bases.empty())
-        return nullptr;
-    auto at = Find(node);
-    if (at == m_entries.end())
-        return nullptr;
+        return FALSE;
+    *at = Find(node);
+    if (*at == m_entries.end())
+        return FALSE;
     // The base: the first record at or older than the node that has one.
-    auto b = at;
+    auto b = *at;
     while (!((*b)->m_pRecord->dwFlags & HRF_BASE) && std::next(b) != m_entries.end())
         ++b;
-    tagHistoryRecord* base = (*b)->m_pRecord;
-    if (!base->base.bSet)
+    *base = b;
+    return (*b)->m_pRecord->base.bSet;
+}
+
+HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bIncludeCut)
+{
+    std::list<HISTNODE>::iterator at, b;
+    if (!FindBase(node, &at, &b))
         return nullptr;
+    tagHistoryRecord* base = (*b)->m_pRecord;
     OwnedPicture pic(DibDuplicate(*base->base.node));
     if (!pic.h)
         return nullptr;
@@ -427,6 +452,73 @@ HBITMAP CEditHistory::ComposeSteps(HISTNODE node, BOOL bIncludeNode, BOOL bInclu
         DibFillRegion(pic.h, CRgn::FromHandle(*r->region.node), RGB(0, 0, 0));
     }
     return pic.Release();
+}
+
+namespace {
+
+// A record replayed on its base changes its pixels.
+bool PaintsOnBase(const tagHistoryRecord* r)
+{
+    return (r->dwFlags & HRF_CUT) || ((r->dwFlags & (HRF_FLOAT | HRF_TEXT)) && !r->bRemoved && r->bActive);
+}
+
+}  // namespace
+
+HBITMAP CEditHistory::SharedBase(HISTNODE node, BOOL bIncludeCut)
+{
+    std::list<HISTNODE>::iterator at, b;
+    if (!FindBase(node, &at, &b))
+        return nullptr;
+    tagHistoryRecord* base = (*b)->m_pRecord;
+    for (auto it = b; it != at; --it)
+        if (PaintsOnBase((*it)->m_pRecord))
+            return nullptr;
+    tagHistoryRecord* r = node->m_pRecord;
+    if (bIncludeCut && (r->dwFlags & HRF_CUT) && r->region.bSet)
+        return nullptr;
+    return *base->base.node;
+}
+
+HBITMAP CEditHistory::PeekCurrentImage()
+{
+    // A state that is its base alone: GetCurrentImage would copy the base.
+    if (!m_current)
+        return nullptr;
+    tagHistoryRecord* r = m_current->m_pRecord;
+    if (r->dwFlags != HRF_BASE || !r->base.bSet || r->region.bSet || r->floating.bSet || r->text.bSet ||
+        r->bRemoved)
+        return nullptr;
+    return *r->base.node;
+}
+
+BOOL CEditHistory::Rebase()
+{
+    HBITMAP shown = PeekCurrentImage();
+    if (!shown)
+        return FALSE;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (*it == m_current) {
+            ++it;
+            continue;
+        }
+        (*it)->Release(this);
+        delete *it;
+        it = m_entries.erase(it);
+    }
+    // The record as Reset makes it for its picture.
+    tagHistoryRecord* r = m_current->m_pRecord;
+    r->nFilterKind = 0;
+    r->dwPending = 0;
+    r->bActive = FALSE;
+    r->nOffsetX = r->nOffsetY = 0;
+    memset(m_nFilterCount, 0, sizeof m_nFilterCount);
+    m_dwState = 0;
+    if (m_pOwner) {
+        m_pOwner->EnableUndo(FALSE);
+        m_pOwner->EnableRedo(FALSE);
+        m_pOwner->ShowImage(shown, FALSE);
+    }
+    return TRUE;
 }
 
 HBITMAP CEditHistory::Compose(HISTNODE node, BOOL bIncludeCut)

@@ -39,6 +39,12 @@ public:
     virtual void EnableRedo(BOOL bEnable) = 0;
     // Repaints the inside of the view completely.
     virtual void RepaintView() = 0;
+    // Shows a picture the history keeps (one of its bases, shown as it is):
+    // the view neither changes nor deletes it. The default takes a copy.
+    virtual int ShowImage(HBITMAP hImage, BOOL bRedraw) { return SetImage(DibDuplicate(hImage), bRedraw); }
+    // The history is about to delete hImage: a view that shows it lets it
+    // go, keeping a copy on screen when bKeepShown.
+    virtual void LoseImage(HBITMAP hImage, BOOL bKeepShown) {}
 };
 
 typedef std::list<HBITMAP> BasePool;
@@ -119,6 +125,16 @@ public:
     // moved nothing), so that the pixels stay where they were.
     void UnmarkCut(HISTNODE node);
 
+    // The picture of the current state when that state is a base alone
+    // (the history keeps it: the caller neither changes nor deletes it),
+    // else NULL.
+    HBITMAP PeekCurrentImage();
+    // The current state becomes the only one, as Reset with a copy of its
+    // picture would make it, without the copy: the view goes on showing
+    // the same picture. Only for a state PeekCurrentImage gives; FALSE
+    // (nothing changed) for any other.
+    BOOL Rebase();
+
     // Pictures returned belong to the caller.
     HBITMAP GetCurrentImage();
     HBITMAP GetDisplayImage();
@@ -129,7 +145,9 @@ public:
     int GetCount() const { return (int)m_entries.size(); }
     DWORD GetStateFlags() const { return m_dwState; }
 
-    // Used by the entries when they are released.
+    // Used by the entries when they are released: the view lets the
+    // picture go before it is deleted.
+    void LosingBase(HBITMAP hImage);
     BasePool m_bases;
     RegionPool m_regions;
     FloatPool m_floats;
@@ -141,12 +159,18 @@ private:
     HISTNODE m_current;
     DWORD m_dwState;
     int m_nFilterCount[100];
+    BOOL m_bKeepShown;      // a base lost goes on being shown (FALSE while resetting)
 
     HISTNODE Add(HISTNODE entry);
     HISTNODE AddRecord(tagHistoryRecord* rec);
     int Restore(HISTNODE node, BOOL bFull);
     HBITMAP Compose(HISTNODE node, BOOL bIncludeCut);
     HBITMAP ComposeWithText(HISTNODE node);
+    // The node's place and its base's (the first record at or older than
+    // it that has one); FALSE when there is no picture to start from.
+    BOOL FindBase(HISTNODE node, std::list<HISTNODE>::iterator* at, std::list<HISTNODE>::iterator* base);
+    // The base that Compose would copy unchanged, else NULL.
+    HBITMAP SharedBase(HISTNODE node, BOOL bIncludeCut);
     // An exception of the class library or a failed allocation while
     // composing gives NULL with ERROR_OUTOFMEMORY (unless a step set its own
     // code); the view then shows the error box.

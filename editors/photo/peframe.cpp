@@ -210,20 +210,24 @@ void CPEFrameWnd::OnSave()
     if (!m_pFile)
         return;
     DIBSECTION ds;
-    HBITMAP picture = CurrentSection(&ds);
+    // The history's own picture when the state is one (kept, not copied).
+    HBITMAP shared = m_history.PeekCurrentImage();
+    HBITMAP picture = shared && DibGetSection(shared, &ds) ? shared : CurrentSection(&ds);
     if (!picture)
         return;
     if (m_pFile->Save(this, &ds.dsBmih, ds.dsBm.bmBits)) {
-        if (m_bClosing) {
+        if (m_bClosing && picture != shared)
             ::DeleteObject(picture);
-            picture = nullptr;
-        }
-        m_history.Reset(m_pView, picture);
+        if (m_bClosing || picture != shared)
+            m_history.Reset(m_pView, m_bClosing ? nullptr : picture);
+        else if (!m_history.Rebase())
+            m_history.Reset(m_pView, m_history.GetCurrentImage());
         m_bSaved = TRUE;
         return;
     }
     DWORD error = GetLastError();
-    ::DeleteObject(picture);
+    if (picture != shared)
+        ::DeleteObject(picture);
     if (m_nMode == 1) {
         if (error != ERROR_CANCELLED)
             KemMessageBox(this, SaveErrorText(error, m_pFile->GetSaveTarget()), nullptr, MB_ICONERROR);

@@ -338,8 +338,7 @@ void CPEEditView::MoveDrag(POINT pt)
                 ReleaseCapture();
                 return;
             }
-            if (m_hImage)
-                ::DeleteObject(m_hImage);
+            DropImage();
             m_hImage = shown;
         }
         BuildZoomCache();

@@ -88,8 +88,7 @@ void CPEEditView::PlaceTextObject(_tagFltTextInfo* pText)
         MeasureText(pText);
         m_node = m_pHistory->ReplaceText(pText, m_node);
         delete pText;
-        if (m_hImage)
-            ::DeleteObject(m_hImage);
+        DropImage();
         m_hImage = m_pHistory->GetDisplayImage();
         if (!m_hImage) {
             Fail();

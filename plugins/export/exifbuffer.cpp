@@ -76,6 +76,75 @@ bool ReplaceFile(const char* path, const std::vector<BYTE>& data)
     return KemReplaceFileBytes(path, "ixp", data.data(), static_cast<DWORD>(data.size())) != FALSE;
 }
 
+namespace {
+
+bool IsJpeg(const BYTE* data, size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+
+void Release(IIF_EXIF::tagOUTBUF* out)
+{
+    if (out->pBase)
+        VirtualFree(out->pBase, 0, MEM_RELEASE);
+    *out = IIF_EXIF::tagOUTBUF();
+}
+
+// A picture in memory as the tag library reads it.
+struct PictureView {
+    CImgFile file;
+    PictureView(const BYTE* data, size_t size)
+    {
+        file.SetBaseAddr(const_cast<BYTE*>(data));
+        file.SetDataSize(size);
+    }
+    ~PictureView()
+    {
+        file.SetBaseAddr(NULL);
+        file.SetDataSize(0);
+    }
+};
+
+}
+
+bool SaveFinished(const char* path, DWORD format, const BITMAPINFOHEADER* header, const void* bits, int quality,
+                  const CExifBuffer* buffer, DWORD flags)
+{
+    const std::vector<BYTE>* source = buffer && !buffer->Bytes().empty() ? &buffer->Bytes() : NULL;
+    IIF_EXIF::tagOUTBUF built = {};
+    {
+        PictureView tags(source ? source->data() : NULL, source ? source->size() : 0);
+        if (BuildPictureBlock(&built, format, header, bits, quality, source ? &tags.file : NULL) != S_OK)
+            return false;
+    }
+    std::vector<BYTE> data;
+    IIF_EXIF::tagOUTBUF carried = {};
+    if ((flags & PLGIXP_SAVE_KEEPSOURCE) && source && IsJpeg(source->data(), source->size()) &&
+        IsJpeg(built.pBase, built.dwUsed)) {
+        PictureView old(source->data(), source->size()), coded(built.pBase, built.dwUsed);
+        if (CarryJpegSegmentsKeeping(&carried, &old.file, &coded.file, (flags & PLGIXP_SAVE_KEEPWRITTENEXIF) != 0) !=
+            S_OK)
+            Release(&carried);       // not walked: the picture as built
+    }
+    const IIF_EXIF::tagOUTBUF& done = carried.pBase ? carried : built;
+    try {
+        data.assign(done.pBase, done.pBase + done.dwUsed);
+    } catch (...) {
+        Release(&carried);
+        Release(&built);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    Release(&carried);
+    Release(&built);
+    if ((flags & PLGIXP_SAVE_UPRIGHT) && CarriesTags(data)) {
+        SetLastError(0);
+        if (!SetOrientation(data, 1)) {
+            if (!GetLastError())
+                SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+    }
+    return ReplaceFile(path, data);
+}
+
 CExifBuffer* CExifBuffer::FromFile(const char* path)
 {
     std::vector<BYTE> data;

@@ -38,6 +38,14 @@ private:
     std::string m_comment;
 };
 
+// The picture of the format (the tag library's save type) built in memory
+// with the buffer's tags (or none), finished as the PLGIXP_SAVE_ flags ask
+// and written once through a temporary file beside path and a rename. A
+// source whose segments cannot be walked leaves the picture as built; a mark
+// that does not take fails. False with the last error set.
+bool SaveFinished(const char* path, DWORD format, const BITMAPINFOHEADER* header, const void* bits, int quality,
+                  const CExifBuffer* buffer, DWORD flags);
+
 // Reads a whole file of at most 512 MB; false with the last error set.
 bool ReadWholeFile(const char* path, std::vector<BYTE>& data);
 // Writes through a temporary file beside the target and a rename.

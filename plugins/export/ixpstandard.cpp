@@ -111,6 +111,18 @@ public:
             SetLastError(ERROR_CANCELLED);
             return false;
         }
+        if (flags & (PLGIXP_SAVE_UPRIGHT | PLGIXP_SAVE_KEEPSOURCE)) {
+            if (!SaveFinished(path, format, &header->bmiHeader, *bits, quality > 0 && quality <= 100 ? quality : 0,
+                              buffer, flags)) {
+                if (!GetLastError())
+                    SetLastError(ERROR_WRITE_FAULT);
+                return false;
+            }
+            if (progress)
+                progress(1, 1, user);
+            SetLastError(0);
+            return true;
+        }
         CImgFile source;
         CImgFile* tags = NULL;
         if (buffer && !buffer->Bytes().empty()) {

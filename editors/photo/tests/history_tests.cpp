@@ -121,6 +121,43 @@ public:
     BOOL undo = FALSE, redo = FALSE;
 };
 
+// A view that shows the history's bases as they are, as the edit view does,
+// and checks that a picture it shows is never deleted under it.
+class SharingView : public FakeView {
+public:
+    int SetImage(HBITMAP hImage, BOOL bRedraw) override
+    {
+        if (shared)
+            image = nullptr;
+        shared = false;
+        return FakeView::SetImage(hImage, bRedraw);
+    }
+    int ShowImage(HBITMAP hImage, BOOL bRedraw) override
+    {
+        if (hImage == image && shared)
+            return 1;
+        int r = SetImage(hImage, bRedraw);
+        shared = r != 0;
+        return r;
+    }
+    void LoseImage(HBITMAP hImage, BOOL bKeepShown) override
+    {
+        if (hImage != image || !shared)
+            return;
+        ++losses;
+        image = bKeepShown ? DibDuplicate(hImage) : nullptr;
+        shared = false;
+    }
+    bool Valid() const
+    {
+        BITMAP bm;
+        return image && ::GetObject(image, sizeof bm, &bm) == sizeof bm;
+    }
+
+    bool shared = false;
+    int losses = 0;
+};
+
 HISTNODE Select(CEditHistory& h, int l, int t, int r, int b)
 {
     CRgn rgn;
@@ -353,4 +390,75 @@ TEST(EditHistory, AllocationFailuresWhileComposingGiveNoPicture)
     EXPECT_EQ(kRed, Pixel(flat, 6, 8));
     EXPECT_EQ(kRed, Pixel(flat, 1, 1));
     ::DeleteObject(flat);
+}
+
+TEST(EditHistory, SharedPicturesThroughTurnUndoRedoAndSave)
+{
+    SharingView view;
+    CEditHistory h;
+    h.Reset(&view, Filled(kGrey));
+    EXPECT_TRUE(view.shared);
+    EXPECT_EQ(view.image, h.PeekCurrentImage());
+    HBITMAP red = Filled(kRed);
+    ASSERT_TRUE(h.AddFilterResult(red, 10));
+    ::DeleteObject(red);
+    ASSERT_TRUE(view.shared);
+    HBITMAP turned = view.image;
+    EXPECT_EQ(kRed, Pixel(turned, 1, 1));
+    ASSERT_TRUE(h.Undo());
+    EXPECT_TRUE(view.shared);
+    EXPECT_EQ(kGrey, Pixel(view.image, 1, 1));
+    ASSERT_TRUE(h.Redo());
+    EXPECT_EQ(turned, view.image);
+    // The save keeps the shown state as the only one, on the same picture.
+    EXPECT_EQ(turned, h.PeekCurrentImage());
+    ASSERT_TRUE(h.Rebase());
+    EXPECT_EQ(1, h.GetCount());
+    EXPECT_FALSE(h.CanUndo());
+    EXPECT_FALSE(h.CanRedo());
+    EXPECT_FALSE(view.undo);
+    EXPECT_FALSE(view.redo);
+    EXPECT_EQ(0, h.IsChanged());
+    EXPECT_FALSE(h.IsFilterApplied(10));
+    EXPECT_EQ(turned, view.image);
+    EXPECT_TRUE(view.Valid());
+    EXPECT_EQ(kRed, Pixel(view.image, 1, 1));
+    // Undo and redo go on from there.
+    HBITMAP grey = Filled(kGrey);
+    ASSERT_TRUE(h.AddFilterResult(grey, 10));
+    ::DeleteObject(grey);
+    ASSERT_TRUE(h.Undo());
+    EXPECT_EQ(turned, view.image);
+    EXPECT_EQ(kRed, Pixel(view.image, 1, 1));
+    EXPECT_FALSE(h.CanUndo());
+    ASSERT_TRUE(h.Redo());
+    EXPECT_EQ(kGrey, Pixel(view.image, 1, 1));
+    EXPECT_EQ(0, view.losses);
+    // A reset lets the shown picture go before deleting it.
+    h.Reset(nullptr, nullptr);
+    EXPECT_EQ(1, view.losses);
+    EXPECT_EQ(nullptr, view.image);
+}
+
+TEST(EditHistory, SharedBaseDroppedWhileShownStaysOnScreen)
+{
+    SharingView view;
+    CEditHistory h;
+    h.Reset(&view, Filled(kGrey));
+    HISTNODE node = Select(h, 1, 1, 3, 3);
+    // A state with more than its base is no picture to share or keep.
+    EXPECT_EQ(nullptr, h.PeekCurrentImage());
+    EXPECT_FALSE(h.Rebase());
+    EXPECT_EQ(2, h.GetCount());
+    for (int i = 0; i < 10 && node; ++i)
+        node = Select(h, 1, 1, 4 + i, 4 + i);
+    ASSERT_TRUE(node);
+    // The opened picture left the history as its oldest base; the view
+    // still shows its pixels, on a copy of its own.
+    EXPECT_EQ(1, view.losses);
+    EXPECT_FALSE(view.shared);
+    EXPECT_TRUE(view.Valid());
+    EXPECT_EQ(kGrey, Pixel(view.image, 2, 2));
+    ASSERT_TRUE(h.Undo());
+    EXPECT_EQ(kGrey, Pixel(view.image, 2, 2));
 }

@@ -80,16 +80,10 @@ HRESULT CIjlWrapper::EncodeDIB(void* out, DWORD outSize, int width, int height, 
     memset(&props, 0, sizeof(props));
     if (Init(&props) != IJL_OK)
         return E_FAIL;
-    std::vector<BYTE> packed;
+    // 32-bit rows go to the encoder as they are (the fourth byte unread).
     const BYTE* src = (const BYTE*)rows;
-    if (bitCount == 32) {
-        size_t stride = DibStride(width, 3);
-        packed.resize(stride * height);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                memcpy(&packed[y * stride + x * 3], src + ((size_t)y * width + x) * 4, 3);
-        src = packed.data();
-    }
+    if (bitCount == 32)
+        props.DIBChannels = 4;
     props.DIBBytes = const_cast<BYTE*>(src);
     props.DIBWidth = width;
     props.DIBHeight = -height;

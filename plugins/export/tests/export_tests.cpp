@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <plghub1.h>
 #include <tagread.h>
+#include <tagwrite.h>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,6 +87,21 @@ int CALLBACK CountProgress(int, int, LONG_PTR user)
 }
 
 int CALLBACK Cancel(int, int, LONG_PTR) { return 1; }
+
+// The bytes with every date text ("YYYY:MM:DD HH:MM:SS") blanked: a save
+// writes the time it was made.
+Bytes WithoutDates(Bytes b)
+{
+    const char* shape = "dddd:dd:dd dd:dd:dd";
+    for (size_t i = 0; i + 19 <= b.size(); ++i) {
+        size_t k = 0;
+        while (k < 19 && (shape[k] == 'd' ? isdigit(b[i + k]) != 0 : b[i + k] == (BYTE)shape[k]))
+            ++k;
+        if (k == 19)
+            memset(&b[i], '#', 19);
+    }
+    return b;
+}
 
 }
 
@@ -237,4 +255,45 @@ TEST_F(Export, ExifOnlyRewrites)
     EXPECT_TRUE(m_mgr->SetExifInfoBuffer(2, exif, 0x112, &item));
     m_mgr->ReleaseExifInfoBuffer(2, exif);
     EXPECT_EQ(Orientation(plain), 6u);
+}
+
+// Finished in memory and written once, a changed picture is the file the
+// three steps made: saved, given the source's segments, marked upright.
+TEST_F(Export, FinishedInMemoryAsByTheThreeSteps)
+{
+    Picture pic(48, 64, 32);
+    struct Case {
+        const char* source;
+        bool keep;          // the source's segments carried over
+        bool keepWritten;   // the Exif block written from the buffer kept
+    } cases[] = {{"exif_mm.jpg", true, false}, {"exif_mm.jpg", true, true}, {"maker_ii.jpg", true, false},
+                 {"icc_orient6.jpg", true, true}, {"exif_ii.jpg", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string source = FIX + c.source, steps = DEST + "steps.jpg", once = DEST + "once.jpg";
+        void* exif = m_mgr->LoadExifInfoBuffer2(0, source.c_str(), 0);
+        ASSERT_NE(exif, nullptr);
+        ASSERT_TRUE(m_mgr->SaveImage(0, steps.c_str(), &pic.info, &pic.pixels, 0x512, 0, exif, 0, NULL, 0));
+        if (c.keep) {
+            ASSERT_TRUE(CarryJpegSegmentsFile(source.c_str(), steps.c_str(), c.keepWritten));
+        }
+        void* written = m_mgr->LoadExifInfoBuffer(0, steps.c_str(), NULL, 0);
+        ASSERT_NE(written, nullptr);
+        PLGIXP_EXIFINFO item = {0x112, 3, 1};
+        item.value.w[0] = 1;
+        ASSERT_TRUE(m_mgr->SetExifInfoBuffer(0, written, 0x112, &item));
+        m_mgr->ReleaseExifInfoBuffer(0, written);
+
+        DWORD flags = PLGIXP_SAVE_UPRIGHT | (c.keep ? PLGIXP_SAVE_KEEPSOURCE : 0) |
+                      (c.keepWritten ? PLGIXP_SAVE_KEEPWRITTENEXIF : 0);
+        int calls = 0;
+        ASSERT_TRUE(m_mgr->SaveImage(0, once.c_str(), &pic.info, &pic.pixels, 0x512, 0, exif, flags, CountProgress,
+                                     reinterpret_cast<LONG_PTR>(&calls)));
+        EXPECT_EQ(calls, 2);
+        m_mgr->ReleaseExifInfoBuffer(0, exif);
+        Bytes a = ReadAll(steps), b = ReadAll(once);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(WithoutDates(a) == WithoutDates(b));
+        EXPECT_EQ(Orientation(once), 1u);
+    }
 }

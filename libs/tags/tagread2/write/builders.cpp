@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,24 @@ void SetDimensionTexts(const DibView& dib)
 }
 
 // Encodes the DIB through the JPEG library into a new buffer.
-HRESULT Encode(const DibView& dib, int quality, std::vector<BYTE>& encoded)
+// The coded stream: room for the largest one, left unfilled (only what the
+// encoder writes is touched; the stream ends with its end-of-picture).
+struct Encoded {
+    std::unique_ptr<BYTE[]> bytes;
+    size_t room = 0;
+    const BYTE* data() const { return bytes.get(); }
+    size_t size() const { return room; }
+};
+
+HRESULT Encode(const DibView& dib, int quality, Encoded& encoded)
 {
     CIjlWrapper* ijl = GetIJLWrapper();
     if (!ijl || !ijl->IsLoaded())
         return E_FAIL;
-    encoded.assign(std::max<size_t>(6ull * dib.width * dib.height, 0x10000), 0);
+    encoded.room = std::max<size_t>(6ull * dib.width * dib.height, 0x10000);
+    encoded.bytes.reset(new (std::nothrow) BYTE[encoded.room]);
+    if (!encoded.bytes)
+        return E_OUTOFMEMORY;
     std::vector<BYTE> rows;
     const BYTE* bits = dib.bits;
     if (!dib.bottomUp || dib.stride != DibStride(dib.width, dib.bytes)) {
@@ -60,7 +74,7 @@ HRESULT Encode(const DibView& dib, int quality, std::vector<BYTE>& encoded)
             memcpy(&rows[stride * (dib.height - 1 - y)], dib.Row(y), dib.width * dib.bytes);
         bits = rows.data();
     }
-    return ijl->EncodeDIB(encoded.data(), static_cast<DWORD>(encoded.size()), dib.width,
+    return ijl->EncodeDIB(encoded.bytes.get(), static_cast<DWORD>(encoded.room), dib.width,
                           dib.height, quality, bits, dib.bytes * 8);
 }
 
@@ -358,7 +372,7 @@ HRESULT BuildJpegFile(tagOUTBUF* out, const DibView& dib, int quality)
     DWORD reserve = PictureReserve(dib, 0x10000);
     if (!reserve || !OutReserve(out, reserve))
         return E_FAIL;
-    std::vector<BYTE> encoded;
+    Encoded encoded;
     if (Encode(dib, quality, encoded) != S_OK)
         return E_FAIL;
     return FilterJpegStream(out, encoded.data(), encoded.size(), KEEP_APP0_AS_IS, NULL, 0);
@@ -480,7 +494,7 @@ HRESULT BuildExifJpeg(tagOUTBUF* out, const DibView& dib, BOOL intel, tagTAGNODE
                                         : "another maker's note at its offset");
     }
     if (hr == S_OK) {
-        std::vector<BYTE> encoded;
+        Encoded encoded;
         hr = Encode(dib, quality, encoded);
         if (hr == S_OK)
             hr = FilterJpegStream(out, encoded.data(), encoded.size(), MERGE_TABLES_NO_APP,

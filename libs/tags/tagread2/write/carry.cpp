@@ -215,6 +215,12 @@ HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, co
     return Carry(out, source, coded, false);
 }
 
+HRESULT CarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded,
+                                 BOOL keepCodedExif)
+{
+    return Carry(out, source, coded, keepCodedExif != FALSE);
+}
+
 BOOL CarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif)
 {
     IIF_EXIF::tagOUTBUF out = {};

@@ -94,6 +94,41 @@ bool WriteTempBeside(const tagOUTBUF& out, const char* path, std::string& temp)
     return true;
 }
 
+// The file of the type built in out (released on failure, the last error
+// set); the caller holds the writer lock.
+HRESULT BuildPicture(tagOUTBUF* out, DWORD type, const DibView& dib, int quality, const CImgFormat* source)
+{
+    HRESULT hr;
+    switch (type) {
+    case SAVE_EXIF_JPEG: hr = BuildExifJpegFile(out, dib, quality, source); break;
+    case SAVE_JPEG: hr = BuildJpegFile(out, dib, quality); break;
+    case SAVE_EXIF_TIFF: hr = BuildExifTiffFile(out, dib, source); break;
+    case SAVE_TIFF: hr = BuildTiffFile(out, dib); break;
+    default: hr = BuildBmpFile(out, dib); break;
+    }
+    if (hr != S_OK || out->bOverflow) {
+        KemDiag(KEMDIAG_WARN, "save", "picture of type %lu not built (%s)", type,
+                out->bOverflow ? "out of room" : "builder failed");
+        OutRelease(out);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+}
+
+HRESULT BuildPictureBlock(tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header, const void* bits,
+                          int quality, const CImgFormat* source)
+{
+    DibView dib;
+    WriterLock lock;
+    if (!out || !MakeDibView(header, bits, &dib) || type > SAVE_BMP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return E_FAIL;
+    }
+    memset(out, 0, sizeof *out);
+    return BuildPicture(out, type, dib, quality, source);
 }
 
 HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* header,
@@ -106,21 +141,8 @@ HRESULT CImgFile::Save(const char* path, DWORD type, const BITMAPINFOHEADER* hea
         return E_FAIL;
     }
     tagOUTBUF out = {};
-    HRESULT hr;
-    switch (type) {
-    case SAVE_EXIF_JPEG: hr = BuildExifJpegFile(&out, dib, quality, source); break;
-    case SAVE_JPEG: hr = BuildJpegFile(&out, dib, quality); break;
-    case SAVE_EXIF_TIFF: hr = BuildExifTiffFile(&out, dib, source); break;
-    case SAVE_TIFF: hr = BuildTiffFile(&out, dib); break;
-    default: hr = BuildBmpFile(&out, dib); break;
-    }
-    if (hr != S_OK || out.bOverflow) {
-        KemDiag(KEMDIAG_WARN, "save", "picture of type %lu not built (%s)", type,
-                out.bOverflow ? "out of room" : "builder failed");
-        OutRelease(&out);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    if (BuildPicture(&out, type, dib, quality, source) != S_OK)
         return E_FAIL;
-    }
     bool ok;
     DWORD error = 0;
     if (source && !source->m_strFileName.IsEmpty() &&
