@@ -46,8 +46,9 @@ struct FltIdentity {
 // Fills the record from the identity; the words it does not name keep
 // what the caller put there.
 BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource);
-// The pane record of a filter: title = name, Apply 33000, Cancel 33003.
-void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
+// The pane record of a filter: title = name, Apply 33000, Cancel 33003;
+// TRUE, so that a pane's QueryPane ends with it after its base's.
+BOOL FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
 
 class CKemProgressDlg;
 // The progress dialog of a pane's correction (title and status glossary

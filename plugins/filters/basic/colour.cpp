@@ -64,10 +64,7 @@ BOOL CIFPBrightness::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPBrightness::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kBrightness.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kBrightness.nName);
 }
 
 BOOL CIFPBrightness::SetFilterParams(void* block)
@@ -175,10 +172,7 @@ BOOL CIFPGamma::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPGamma::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kGamma.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kGamma.nName);
 }
 
 BOOL CIFPGamma::SetFilterParams(void* block)
@@ -291,10 +285,7 @@ BOOL CIFPColorBalance::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPColorBalance::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kColorBalance.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kColorBalance.nName);
 }
 
 BOOL CIFPColorBalance::SetFilterParams(void* block)

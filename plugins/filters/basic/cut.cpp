@@ -42,10 +42,7 @@ BOOL CIFPCut::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPCut::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPPaneWnd::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kCut.nName);
-    return TRUE;
+    return CIFPPaneWnd::QueryPane(info) && FillPaneButtons(info, m_hResource, kCut.nName);
 }
 
 void* CIFPCut::ApplyMovieFilter(void* movie, const char* path, void* block, PLGPROGRESSPROC, LONG_PTR)

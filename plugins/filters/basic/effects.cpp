@@ -60,10 +60,7 @@ BOOL CIFPLevelFilter::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPLevelFilter::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, m_id.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, m_id.nName);
 }
 
 BOOL CIFPLevelFilter::SetFilterParams(void* block)
@@ -186,10 +183,7 @@ BOOL CIFPSaturation::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPSaturation::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kSaturation.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kSaturation.nName);
 }
 
 BOOL CIFPSaturation::SetFilterParams(void* block)

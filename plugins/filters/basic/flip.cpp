@@ -27,10 +27,7 @@ BOOL CIFPFlip::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPFlip::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kFlip.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kFlip.nName);
 }
 
 BOOL CIFPFlip::SetFilterParams(void* block)

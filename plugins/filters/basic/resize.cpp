@@ -65,10 +65,7 @@ BOOL CIFPResize::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPResize::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPPaneWnd::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kResize.nName);
-    return TRUE;
+    return CIFPPaneWnd::QueryPane(info) && FillPaneButtons(info, m_hResource, kResize.nName);
 }
 
 HBITMAP CIFPResize::Resize(HBITMAP hImage, LONG width, LONG height)

@@ -38,10 +38,7 @@ BOOL CIFPRotate::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPRotate::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kRotate.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kRotate.nName);
 }
 
 BOOL CIFPRotate::SetFilterParams(void* block)

@@ -167,10 +167,7 @@ BOOL CIFPOverlay::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPOverlay::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kTitle);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kTitle);
 }
 
 CRect CIFPOverlay::SourceRect()
