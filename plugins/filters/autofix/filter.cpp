@@ -121,9 +121,7 @@ LRESULT CIFPAutoFix::Preview(LPARAM lParam)
     }
     m_guard.Close();
     UpdateDrawViewRect();
-    InvalidateRect(&m_rcPreview, TRUE);
-    m_bPictureUpdated = TRUE;
-    UpdateWindow();
+    UpdateImageView();
     return 0;
 }
 

@@ -392,9 +392,7 @@ LRESULT CIFPOverlay::OnUpdate(WPARAM, LPARAM lParam)
         UpdateDrawViewRect();
     }
     AdjustZoom();
-    InvalidateRect(&m_rcPreview, TRUE);
-    m_bPictureUpdated = TRUE;
-    UpdateWindow();
+    UpdateImageView();
     return 0;
 }
 
