@@ -13,6 +13,7 @@
 #define IFP_FLTPANE_H
 
 #include <classlib/window.h>
+#include <initializer_list>
 #include <kemuictl/panes.h>
 #include <kemuictl/buttons.h>
 #include <plgflt.h>
@@ -57,6 +58,8 @@ class CKemProgressDlg;
 CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total);
 // Destroys the dialog and forgets it; TRUE when its Cancel was pressed.
 BOOL FltCloseProgress(CKemProgressDlg*& dialog);
+// Destroys those of a pane's controls that have a window.
+void FltDestroyControls(std::initializer_list<CWnd*> controls);
 
 class CIFPPaneWnd : public CKemPaneWnd, public CPFltBase {
 public:

@@ -313,6 +313,13 @@ CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total)
     return dlg;
 }
 
+void FltDestroyControls(std::initializer_list<CWnd*> controls)
+{
+    for (CWnd* w : controls)
+        if (w->GetSafeHwnd())
+            w->DestroyWindow();
+}
+
 BOOL FltCloseProgress(CKemProgressDlg*& dialog)
 {
     if (!dialog)

@@ -34,13 +34,6 @@ BOOL MakeSlider(CIFPSliderEdit& slider, CWnd* parent, UINT id, const CRect& area
     return TRUE;
 }
 
-void DestroyAll(std::initializer_list<CWnd*> windows)
-{
-    for (CWnd* w : windows)
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,7 +143,7 @@ int CIFPBrightness::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPBrightness::OnDestroy()
 {
-    DestroyAll({&m_sliders[0], &m_sliders[1], &m_labels[0], &m_labels[1]});
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_labels[0], &m_labels[1]});
     CIFPScrollViewPane::OnDestroy();
 }
 
@@ -260,7 +253,7 @@ int CIFPGamma::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPGamma::OnDestroy()
 {
-    DestroyAll({&m_slider, &m_label});
+    FltDestroyControls({&m_slider, &m_label});
     CIFPScrollViewPane::OnDestroy();
 }
 
@@ -408,6 +401,6 @@ int CIFPColorBalance::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPColorBalance::OnDestroy()
 {
-    DestroyAll({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
     CIFPScrollViewPane::OnDestroy();
 }

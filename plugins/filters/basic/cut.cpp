@@ -189,9 +189,7 @@ void CIFPCut::OnDestroy()
 {
     // The editor shows the range as kept again, whichever side was chosen.
     TellView(TRUE);
-    for (CWnd* w : {(CWnd*)&m_outside, (CWnd*)&m_inside, (CWnd*)&m_pictures[0], (CWnd*)&m_pictures[1]})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_outside, &m_inside, &m_pictures[0], &m_pictures[1]});
     DeleteIcons();
     CIFPPaneWnd::OnDestroy();
 }

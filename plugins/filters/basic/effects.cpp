@@ -394,10 +394,7 @@ int CIFPSaturation::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPSaturation::OnDestroy()
 {
-    for (CWnd* w : {(CWnd*)&m_sliders[0], (CWnd*)&m_sliders[1], (CWnd*)&m_sliders[2], (CWnd*)&m_labels[0],
-                    (CWnd*)&m_labels[1], (CWnd*)&m_labels[2]})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
     DeleteDrawFltImageInfo();
     CIFPViewPane::OnDestroy();
 }

@@ -222,12 +222,8 @@ BOOL CIFPResize::CreateControlClass()
 void CIFPResize::DestroyControlClass()
 {
     m_bControls = FALSE;
-    CWnd* all[] = {&m_groups[0], &m_groups[1], &m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3],
-                   &m_labels[4], &m_labels[5], &m_labels[6], &m_width,     &m_height,    &m_unit,
-                   &m_keep};
-    for (CWnd* w : all)
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_groups[0], &m_groups[1], &m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3],
+                        &m_labels[4], &m_labels[5], &m_labels[6], &m_width, &m_height, &m_unit, &m_keep});
 }
 
 void CIFPResize::ShowOriginalSize()

@@ -376,9 +376,7 @@ BOOL CIFPWarp::CreateControlClass()
 void CIFPWarp::DestroyControlClass()
 {
     m_bControls = FALSE;
-    for (CWnd* w : {(CWnd*)&m_auto, (CWnd*)&m_manual, (CWnd*)&m_slider})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_auto, &m_manual, &m_slider});
 }
 
 int CIFPWarp::OnCreate(LPCREATESTRUCT cs)
