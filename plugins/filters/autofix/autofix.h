@@ -15,6 +15,7 @@
 #include <fltpixels.h>
 #include <qteffects.h>
 #include <fltmodule.h>
+#include <fltguard.h>
 #include <plgrec.h>
 
 class CKemProgressDlg;
@@ -85,22 +86,18 @@ public:
     static int CALLBACK FilterCallback(int position, int total, LONG_PTR pane);
 
     BOOL IsPreviewDone() const { return m_bPreviewDone; }
-    BOOL IsCorrecting() const { return m_bCorrecting; }
-    CKemProgressDlg* GetProgressDialog() const { return m_pProgress; }
+    BOOL IsCorrecting() const { return m_guard.IsRunning(); }
+    CKemProgressDlg* GetProgressDialog() const { return m_guard.Dialog(); }
 
 protected:
     CQTEffects* m_pEffects;
-    CKemProgressDlg* m_pProgress;
     BOOL m_bPreviewDone;
-    BOOL m_bCorrecting;             // a correction runs (the progress dialog pumps messages)
-    BOOL m_bDestroyed;              // the pane went while a correction ran
     BOOL m_bStale;                  // the picture changed while the preview was made
+    CFltRunGuard m_guard;           // the running correction and its progress dialog
 
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;
     LRESULT Preview(LPARAM lParam);
-    // Destroys the progress dialog; TRUE when Cancel had been pressed.
-    BOOL CloseProgress();
 };
 
 class CIFPMAutoFix : public CIFPFilterModule {

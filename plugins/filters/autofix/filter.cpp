@@ -5,8 +5,8 @@
 #include <kemgloss.h>
 #include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
+#include <fltmovie.h>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -19,14 +19,14 @@ const DWORD kFlags = PLGFLT_FLAG_PIXEL | PLGFLT_FLAG_MOVIE | PLGFLT_FLAG_IMAGEPA
 }  // namespace
 
 CIFPAutoFix::CIFPAutoFix(HINSTANCE hResource, CQTEffects* pEffects)
-    : CIFPScrollViewPane(hResource), m_pEffects(pEffects), m_pProgress(nullptr), m_bPreviewDone(FALSE),
-      m_bCorrecting(FALSE), m_bDestroyed(FALSE), m_bStale(FALSE)
+    : CIFPScrollViewPane(hResource), m_pEffects(pEffects), m_bPreviewDone(FALSE), m_bStale(FALSE),
+      m_guard(kTitle, kStatus, CFltRunGuard::kActivate | CFltRunGuard::kStepWithinTotal)
 {
 }
 
 CIFPAutoFix::~CIFPAutoFix()
 {
-    CloseProgress();
+    m_guard.Close();
 }
 
 BOOL CIFPAutoFix::GetFilterInfo(PLGFLT_FILTERINFO* info)
@@ -36,15 +36,12 @@ BOOL CIFPAutoFix::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPAutoFix::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kTitle);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kTitle);
 }
 
 int CIFPAutoFix::OnCreate(LPCREATESTRUCT cs)
 {
-    m_bDestroyed = FALSE;
+    m_guard.PaneCreated();
     if (CIFPScrollViewPane::OnCreate(cs) == -1)
         return -1;
     m_bPreviewDone = FALSE;
@@ -54,52 +51,22 @@ int CIFPAutoFix::OnCreate(LPCREATESTRUCT cs)
 void CIFPAutoFix::OnDestroy()
 {
     m_bPreviewDone = FALSE;
-    if (m_bCorrecting) {
-        // Destroyed from within the progress dialog's message pump: the
-        // running correction stops at its next step and touches nothing of
-        // the pane after that; the dialog is closed where it was opened.
-        m_bDestroyed = TRUE;
-    } else {
-        CloseProgress();
-    }
+    m_guard.PaneDestroyed();
     CIFPScrollViewPane::OnDestroy();
-}
-
-BOOL CIFPAutoFix::CloseProgress()
-{
-    return FltCloseProgress(m_pProgress);
 }
 
 int CALLBACK CIFPAutoFix::FilterCallback(int position, int total, LONG_PTR pane)
 {
     CIFPAutoFix* self = (CIFPAutoFix*)pane;
-    if (!self)
-        return 0;
-    if (self->m_bDestroyed)
-        return 1;
-    if (total > 0 && !self->m_pProgress) {
-        self->m_pProgress = FltOpenProgress(self, kTitle, kStatus, total);
-        if (self->m_pProgress)
-            self->m_pProgress->SetActiveWindow();
-    }
-    if (!self->m_pProgress)
-        return 0;
-    if (self->m_pProgress->CheckCancelButton() || self->m_bDestroyed)
-        return 1;
-    if (position > 0 && position <= total)
-        self->m_pProgress->StepIt();
-    return 0;
+    return self ? self->m_guard.Step(self, position, total) : 0;
 }
 
 HBITMAP CIFPAutoFix::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC progress, LONG_PTR user)
 {
-    if (m_bCorrecting) {
-        // A second correction while the first one's dialog pumps messages.
-        SetLastError(ERROR_BUSY);
-        return nullptr;
-    }
+    // A second correction while the first one's dialog pumps messages is
+    // refused.
     DIBSECTION ds;
-    if (!FltGetPicture(hImage, &ds))
+    if (m_guard.Busy() || !FltGetPicture(hImage, &ds))
         return nullptr;
     if (m_bPreviewDone && !m_view.hSelImage && m_hPreviewTarget) {
         // The preview already holds the corrected picture, when it is of
@@ -114,11 +81,11 @@ HBITMAP CIFPAutoFix::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC pr
         user = (LONG_PTR)this;
     }
     const bool frame = (m_info.dwPaneFlags & FLTPANE_FLAG_MOVIEHOST) != 0;
-    m_bCorrecting = TRUE;
+    m_guard.Begin();
     BOOL done = frame ? AutoFixCorrectFrame(&ds.dsBm, (BYTE*)ds.dsBm.bmBits, progress, user)
                       : AutoFixCorrect(&ds.dsBm, (BYTE*)ds.dsBm.bmBits, progress, user);
-    m_bCorrecting = FALSE;
-    if (CloseProgress() || m_bDestroyed)
+    m_guard.End();
+    if (m_guard.Cancelled())
         done = FALSE;
     if (!done) {
         SetLastError(ERROR_CANCELLED);
@@ -129,7 +96,7 @@ HBITMAP CIFPAutoFix::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC pr
 
 LRESULT CIFPAutoFix::Preview(LPARAM lParam)
 {
-    if (m_bCorrecting) {
+    if (m_guard.IsRunning()) {
         // The picture changed under a running correction: what it gives no
         // longer belongs to the picture shown.
         m_bStale = TRUE;
@@ -145,18 +112,16 @@ LRESULT CIFPAutoFix::Preview(LPARAM lParam)
         FltCopyPixels(m_hPreviewTarget, m_hPreviewSource);
     HBITMAP target = m_hPreviewTarget;
     HBITMAP done = target ? ApplyFilter(target, nullptr, FilterCallback, (LONG_PTR)this) : nullptr;
-    if (m_bDestroyed)
+    if (m_guard.IsPaneGone())
         return 0;
     if (done && !m_bStale) {
         m_bPreviewDone = TRUE;
     } else {
         UpdateDrawFltImageInfo(nullptr);
     }
-    CloseProgress();
+    m_guard.Close();
     UpdateDrawViewRect();
-    InvalidateRect(&m_rcPreview, TRUE);
-    m_bPictureUpdated = TRUE;
-    UpdateWindow();
+    UpdateImageView();
     return 0;
 }
 
@@ -182,58 +147,18 @@ void* CIFPAutoFix::ApplyMovieFilter(void* movie, const char* path, void* block, 
         progress = FilterCallback;
         user = (LONG_PTR)this;
     }
-    if (!path || !*path || !movie || !m_pEffects) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (m_bCorrecting) {
-        SetLastError(ERROR_BUSY);
-        return nullptr;
-    }
-    void* copy = m_pEffects->CopyMovie(movie);
-    if (!copy)
-        return nullptr;
-    if (!m_pEffects->FitMovieMatrix(copy)) {
+    return FltRewriteMovie(m_pEffects, movie, path, m_guard.IsRunning(), [&](void* opened) {
+        m_guard.Begin();
+        void* fixed = AutoFixMovieFrames(opened, progress, user);
+        m_guard.End();
         DWORD err = GetLastError();
-        m_pEffects->DisposeMovie(copy);
-        SetLastError(err);
-        return nullptr;
-    }
-    const std::string temp = FltIntermediateMoviePath(path);
-    if (temp.empty()) {
-        DWORD err = GetLastError();
-        m_pEffects->DisposeMovie(copy);
-        SetLastError(err ? err : ERROR_CANNOT_MAKE);
-        return nullptr;
-    }
-    BOOL written = m_pEffects->WriteMovie(copy, temp.c_str());
-    DWORD err = GetLastError();
-    m_pEffects->DisposeMovie(copy);
-    void* result = nullptr;
-    if (written) {
-        void* opened = m_pEffects->OpenMovie(temp.c_str());
-        err = GetLastError();
-        if (opened) {
-            m_bCorrecting = TRUE;
-            void* fixed = AutoFixMovieFrames(opened, progress, user);
-            m_bCorrecting = FALSE;
-            err = GetLastError();
-            if (CloseProgress() || m_bDestroyed) {
-                fixed = nullptr;
-                err = ERROR_CANCELLED;
-            }
-            if (fixed) {
-                if (m_pEffects->WriteMovie(fixed, path))
-                    result = movie;
-                else
-                    err = GetLastError();
-            }
-            m_pEffects->DisposeMovie(opened);
+        if (m_guard.Cancelled()) {
+            fixed = nullptr;
+            err = ERROR_CANCELLED;
         }
-    }
-    DeleteFileA(temp.c_str());
-    SetLastError(result ? ERROR_SUCCESS : err);
-    return result;
+        SetLastError(err);
+        return fixed;
+    });
 }
 
 CIFPMAutoFix::CIFPMAutoFix(AFX_EXTENSION_MODULE* pModule)

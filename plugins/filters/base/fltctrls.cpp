@@ -74,6 +74,25 @@ LRESULT DrawBackgroundThroughParent(HWND control, const tagKemBkGroundInfo* info
     return 1;
 }
 
+// Shows a value the edit was given, repainted at once.
+void ShowValue(CWnd* edit, const char* text)
+{
+    if (edit->GetSafeHwnd()) {
+        edit->SetWindowText(text);
+        edit->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
+    }
+}
+
+// Out of range: the edit shows the bound passed, selected, and the input
+// is dropped (FALSE).
+template <class Edit>
+BOOL ShowBound(Edit* edit, const char* bound)
+{
+    edit->SetWindowText(bound);
+    edit->SetSel(0, -1);
+    return FALSE;
+}
+
 }  // namespace
 
 std::string FltEditCandidate(const std::string& text, int selStart, int selEnd, char typed, int repeat)
@@ -110,7 +129,12 @@ bool FltIsNumberText(const std::string& text, bool negative, bool decimal)
 // ---------------------------------------------------------------------------
 // CIFPIntEdit
 
-CIFPIntEdit::CIFPIntEdit() : m_min(0), m_max(0), m_bNegative(FALSE) {}
+CIFPIntEdit::CIFPIntEdit() : CIFPIntEdit(false, "0") {}
+
+CIFPIntEdit::CIFPIntEdit(bool decimal, const char* empty)
+    : m_min(0), m_max(0), m_bNegative(FALSE), m_bDecimal(decimal), m_pszEmpty(empty)
+{
+}
 
 void CIFPIntEdit::SetRange(int min, int max)
 {
@@ -124,10 +148,7 @@ void CIFPIntEdit::SetValue(int value)
     value = std::max(m_min, std::min(value, m_max));
     char text[32];
     snprintf(text, sizeof text, "%ld", (long)value);
-    if (GetSafeHwnd()) {
-        SetWindowText(text);
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
-    }
+    ShowValue(this, text);
 }
 
 BOOL CIFPIntEdit::CheckCandidate(const std::string& candidate)
@@ -141,19 +162,16 @@ BOOL CIFPIntEdit::CheckCandidate(const std::string& candidate)
         v = candidate[0] == '-' ? -(1LL << 40) : (1LL << 40);
     if (v >= m_min && v <= m_max)
         return TRUE;
-    // Out of range: the edit shows the bound passed, the input is dropped.
     char text[32];
     snprintf(text, sizeof text, "%ld", (long)(v < m_min ? m_min : m_max));
-    SetWindowText(text);
-    SetSel(0, -1);
-    return FALSE;
+    return ShowBound(this, text);
 }
 
 BOOL CIFPIntEdit::FilterChar(UINT ch, int repeat)
 {
     if (ch == '\b')
         return TRUE;
-    if (!(ch >= '0' && ch <= '9') && ch != '-')
+    if (!(ch >= '0' && ch <= '9') && ch != '-' && !(ch == '.' && m_bDecimal))
         return FALSE;
     std::string text = WindowText(m_hWnd);
     if (ch == '-' && (!m_bNegative || repeat > 1 || text.empty()))
@@ -186,7 +204,7 @@ BOOL CIFPIntEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_KILLFOCUS: {
         BOOL handled = CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
         if (GetWindowTextLength() == 0)
-            SetWindowText("0");
+            SetWindowText(m_pszEmpty);
         return handled;
     }
     case WM_KEM_DRAWBKGROUND:
@@ -199,7 +217,7 @@ BOOL CIFPIntEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 // ---------------------------------------------------------------------------
 // CIFPFloatEdit
 
-CIFPFloatEdit::CIFPFloatEdit() : m_fMin(0), m_fMax(0) {}
+CIFPFloatEdit::CIFPFloatEdit() : CIFPIntEdit(true, "1.0"), m_fMin(0), m_fMax(0) {}
 
 void CIFPFloatEdit::SetRange(float min, float max)
 {
@@ -213,13 +231,10 @@ void CIFPFloatEdit::SetValue(float value)
     value = std::max(m_fMin, std::min(value, m_fMax));
     char text[32];
     snprintf(text, sizeof text, "%.1f", value);
-    if (GetSafeHwnd()) {
-        SetWindowText(text);
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME);
-    }
+    ShowValue(this, text);
 }
 
-BOOL CIFPFloatEdit::CheckFloat(const std::string& candidate)
+BOOL CIFPFloatEdit::CheckCandidate(const std::string& candidate)
 {
     if (!FltIsNumberText(candidate, m_bNegative, true))
         return FALSE;
@@ -230,43 +245,7 @@ BOOL CIFPFloatEdit::CheckFloat(const std::string& candidate)
         return TRUE;
     char text[32];
     snprintf(text, sizeof text, "%.1f", v < m_fMin ? m_fMin : m_fMax);
-    SetWindowText(text);
-    SetSel(0, -1);
-    return FALSE;
-}
-
-BOOL CIFPFloatEdit::FilterChar(UINT ch, int repeat)
-{
-    if (ch == '\b')
-        return TRUE;
-    if (!(ch >= '0' && ch <= '9') && ch != '-' && ch != '.')
-        return FALSE;
-    std::string text = WindowText(m_hWnd);
-    if (ch == '-' && (!m_bNegative || repeat > 1 || text.empty()))
-        return FALSE;
-    int a, b;
-    Selection(m_hWnd, &a, &b);
-    return CheckFloat(FltEditCandidate(text, a, b, (char)ch, repeat));
-}
-
-BOOL CIFPFloatEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    switch (message) {
-    case WM_PASTE: {
-        if (!CheckFloat(PasteCandidate(m_hWnd))) {
-            *pResult = 0;
-            return TRUE;
-        }
-        return CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
-    }
-    case WM_KILLFOCUS: {
-        BOOL handled = CKemEdit::OnWndMsg(message, wParam, lParam, pResult);
-        if (GetWindowTextLength() == 0)
-            SetWindowText("1.0");
-        return handled;
-    }
-    }
-    return CIFPIntEdit::OnWndMsg(message, wParam, lParam, pResult);
+    return ShowBound(this, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,9 +271,7 @@ BOOL CIFPSpinEdit::Accept(const std::string& candidate)
         return TRUE;
     char text[32];
     snprintf(text, sizeof text, "%ld", (long)(v < m_min ? m_min : m_max));
-    SetWindowText(text);
-    SetSel(0, -1);
-    return FALSE;
+    return ShowBound(this, text);
 }
 
 BOOL CIFPSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

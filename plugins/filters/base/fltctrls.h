@@ -34,11 +34,17 @@ public:
 protected:
     int m_min, m_max;
     BOOL m_bNegative;
+    bool m_bDecimal;                // a decimal point may be typed
+    const char* m_pszEmpty;         // what an edit left empty shows when it loses the focus
+    // The float edit's: decimal point allowed, the text left empty.
+    CIFPIntEdit(bool decimal, const char* empty);
     // TRUE when the character may go on to the edit; otherwise the edit
     // may have been set to a bound.
     virtual BOOL FilterChar(UINT ch, int repeat);
     BOOL FilterPaste();
-    BOOL CheckCandidate(const std::string& candidate);
+    // TRUE when the edit may hold the text; out of range the edit shows
+    // the bound passed, selected, and the input is dropped.
+    virtual BOOL CheckCandidate(const std::string& candidate);
 };
 
 class CIFPFloatEdit : public CIFPIntEdit {
@@ -46,12 +52,10 @@ public:
     CIFPFloatEdit();
     void SetRange(float min, float max);
     void SetValue(float value);
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     float m_fMin, m_fMax;
-    BOOL FilterChar(UINT ch, int repeat) override;
-    BOOL CheckFloat(const std::string& candidate);
+    BOOL CheckCandidate(const std::string& candidate) override;
 };
 
 class CIFPSpinEdit : public CKemSpinEdit {

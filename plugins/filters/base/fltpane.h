@@ -13,6 +13,7 @@
 #define IFP_FLTPANE_H
 
 #include <classlib/window.h>
+#include <initializer_list>
 #include <kemuictl/panes.h>
 #include <kemuictl/buttons.h>
 #include <plgflt.h>
@@ -46,8 +47,9 @@ struct FltIdentity {
 // Fills the record from the identity; the words it does not name keep
 // what the caller put there.
 BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hResource);
-// The pane record of a filter: title = name, Apply 33000, Cancel 33003.
-void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
+// The pane record of a filter: title = name, Apply 33000, Cancel 33003;
+// TRUE, so that a pane's QueryPane ends with it after its base's.
+BOOL FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle);
 
 class CKemProgressDlg;
 // The progress dialog of a pane's correction (title and status glossary
@@ -56,6 +58,8 @@ class CKemProgressDlg;
 CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total);
 // Destroys the dialog and forgets it; TRUE when its Cancel was pressed.
 BOOL FltCloseProgress(CKemProgressDlg*& dialog);
+// Destroys those of a pane's controls that have a window.
+void FltDestroyControls(std::initializer_list<CWnd*> controls);
 
 class CIFPPaneWnd : public CKemPaneWnd, public CPFltBase {
 public:

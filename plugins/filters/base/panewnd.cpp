@@ -288,12 +288,13 @@ BOOL FillFilterInfo(PLGFLT_FILTERINFO* info, const FltIdentity& id, HINSTANCE hR
     return TRUE;
 }
 
-void FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle)
+BOOL FillPaneButtons(_tagFltPaneWndInfo* info, HINSTANCE hResource, UINT nTitle)
 {
     info->hResource = hResource;
     info->nTitleID = nTitle;
     info->nRightButtonID = ID_FLT_APPLY;
     info->nLeftButtonID = ID_FLT_CANCEL;
+    return TRUE;
 }
 
 CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total)
@@ -310,6 +311,13 @@ CKemProgressDlg* FltOpenProgress(CWnd* pane, UINT title, UINT status, int total)
     dlg->SetPos(0);
     dlg->SetStep(1);
     return dlg;
+}
+
+void FltDestroyControls(std::initializer_list<CWnd*> controls)
+{
+    for (CWnd* w : controls)
+        if (w->GetSafeHwnd())
+            w->DestroyWindow();
 }
 
 BOOL FltCloseProgress(CKemProgressDlg*& dialog)

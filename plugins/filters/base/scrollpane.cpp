@@ -454,9 +454,7 @@ LRESULT CIFPScrollViewPane::OnUpdate(WPARAM, LPARAM lParam)
         UpdateDrawViewRect();
     }
     OnApply(TRUE);
-    InvalidateRect(&m_rcPreview, TRUE);
-    m_bPictureUpdated = TRUE;
-    UpdateWindow();
+    UpdateImageView();
     return 0;
 }
 
@@ -557,9 +555,7 @@ void CIFPScrollViewPane::OnHScroll(UINT code, int, HWND)
         DeleteClipFltImageInfo();
     if (m_hPreviewTarget) {
         OnApply(code == SB_ENDSCROLL);
-        InvalidateRect(&m_rcPreview, TRUE);
-        m_bPictureUpdated = TRUE;
-        UpdateWindow();
+        UpdateImageView();
     }
 }
 

@@ -16,6 +16,11 @@
 
 // A black label of the panes.
 BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWORD style = SS_LEFT);
+// The column of push buttons of Flip and Rotate in the pane's content
+// area: glossary texts, from 38 below its top, 48 apart; FALSE when one
+// cannot be made.
+BOOL CreateButtonColumn(CKemPushButton* buttons, const UINT* texts, const UINT* ids, int count, CWnd* parent,
+                        const RECT& content);
 
 // ---------------------------------------------------------------------------
 // Geometry filters

@@ -34,13 +34,6 @@ BOOL MakeSlider(CIFPSliderEdit& slider, CWnd* parent, UINT id, const CRect& area
     return TRUE;
 }
 
-void DestroyAll(std::initializer_list<CWnd*> windows)
-{
-    for (CWnd* w : windows)
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -64,10 +57,7 @@ BOOL CIFPBrightness::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPBrightness::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kBrightness.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kBrightness.nName);
 }
 
 BOOL CIFPBrightness::SetFilterParams(void* block)
@@ -153,7 +143,7 @@ int CIFPBrightness::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPBrightness::OnDestroy()
 {
-    DestroyAll({&m_sliders[0], &m_sliders[1], &m_labels[0], &m_labels[1]});
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_labels[0], &m_labels[1]});
     CIFPScrollViewPane::OnDestroy();
 }
 
@@ -175,10 +165,7 @@ BOOL CIFPGamma::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPGamma::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kGamma.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kGamma.nName);
 }
 
 BOOL CIFPGamma::SetFilterParams(void* block)
@@ -266,7 +253,7 @@ int CIFPGamma::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPGamma::OnDestroy()
 {
-    DestroyAll({&m_slider, &m_label});
+    FltDestroyControls({&m_slider, &m_label});
     CIFPScrollViewPane::OnDestroy();
 }
 
@@ -291,10 +278,7 @@ BOOL CIFPColorBalance::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPColorBalance::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kColorBalance.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kColorBalance.nName);
 }
 
 BOOL CIFPColorBalance::SetFilterParams(void* block)
@@ -417,6 +401,6 @@ int CIFPColorBalance::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPColorBalance::OnDestroy()
 {
-    DestroyAll({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
     CIFPScrollViewPane::OnDestroy();
 }

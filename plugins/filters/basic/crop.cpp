@@ -851,10 +851,7 @@ int CIFPCrop::OnCreate(LPCREATESTRUCT cs)
 void CIFPCrop::OnDestroy()
 {
     m_bControls = FALSE;
-    for (CWnd* w : {(CWnd*)&m_area, (CWnd*)&m_keepArea, (CWnd*)&m_size, (CWnd*)&m_pixels, (CWnd*)&m_width,
-                    (CWnd*)&m_height, (CWnd*)&m_keepSize})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_area, &m_keepArea, &m_size, &m_pixels, &m_width, &m_height, &m_keepSize});
     if (m_hCapture)
         DeleteObject(m_hCapture);
     m_hCapture = nullptr;

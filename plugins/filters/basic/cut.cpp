@@ -42,10 +42,7 @@ BOOL CIFPCut::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPCut::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPPaneWnd::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kCut.nName);
-    return TRUE;
+    return CIFPPaneWnd::QueryPane(info) && FillPaneButtons(info, m_hResource, kCut.nName);
 }
 
 void* CIFPCut::ApplyMovieFilter(void* movie, const char* path, void* block, PLGPROGRESSPROC, LONG_PTR)
@@ -192,9 +189,7 @@ void CIFPCut::OnDestroy()
 {
     // The editor shows the range as kept again, whichever side was chosen.
     TellView(TRUE);
-    for (CWnd* w : {(CWnd*)&m_outside, (CWnd*)&m_inside, (CWnd*)&m_pictures[0], (CWnd*)&m_pictures[1]})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_outside, &m_inside, &m_pictures[0], &m_pictures[1]});
     DeleteIcons();
     CIFPPaneWnd::OnDestroy();
 }

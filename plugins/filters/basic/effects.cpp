@@ -60,10 +60,7 @@ BOOL CIFPLevelFilter::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPLevelFilter::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, m_id.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, m_id.nName);
 }
 
 BOOL CIFPLevelFilter::SetFilterParams(void* block)
@@ -186,10 +183,7 @@ BOOL CIFPSaturation::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPSaturation::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kSaturation.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kSaturation.nName);
 }
 
 BOOL CIFPSaturation::SetFilterParams(void* block)
@@ -400,10 +394,7 @@ int CIFPSaturation::OnCreate(LPCREATESTRUCT cs)
 
 void CIFPSaturation::OnDestroy()
 {
-    for (CWnd* w : {(CWnd*)&m_sliders[0], (CWnd*)&m_sliders[1], (CWnd*)&m_sliders[2], (CWnd*)&m_labels[0],
-                    (CWnd*)&m_labels[1], (CWnd*)&m_labels[2]})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_sliders[0], &m_sliders[1], &m_sliders[2], &m_labels[0], &m_labels[1], &m_labels[2]});
     DeleteDrawFltImageInfo();
     CIFPViewPane::OnDestroy();
 }

@@ -27,10 +27,7 @@ BOOL CIFPFlip::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPFlip::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kFlip.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kFlip.nName);
 }
 
 BOOL CIFPFlip::SetFilterParams(void* block)
@@ -125,24 +122,14 @@ int CIFPFlip::OnCreate(LPCREATESTRUCT cs)
     m_bVertical = m_bHorizontal = 0;
     if (CIFPViewPane::OnCreate(cs) == -1)
         return -1;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
     const UINT texts[2] = {20586, 20256};
     const UINT ids[2] = {IDC_VERTICAL, IDC_HORIZONTAL};
-    for (int i = 0; i < 2; ++i) {
-        CString text;
-        KemGetString(texts[i], text);
-        if (!m_buttons[i].CreateKem(text, CPoint(68, m_rcContent.top + 38 + 48 * i), m_rcContent.right - 8 - 68, this,
-                                    ids[i], KEMBS_PUSH, style))
-            return -1;
-    }
-    return 0;
+    return CreateButtonColumn(m_buttons, texts, ids, 2, this, m_rcContent) ? 0 : -1;
 }
 
 void CIFPFlip::OnDestroy()
 {
-    for (CKemPushButton& b : m_buttons)
-        if (b.GetSafeHwnd())
-            b.DestroyWindow();
+    FltDestroyControls({&m_buttons[0], &m_buttons[1]});
     CIFPViewPane::OnDestroy();
 }
 

@@ -15,6 +15,20 @@ BOOL CreateLabel(CKemStatic& label, UINT text, const RECT& rc, CWnd* parent, DWO
     return TRUE;
 }
 
+BOOL CreateButtonColumn(CKemPushButton* buttons, const UINT* texts, const UINT* ids, int count, CWnd* parent,
+                        const RECT& content)
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+    for (int i = 0; i < count; ++i) {
+        CString text;
+        KemGetString(texts[i], text);
+        CPoint at(68, content.top + 38 + 48 * i);
+        if (!buttons[i].CreateKem(text, at, content.right - 8 - 68, parent, ids[i], KEMBS_PUSH, style))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 CIFPMBasic::CIFPMBasic(AFX_EXTENSION_MODULE* pModule)
     : CIFPFilterModule(pModule), m_pEffects(nullptr), m_pBlur(nullptr), m_pBrightness(nullptr), m_pColorBalance(nullptr),
       m_pCrop(nullptr), m_pEdge(nullptr), m_pFlip(nullptr), m_pGamma(nullptr), m_pGrayScale(nullptr),

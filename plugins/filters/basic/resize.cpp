@@ -65,10 +65,7 @@ BOOL CIFPResize::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPResize::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPPaneWnd::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kResize.nName);
-    return TRUE;
+    return CIFPPaneWnd::QueryPane(info) && FillPaneButtons(info, m_hResource, kResize.nName);
 }
 
 HBITMAP CIFPResize::Resize(HBITMAP hImage, LONG width, LONG height)
@@ -225,12 +222,8 @@ BOOL CIFPResize::CreateControlClass()
 void CIFPResize::DestroyControlClass()
 {
     m_bControls = FALSE;
-    CWnd* all[] = {&m_groups[0], &m_groups[1], &m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3],
-                   &m_labels[4], &m_labels[5], &m_labels[6], &m_width,     &m_height,    &m_unit,
-                   &m_keep};
-    for (CWnd* w : all)
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_groups[0], &m_groups[1], &m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3],
+                        &m_labels[4], &m_labels[5], &m_labels[6], &m_width, &m_height, &m_unit, &m_keep});
 }
 
 void CIFPResize::ShowOriginalSize()

@@ -38,10 +38,7 @@ BOOL CIFPRotate::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPRotate::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kRotate.nName);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kRotate.nName);
 }
 
 BOOL CIFPRotate::SetFilterParams(void* block)
@@ -139,22 +136,12 @@ int CIFPRotate::OnCreate(LPCREATESTRUCT cs)
     m_nAngle = 0;
     if (CIFPViewPane::OnCreate(cs) == -1)
         return -1;
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
-    for (int i = 0; i < 3; ++i) {
-        CString text;
-        KemGetString(kButtonTexts[i], text);
-        CPoint at(68, m_rcContent.top + 38 + 48 * i);
-        if (!m_buttons[i].CreateKem(text, at, m_rcContent.right - 8 - 68, this, kButtonIds[i], KEMBS_PUSH, style))
-            return -1;
-    }
-    return 0;
+    return CreateButtonColumn(m_buttons, kButtonTexts, kButtonIds, 3, this, m_rcContent) ? 0 : -1;
 }
 
 void CIFPRotate::OnDestroy()
 {
-    for (CKemPushButton& b : m_buttons)
-        if (b.GetSafeHwnd())
-            b.DestroyWindow();
+    FltDestroyControls({&m_buttons[0], &m_buttons[1], &m_buttons[2]});
     CIFPViewPane::OnDestroy();
 }
 

@@ -255,10 +255,7 @@ BOOL CIFPText::CreateControlClass()
 void CIFPText::DestroyControlClass()
 {
     m_bControls = FALSE;
-    CWnd* all[] = {&m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3], &m_edit, &m_font, &m_style, &m_color};
-    for (CWnd* w : all)
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_labels[0], &m_labels[1], &m_labels[2], &m_labels[3], &m_edit, &m_font, &m_style, &m_color});
 }
 
 void CIFPText::LayoutControls()

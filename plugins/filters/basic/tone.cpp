@@ -2,6 +2,7 @@
 // again with the toolbox's tone effect ("cmme", "cmse") over its video.
 #include "basic.h"
 #include <kemuifrw/global.h>
+#include <fltmovie.h>
 #include <memory>
 #include <stdio.h>
 
@@ -26,10 +27,7 @@ BOOL CIFPToneFilter::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPToneFilter::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, m_bSepia ? kSepia.nName : kGrayScale.nName);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, m_bSepia ? kSepia.nName : kGrayScale.nName);
 }
 
 HBITMAP CIFPToneFilter::ApplyFilter(HBITMAP hImage, void*, PLGPROGRESSPROC, LONG_PTR)
@@ -55,52 +53,8 @@ void CIFPToneFilter::OnApply(BOOL bWaitCursor)
 
 void* CIFPToneFilter::ApplyMovieFilter(void* movie, const char* path, void*, PLGPROGRESSPROC, LONG_PTR)
 {
-    if (!movie || !path || !*path || !m_pEffects) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    void* copy = m_pEffects->CopyMovie(movie);
-    if (!copy)
-        return nullptr;
-    if (!m_pEffects->FitMovieMatrix(copy)) {
-        DWORD err = GetLastError();
-        m_pEffects->DisposeMovie(copy);
-        SetLastError(err);
-        return nullptr;
-    }
-    // The intermediate movie goes under a name of its own beside the
-    // output, never over a file of the user's.
-    CString temp = FltIntermediateMoviePath(path).c_str();
-    if (temp.IsEmpty()) {
-        DWORD err = GetLastError();
-        m_pEffects->DisposeMovie(copy);
-        SetLastError(err ? err : ERROR_CANNOT_MAKE);
-        return nullptr;
-    }
-    BOOL written = m_pEffects->WriteMovie(copy, temp);
-    DWORD err = GetLastError();
-    m_pEffects->DisposeMovie(copy);
-    void* result = nullptr;
-    if (written) {
-        void* opened = m_pEffects->OpenMovie(temp);
-        if (opened) {
-            void* toned = m_pEffects->AddVideoEffect(opened, m_bSepia ? FLT_FOURCC('c', 'm', 's', 'e')
-                                                                       : FLT_FOURCC('c', 'm', 'm', 'e'));
-            err = GetLastError();
-            if (toned != opened)
-                m_pEffects->DisposeMovie(opened);
-            if (toned) {
-                BOOL ok = m_pEffects->WriteMovie(toned, path);
-                err = GetLastError();
-                m_pEffects->DisposeMovie(toned);
-                if (ok)
-                    result = movie;
-            }
-        } else {
-            err = GetLastError();
-        }
-    }
-    DeleteFileA(temp);
-    SetLastError(result ? ERROR_SUCCESS : err);
-    return result;
+    CQTEffects* effects = m_pEffects;
+    const DWORD code = m_bSepia ? FLT_FOURCC('c', 'm', 's', 'e') : FLT_FOURCC('c', 'm', 'm', 'e');
+    return FltRewriteMovie(effects, movie, path, FALSE,
+                           [effects, code](void* opened) { return effects->AddVideoEffect(opened, code); });
 }

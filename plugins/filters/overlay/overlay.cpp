@@ -167,10 +167,7 @@ BOOL CIFPOverlay::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPOverlay::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPScrollViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kTitle);
-    return TRUE;
+    return CIFPScrollViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kTitle);
 }
 
 CRect CIFPOverlay::SourceRect()
@@ -395,9 +392,7 @@ LRESULT CIFPOverlay::OnUpdate(WPARAM, LPARAM lParam)
         UpdateDrawViewRect();
     }
     AdjustZoom();
-    InvalidateRect(&m_rcPreview, TRUE);
-    m_bPictureUpdated = TRUE;
-    UpdateWindow();
+    UpdateImageView();
     return 0;
 }
 

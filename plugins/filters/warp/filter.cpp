@@ -69,8 +69,8 @@ BOOL WarpCameraValues(DWORD macro, const short* e, float* values)
 
 CIFPWarp::CIFPWarp(HINSTANCE hResource)
     : CIFPViewPane(hResource), m_bManualActive(FALSE), m_bCameraValues(FALSE), m_values{0, 0, 0},
-      m_coefficients{0, 0}, m_hAutoResult(nullptr), m_hCopy(nullptr), m_pProgress(nullptr), m_nLastPos(0),
-      m_bCorrecting(FALSE), m_bDestroyed(FALSE), m_bControls(FALSE)
+      m_coefficients{0, 0}, m_hAutoResult(nullptr), m_hCopy(nullptr), m_nLastPos(0),
+      m_bControls(FALSE), m_guard(kTitle, kStatus, 0)
 {
 }
 
@@ -78,7 +78,7 @@ CIFPWarp::~CIFPWarp()
 {
     if (GetSafeHwnd())
         DestroyWindow();
-    CloseProgress();
+    m_guard.Close();
     DeleteAutoResult();
     if (m_hCopy)
         DeleteObject(m_hCopy);
@@ -91,10 +91,7 @@ BOOL CIFPWarp::GetFilterInfo(PLGFLT_FILTERINFO* info)
 
 BOOL CIFPWarp::QueryPane(_tagFltPaneWndInfo* info)
 {
-    if (!CIFPViewPane::QueryPane(info))
-        return FALSE;
-    FillPaneButtons(info, m_hResource, kTitle);
-    return TRUE;
+    return CIFPViewPane::QueryPane(info) && FillPaneButtons(info, m_hResource, kTitle);
 }
 
 BOOL CIFPWarp::SetFilterParams(void* block)
@@ -132,11 +129,6 @@ BOOL CIFPWarp::IsParamChanged()
     return IsAutoChecked() || (m_bControls && m_slider.GetPos() != 0);
 }
 
-BOOL CIFPWarp::CloseProgress()
-{
-    return FltCloseProgress(m_pProgress);
-}
-
 void CIFPWarp::DeleteAutoResult()
 {
     if (m_hAutoResult)
@@ -147,19 +139,7 @@ void CIFPWarp::DeleteAutoResult()
 int CALLBACK CIFPWarp::FilterCallback(int position, int total, LONG_PTR pane)
 {
     CIFPWarp* self = (CIFPWarp*)pane;
-    if (!self)
-        return 0;
-    if (self->m_bDestroyed)
-        return 1;
-    if (total >= 1 && !self->m_pProgress)
-        self->m_pProgress = FltOpenProgress(self, kTitle, kStatus, total);
-    if (!self->m_pProgress)
-        return 0;
-    if (self->m_pProgress->CheckCancelButton() || self->m_bDestroyed)
-        return 1;
-    if (position != 0)
-        self->m_pProgress->StepIt();
-    return 0;
+    return self ? self->m_guard.Step(self, position, total) : 0;
 }
 
 HBITMAP CIFPWarp::Correct(HBITMAP source, float* k, int count, PLGPROGRESSPROC progress, LONG_PTR user)
@@ -168,11 +148,11 @@ HBITMAP CIFPWarp::Correct(HBITMAP source, float* k, int count, PLGPROGRESSPROC p
     if (!dest)
         return nullptr;
     WARPPROGRESS state = {};
-    m_bCorrecting = TRUE;
+    m_guard.Begin();
     BOOL ok = WarpRemapDIB(&state, source, dest, k, count, progress, user);
-    m_bCorrecting = FALSE;
+    m_guard.End();
     DWORD error = ok ? 0 : GetLastError();
-    if (CloseProgress() || m_bDestroyed) {
+    if (m_guard.Cancelled()) {
         ok = FALSE;
         error = ERROR_CANCELLED;
     }
@@ -186,13 +166,10 @@ HBITMAP CIFPWarp::Correct(HBITMAP source, float* k, int count, PLGPROGRESSPROC p
 
 HBITMAP CIFPWarp::ApplyFilter(HBITMAP hImage, void* block, PLGPROGRESSPROC progress, LONG_PTR user)
 {
-    if (m_bCorrecting) {
-        // A second correction while the first one's dialog pumps messages.
-        SetLastError(ERROR_BUSY);
-        return nullptr;
-    }
+    // A second correction while the first one's dialog pumps messages is
+    // refused.
     DIBSECTION ds;
-    if (!FltGetPicture(hImage, &ds))
+    if (m_guard.Busy() || !FltGetPicture(hImage, &ds))
         return nullptr;
     float k[2] = {0, 0};
     int count = 1;
@@ -246,14 +223,14 @@ void CIFPWarp::ShowThumbnailOf(HBITMAP picture)
 
 void CIFPWarp::OnPostCreate()
 {
-    if (!IsAutoChecked() || m_bCorrecting || !m_hCopy)
+    if (!IsAutoChecked() || m_guard.IsRunning() || !m_hCopy)
         return;
     float values[3] = {m_values[0], m_values[1], m_values[2]};
     WarpFitCoefficients(kWarpSampleRadii, values, 3, m_coefficients, 2);
     float k[2] = {m_coefficients[0], m_coefficients[1]};
     HBITMAP copy = m_hCopy;
     HBITMAP result = Correct(copy, k, 2, FilterCallback, (LONG_PTR)this);
-    if (m_bDestroyed) {
+    if (m_guard.IsPaneGone()) {
         // The pane went while the preview was made: what it left is ours.
         if (result)
             DeleteObject(result);
@@ -299,7 +276,7 @@ void CIFPWarp::OnManualMode()
 
 void CIFPWarp::OnHScroll(UINT code, int pos, HWND)
 {
-    if (!m_bControls || m_bCorrecting)
+    if (!m_bControls || m_guard.IsRunning())
         return;
     if (IsAutoChecked()) {
         m_auto.SetCheck(0);
@@ -330,7 +307,7 @@ void CIFPWarp::OnHScroll(UINT code, int pos, HWND)
         HBITMAP corrected = source ? Correct(source, k, 1, FilterCallback, (LONG_PTR)this) : nullptr;
         if (source)
             DeleteObject(source);
-        if (m_bDestroyed) {
+        if (m_guard.IsPaneGone()) {
             if (corrected)
                 DeleteObject(corrected);
             return;
@@ -342,7 +319,7 @@ void CIFPWarp::OnHScroll(UINT code, int pos, HWND)
         }
         UpdateThumbnail(corrected);
     }
-    CloseProgress();
+    m_guard.Close();
     UpdateImageView(TRUE);
 }
 
@@ -360,7 +337,7 @@ void CIFPWarp::OnApply(BOOL bWaitCursor)
 
 LRESULT CIFPWarp::OnViewUpdate(WPARAM, LPARAM lParam)
 {
-    if (m_bCorrecting)
+    if (m_guard.IsRunning())
         return 0;
     const _tagFltImageInfo* info = (const _tagFltImageInfo*)lParam;
     if (info) {
@@ -399,14 +376,12 @@ BOOL CIFPWarp::CreateControlClass()
 void CIFPWarp::DestroyControlClass()
 {
     m_bControls = FALSE;
-    for (CWnd* w : {(CWnd*)&m_auto, (CWnd*)&m_manual, (CWnd*)&m_slider})
-        if (w->GetSafeHwnd())
-            w->DestroyWindow();
+    FltDestroyControls({&m_auto, &m_manual, &m_slider});
 }
 
 int CIFPWarp::OnCreate(LPCREATESTRUCT cs)
 {
-    m_bDestroyed = FALSE;
+    m_guard.PaneCreated();
     if (CIFPViewPane::OnCreate(cs) == -1)
         return -1;
     m_bManualActive = FALSE;
@@ -441,13 +416,9 @@ int CIFPWarp::OnCreate(LPCREATESTRUCT cs)
 void CIFPWarp::OnDestroy()
 {
     CIFPViewPane::OnDestroy();
-    if (m_bCorrecting) {
-        // Destroyed from within the progress dialog's message pump: the
-        // running correction stops at its next step and releases what it
-        // works on; the dialog is closed where it was opened.
-        m_bDestroyed = TRUE;
-    } else {
-        CloseProgress();
+    // Destroyed from within the progress dialog's message pump, the running
+    // correction releases what it works on.
+    if (!m_guard.PaneDestroyed()) {
         if (m_hCopy)
             DeleteObject(m_hCopy);
         m_hCopy = nullptr;

@@ -7,6 +7,7 @@
 #include <fltpane.h>
 #include <fltctrls.h>
 #include <fltmodule.h>
+#include <fltguard.h>
 #include <kemuictl/buttons.h>
 #include "remap.h"
 
@@ -72,8 +73,8 @@ public:
     CKemRadioButton& AutoButton() { return m_auto; }
     CIFPSliderEdit& Slider() { return m_slider; }
     int GetLastPosition() const { return m_nLastPos; }
-    CKemProgressDlg* GetProgressDialog() const { return m_pProgress; }
-    BOOL IsCorrecting() const { return m_bCorrecting; }
+    CKemProgressDlg* GetProgressDialog() const { return m_guard.Dialog(); }
+    BOOL IsCorrecting() const { return m_guard.IsRunning(); }
 
 protected:
     CKemRadioButton m_auto, m_manual;
@@ -84,11 +85,9 @@ protected:
     float m_coefficients[2];
     HBITMAP m_hAutoResult;          // the whole picture corrected by Auto
     HBITMAP m_hCopy;                // the pane's own copy of the picture
-    CKemProgressDlg* m_pProgress;
     int m_nLastPos;                 // the slider position handled last, this pane's own
-    BOOL m_bCorrecting;             // a correction runs (the progress dialog pumps messages)
-    BOOL m_bDestroyed;              // the pane went while a correction ran
     BOOL m_bControls;
+    CFltRunGuard m_guard;           // the running correction and its progress dialog
 
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;
@@ -96,8 +95,6 @@ protected:
     void OnHScroll(UINT code, int pos, HWND control) override;
     BOOL CreateControlClass();
     void DestroyControlClass();
-    // Destroys the progress dialog; TRUE when Cancel had been pressed.
-    BOOL CloseProgress();
     void DeleteAutoResult();
     // The remap of source into a new picture like it; null when it failed
     // or was cancelled.

@@ -7,13 +7,7 @@
 # written), the best of three.
 #   plugins/filters/autofix/bench/run_bench.sh [build folder]
 set -euo pipefail
-SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-DIR=$BUILD/tests/ifpautofix/bench
-mkdir -p "$DIR"
-pic=$DIR/big.bmp
-[ -f "$pic" ] || convert -seed 12 -size 4000x3000 plasma:fractal -type TrueColor "BMP3:$pic"
-convert "$pic" "$DIR/big.mpc"
+source "$(dirname "${BASH_SOURCE[0]}")/../../base/bench/picture.sh" ifpautofix "${1:-}"
 run() {
   local best=999
   for _ in 1 2 3; do

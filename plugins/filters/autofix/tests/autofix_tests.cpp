@@ -7,46 +7,22 @@
 #include <string>
 #include <vector>
 #include "autofix.h"
+#include <tests/flttest.h>
 
 namespace {
-
-struct Raw {
-    int w = 0, h = 0, bits = 0;
-    std::vector<BYTE> pixels;
-    LONG Stride() const { return ((w * bits / 8) + 3) & ~3; }
-    BITMAP Bitmap() { return BITMAP{0, w, h, Stride(), 1, (WORD)bits, pixels.data()}; }
-};
 
 std::string Fixture(const std::string& name)
 {
     return "fixtures\\" + name;
 }
 
-bool ReadRaw(const std::string& name, Raw* raw)
-{
-    FILE* f = fopen(Fixture(name).c_str(), "rb");
-    if (!f)
-        return false;
-    int head[3];
-    bool ok = fread(head, sizeof head, 1, f) == 1;
-    if (ok) {
-        raw->w = head[0];
-        raw->h = head[1];
-        raw->bits = head[2];
-        raw->pixels.resize((size_t)raw->Stride() * raw->h);
-        ok = fread(raw->pixels.data(), 1, raw->pixels.size(), f) == raw->pixels.size();
-    }
-    fclose(f);
-    return ok;
-}
-
 TEST(AutoFixCorrection, MatchesTheReferenceExactly)
 {
     for (const char* name : {"dark", "spots", "bright", "cast", "rows20", "tiny", "one", "line"}) {
         for (bool picture : {true, false}) {
-            Raw src, expected;
-            ASSERT_TRUE(ReadRaw(std::string(name) + ".raw", &src)) << name;
-            ASSERT_TRUE(ReadRaw(std::string(name) + (picture ? ".picture.raw" : ".frame.raw"), &expected)) << name;
+            FltTestRaw src, expected;
+            ASSERT_TRUE(FltTestReadRaw(std::string(name) + ".raw", &src)) << name;
+            ASSERT_TRUE(FltTestReadRaw(std::string(name) + (picture ? ".picture.raw" : ".frame.raw"), &expected)) << name;
             BITMAP bm = src.Bitmap();
             ASSERT_TRUE(picture ? AutoFixCorrect(&bm, src.pixels.data(), nullptr, 0)
                                 : AutoFixCorrectFrame(&bm, src.pixels.data(), nullptr, 0))
@@ -92,7 +68,7 @@ TEST(AutoFixCorrection, ReportsAStepARowUpToTwentyAndStopsOnCancel)
         {64, false, 80}, {1, true, 4},
     };
     for (const auto& c : cases) {
-        Raw raw;
+        FltTestRaw raw;
         raw.w = 9;
         raw.h = c.h;
         raw.bits = 32;
@@ -176,43 +152,16 @@ TEST(AutoFixCorrection, FindsTheFrameBitsAfterTheColourTable)
 // ---------------------------------------------------------------------------
 // The filter through its module
 
-HBITMAP MakeSection(const Raw& raw)
+HBITMAP MakeSection(const FltTestRaw& raw)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = raw.w;
-    bi.bmiHeader.biHeight = raw.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = (WORD)raw.bits;
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = FltTestSection(raw.w, raw.h, raw.bits, &bits);
     if (bmp)
         memcpy(bits, raw.pixels.data(), raw.pixels.size());
     return bmp;
 }
 
-std::vector<BYTE> SectionBytes(HBITMAP bmp)
-{
-    DIBSECTION ds;
-    GetObject(bmp, sizeof ds, &ds);
-    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
-    return std::vector<BYTE>(p, p + (size_t)ds.dsBm.bmWidthBytes * ds.dsBm.bmHeight);
-}
-
-class AutoFixFilter : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_module.Init(nullptr));
-        ASSERT_EQ(1, m_module.GetCount());
-        m_filter = static_cast<CIFPAutoFix*>(m_module.EnumInstance(1));
-        ASSERT_NE(nullptr, m_filter);
-    }
-    void TearDown() override { m_module.Exit(); }
-
-    CIFPMAutoFix m_module{nullptr};
-    CIFPAutoFix* m_filter = nullptr;
-};
+class AutoFixFilter : public FltOneFilterTest<CIFPMAutoFix, CIFPAutoFix> {};
 
 TEST_F(AutoFixFilter, DescribesItselfAndCorrectsAPictureInPlace)
 {
@@ -225,14 +174,14 @@ TEST_F(AutoFixFilter, DescribesItselfAndCorrectsAPictureInPlace)
 
     // Without a pane the picture variant runs on the picture given, with a
     // block the caller's callback is used.
-    Raw src, expected;
-    ASSERT_TRUE(ReadRaw("cast.raw", &src));
-    ASSERT_TRUE(ReadRaw("cast.picture.raw", &expected));
+    FltTestRaw src, expected;
+    ASSERT_TRUE(FltTestReadRaw("cast.raw", &src));
+    ASSERT_TRUE(FltTestReadRaw("cast.picture.raw", &expected));
     HBITMAP bmp = MakeSection(src);
     Progress p;
     DWORD block[4] = {sizeof block};
     EXPECT_EQ(bmp, m_filter->ApplyFilter(bmp, block, Record, (LONG_PTR)&p));
-    EXPECT_EQ(expected.pixels, SectionBytes(bmp));
+    EXPECT_EQ(expected.pixels, FltTestBytes(bmp));
     EXPECT_FALSE(p.calls.empty());
     DeleteObject(bmp);
 
@@ -261,17 +210,7 @@ struct Host {
             host->paneToDestroy->DestroyPane();
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
-    Host()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "IfpAutoFixTestHost";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 640,
-                               nullptr, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
+    Host() { hwnd = FltTestHostWindow("IfpAutoFixTestHost", Proc, this); }
     ~Host() { DestroyWindow(hwnd); }
 };
 
@@ -280,8 +219,8 @@ protected:
     void SetUp() override
     {
         AutoFixFilter::SetUp();
-        ASSERT_TRUE(ReadRaw("dark.raw", &m_raw));
-        ASSERT_TRUE(ReadRaw("dark.picture.raw", &m_expected));
+        ASSERT_TRUE(FltTestReadRaw("dark.raw", &m_raw));
+        ASSERT_TRUE(FltTestReadRaw("dark.picture.raw", &m_expected));
         m_picture = MakeSection(m_raw);
     }
     void TearDown() override
@@ -290,18 +229,7 @@ protected:
         DeleteObject(m_picture);
         AutoFixFilter::TearDown();
     }
-    HWND Open()
-    {
-        _tagFltPaneWndInfo info = {};
-        if (!m_filter->QueryPane(&info))
-            return nullptr;
-        info.dwPaneFlags = FLTPANE_FLAG_IMAGEHOST;
-        info.pParentWnd = CWnd::FromHandle(m_host.hwnd);
-        SetRect(&info.rcPane, 900 - 215, 0, 900, 600);
-        info.fltImage.hImage = m_picture;
-        info.pViewWnd = CWnd::FromHandle(m_host.hwnd);
-        return m_filter->CreatePane(&info);
-    }
+    HWND Open() { return FltTestOpenPane(m_filter, m_host.hwnd, m_picture); }
     void Select(HWND pane)
     {
         _tagFltImageInfo image = {m_picture, nullptr, nullptr};
@@ -309,7 +237,7 @@ protected:
     }
 
     Host m_host;
-    Raw m_raw, m_expected;
+    FltTestRaw m_raw, m_expected;
     HBITMAP m_picture = nullptr;
 };
 
@@ -324,16 +252,16 @@ TEST_F(AutoFixPane, ThePreviewIsCopiedOnlyIntoAPictureOfItsShape)
     // Apply on the editor's picture: the preview's pixels, no new run.
     Progress p;
     EXPECT_EQ(m_picture, m_filter->ApplyFilter(m_picture, nullptr, Record, (LONG_PTR)&p));
-    EXPECT_EQ(m_expected.pixels, SectionBytes(m_picture));
+    EXPECT_EQ(m_expected.pixels, FltTestBytes(m_picture));
 
     // Another picture (other size, other depth): corrected anew.
     for (const char* name : {"rows20", "cast"}) {
-        Raw other, want;
-        ASSERT_TRUE(ReadRaw(std::string(name) + ".raw", &other));
-        ASSERT_TRUE(ReadRaw(std::string(name) + ".picture.raw", &want));
+        FltTestRaw other, want;
+        ASSERT_TRUE(FltTestReadRaw(std::string(name) + ".raw", &other));
+        ASSERT_TRUE(FltTestReadRaw(std::string(name) + ".picture.raw", &want));
         HBITMAP bmp = MakeSection(other);
         EXPECT_EQ(bmp, m_filter->ApplyFilter(bmp, nullptr, nullptr, 0)) << name;
-        EXPECT_EQ(want.pixels, SectionBytes(bmp)) << name;
+        EXPECT_EQ(want.pixels, FltTestBytes(bmp)) << name;
         DeleteObject(bmp);
     }
 }
@@ -360,17 +288,17 @@ int CALLBACK ApplyAgain(int, int, LONG_PTR user)
 
 TEST_F(AutoFixPane, ASecondCorrectionDuringOneIsRefused)
 {
-    Raw other;
-    ASSERT_TRUE(ReadRaw("cast.raw", &other));
+    FltTestRaw other;
+    ASSERT_TRUE(FltTestReadRaw("cast.raw", &other));
     HBITMAP bmp = MakeSection(other);
-    const std::vector<BYTE> before = SectionBytes(bmp);
+    const std::vector<BYTE> before = FltTestBytes(bmp);
     Reentry r{m_filter, bmp};
     DWORD block[2] = {8, 0};
     EXPECT_EQ(m_picture, m_filter->ApplyFilter(m_picture, block, ApplyAgain, (LONG_PTR)&r));
-    EXPECT_EQ(m_expected.pixels, SectionBytes(m_picture));
+    EXPECT_EQ(m_expected.pixels, FltTestBytes(m_picture));
     EXPECT_EQ(nullptr, r.answer);
     EXPECT_EQ((DWORD)ERROR_BUSY, r.error);
-    EXPECT_EQ(before, SectionBytes(bmp));
+    EXPECT_EQ(before, FltTestBytes(bmp));
     EXPECT_FALSE(m_filter->IsCorrecting());
     DeleteObject(bmp);
 }
@@ -387,7 +315,7 @@ TEST_F(AutoFixPane, APaneDestroyedWhileItsPreviewIsMadeIsLeftAlone)
     EXPECT_FALSE(m_filter->IsPreviewDone());
     EXPECT_FALSE(m_filter->IsCorrecting());
     EXPECT_EQ(nullptr, m_filter->GetProgressDialog());
-    EXPECT_EQ(m_raw.pixels, SectionBytes(m_picture)) << "the editor's picture untouched";
+    EXPECT_EQ(m_raw.pixels, FltTestBytes(m_picture)) << "the editor's picture untouched";
     // A new pane works as before.
     m_host.paneToDestroy = nullptr;
     pane = Open();

@@ -47,6 +47,18 @@ protected:
         return s;
     }
     static void Type(CWnd& w, char ch) { w.SendMessage(WM_CHAR, (BYTE)ch, 1); }
+    // The text put on the clipboard and pasted into the edit.
+    void Paste(CWnd& edit, const char* text)
+    {
+        ASSERT_TRUE(OpenClipboard(m_parent.GetSafeHwnd()));
+        EmptyClipboard();
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+        strcpy((char*)GlobalLock(h), text);
+        GlobalUnlock(h);
+        SetClipboardData(CF_TEXT, h);
+        CloseClipboard();
+        edit.SendMessage(WM_PASTE, 0, 0);
+    }
 
     CWnd m_parent;
 };
@@ -84,25 +96,48 @@ TEST_F(Controls, PastedTextIsJudgedLikeTypedText)
     CIFPIntEdit edit;
     ASSERT_TRUE(edit.CreateKem(10, 10, 80, &m_parent, 1001, WS_CHILD | WS_VISIBLE));
     edit.SetRange(0, 100);
-    auto paste = [&](const char* text) {
-        ASSERT_TRUE(OpenClipboard(m_parent.GetSafeHwnd()));
-        EmptyClipboard();
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-        strcpy((char*)GlobalLock(h), text);
-        GlobalUnlock(h);
-        SetClipboardData(CF_TEXT, h);
-        CloseClipboard();
-        edit.SendMessage(WM_PASTE, 0, 0);
-    };
     edit.SetWindowText("4");
     edit.SetSel(1, 1);
-    paste("2");
+    Paste(edit, "2");
     EXPECT_EQ("42", Text(edit));
-    paste("abc");
+    Paste(edit, "abc");
     EXPECT_EQ("42", Text(edit));
     edit.SetSel(2, 2);
-    paste("999");
+    Paste(edit, "999");
     EXPECT_EQ("100", Text(edit));
+    edit.DestroyWindow();
+}
+
+TEST_F(Controls, DecimalEditJudgesPastesAndKeysByItsOwnRange)
+{
+    CIFPFloatEdit edit;
+    ASSERT_TRUE(edit.CreateKem(10, 10, 80, &m_parent, 1001, WS_CHILD | WS_VISIBLE));
+    edit.SetRange(0.4f, 2.5f);
+    const struct {
+        const char* text;
+        int start, end;
+        const char* input;
+        bool typed;             // else pasted
+        const char* result;
+    } cases[] = {
+        {"1", 1, 1, ".5", false, "1.5"},
+        {"1.5", 3, 3, "abc", false, "1.5"},
+        {"1.5", 0, -1, "-1", false, "1.5"},     // no minus sign in a range above 0
+        {"1.5", 0, 0, "9", false, "2.5"},       // 91.5 is past the maximum
+        {"2", 1, 1, "0", true, "2.5"},          // and 20
+        {"1", 1, 1, ".2", true, "1.2"},
+    };
+    for (const auto& c : cases) {
+        edit.SetWindowText(c.text);
+        edit.SetSel(c.start, c.end);
+        if (c.typed) {
+            for (const char* p = c.input; *p; ++p)
+                Type(edit, *p);
+        } else {
+            Paste(edit, c.input);
+        }
+        EXPECT_EQ(c.result, Text(edit)) << (c.typed ? "typed " : "pasted ") << c.input << " into " << c.text;
+    }
     edit.DestroyWindow();
 }
 

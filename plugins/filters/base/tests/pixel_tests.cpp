@@ -6,32 +6,19 @@
 #include <plgflt.h>
 #include <string.h>
 #include <vector>
+#include <tests/flttest.h>
 
 namespace {
 
 HBITMAP Make(int w, int h, int bits)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = (WORD)bits;
     void* p = nullptr;
-    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP b = FltTestSection(w, h, bits, &p);
     // A pattern in the pixels, zeros in the row padding.
     const int row = w * bits / 8, stride = (row + 3) & ~3;
     for (int i = 0; i < stride * abs(h); ++i)
         ((BYTE*)p)[i] = i % stride < row ? (BYTE)(i * 13 + 5) : 0;
     return b;
-}
-
-std::vector<BYTE> Bytes(HBITMAP b)
-{
-    DIBSECTION ds;
-    GetObject(b, sizeof ds, &ds);
-    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
-    return std::vector<BYTE>(p, p + ((ds.dsBm.bmWidthBytes + 3) & ~3) * ds.dsBm.bmHeight);
 }
 
 struct TableCase {
@@ -100,19 +87,19 @@ TEST(ColourTables, GammaToneCurveSepiaAndBalance)
 TEST(PictureRoutines, CopyNeedsTheSameGeometryAndMirrorsUndoThemselves)
 {
     HBITMAP a = Make(100, 50, 32), b = Make(50, 100, 32), c = Make(100, 50, 32);
-    const std::vector<BYTE> before = Bytes(b);
+    const std::vector<BYTE> before = FltTestBytes(b);
     EXPECT_FALSE(FltCopyPixels(b, a));
-    EXPECT_EQ(before, Bytes(b));
+    EXPECT_EQ(before, FltTestBytes(b));
     EXPECT_TRUE(FltCopyPixels(c, a));
-    EXPECT_EQ(Bytes(a), Bytes(c));
+    EXPECT_EQ(FltTestBytes(a), FltTestBytes(c));
     for (int bits : {24, 32}) {
         HBITMAP odd = Make(7, 5, bits);
         for (auto mirror : {FltMirrorLeftRight, FltMirrorTopBottom}) {
             HBITMAP once = mirror(odd);
             HBITMAP twice = mirror(once);
             ASSERT_TRUE(once && twice);
-            EXPECT_NE(Bytes(odd), Bytes(once));
-            EXPECT_EQ(Bytes(odd), Bytes(twice));
+            EXPECT_NE(FltTestBytes(odd), FltTestBytes(once));
+            EXPECT_EQ(FltTestBytes(odd), FltTestBytes(twice));
             DeleteObject(once);
             DeleteObject(twice);
         }
@@ -162,7 +149,7 @@ TEST(PictureRoutines, TheCheckWritesNothing)
     } cases[] = {{"bottom-up", Make(7, 5, 24), TRUE}, {"plain", plain, TRUE}, {"top-down", Make(7, -5, 32), FALSE}};
     for (const auto& c : cases) {
         ASSERT_TRUE(GetObject(c.picture, sizeof ds, &ds));
-        const std::vector<BYTE> before = Bytes(c.picture);
+        const std::vector<BYTE> before = FltTestBytes(c.picture);
         const SIZE_T size = (SIZE_T)((ds.dsBm.bmWidthBytes + 3) & ~3) * ds.dsBm.bmHeight;
         DWORD old = 0;
         ASSERT_TRUE(VirtualProtect(ds.dsBm.bmBits, size, PAGE_READONLY, &old)) << c.what;
@@ -170,7 +157,7 @@ TEST(PictureRoutines, TheCheckWritesNothing)
         const BOOL taken = FltGetPicture(c.picture, &got);
         VirtualProtect(ds.dsBm.bmBits, size, old, &old);
         EXPECT_EQ(c.taken, taken) << c.what;
-        EXPECT_EQ(before, Bytes(c.picture)) << c.what;
+        EXPECT_EQ(before, FltTestBytes(c.picture)) << c.what;
         DeleteObject(c.picture);
     }
 }
@@ -185,7 +172,7 @@ TEST(Effects, KernelSizesAndRefusedPictures)
 
     CQTEffects fx;
     HBITMAP src = Make(8, 6, 32), small = Make(7, 6, 32), deep24 = Make(8, 6, 24);
-    const std::vector<BYTE> before = Bytes(src);
+    const std::vector<BYTE> before = FltTestBytes(src);
     const DWORD blur = FLT_FOURCC('b', 'l', 'u', 'r');
     struct {
         const char* what;
@@ -203,7 +190,7 @@ TEST(Effects, KernelSizesAndRefusedPictures)
         EXPECT_FALSE(fx.ApplyEffect(b.code, b.s, b.d, b.level, 0, 0)) << b.what;
         EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << b.what;
     }
-    EXPECT_EQ(before, Bytes(src));
+    EXPECT_EQ(before, FltTestBytes(src));
     DeleteObject(src);
     DeleteObject(small);
     DeleteObject(deep24);

@@ -1,59 +1,18 @@
 // Times each general filter's Apply on one picture (a 24-bit BMP given on
 // the command line, taken as the 32-bit picture hosts hand over): one line
 // "<name> <milliseconds>" each, the best of three runs.
-#include <windows.h>
-#include <stdio.h>
+#include <bench/fltbench.h>
 #include <string>
 #include <vector>
 #include <algorithm>
 #include "basic.h"
 
-namespace {
-
-HBITMAP Load32(const char* path)
-{
-    HBITMAP file = (HBITMAP)LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    DIBSECTION ds;
-    if (!file || GetObject(file, sizeof ds, &ds) != sizeof ds)
-        return nullptr;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = ds.dsBm.bmWidth;
-    bi.bmiHeader.biHeight = ds.dsBm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP out = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, out);
-    SetDIBitsToDevice(dc, 0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight, 0, 0, 0, ds.dsBm.bmHeight, ds.dsBm.bmBits,
-                      (BITMAPINFO*)&ds.dsBmih, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    DeleteObject(file);
-    return out;
-}
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart * 1000.0 / f.QuadPart;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: filter_bench picture.bmp\n");
-        return 2;
-    }
-    HBITMAP picture = Load32(argv[1]);
-    if (!picture) {
-        fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
+    int exitCode = 0;
+    HBITMAP picture = FltBenchPicture(argc, argv, "filter_bench", &exitCode);
+    if (!picture)
+        return exitCode;
     BITMAP bm;
     GetObject(picture, sizeof bm, &bm);
     CIFPMBasic module(nullptr);
@@ -96,9 +55,9 @@ int main(int argc, char** argv)
         double best = 1e30;
         for (int run = 0; run < 3; ++run) {
             HBITMAP work = (HBITMAP)CopyImage(picture, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-            double t0 = Now();
+            double t0 = FltBenchNow();
             HBITMAP out = f->ApplyFilter(work, c.block, nullptr, 0);
-            double t1 = Now();
+            double t1 = FltBenchNow();
             if (!out) {
                 printf("%s failed %lu\n", c.name, GetLastError());
                 best = -1;

@@ -7,13 +7,7 @@
 # of a second, else 2).
 #   plugins/filters/basic/bench/run_bench.sh [build folder]
 set -euo pipefail
-SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-DIR=$BUILD/tests/ifpbasic/bench
-mkdir -p "$DIR"
-pic=$DIR/big.bmp
-[ -f "$pic" ] || convert -seed 12 -size 4000x3000 plasma:fractal -type TrueColor "BMP3:$pic"
-convert "$pic" "$DIR/big.mpc"   # ImageMagick's own format reads at memory speed
+source "$(dirname "${BASH_SOURCE[0]}")/../../base/bench/picture.sh" ifpbasic "${1:-}"
 
 run() {   # seconds of one ImageMagick run on n copies of the picture, best of three
   local n=$1 best=999

@@ -94,7 +94,7 @@ TEST_F(ExportFrame, SavesTheFrameAtEachQualityAndRefusesNoFormat)
     const int jpeg = JpegFormat(sup->GetMediaExportPlgMgrPtr(INFINITE));
     sup->Release();
     ASSERT_GE(jpeg, 0) << "no JPEG export plug-in in Plugins";
-    const std::vector<BYTE> before = PictureBytes(m_frame);
+    const std::vector<BYTE> before = FltTestBytes(m_frame);
     for (int q : {97, 91, 88}) {
         const std::string out = OutPath("frame" + std::to_string(q) + ".jpg");
         DeleteFileA(out.c_str());
@@ -111,7 +111,7 @@ TEST_F(ExportFrame, SavesTheFrameAtEachQualityAndRefusesNoFormat)
         EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << bad;
         EXPECT_FALSE(Exists(none)) << bad;
     }
-    EXPECT_EQ(before, PictureBytes(m_frame));
+    EXPECT_EQ(before, FltTestBytes(m_frame));
 }
 
 // Cancelling the save dialog saves nothing and says nothing; the host gets
@@ -134,13 +134,13 @@ TEST_F(ExportFrame, CancelledDialogShowsNoMessageAndReturnsTheFrame)
             dialog);
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    const std::vector<BYTE> before = PictureBytes(m_frame);
+    const std::vector<BYTE> before = FltTestBytes(m_frame);
     EXPECT_EQ(m_frame, f->ApplyFilter(m_frame, nullptr, nullptr, 0));
     WhenDialogShows(nullptr);
     EXPECT_FALSE(message);
     // The dialog offered the filter's name as the file name.
     EXPECT_EQ("Export Frame", name);
-    EXPECT_EQ(before, PictureBytes(m_frame));
+    EXPECT_EQ(before, FltTestBytes(m_frame));
 }
 
 }  // namespace

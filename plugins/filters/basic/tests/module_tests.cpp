@@ -106,7 +106,7 @@ TEST_F(FilterManager, TurnsAndScalesWithBlocksAtTheInputsDepth)
         for (int bits : {24, 32}) {
             HBITMAP src = LoadPicture(std::string(name) + ".bmp", bits);
             ASSERT_NE(nullptr, src);
-            const std::vector<BYTE> before = PictureBytes(src);
+            const std::vector<BYTE> before = FltTestBytes(src);
             for (DWORD angle : {90u, 180u, 270u}) {
                 _tagFltRotateParam p = {0, angle};
                 HBITMAP out = m_mgr->ApplyFilter(rotate, src, &p, nullptr, 0);
@@ -131,7 +131,7 @@ TEST_F(FilterManager, TurnsAndScalesWithBlocksAtTheInputsDepth)
                 EXPECT_EQ(0, d.mismatches) << name << bits << " " << s.cx << "x" << s.cy;
                 DeleteObject(out);
             }
-            EXPECT_EQ(before, PictureBytes(src));
+            EXPECT_EQ(before, FltTestBytes(src));
             DeleteObject(src);
         }
     }
@@ -142,7 +142,7 @@ TEST_F(FilterManager, RefusesBadBlocksAndPicturesCleanly)
     HPLGFILTER rotate = Find(PLGFLT_KIND_ROTATE), resize = Find(PLGFLT_KIND_RESIZE);
     ASSERT_TRUE(rotate && resize);
     HBITMAP good = MakePicture(9, 7, 32);
-    const std::vector<BYTE> before = PictureBytes(good);
+    const std::vector<BYTE> before = FltTestBytes(good);
     struct Case {
         const char* what;
         HPLGFILTER* filter;
@@ -162,7 +162,7 @@ TEST_F(FilterManager, RefusesBadBlocksAndPicturesCleanly)
         EXPECT_EQ(nullptr, m_mgr->ApplyFilter(*c.filter, good, (void*)c.block, nullptr, 0)) << c.what;
         EXPECT_EQ(c.error, GetLastError()) << c.what;
     }
-    EXPECT_EQ(before, PictureBytes(good));
+    EXPECT_EQ(before, FltTestBytes(good));
 
     // Pictures no filter takes: 8 and 16 bits, top-down, not a DIB.
     HDC screen = GetDC(nullptr);
@@ -171,7 +171,7 @@ TEST_F(FilterManager, RefusesBadBlocksAndPicturesCleanly)
     ReleaseDC(nullptr, screen);
     for (HBITMAP b : bad) {
         ASSERT_NE(nullptr, b);
-        const std::vector<BYTE> was = PictureBytes(b);
+        const std::vector<BYTE> was = FltTestBytes(b);
         _tagFltRotateParam r = {0, 90};
         LONG s[3] = {0, 4, 4};
         SetLastError(0);
@@ -180,7 +180,7 @@ TEST_F(FilterManager, RefusesBadBlocksAndPicturesCleanly)
         SetLastError(0);
         EXPECT_EQ(nullptr, m_mgr->ApplyFilter(resize, b, s, nullptr, 0));
         EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
-        EXPECT_EQ(was, PictureBytes(b));
+        EXPECT_EQ(was, FltTestBytes(b));
         DeleteObject(b);
     }
     // A picture of one pixel scales and turns without reading past it.
@@ -193,7 +193,7 @@ TEST_F(FilterManager, RefusesBadBlocksAndPicturesCleanly)
     _tagFltRotateParam r = {0, 270};
     HBITMAP turned = m_mgr->ApplyFilter(rotate, one, &r, nullptr, 0);
     ASSERT_NE(nullptr, turned);
-    EXPECT_EQ(PictureBytes(one)[0], PictureBytes(turned)[0]);
+    EXPECT_EQ(FltTestBytes(one)[0], FltTestBytes(turned)[0]);
     DeleteObject(turned);
     DeleteObject(one);
     DeleteObject(good);

@@ -5,6 +5,7 @@
 #include "pictures.h"
 #include <algorithm>
 #include <string.h>
+#include <tests/flttest.h>
 
 namespace {
 
@@ -24,28 +25,9 @@ struct Host {
             host->insideMarks.push_back(lParam);
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
-    Host()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "IfpBasicTestHost";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 640,
-                               nullptr, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
+    Host() { hwnd = FltTestHostWindow("IfpBasicTestHost", Proc, this); }
     ~Host() { DestroyWindow(hwnd); }
 };
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 class Panes : public ::testing::Test {
 protected:
@@ -63,18 +45,7 @@ protected:
 
     CPFltBase* Filter(DWORD kind) { return FindFilter(m_module, kind); }
 
-    HWND Open(CPFltBase* f)
-    {
-        _tagFltPaneWndInfo info = {};
-        if (!f->QueryPane(&info))
-            return nullptr;
-        info.dwPaneFlags = FLTPANE_FLAG_IMAGEHOST;
-        info.pParentWnd = CWnd::FromHandle(m_host.hwnd);
-        SetRect(&info.rcPane, 900 - 215, 0, 900, 600);
-        info.fltImage.hImage = m_picture;
-        info.pViewWnd = CWnd::FromHandle(m_host.hwnd);
-        return f->CreatePane(&info);
-    }
+    HWND Open(CPFltBase* f) { return FltTestOpenPane(f, m_host.hwnd, m_picture); }
 
     // Sends what an editor sends after creating a pane.
     void Greet(HWND pane)
@@ -87,7 +58,7 @@ protected:
         SendMessageA(pane, WM_FLT_VIEWCHANGEZOOM, (WPARAM)&zoom, 0);
         SendMessageA(pane, WM_FLT_VIEWFRAMECHANGE, 0, (LPARAM)frame);
         SendMessageA(pane, WM_FLT_VIEWUPDATE, 0, (LPARAM)&image);
-        Pump();
+        FltTestPump();
     }
 
     CIFPMBasic m_module{nullptr};
@@ -114,7 +85,7 @@ TEST_F(Panes, EveryPaneOpensFollowsTheViewAndClosesWithoutLeaks)
             EXPECT_EQ(std::vector<UINT>{ID_FLT_CANCEL}, m_host.commands) << kind;
             EXPECT_TRUE(f->DestroyPane()) << kind;
             EXPECT_FALSE(IsWindow(pane));
-            Pump();
+            FltTestPump();
             // The first round may load cursors and fonts for good.
             if (round == 1)
                 gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -139,7 +110,7 @@ TEST_F(Panes, EdgePreviewFollowsANewPicture)
     SendMessageA(pane, WM_FLT_VIEWUPDATE, 0, (LPARAM)&image);
     HBITMAP expected = LoadPicture("grad.bmp", 32);
     ASSERT_EQ(expected, edge->ApplyFilter(expected, &level, nullptr, 0));
-    EXPECT_EQ(PictureBytes(expected), PictureBytes(edge->GetPreviewTarget()));
+    EXPECT_EQ(FltTestBytes(expected), FltTestBytes(edge->GetPreviewTarget()));
     edge->DestroyPane();
     DeleteObject(expected);
     DeleteObject(next);
@@ -246,7 +217,7 @@ TEST_F(Panes, BlocksFromThePaneApplyAsThePaneDoes)
         std::vector<LONG> block(set.size(), 0x5A5A5A5A);
         EXPECT_EQ(size, f->GetFilterParams(block.data())) << c.kind;
         HBITMAP byPane = LoadPicture("photo.bmp", 32), byBlock = LoadPicture("photo.bmp", 32);
-        const std::vector<BYTE> original = PictureBytes(byPane);
+        const std::vector<BYTE> original = FltTestBytes(byPane);
         SetLastError(0);
         HBITMAP a = f->ApplyFilter(byPane, nullptr, nullptr, 0);
         const DWORD paneError = GetLastError();
@@ -260,8 +231,8 @@ TEST_F(Panes, BlocksFromThePaneApplyAsThePaneDoes)
             ASSERT_NE(nullptr, b) << c.kind << " " << c.fields[0] << " " << blockError;
             EXPECT_EQ(PictureSize(a).cx, PictureSize(b).cx) << c.kind;
             EXPECT_EQ(PictureSize(a).cy, PictureSize(b).cy) << c.kind;
-            EXPECT_TRUE(PictureBytes(a) == PictureBytes(b)) << c.kind << " " << c.fields[0];
-            EXPECT_FALSE(PictureBytes(a) == original) << c.kind << " " << c.fields[0];
+            EXPECT_TRUE(FltTestBytes(a) == FltTestBytes(b)) << c.kind << " " << c.fields[0];
+            EXPECT_FALSE(FltTestBytes(a) == original) << c.kind << " " << c.fields[0];
         }
         for (HBITMAP h : {a, b})
             if (h && h != byPane && h != byBlock)
@@ -269,7 +240,7 @@ TEST_F(Panes, BlocksFromThePaneApplyAsThePaneDoes)
         DeleteObject(byPane);
         DeleteObject(byBlock);
         f->DestroyPane();
-        Pump();
+        FltTestPump();
     }
 }
 
@@ -375,12 +346,12 @@ TEST_F(Panes, CutFollowsTheMarksAndTellsTheViewItsSide)
     EXPECT_FALSE(cut->IsInsideChecked());
     m_host.insideMarks.clear();
     SendMessageA(cut->InsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
-    Pump();
+    FltTestPump();
     EXPECT_TRUE(cut->IsInsideChecked());
     SendMessageA(cut->OutsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
-    Pump();
+    FltTestPump();
     SendMessageA(cut->InsideButton().GetSafeHwnd(), BM_CLICK, 0, 0);
-    Pump();
+    FltTestPump();
     EXPECT_EQ((std::vector<LPARAM>{0, 1, 0}), m_host.insideMarks);
     m_host.insideMarks.clear();
     EXPECT_TRUE(cut->DestroyPane());

@@ -51,11 +51,11 @@ protected:
         CPFltBase* f = Filter(kind);
         ASSERT_NE(nullptr, f);
         HBITMAP src = LoadPicture("grad.bmp", 32);
-        const std::vector<BYTE> before = PictureBytes(src);
+        const std::vector<BYTE> before = FltTestBytes(src);
         SetLastError(0);
         EXPECT_EQ(nullptr, f->ApplyFilter(src, block, nullptr, 0)) << what;
         EXPECT_EQ(error, GetLastError()) << what;
-        EXPECT_EQ(before, PictureBytes(src)) << what;
+        EXPECT_EQ(before, FltTestBytes(src)) << what;
         DeleteObject(src);
     }
 

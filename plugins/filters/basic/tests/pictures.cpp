@@ -1,6 +1,7 @@
 #include "pictures.h"
 #include <stdlib.h>
 #include <string.h>
+#include <tests/flttest.h>
 
 namespace {
 
@@ -11,17 +12,7 @@ LONG Stride(int w, int bits)
 
 HBITMAP Create(int w, int h, int bits, BYTE** pixels)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = (WORD)bits;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    *pixels = (BYTE*)p;
-    return bmp;
+    return FltTestSection(w, h, bits, (void**)pixels);
 }
 
 // A BMP file's rows as [y from the top][x] RGB; false when unreadable.
@@ -153,15 +144,6 @@ Difference ComparePicture(HBITMAP picture, const std::string& expected, int tole
         }
     }
     return d;
-}
-
-std::vector<BYTE> PictureBytes(HBITMAP picture)
-{
-    DIBSECTION ds;
-    if (!picture || GetObject(picture, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits)
-        return {};
-    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
-    return std::vector<BYTE>(p, p + (size_t)Stride(ds.dsBm.bmWidth, ds.dsBm.bmBitsPixel) * abs(ds.dsBm.bmHeight));
 }
 
 std::vector<BYTE> FourthBytes(HBITMAP picture)

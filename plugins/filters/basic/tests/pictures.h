@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <plgflt.h>
+#include <tests/flttest.h>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,6 @@ struct Difference {
 // Blue, green and red of every pixel against an expected BMP.
 Difference ComparePicture(HBITMAP picture, const std::string& expected, int tolerance = 0);
 
-// Every byte of the picture's pixels (rows padded), to see that a picture
-// was left alone.
-std::vector<BYTE> PictureBytes(HBITMAP picture);
 // The fourth byte of every pixel of a 32-bit picture.
 std::vector<BYTE> FourthBytes(HBITMAP picture);
 int PictureBits(HBITMAP picture);

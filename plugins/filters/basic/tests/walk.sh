@@ -16,30 +16,9 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/fltwalk"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { sleep 0.7; import -window root "$SHOTS/flt-walk-$1.png"; }
-pixel() { convert "$SHOTS/flt-walk-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
-click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
-drag() {   # x0 y0 x1 y1
-  local x y i
-  xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1
-  for i in 1 2 3 4 5 6; do
-    x=$(( $1 + ($3 - $1) * i / 6 )); y=$(( $2 + ($4 - $2) * i / 6 ))
-    xdotool mousemove "$x" "$y" sleep 0.1
-  done
-  xdotool mouseup 1
-  sleep 1
-}
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+WALK_NAME=flt-walk
+source "$SRC/tools/walk-lib.sh"
+source "$SRC/plugins/filters/basic/tests/walk-filters.sh"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -48,31 +27,9 @@ convert -seed 7 -size 1600x1200 plasma:fractal -blur 0x2 \( -size 1600x1200 grad
   -compose overlay -composite -quality 92 "$picture"
 exiftool -q -overwrite_original -Make=Lumetra -Model="DZ-100" "-DateTimeOriginal=2026:05:06 10:00:00" "$picture"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\fltwalk\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/fltwalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
-rm -f "$album"/camera*.jpg
-cp "$picture" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-click 90 164 3                      # the album group "Photos"
-click 124 200 3                     # the album "My First Album"
+walk_display
+walk_install fltwalk
+walk_open_album "$picture"
 click 340 133 1                     # the picture's thumbnail
 click 444 57 5                      # Edit
 check "the editor opens on the picture" '[ -n "$(window "^camera.jpg - ")" ]' 20
@@ -85,7 +42,6 @@ shot menu-image
 xdotool key Escape; sleep 0.5
 # The slider panes share one layout: the preview at the top of the strip,
 # the first slider at y 368, Apply at the bottom right.
-APPLY="1222 1003"; CANCEL="1110 1010"; UNDO="24 1007"
 filter() { click 522 57; click 585 "$1" 2; }
 click 522 57; click 585 105 2       # Filter > Brightness & Contrast
 shot brightness
@@ -112,7 +68,7 @@ for f in "147 gamma" "189 balance" "279 sharpness" "321 blur"; do
   check "$name: Apply changes the picture" '[ "$(pixel $name-applied 500 500)" != "$(pixel $name 500 500)" ]'
   click $UNDO 2
 done
-for f in "375 sepia" "417 monochrome"; do
+for f in "417 sepia" "459 monochrome"; do
   read -r y name <<< "$f"
   filter "$y"
   shot "$name"
@@ -125,7 +81,6 @@ done
 filter 231                          # Hue & Saturation
 shot hue
 click $CANCEL 1
-image() { click 444 57; click 480 "$1" 2; }
 title() { xdotool getwindowname "$(window "^camera.jpg - ")"; }
 image 105                           # Image > Rotate
 shot rotate

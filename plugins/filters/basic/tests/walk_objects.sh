@@ -19,16 +19,7 @@ PROGRAM="$BUILD/objwalk"
 mkdir -p "$SHOTS"
 WALK_NAME=obj-walk
 source "$SRC/tools/walk-lib.sh"
-drag() {   # x0 y0 x1 y1
-  local x y i
-  xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1
-  for i in 1 2 3 4 5 6; do
-    x=$(( $1 + ($3 - $1) * i / 6 )); y=$(( $2 + ($4 - $2) * i / 6 ))
-    xdotool mousemove "$x" "$y" sleep 0.1
-  done
-  xdotool mouseup 1
-  sleep 1
-}
+source "$SRC/plugins/filters/basic/tests/walk-filters.sh"
 # Two screenshots differ in more than 50 pixels of a region (w h x y).
 differ() {
   local n
@@ -56,19 +47,7 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=10:duration=10" -c:v 
 
 walk_display
 walk_install objwalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/objwalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
-rm -f "$album"/camera*.jpg "$album"/clip*
-cp "$picture" "$movie" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-click 90 164 3                      # the album group "Photos"
-click 124 200 3                     # the album "My First Album"
+walk_open_album "$picture" "$movie"
 shot browser
 WALK_STAGE=${WALK_STAGE:-all}
 click 340 133 1                     # the first thumbnail
@@ -81,8 +60,6 @@ click 522 57 1.5
 shot menu-filter
 xdotool key Escape; sleep 0.5
 [ "$WALK_STAGE" = menus ] && exit 0
-APPLY="1222 1003"; CANCEL="1110 1010"; UNDO="24 1007"
-image() { click 444 57; click 480 "$1" 2; }
 image 375                           # Image > Distortion
 sleep 3
 shot distortion

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "overlay.h"
+#include <tests/flttest.h>
 
 namespace {
 
@@ -25,14 +26,8 @@ HBITMAP Load(const std::string& name, int bits)
         return nullptr;
     if (bits == 24)
         return file;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = fd.dsBm.bmWidth;
-    bi.bmiHeader.biHeight = fd.dsBm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* p = nullptr;
-    HBITMAP out = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP out = FltTestSection(fd.dsBm.bmWidth, fd.dsBm.bmHeight, 32, &p);
     for (LONG y = 0; y < fd.dsBm.bmHeight; ++y) {
         const BYTE* s = (const BYTE*)fd.dsBm.bmBits + (size_t)y * fd.dsBm.bmWidthBytes;
         BYTE* d = (BYTE*)p + (size_t)y * fd.dsBm.bmWidth * 4;
@@ -172,18 +167,7 @@ TEST(OverlayCompose, AllBlackShowsThePictureAndNoBlackCoversIt)
     DeleteObject(pic);
 }
 
-class OverlayFilter : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_module.Init(nullptr));
-        ASSERT_EQ(1, m_module.GetCount());
-        m_filter = static_cast<CIFPOverlay*>(m_module.EnumInstance(1));
-    }
-    void TearDown() override { m_module.Exit(); }
-    CIFPMOverlay m_module{nullptr};
-    CIFPOverlay* m_filter = nullptr;
-};
+class OverlayFilter : public FltOneFilterTest<CIFPMOverlay, CIFPOverlay> {};
 
 TEST_F(OverlayFilter, BlocksComposeAndBadOnesChangeNothing)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "warp.h"
+#include <tests/flttest.h>
 
 namespace {
 
@@ -22,29 +23,14 @@ std::string Fixture(const std::string& name)
 
 HBITMAP Grid(int w, int h, int bits)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = (WORD)bits;
     void* p = nullptr;
-    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP b = FltTestSection(w, h, bits, &p);
     BITMAP bm;
     GetObject(b, sizeof bm, &bm);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w * bits / 8; ++x)
             ((BYTE*)p)[y * bm.bmWidthBytes + x] = (x / (bits / 8)) % 16 == 0 || y % 16 == 0 ? 0 : (BYTE)(x * 3 + y);
     return b;
-}
-
-std::vector<BYTE> Bytes(HBITMAP b)
-{
-    DIBSECTION ds = {};
-    if (!b || GetObject(b, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits)
-        return {};
-    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
-    return std::vector<BYTE>(p, p + (size_t)ds.dsBm.bmWidthBytes * ds.dsBm.bmHeight);
 }
 
 // What the remap gives for coefficients, as a reference.
@@ -55,7 +41,7 @@ std::vector<BYTE> Remapped(HBITMAP source, float k1, float k2, int count)
     WARPPROGRESS st = {};
     std::vector<BYTE> bytes;
     if (out && WarpRemapDIB(&st, source, out, k, count, nullptr, 0))
-        bytes = Bytes(out);
+        bytes = FltTestBytes(out);
     if (out)
         DeleteObject(out);
     return bytes;
@@ -90,26 +76,11 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 class WarpPane : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "IfpWarpTestHost";
-        RegisterClassA(&wc);
-        m_host = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 640,
-                                 nullptr, nullptr, wc.hInstance, nullptr);
+        m_host = FltTestHostWindow("IfpWarpTestHost", HostProc, nullptr);
         ASSERT_TRUE(m_module.Init(nullptr));
         PLGFLT_FILTERINFO info = {};
         CPFltBase* f = m_module.EnumInstance(1);
@@ -130,18 +101,9 @@ protected:
     HWND Open(const std::string& file, bool pump = true)
     {
         m_path = file.empty() ? "" : Fixture(file);
-        _tagFltPaneWndInfo info = {};
-        if (!m_warp->QueryPane(&info))
-            return nullptr;
-        info.lpszImagePath = m_path.c_str();
-        info.dwPaneFlags = FLTPANE_FLAG_IMAGEHOST;
-        info.pParentWnd = CWnd::FromHandle(m_host);
-        SetRect(&info.rcPane, 900 - 215, 0, 900, 600);
-        info.fltImage.hImage = m_picture;
-        info.pViewWnd = CWnd::FromHandle(m_host);
-        HWND pane = m_warp->CreatePane(&info);
+        HWND pane = FltTestOpenPane(m_warp, m_host, m_picture, m_path.c_str());
         if (pump)
-            Pump();     // the Auto preview is posted
+            FltTestPump();     // the Auto preview is posted
         return pane;
     }
     void Release(int pos)
@@ -215,18 +177,18 @@ TEST_F(WarpPane, AutoKeepsItsResultOnlyForAPictureOfItsShape)
     ASSERT_EQ(0, WarpFitCoefficients(kWarpSampleRadii, a, 3, k, 2));
     const std::vector<BYTE> expected = Remapped(m_picture, k[0], k[1], 2);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(expected, Bytes(m_warp->GetAutoResult()));
-    EXPECT_NE(Bytes(m_picture), expected);
+    EXPECT_EQ(expected, FltTestBytes(m_warp->GetAutoResult()));
+    EXPECT_NE(FltTestBytes(m_picture), expected);
 
     HBITMAP same = Grid(160, 120, 32);
     EXPECT_EQ(same, m_warp->ApplyFilter(same, nullptr, nullptr, 0));
-    EXPECT_EQ(expected, Bytes(same));
+    EXPECT_EQ(expected, FltTestBytes(same));
     for (SIZE s : {SIZE{80, 60}, SIZE{160, 121}}) {
         HBITMAP other = Grid(s.cx, s.cy, 32);
         HBITMAP out = m_warp->ApplyFilter(other, nullptr, nullptr, 0);
         ASSERT_NE(nullptr, out) << s.cx << "x" << s.cy;
         EXPECT_NE(other, out);
-        EXPECT_EQ(Remapped(other, k[0], k[1], 2), Bytes(out)) << s.cx << "x" << s.cy;
+        EXPECT_EQ(Remapped(other, k[0], k[1], 2), FltTestBytes(out)) << s.cx << "x" << s.cy;
         DeleteObject(out);
         DeleteObject(other);
     }
@@ -234,7 +196,7 @@ TEST_F(WarpPane, AutoKeepsItsResultOnlyForAPictureOfItsShape)
     HBITMAP out = m_warp->ApplyFilter(deep, nullptr, nullptr, 0);
     ASSERT_NE(nullptr, out);
     EXPECT_NE(deep, out);
-    EXPECT_EQ(Remapped(deep, k[0], k[1], 2), Bytes(out));
+    EXPECT_EQ(Remapped(deep, k[0], k[1], 2), FltTestBytes(out));
     DeleteObject(out);
     DeleteObject(deep);
     DeleteObject(same);
@@ -246,7 +208,7 @@ TEST_F(WarpPane, AutoKeepsItsResultOnlyForAPictureOfItsShape)
 TEST_F(WarpPane, SliderSwitchesToManualAndSkipsTheLastPositionOfThisPane)
 {
     ASSERT_NE(nullptr, Open("macro.jpg"));
-    const std::vector<BYTE> autoThumb = Bytes(m_warp->GetThumbnail());
+    const std::vector<BYTE> autoThumb = FltTestBytes(m_warp->GetThumbnail());
     SendMessageA(m_warp->GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10),
                  (LPARAM)m_warp->Slider().GetSafeHwnd());
     EXPECT_TRUE(m_warp->IsManualChecked());
@@ -255,7 +217,7 @@ TEST_F(WarpPane, SliderSwitchesToManualAndSkipsTheLastPositionOfThisPane)
     Release(25);
     EXPECT_EQ(25, m_warp->GetLastPosition());
     HBITMAP thumb = m_warp->GetThumbnail();
-    const std::vector<BYTE> corrected = Bytes(thumb);
+    const std::vector<BYTE> corrected = FltTestBytes(thumb);
     EXPECT_NE(autoThumb, corrected);
     Release(25);
     EXPECT_EQ(thumb, m_warp->GetThumbnail()) << "the same position again is not handled";
@@ -271,7 +233,7 @@ TEST_F(WarpPane, SliderSwitchesToManualAndSkipsTheLastPositionOfThisPane)
     m_warp->Slider().SetPos(25, FALSE);
     Release(25);
     EXPECT_EQ(25, m_warp->GetLastPosition());
-    EXPECT_EQ(corrected, Bytes(m_warp->GetThumbnail()));
+    EXPECT_EQ(corrected, FltTestBytes(m_warp->GetThumbnail()));
 }
 
 // A number typed into the box: every key goes on into it (the preview's
@@ -286,7 +248,7 @@ TEST_F(WarpPane, TypedNumbersGoIntoTheBox)
     edit.SendMessage(EM_SETSEL, 0, -1);
     for (char ch : {'5', '0'}) {
         PostMessageA(GetFocus(), WM_CHAR, ch, 1);
-        Pump();
+        FltTestPump();
     }
     char text[16] = "";
     GetWindowTextA(edit.GetSafeHwnd(), text, sizeof text);
@@ -312,16 +274,16 @@ TEST_F(WarpPane, BlocksAndManualStrength)
     EXPECT_TRUE(m_warp->IsParamChanged());
     HBITMAP out = m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0);
     ASSERT_NE(nullptr, out);
-    EXPECT_EQ(Remapped(m_picture, -0.1f, 0, 1), Bytes(out));
+    EXPECT_EQ(Remapped(m_picture, -0.1f, 0, 1), FltTestBytes(out));
     DeleteObject(out);
     _tagFltWarpParam two = {0, -0.1f, 0.2f, 2};
     out = m_warp->ApplyFilter(m_picture, &two, nullptr, 0);
     ASSERT_NE(nullptr, out);
-    EXPECT_EQ(Remapped(m_picture, -0.1f, 0.2f, 2), Bytes(out));
-    EXPECT_NE(Remapped(m_picture, -0.1f, 0, 1), Bytes(out));
+    EXPECT_EQ(Remapped(m_picture, -0.1f, 0.2f, 2), FltTestBytes(out));
+    EXPECT_NE(Remapped(m_picture, -0.1f, 0, 1), FltTestBytes(out));
     DeleteObject(out);
 
-    const std::vector<BYTE> before = Bytes(m_picture);
+    const std::vector<BYTE> before = FltTestBytes(m_picture);
     const _tagFltWarpParam bad[] = {{0, NAN, 0, 1},    {0, -0.1f, 0, 0},     {0, 1e30f, 0, 1},
                                     {0, -1e30f, NAN, 2}, {0, -0.1f, 1e30f, 2}, {0, INFINITY, 0, 1}};
     for (const auto& b : bad) {
@@ -330,7 +292,7 @@ TEST_F(WarpPane, BlocksAndManualStrength)
         EXPECT_EQ(nullptr, m_warp->ApplyFilter(m_picture, &block, nullptr, 0)) << b.fK1 << " " << b.dwCount;
         EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError()) << b.fK1 << " " << b.dwCount;
     }
-    EXPECT_EQ(before, Bytes(m_picture));
+    EXPECT_EQ(before, FltTestBytes(m_picture));
     _tagFltWarpParam nan = {0, NAN, 0, 1};
     EXPECT_FALSE(m_warp->SetFilterParams(&nan));
     EXPECT_EQ(-50, m_warp->Slider().GetPos());
@@ -344,7 +306,7 @@ TEST_F(WarpPane, BlocksAndManualStrength)
         HBITMAP byPane = m_warp->ApplyFilter(m_picture, nullptr, nullptr, 0);
         HBITMAP byBlock = m_warp->ApplyFilter(m_picture, &back, nullptr, 0);
         ASSERT_TRUE(byPane && byBlock) << pos;
-        EXPECT_EQ(Bytes(byPane), Bytes(byBlock)) << pos;
+        EXPECT_EQ(FltTestBytes(byPane), FltTestBytes(byBlock)) << pos;
         DeleteObject(byPane);
         DeleteObject(byBlock);
     }
@@ -384,19 +346,19 @@ TEST_F(WarpPane, ASecondCorrectionWhileOneRunsIsRefused)
 // editor's picture alone; the next pane works as before.
 TEST_F(WarpPane, APaneDestroyedWhileItsPreviewIsMadeIsLeftAlone)
 {
-    const std::vector<BYTE> before = Bytes(m_picture);
+    const std::vector<BYTE> before = FltTestBytes(m_picture);
     HWND pane = Open("macro.jpg", false);
     ASSERT_NE(nullptr, pane);
     g_paneToDestroy = m_warp;
     PostMessageA(m_host, WM_TEST_DESTROYPANE, 0, 0);
-    Pump();
+    FltTestPump();
     g_paneToDestroy = nullptr;
     EXPECT_TRUE(g_destroyedWhileCorrecting) << "the progress dialog pumped the editor's message";
     EXPECT_FALSE(IsWindow(pane));
     EXPECT_FALSE(m_warp->IsCorrecting());
     EXPECT_EQ(nullptr, m_warp->GetAutoResult());
     EXPECT_EQ(nullptr, m_warp->GetProgressDialog());
-    EXPECT_EQ(before, Bytes(m_picture));
+    EXPECT_EQ(before, FltTestBytes(m_picture));
     pane = Open("macro.jpg");
     ASSERT_NE(nullptr, pane);
     EXPECT_TRUE(m_warp->IsAutoChecked());
@@ -410,7 +372,7 @@ TEST_F(WarpPane, CancelDuringTheFirstAutoPreviewLeavesManual)
     ASSERT_NE(nullptr, Open("macro.jpg", false));
     g_cancelled = 0;
     PostMessageA(m_host, WM_TEST_CANCEL, 0, 0);
-    Pump();
+    FltTestPump();
     EXPECT_EQ(1, g_cancelled) << "the progress dialog was there to cancel";
     EXPECT_TRUE(m_warp->IsManualChecked());
     EXPECT_FALSE(m_warp->IsAutoChecked());

@@ -8,42 +8,14 @@
 #include <string>
 #include <vector>
 #include "remap.h"
+#include <tests/flttest.h>
 
 namespace {
 
-struct Raw {
-    int w = 0, h = 0, bits = 0;
-    std::vector<BYTE> pixels;
-};
-
-bool ReadRaw(const std::string& name, Raw* raw)
-{
-    FILE* f = fopen(("fixtures\\" + name).c_str(), "rb");
-    if (!f)
-        return false;
-    int head[3];
-    bool ok = fread(head, sizeof head, 1, f) == 1;
-    if (ok) {
-        raw->w = head[0];
-        raw->h = head[1];
-        raw->bits = head[2];
-        raw->pixels.resize((size_t)(((raw->w * raw->bits / 8) + 3) & ~3) * raw->h);
-        ok = fread(raw->pixels.data(), 1, raw->pixels.size(), f) == raw->pixels.size();
-    }
-    fclose(f);
-    return ok;
-}
-
 HBITMAP Section(int w, int h, int bits, const std::vector<BYTE>* pixels)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = (WORD)bits;
     void* p = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP bmp = FltTestSection(w, h, bits, &p);
     if (bmp && pixels)
         memcpy(p, pixels->data(), pixels->size());
     else if (bmp)
@@ -51,29 +23,21 @@ HBITMAP Section(int w, int h, int bits, const std::vector<BYTE>* pixels)
     return bmp;
 }
 
-std::vector<BYTE> Bytes(HBITMAP bmp)
-{
-    DIBSECTION ds;
-    GetObject(bmp, sizeof ds, &ds);
-    const BYTE* p = (const BYTE*)ds.dsBm.bmBits;
-    return std::vector<BYTE>(p, p + (size_t)ds.dsBm.bmWidthBytes * ds.dsBm.bmHeight);
-}
-
 TEST(WarpRemap, MatchesTheReferenceWithinOneStep)
 {
-    Raw src;
-    ASSERT_TRUE(ReadRaw("src.raw", &src));
+    FltTestRaw src;
+    ASSERT_TRUE(FltTestReadRaw("src.raw", &src));
     struct { const char* name; std::vector<float> k; } cases[] = {
         {"barrel", {-0.08f}}, {"pincushion", {0.05f, 0.02f}}, {"zero", {0, 0}},
     };
     for (const auto& c : cases) {
-        Raw expected;
-        ASSERT_TRUE(ReadRaw(std::string(c.name) + ".raw", &expected));
+        FltTestRaw expected;
+        ASSERT_TRUE(FltTestReadRaw(std::string(c.name) + ".raw", &expected));
         HBITMAP in = Section(src.w, src.h, src.bits, &src.pixels), out = Section(src.w, src.h, src.bits, nullptr);
         std::vector<float> k = c.k;
         WARPPROGRESS st;
         ASSERT_TRUE(WarpRemapDIB(&st, in, out, k.data(), (int)k.size(), nullptr, 0)) << c.name;
-        const std::vector<BYTE> got = Bytes(out);
+        const std::vector<BYTE> got = FltTestBytes(out);
         // The colour bytes only: the rows' padding is not the remap's.
         const size_t stride = got.size() / src.h;
         int largest = 0;
@@ -81,7 +45,7 @@ TEST(WarpRemap, MatchesTheReferenceWithinOneStep)
             for (int i = 0; i < src.w * 3; ++i)
                 largest = std::max(largest, abs(got[y * stride + i] - expected.pixels[y * stride + i]));
         EXPECT_LE(largest, 1) << c.name;
-        EXPECT_EQ(src.pixels, Bytes(in)) << "the source stays";
+        EXPECT_EQ(src.pixels, FltTestBytes(in)) << "the source stays";
         DeleteObject(in);
         DeleteObject(out);
     }
@@ -121,7 +85,7 @@ TEST(WarpRemap, RefusesWhatItCannotRemapAndCopiesThinPictures)
     };
     for (const auto& b : bad) {
         HBITMAP in = Section(20, 16, 24, nullptr), out = Section(20, 16, 24, nullptr);
-        std::vector<BYTE> before = Bytes(out);
+        std::vector<BYTE> before = FltTestBytes(out);
         std::vector<float> k = b.k;
         WARPPROGRESS st;
         SetLastError(0);
@@ -149,7 +113,7 @@ TEST(WarpRemap, RefusesWhatItCannotRemapAndCopiesThinPictures)
         float k[1] = {0.2f};
         WARPPROGRESS st;
         EXPECT_TRUE(WarpRemapDIB(&st, in, out, k, 1, nullptr, 0));
-        EXPECT_EQ(px, Bytes(out));
+        EXPECT_EQ(px, FltTestBytes(out));
         DeleteObject(in);
         DeleteObject(out);
     }
