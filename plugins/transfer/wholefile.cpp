@@ -1,6 +1,7 @@
 // Files written whole through a temporary name in their target's folder.
 #include "wholefile.h"
 #include "xfrthread.h"
+#include "fnprename.h"
 #include "fnputil.h"
 
 namespace {
@@ -56,17 +57,7 @@ int Finish(HANDLE h, const CString& temp, const CString& target, BOOL replace)
         DeleteFileA(temp);
         return XFR_E_SAVE;
     }
-    BOOL moved = FALSE;
-    int wide = MultiByteToWideChar(CP_ACP, 0, target, -1, nullptr, 0);
-    if (wide > 0) {
-        std::vector<BYTE> info(sizeof(FILE_RENAME_INFO) + wide * sizeof(WCHAR));
-        FILE_RENAME_INFO* rename = (FILE_RENAME_INFO*)info.data();
-        rename->ReplaceIfExists = replace ? TRUE : FALSE;
-        rename->RootDirectory = nullptr;
-        rename->FileNameLength = (DWORD)(wide - 1) * sizeof(WCHAR);
-        moved = MultiByteToWideChar(CP_ACP, 0, target, -1, rename->FileName, wide) == wide &&
-                SetFileInformationByHandle(h, FileRenameInfo, rename, (DWORD)info.size());
-    }
+    BOOL moved = FnpRenameOpenFile(h, target, replace);
     DWORD error = moved ? 0 : GetLastError();
     CloseHandle(h);
     if (moved)
