@@ -16,28 +16,7 @@
 
 namespace {
 
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-// Pumps until the condition holds; a hang guard only.
-template <class F>
-bool PumpUntil(F cond)
-{
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > 120000)
-            return false;
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& cond) { return PumpAllUntil(cond, 120000); }
 
 class Host : public CWnd {
 public:
