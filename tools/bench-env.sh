@@ -1,9 +1,12 @@
 # What the benchmark scripts share; sourced after tools/wine-env.sh with
-# BUILD set: timing in milliseconds, the best of rounds, Windows paths of the
-# build folder (drive Y:), and a display for programs that open windows.
+# BUILD set: timing in milliseconds, the best or the median of rounds,
+# Windows paths of the build folder (drive Y:), and a display for programs
+# that open windows.
 now() { date +%s.%N; }
 ms() { echo "($2 - $1) * 1000" | bc; }
 best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+# The median of the figures given.
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 winpath() { echo "Y:${1#$BUILD}" | tr / '\\'; }
 
 # A private Xvfb when no display is set (stopped when the script ends), and

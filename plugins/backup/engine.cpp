@@ -8,6 +8,7 @@
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/global.h>
+#include <fnprename.h>
 #include <fnputil.h>
 #include <cstring>
 
@@ -524,14 +525,7 @@ BOOL CBackupEngine::CopyOne(const CString& source, const CString& destination, F
     }
     CloseHandle(in);
     if (ok) {
-        int wide = MultiByteToWideChar(CP_ACP, 0, destination, -1, nullptr, 0);
-        std::vector<BYTE> info(sizeof(FILE_RENAME_INFO) + (wide > 0 ? wide : 1) * sizeof(WCHAR));
-        auto* rename = (FILE_RENAME_INFO*)info.data();
-        rename->ReplaceIfExists = TRUE;
-        rename->RootDirectory = nullptr;
-        rename->FileNameLength = (DWORD)(wide - 1) * sizeof(WCHAR);
-        ok = wide > 0 && MultiByteToWideChar(CP_ACP, 0, destination, -1, rename->FileName, wide) == wide &&
-             SetFileInformationByHandle(out, FileRenameInfo, rename, (DWORD)info.size());
+        ok = FnpRenameOpenFile(out, destination, TRUE);
         if (!ok)
             *error = GetLastError();
     }

@@ -1,23 +1,22 @@
 // The transfer window's frame: the splitter with the source view and the
 // destination pane, "Properties" and the Help menu.
 #include "transfer.h"
+#include <fnphelpmenu.h>
 #include <fnputil.h>
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <kemuictl/calendar.h>
 #include <kemuictl/draw.h>
-#include <kemuifrw/about.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/selectfolder.h>
-#include <shellapi.h>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CKemFnpFrameWnd)
 
 namespace {
 
-enum { ID_PROPERTIES = 100, ID_HELP_MENU = 106, ID_WEBPAGE = 107, ID_INDEX = 108, ID_ABOUT = 109 };
+enum { ID_PROPERTIES = 100 };
 
 XfrMessageBoxFn s_messageBox;
 XfrCreateAlbumFn s_createAlbum;
@@ -107,14 +106,8 @@ void CMainFrame::BuildMenus()
 {
     SetToolCaptionImg(nullptr, nullptr, 1);
     tagKemImageList bar = {nullptr, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList rows = {nullptr, "KEMUIB_TOOLMENU", 0, 0};
     m_wndToolBar.InsertMenu(0, MF_GRAYED, ID_PROPERTIES, XfrText(20429), &bar, 0);
-    m_wndToolBar.InsertMenu(1, 0x4010, ID_HELP_MENU, XfrText(20255), &bar, 6);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_INDEX, XfrText(20275), &rows, 26);
-    m_wndToolBar.AppendMenuItem(1, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_WEBPAGE, XfrText(20381), &rows, 27);
-    m_wndToolBar.AppendMenuItem(1, 0, 0, nullptr, nullptr, 0);
-    m_wndToolBar.AppendMenuItem(1, 0, ID_ABOUT, XfrText(20004), &rows, 29);
+    FnpInsertHelpMenu(m_wndToolBar, 1, XfrText);
 }
 
 void CMainFrame::EnableProperties(BOOL enable)
@@ -199,21 +192,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_PROPERTIES:
             OnProperties();
             return 0;
-        case ID_INDEX:
+        case FNP_ID_INDEX:
             OnHelpIndex();
             return 0;
-        case ID_WEBPAGE: {
-            CString address;
-            // Only a web address from the installation values is opened, so
-            // that it can never start a program.
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
-                ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
-            return 0;
         }
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
+        if (FnpHelpMenuCommand(this, LOWORD(wParam)))
             return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

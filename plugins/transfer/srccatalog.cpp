@@ -13,8 +13,6 @@
 
 namespace {
 
-CString NameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
-
 // The extension with its dot, or empty.
 CString ExtensionOf(const CString& path)
 {
@@ -375,7 +373,7 @@ HGLOBAL CSourceCatalogCtrl::JoinFileListInFolder(const CStringArray& paths, cons
     // What the target is promised: the same names in the folder.
     CStringArray promised;
     for (INT_PTR i = 0; i < paths.GetSize(); ++i)
-        promised.Add(folder + NameOf(paths[i]));
+        promised.Add(folder + GetFileNamePart(paths[i]));
     return KemBuildHDrop(promised);
 }
 

@@ -35,8 +35,6 @@ ours() { "$KEM_WINE" "$PROGRAM" "$@" | tr -d '\r'; }
 figure() { sed -n "s/^$1.*: \([0-9]*\) ms.*/\1/p"; }
 # A copy run's time with its counting, as a user waits for it.
 whole() { sed -n "s/^$1.*with counting \([0-9]*\) ms.*/\1/p"; }
-# The median of the figures given.
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 # Ten pictures changed: a byte of each, and a new time.
 change10() {
   python3 - "$ALBUMS" "$1" <<'PY'

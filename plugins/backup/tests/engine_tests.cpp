@@ -2,6 +2,7 @@
 // backups, destination paths, volumes and the copy run with its failures.
 #include "engine.h"
 #include "harness.h"
+#include "../../common/tests/fnpkillrun.h"
 #include <gtest/gtest.h>
 #include <kemuifrw/albummodel.h>
 #include <functional>
@@ -592,19 +593,10 @@ TEST(BackupKill, KilledRunsLeaveWholeFilesAndTrueRecords)
             WriteBytes(root + "\\src\\" + rel, bytes);
             sources[rel] = root + "\\src\\" + rel;
         }
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string command = std::string("\"") + exe + "\" --gtest_brief=1 --gtest_filter=BackupKill.Child";
     auto start = [&] {
-        SetEnvironmentVariableA(kKillChild, "1");
-        STARTUPINFOA si = {sizeof si};
-        PROCESS_INFORMATION pi = {};
-        std::vector<char> line(command.begin(), command.end());
-        line.push_back(0);
-        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        SetEnvironmentVariableA(kKillChild, nullptr);
-        CloseHandle(pi.hThread);
-        return pi.hProcess;
+        HANDLE child = FnpStartTestChild("BackupKill.Child", kKillChild, "1");
+        EXPECT_NE(child, nullptr);
+        return child;
     };
     std::string volume = root + "\\out\\K#1\\";
     Owner owner;
@@ -640,19 +632,9 @@ TEST(BackupKill, KilledRunsLeaveWholeFilesAndTrueRecords)
     for (int round = 0; round < 5; ++round) {
         HANDLE child = start();
         // Killed once it has begun to write, a moment later.
-        std::vector<std::string> before;
-        FilesBelow(root + "\\out", before);
-        for (;;) {
-            std::vector<std::string> now;
-            FilesBelow(root + "\\out", now);
-            if (now.size() > before.size() || WaitForSingleObject(child, 2) != WAIT_TIMEOUT)
-                break;
-        }
-        if (WaitForSingleObject(child, rand() % 300) == WAIT_TIMEOUT) {
-            TerminateProcess(child, 9);
+        auto files = [&] { std::vector<std::string> now; FilesBelow(root + "\\out", now); return now.size(); };
+        if (FnpKillOnceWriting(child, files, files(), 300))
             ++killed;
-        }
-        WaitForSingleObject(child, INFINITE);
         CloseHandle(child);
         verify(&leftovers);
     }

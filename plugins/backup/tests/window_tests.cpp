@@ -4,6 +4,7 @@
 #include "backup.h"
 #include "harness.h"
 #include "album_env.h"
+#include "../../common/tests/fnpframetest.h"
 #include "removable_drive.h"
 #include <dbt.h>
 #include <gtest/gtest.h>
@@ -19,40 +20,10 @@ namespace {
 
 bool PumpUntil(const std::function<bool()>& cond, DWORD ms = 20000)
 {
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Pump(5);
-    }
-    return true;
+    return FnpPumpUntil(cond, ms, [] { Pump(5); });
 }
-
-CWnd& Host()
-{
-    static CWnd* host = [] {
-        auto* h = new CWnd;
-        h->CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
-        return h;
-    }();
-    return *host;
-}
-
-struct FindFrame {
-    CMainFrame* frame = nullptr;
-    static BOOL CALLBACK Each(HWND wnd, LPARAM p)
-    {
-        if (auto* f = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(wnd)))
-            ((FindFrame*)p)->frame = f;
-        return TRUE;
-    }
-    CMainFrame* Find()
-    {
-        frame = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), Each, (LPARAM)this);
-        return frame;
-    }
-};
+CWnd& Host() { return FnpTestHost(); }
+CMainFrame* FindFrame() { return FnpFindThreadFrame<CMainFrame>(); }
 
 class Window : public ::testing::Test {
 protected:
@@ -93,7 +64,7 @@ protected:
         ASSERT_TRUE(plugin);
         ASSERT_TRUE(plugin->Init(nullptr, nullptr, nullptr));
         ASSERT_TRUE(plugin->ExecuteCommand(Host().m_hWnd, 0, 0, nullptr, 0));
-        frame = FindFrame().Find();
+        frame = FindFrame();
         ASSERT_TRUE(frame);
         select = frame->m_wndView.m_pSelect;
         setting = frame->m_wndView.m_pSetting;
@@ -103,7 +74,7 @@ protected:
     {
         if (frame && ::IsWindow(frame->m_hWnd)) {
             frame->SendMessage(WM_CLOSE);
-            PumpUntil([&] { return !FindFrame().Find(); });
+            PumpUntil([&] { return !FindFrame(); });
         }
         frame = nullptr;
     }
@@ -283,7 +254,7 @@ TEST_F(Window, ThePluginOffersOneCommandThatOpensTheWindowWhateverItIsGiven)
     EXPECT_FALSE(plugin->ShowPluginDialog(nullptr));
     const char* paths[2] = {"C:\\a.jpg", "C:\\b.jpg"};
     ASSERT_TRUE(plugin->ExecuteCommand(Host().m_hWnd, 7, 2, paths, 0));
-    frame = FindFrame().Find();
+    frame = FindFrame();
     ASSERT_TRUE(frame);
     CRect r;
     frame->GetWindowRect(&r);

@@ -1,10 +1,13 @@
 // Sorts the pictures of a card into the calendar with the transfer worker
 // of the source catalogue and prints how long the run took, from the start
-// to its end message (the end dialog answered at once).
+// to its end message (the end dialog answered at once), then how long the
+// shooting dates of the same files take to read one after another (open,
+// head, date, close), as a run does for each picture it dates.
 // usage: transfer_bench.exe CARD_FOLDER CALENDAR_ROOT [DATING_MODE]
 // (1, the calendar, by default; 0 copies flat into the folder)
 #include "xfrthread.h"
 #include <stdio.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,21 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&t1);
     printf("transfer of %d pictures into the calendar: %lld ms (result %d, %d done)\n", count,
            (t1.QuadPart - t0.QuadPart) * 1000 / f.QuadPart, catalog.result, catalog.done);
+    std::vector<CString> files;
+    h = FindFirstFileA(card + "\\*.JPG", &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            files.push_back(card + "\\" + fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    int dated = 0;
+    QueryPerformanceCounter(&t0);
+    for (const CString& file : files)
+        dated += CSourceCatalogCtrl::ReadShootingDate(file).IsEmpty() ? 0 : 1;
+    QueryPerformanceCounter(&t1);
+    printf("shooting dates of %d pictures: %lld us (%d dated)\n", (int)files.size(),
+           (t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart, dated);
     catalog.DestroyWindow();
     host.DestroyWindow();
     return catalog.result == 0 && catalog.done == count ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <plgfnc.h>
 #include "transfer.h"
+#include "../../common/tests/fnpframetest.h"
 
 extern "C" CPBase* GetInstance(PLG_PLGTYPE* type);
 
@@ -24,20 +25,7 @@ void Pump()
     }
 }
 
-CMainFrame* FindFrame()
-{
-    struct Finder {
-        CMainFrame* frame = nullptr;
-        static BOOL CALLBACK Each(HWND wnd, LPARAM p)
-        {
-            if (auto* f = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(wnd)))
-                ((Finder*)p)->frame = f;
-            return TRUE;
-        }
-    } finder;
-    EnumThreadWindows(GetCurrentThreadId(), Finder::Each, (LPARAM)&finder);
-    return finder.frame;
-}
+CMainFrame* FindFrame() { return FnpFindThreadFrame<CMainFrame>(); }
 
 // Every record has its thumbnail.
 bool AllMade(CSourceCatalogCtrl& catalog, int expected)

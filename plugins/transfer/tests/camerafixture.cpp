@@ -1,4 +1,5 @@
 #include "camerafixture.h"
+#include "../../common/tests/fnpframetest.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -42,6 +43,23 @@ void WriteBytes(const std::string& path, const Bytes& data)
 }
 
 Bytes Fixture(const char* name) { return ReadBytes(TransferDir() + "fixtures\\" + name); }
+
+void PumpAll()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+bool PumpAllUntil(const std::function<bool()>& cond, DWORD ms)
+{
+    return FnpPumpUntil(cond, ms, [] {
+        PumpAll();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    });
+}
 
 namespace {
 void Put16(Bytes& b, WORD v)

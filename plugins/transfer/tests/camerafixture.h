@@ -5,6 +5,7 @@
 #define TRANSFER_TESTS_CAMERAFIXTURE_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::vector<std::string> FilesIn(const std::string& folder);
 void RemoveTree(const std::string& path);
 // A line of the outside tools' check list (manifest-<group>.txt).
 void Note(const char* group, const std::string& line);
+// Runs the thread's waiting messages.
+void PumpAll();
+// Runs them until `cond` holds; false after `ms` (a hang guard only).
+bool PumpAllUntil(const std::function<bool()>& cond, DWORD ms);
 
 // A camera memory: "transfer\cameras\<name>\", emptied first.
 class CameraFolder {

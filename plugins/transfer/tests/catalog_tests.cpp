@@ -13,26 +13,7 @@
 
 namespace {
 
-void PumpAll()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& cond)
-{
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > 60000)   // a hang guard only
-            return false;
-        PumpAll();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& cond) { return PumpAllUntil(cond, 60000); }
 
 class Host : public CWnd {
 public:

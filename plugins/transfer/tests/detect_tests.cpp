@@ -12,27 +12,7 @@
 
 namespace {
 
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-template <class F>
-bool PumpUntil(F cond)
-{
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > 120000)
-            return false;
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& cond) { return PumpAllUntil(cond, 120000); }
 
 void SetString(HKEY root, const std::string& key, const char* name, const std::string& value)
 {
@@ -443,7 +423,7 @@ void ShowFor(int ms)
 {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < (DWORD)ms) {
-        Pump();
+        PumpAll();
         Sleep(10);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "camerafixture.h"
+#include "../../common/tests/fnpkillrun.h"
 #include "xfrthread.h"
 #include <kemlwapi.h>
 #include <kemdefs.h>
@@ -15,28 +16,7 @@
 
 namespace {
 
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-// Pumps until the condition holds; a hang guard only.
-template <class F>
-bool PumpUntil(F cond)
-{
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > 120000)
-            return false;
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& cond) { return PumpAllUntil(cond, 120000); }
 
 class Host : public CWnd {
 public:
@@ -826,19 +806,10 @@ TEST(TransferKill, KilledRunsLeaveOnlyWholeFiles)
     }
     camera.Attach();
 
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string command = std::string("\"") + exe + "\" --gtest_brief=1 --gtest_filter=TransferKill.Child";
     auto start = [&](const char* kind) {
-        SetEnvironmentVariableA(kKillChild, kind);
-        STARTUPINFOA si = {sizeof si};
-        PROCESS_INFORMATION pi = {};
-        std::vector<char> line(command.begin(), command.end());
-        line.push_back(0);
-        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        SetEnvironmentVariableA(kKillChild, nullptr);
-        CloseHandle(pi.hThread);
-        return pi.hProcess;
+        HANDLE child = FnpStartTestChild("TransferKill.Child", kKillChild, kind);
+        EXPECT_NE(child, nullptr);
+        return child;
     };
     auto checkCalendar = [&](int* temporary) {
         std::vector<std::string> files;
@@ -862,21 +833,12 @@ TEST(TransferKill, KilledRunsLeaveOnlyWholeFiles)
     int killed = 0, leftovers = 0;
     for (int round = 0; round < 6; ++round) {
         const char* kind = round % 2 ? "camera" : "card";
-        std::vector<std::string> before;
-        FilesBelow(root + "calendar", before);
+        auto files = [&] { std::vector<std::string> now; FilesBelow(root + "calendar", now); return now.size(); };
+        size_t before = files();
         HANDLE child = start(kind);
         // Killed once it has begun to write, a moment later.
-        for (;;) {
-            std::vector<std::string> now;
-            FilesBelow(root + "calendar", now);
-            if (now.size() > before.size() || WaitForSingleObject(child, 2) != WAIT_TIMEOUT)
-                break;
-        }
-        if (WaitForSingleObject(child, rand() % 400) == WAIT_TIMEOUT) {
-            TerminateProcess(child, 9);
+        if (FnpKillOnceWriting(child, files, before, 400))
             ++killed;
-        }
-        WaitForSingleObject(child, INFINITE);
         CloseHandle(child);
         checkCalendar(&leftovers);
     }

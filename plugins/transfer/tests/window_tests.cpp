@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "album_env.h"
 #include "camerafixture.h"
+#include "../../common/tests/fnpframetest.h"
 #include "transfer.h"
 #include <dbt.h>
 #include <fnputil.h>
@@ -18,41 +19,13 @@ extern "C" CPBase* GetInstance(PLG_PLGTYPE* type);
 
 namespace {
 
+// The waits are hang guards only.
 bool PumpUntil(const std::function<bool()>& cond)
 {
-    DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > 60000)   // a hang guard only
-            return false;
-        Pump(5);
-    }
-    return true;
+    return FnpPumpUntil(cond, 60000, [] { Pump(5); });
 }
-
-CWnd& Host()
-{
-    static CWnd* host = [] {
-        auto* h = new CWnd;
-        h->CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
-        return h;
-    }();
-    return *host;
-}
-
-CMainFrame* FindFrame()
-{
-    struct Finder {
-        CMainFrame* frame = nullptr;
-        static BOOL CALLBACK Each(HWND wnd, LPARAM p)
-        {
-            if (auto* f = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(wnd)))
-                ((Finder*)p)->frame = f;
-            return TRUE;
-        }
-    } finder;
-    EnumThreadWindows(GetCurrentThreadId(), Finder::Each, (LPARAM)&finder);
-    return finder.frame;
-}
+CWnd& Host() { return FnpTestHost(); }
+CMainFrame* FindFrame() { return FnpFindThreadFrame<CMainFrame>(); }
 
 std::string Here()
 {
