@@ -81,7 +81,7 @@ BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char
         return FALSE;
     SetLastError(0);
     BOOL ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, 0, progress, user) &&
-              (!keepFrom || CarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
+              (!keepFrom || KemCarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
               KemMarkSavedUpright(exporter, format, temp) &&
               MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     DWORD error = GetLastError();

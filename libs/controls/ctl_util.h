@@ -37,4 +37,11 @@ bool KemResendOldWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE when the window does not exist.
 BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle);
 
+class CWnd;
+struct tagKemToolTipID;
+// The tips of a window whose texts come through KemToolTipText show when
+// the mouse rests on a child, while it has a resource instance or a table
+// to take them from. TRUE.
+BOOL KemEnableTipsFrom(CWnd* wnd, HINSTANCE instance, const tagKemToolTipID* table);
+
 #endif

@@ -59,17 +59,13 @@ BOOL CKemPaneWnd::AddStyle(DWORD style, DWORD exStyle)
 BOOL CKemPaneWnd::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPaneWnd::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPaneWnd::PreTranslateMessage(MSG* pMsg)
