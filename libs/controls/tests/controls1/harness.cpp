@@ -29,20 +29,31 @@ LRESULT RecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEM_DRAWBKGROUND:
         if (!paintsBackground)
             return 0;
-        {
-            auto* info = (tagKemBkGroundInfo*)lParam;
-            return KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
-        }
-    case WM_ERASEBKGND: {
+        break;
+    default:
+        break;
+    }
+    LRESULT r;
+    if (AnswerSkinBackground(m_hWnd, message, wParam, lParam, &r))
+        return r;
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool AnswerSkinBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_KEM_DRAWBKGROUND) {
+        auto* info = (tagKemBkGroundInfo*)lParam;
+        *result = KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
+    } else if (message == WM_ERASEBKGND) {
         RECT r;
-        ::GetClientRect(m_hWnd, &r);
+        ::GetClientRect(hwnd, &r);
         POINT o = {0, 0};
         KemDrawBkGround(CDC::FromHandle((HDC)wParam), -1, &r, &o);
-        return 1;
+        *result = 1;
+    } else {
+        return false;
     }
-    default:
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    return true;
 }
 
 RecordingParent& Parent()

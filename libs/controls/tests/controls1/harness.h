@@ -35,6 +35,21 @@ RecordingParent& Parent();
 
 // Runs every waiting message, then waits `ms` milliseconds doing the same.
 void Pump(int ms = 0);
+// Pumps until the condition holds (true) or `ms` milliseconds are up.
+template <class F>
+bool PumpUntil(F cond, int ms = 15000)
+{
+    DWORD end = GetTickCount() + ms;
+    while (!cond()) {
+        if ((LONG)(end - GetTickCount()) <= 0)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+// A skinned parent's answer to WM_KEM_DRAWBKGROUND and WM_ERASEBKGND: the
+// skin background drawn. True with *result set when it was one of them.
+bool AnswerSkinBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // What the screen shows of a window (client area or whole window).
 Image Grab(HWND hwnd, bool whole = false);
 // What the window draws into its client area through WM_PRINTCLIENT, on a
