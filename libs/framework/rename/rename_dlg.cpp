@@ -8,6 +8,7 @@
 #include <kemgloss.h>
 #include <plghub1.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_buttons.h"
 #include "rename_arrow.h"
 #include <mbstring.h>
 #include <string>
@@ -124,15 +125,8 @@ BOOL CKemRenameDlg::OnInitDialog()
         InitBatch();
     else
         InitSingle();
-    CRect client;
-    GetClientRect(&client);
-    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
-                      KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
-                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    m_wndHelp.CreateKem("", CPoint(5, client.Height() - 25), 20, this, IDC_HELPBTN, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    m_wndHelp.SetImage(&help);
+    KemFrwOkCancel(this, m_wndOK, m_wndCancel);
+    KemFrwHelpButton(this, m_wndHelp, IDC_HELPBTN);
     CenterWindow();
     if (m_nCount > 1) {
         m_wndBase.SetFocus();

@@ -9,6 +9,7 @@
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_buttons.h"
 #include "rename_arrow.h"
 #include <shlobj.h>
 #include <string>
@@ -153,12 +154,7 @@ BOOL CKemRenameFolderDlg::OnInitDialog()
     int room = MAX_PATH - m_strPath.GetLength();
     m_wndName.SetLimitText(room > 0 ? room : 1);
     m_wndName.SetWindowText(m_strName);
-    CRect client;
-    GetClientRect(&client);
-    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
-                      KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
-                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    KemFrwOkCancel(this, m_wndOK, m_wndCancel);
     m_wndName.SetFocus();
     m_wndName.SetSel(0, -1);
     return FALSE;

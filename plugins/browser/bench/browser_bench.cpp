@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
+#include "bench_clock.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ void Pump()
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
-}
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
 }
 
 // Runs messages until the view holds a picture and has painted it.

@@ -11,16 +11,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
+#include "bench_clock.h"
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
-}
 
 void Pump()
 {
