@@ -338,7 +338,7 @@ BOOL CBrowserPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = BrowserCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);

@@ -48,15 +48,6 @@ BOOL BrowserClipboardHasFiles(HWND owner);
 // The kind of a file among `kinds` as the import plug-ins see it
 // (PLGMEDIA_IMAGE, _MOVIE, _SOUND or 0); 0 for an empty path.
 DWORD BrowserMediaKind(const CString& path, DWORD kinds);
-// A pane's answer to WM_CREATE: the window's default creation, then
-// `children`() (the pane's own controls: 0, or -1 to fail) unless that
-// failed.
-template <class Children>
-LRESULT BrowserCreatePane(CWnd* pane, UINT message, WPARAM wParam, LPARAM lParam, Children children)
-{
-    LRESULT created = pane->DefWindowProc(message, wParam, lParam);
-    return created == -1 ? created : children();
-}
 
 // ---------------------------------------------------------------- catalogue
 

@@ -260,7 +260,7 @@ BOOL CConvFmtCenterPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = BrowserCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);
@@ -414,7 +414,7 @@ BOOL CConvFmtCardPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = BrowserCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         if (m_wndConvert.GetSafeHwnd()) {

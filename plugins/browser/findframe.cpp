@@ -373,7 +373,7 @@ BOOL CFindCondPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = BrowserCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         OnSizePane(LOWORD(lParam), HIWORD(lParam));

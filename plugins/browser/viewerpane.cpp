@@ -636,7 +636,7 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = BrowserCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);

@@ -37,6 +37,9 @@ void WhenDialogShows(std::function<void(HWND)> action, HWND except = nullptr);
 std::string DialogText(HWND dialog);
 // Clicks a button of a dialog by id.
 void Press(HWND dialog, int id);
+// Presses OK on a dialog whose answer is refused by a message box: the
+// box's message into *message, the box closed, then the dialog cancelled.
+void PressOkRefused(HWND dialog, std::string* message);
 
 // A test with its private album world, the test plug-ins loaded and a
 // frame window of the given size; tests add their trees in SetUp.
