@@ -458,6 +458,9 @@ protected:
     void DrawUnreadable();
     void OnZoom(UINT id);
     void PaintCounter(CDC* dc);
+    // The film strip's current file moved one on or back, round at the
+    // ends; false when the strip is empty.
+    bool StepCurrent(bool forward);
     friend class CViewerPanel;
 };
 

@@ -531,34 +531,33 @@ void CViewerPaneWnd::PaintCounter(CDC* dc)
     dc->Draw3dRect(&r, RGB(96, 136, 141), RGB(255, 255, 255));
 }
 
-void CViewerPaneWnd::Back()
+bool CViewerPaneWnd::StepCurrent(bool forward)
 {
     CKemThumbnailCatalogCtrl* catalog = GetCatalog();
     if (!catalog || !catalog->GetSafeHwnd())
-        return;
+        return false;
     int count = catalog->GetItemCount();
     if (count <= 0)
-        return;
+        return false;
     int hot = catalog->GetHotItem();
-    int to = hot <= 0 ? count - 1 : hot - 1;
+    int to = forward ? (hot < 0 || hot >= count - 1 ? 0 : hot + 1) : (hot <= 0 ? count - 1 : hot - 1);
     catalog->SetHotItem(to);
     catalog->EnsureVisible(to, FALSE);
+    return true;
+}
+
+void CViewerPaneWnd::Back()
+{
+    if (!StepCurrent(false))
+        return;
     RepaintAll();
     m_wndPanel.Invalidate();
 }
 
 void CViewerPaneWnd::Next()
 {
-    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-    if (!catalog || !catalog->GetSafeHwnd())
+    if (!StepCurrent(true))
         return;
-    int count = catalog->GetItemCount();
-    if (count <= 0)
-        return;
-    int hot = catalog->GetHotItem();
-    int to = hot < 0 || hot >= count - 1 ? 0 : hot + 1;
-    catalog->SetHotItem(to);
-    catalog->EnsureVisible(to, FALSE);
     if (m_wndImage.IsWindowVisible())
         UpdateClipRgn();
     RepaintAll();

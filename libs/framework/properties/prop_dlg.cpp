@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include "../core/resources.h"
-#include "../dialogs/dlg_buttons.h"
+#include "../dialogs/dlg_layout.h"
 
 namespace {
 enum { IDC_TAB1 = 10001, IDC_TAB2 = 10002, IDC_PLAY = 10011, IDC_RECORD = 10012, IDC_STOP = 10013, IDC_MODIFY = 10014,

@@ -8,7 +8,7 @@
 #include <kemgloss.h>
 #include <plghub1.h>
 #include "../core/resources.h"
-#include "../dialogs/dlg_buttons.h"
+#include "../dialogs/dlg_layout.h"
 #include "rename_arrow.h"
 #include <mbstring.h>
 #include <string>
@@ -139,10 +139,7 @@ BOOL CKemRenameDlg::OnInitDialog()
 
 void CKemRenameDlg::InitSingle()
 {
-    SetWindowText(KemFrwText(20446));
-    SetWindowPos(nullptr, 0, 0, 430, 268, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 21};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20446, 430, 268, false, 21);
     if (m_bPathMode) {
         m_strName = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
     } else if (!m_items.empty()) {
@@ -166,10 +163,7 @@ void CKemRenameDlg::InitSingle()
 
 void CKemRenameDlg::InitBatch()
 {
-    SetWindowText(KemFrwText(20447));
-    SetWindowPos(nullptr, 0, 0, 390, 400, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 22};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20447, 390, 400, false, 22);
     m_wndByBase.CreateKem(KemFrwText(20043), CRect(12, 18, 115, 35), this, IDC_BYBASE, 0,
                           KEM_BUTTON_STYLE | WS_GROUP | WS_TABSTOP);
     m_wndByDate.CreateKem(KemFrwText(20499), CRect(12, 43, 115, 76), this, IDC_BYDATE, 0, KEM_BUTTON_STYLE | WS_TABSTOP);

@@ -9,7 +9,7 @@
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
-#include "../dialogs/dlg_buttons.h"
+#include "../dialogs/dlg_layout.h"
 #include "rename_arrow.h"
 #include <shlobj.h>
 #include <string>
@@ -143,11 +143,7 @@ CString CKemRenameFolderDlg::GetNewFilePath(const CString& oldPath, const CStrin
 BOOL CKemRenameFolderDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(KemFrwText(20446));
-    SetWindowPos(nullptr, 0, 0, 430, 135, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    CenterWindow();
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 21};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20446, 430, 135, true, 21);
     m_wndOriginal.CreateKem(KemFrwText(20389), CRect(9, 16, 192, 69), this, (UINT)-1);
     m_wndNew.CreateKem(KemFrwText(20354), CRect(216, 16, 419, 69), this, (UINT)-1);
     m_wndName.CreateKem(225, 40, 186, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);

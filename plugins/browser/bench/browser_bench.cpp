@@ -11,18 +11,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
-#include "bench_clock.h"
+#include "bench_util.h"
 
 namespace {
-
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 // Runs messages until the view holds a picture and has painted it.
 bool WaitPainted(CImageViewCtrl& view, double limit)

@@ -7,7 +7,7 @@
 #include "browser.h"
 #include <stdio.h>
 #include <stdlib.h>
-#include "bench_clock.h"
+#include "bench_util.h"
 
 int main(int argc, char** argv)
 {

@@ -2,11 +2,16 @@
 #include <commctrl.h>
 #include <direct.h>
 
-RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
+void CreateTestParent(CWnd& parent, int w, int h)
 {
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
-    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
+    parent.CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
     Pump();
+}
+
+RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
+{
+    CreateTestParent(*this, w, h);
 }
 
 RecordingParent::~RecordingParent()
@@ -62,20 +67,6 @@ RecordingParent& Parent()
     parent->sent.clear();
     parent->paintsBackground = true;
     return *parent;
-}
-
-void Pump(int ms)
-{
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        if (ms)
-            Sleep(5);
-    } while ((int)(end - GetTickCount()) > 0);
 }
 
 Image Grab(HWND hwnd, bool whole)

@@ -5,9 +5,7 @@
 
 NoteParent::NoteParent(int w, int h)
 {
-    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
-    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
-    Pump();
+    CreateTestParent(*this, w, h);
 }
 
 NoteParent::~NoteParent()

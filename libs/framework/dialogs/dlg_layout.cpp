@@ -1,5 +1,15 @@
-#include "dlg_buttons.h"
+#include "dlg_layout.h"
 #include "../core/resources.h"
+
+void KemFrwDialogFrame(CKemDialog* dialog, UINT title, int width, int height, bool centre, int icon)
+{
+    dialog->SetWindowText(KemFrwText(title));
+    dialog->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    if (centre)
+        dialog->CenterWindow();
+    tagKemImageListIndex cell = {{nullptr, "KEMUIB_ICON16", 16, 16}, icon};
+    dialog->SetAppIcon(&cell);
+}
 
 void KemFrwOkCancel(CWnd* dialog, CKemPushButton& ok, CKemPushButton& cancel)
 {
