@@ -10,6 +10,7 @@
 #include <kemlwapi.h>
 #include <commctrl.h>
 #include "ctl_util.h"
+#include "msg_util.h"
 #include "gdi_util.h"
 #include "library_internal.h"
 
@@ -187,10 +188,8 @@ BOOL CKemPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
     case WM_NOTIFY:
         // The panel's own tips first, then the usual way (its commands
         // and notifications go on to the parent).
-        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable)) {
-            *pResult = TRUE;
-            return TRUE;
-        }
+        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable))
+            return kem::Answer(pResult, TRUE);
         break;
     default:
         break;

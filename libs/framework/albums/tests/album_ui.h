@@ -67,6 +67,28 @@ struct AlbumWindowTest : ::testing::Test {
     }
 };
 
+// A test of an album control of class C over the frame, which OpenCtrl
+// makes and the end of the test deletes.
+template <class C>
+struct AlbumCtrlTest : AlbumWindowTest {
+    C* ctrl = nullptr;
+    // The control at `r` over the frame, its albums read and the current
+    // album chosen.
+    void OpenCtrl(const CRect& r)
+    {
+        ctrl = new C;
+        ASSERT_TRUE(ctrl->CreateKem(r, frame, 100, WS_CHILD | WS_VISIBLE));
+        ctrl->Refresh(TRUE);
+        ctrl->SetAlbumFolder();
+        Pump(50);
+    }
+    void TearDown() override
+    {
+        delete ctrl;
+        AlbumWindowTest::TearDown();
+    }
+};
+
 // A mouse press and release at a client point.
 void Click(CWnd* wnd, int x, int y, UINT keys = 0);
 
