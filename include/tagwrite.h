@@ -60,23 +60,23 @@ TAGREAD2_API HRESULT InheritCopyJpegFile(IIF_EXIF::tagOUTBUF* out, const CImgFor
 // PixelX/YDimension of coded's frame, Orientation 1 and coded's Exif
 // thumbnail; and whatever followed source's end of picture. Released like
 // the copies' blocks.
-TAGREAD2_API HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
-                                       const CImgFormat* coded);
+TAGREAD2_API HRESULT KemCarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                          const CImgFormat* coded);
 
-// CarryJpegSegments; with keepCodedExif the Exif block is coded's own, as
+// KemCarryJpegSegments; with keepCodedExif the Exif block is coded's own, as
 // it was written, in the place of source's (first when source has none).
-TAGREAD2_API HRESULT CarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
-                                              const CImgFormat* coded, BOOL keepCodedExif);
+TAGREAD2_API HRESULT KemCarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source,
+                                                 const CImgFormat* coded, BOOL keepCodedExif);
 
 // The file CImgFile::Save would write (type as there, source the picture
 // whose tags the Exif formats take, or NULL) built in out instead, for a
 // caller that finishes it in memory before writing it once. out is released
 // like the copies' blocks; on failure nothing is kept (last error set).
-TAGREAD2_API HRESULT BuildPictureBlock(IIF_EXIF::tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header,
-                                       const void* bits, int quality, const CImgFormat* source);
+TAGREAD2_API HRESULT KemBuildPictureBlock(IIF_EXIF::tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header,
+                                          const void* bits, int quality, const CImgFormat* source);
 
 // The JPEG file saved, coded anew from the picture in the file source, made
-// to keep everything else source held (as CarryJpegSegments) and replaced
+// to keep everything else source held (as KemCarryJpegSegments) and replaced
 // through a temporary file beside it. With keepSavedExif the Exif block is
 // the one saved was written with (a picture changed in more than its turn,
 // whose Exif the writer made from source's: coded anew, without the
@@ -84,7 +84,7 @@ TAGREAD2_API HRESULT BuildPictureBlock(IIF_EXIF::tagOUTBUF* out, DWORD type, con
 // changed when either file is no JPEG; FALSE with the last error set when a
 // file cannot be read or written or source's segments cannot be walked
 // (ERROR_INVALID_DATA; saved stays as it was).
-TAGREAD2_API BOOL CarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif);
+TAGREAD2_API BOOL KemCarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif);
 
 } // extern "C"
 

@@ -85,7 +85,7 @@ BOOL KemWriteChangedPicture(CMediaExportPlgMgr* exporter, int format, const char
         // Nothing of keepFrom is in hand: the file written is finished from
         // keepFrom on disk, then marked.
         ok = (BYTE)exporter->SaveImage(format, temp, header, &bits, depth, quality, exif, 0, progress, user) &&
-             (CarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
+             (KemCarryJpegSegmentsFile(keepFrom, temp, keepWrittenExif) || GetLastError() == ERROR_INVALID_DATA) &&
              KemMarkSavedUpright(exporter, format, temp);
     } else {
         // The buffer holds keepFrom's bytes: the plug-in finishes the file in

@@ -133,4 +133,14 @@ protected:
     void PrintClient(HDC dc);
 };
 
+// A pane's answer to WM_CREATE: the window's default creation, then
+// `children`() (the pane's own controls: 0, or -1 to fail) unless that
+// failed.
+template <class Children>
+LRESULT KemCreatePane(CWnd* pane, UINT message, WPARAM wParam, LPARAM lParam, Children children)
+{
+    LRESULT created = pane->DefWindowProc(message, wParam, lParam);
+    return created == -1 ? created : children();
+}
+
 #endif

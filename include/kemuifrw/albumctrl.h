@@ -229,6 +229,9 @@ public:
     CPtrList& GetGroupList() { return m_groups; }
 
 protected:
+    // The group under the press point, with its index and rectangle; null
+    // when none lies there.
+    CAlbumGroup* PressedGroup(int& index, CRect& rect);
     virtual CAlbumGroup* CreateNewGroup();
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The begin-drag notification that the parent hands back.

@@ -64,13 +64,9 @@ LRESULT CKemDropDownCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 
 BOOL CKemDropDownCtrlWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (kem::FrameNonClient(this, message, lParam, pResult))
+        return TRUE;
     switch (message) {
-    case WM_NCCALCSIZE:
-        NcCalcSize((RECT*)lParam);
-        return kem::Answer(pResult, 0);
-    case WM_NCPAINT:
-        DrawNonClient();
-        return kem::Answer(pResult, 0);
     case WM_NCHITTEST: {
         POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         if (ButtonHitTest(pt))

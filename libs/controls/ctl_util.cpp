@@ -133,3 +133,31 @@ BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle)
         ::SetWindowLongPtrA(hwnd, GWL_EXSTYLE, ::GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | exStyle);
     return TRUE;
 }
+
+void KemSetSkinFont(HWND hwnd)
+{
+    if (CFont* font = KemGetFont(nullptr, 12, 0, FALSE))
+        ::SendMessageA(hwnd, WM_SETFONT, (WPARAM)font->GetSafeHandle(), TRUE);
+}
+
+int KemScrollStep(UINT code, UINT thumb, int pos, int range, bool ends)
+{
+    switch (code) {
+    case SB_LINEUP:
+        return pos > 0 ? std::max(-pos, -16) : 0;
+    case SB_LINEDOWN:
+        return pos < range ? std::min(range - pos, 16) : 0;
+    case SB_PAGEUP:
+        return pos > 0 ? std::max(-pos, -112) : 0;
+    case SB_PAGEDOWN:
+        return pos < range ? std::min(range - pos, 112) : 0;
+    case SB_THUMBTRACK:
+        return (int)thumb - pos;
+    case SB_TOP:
+        return ends && pos > 0 ? -pos : 0;
+    case SB_BOTTOM:
+        return ends && pos < range ? range - pos : 0;
+    default:
+        return 0;
+    }
+}

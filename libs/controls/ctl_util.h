@@ -33,8 +33,24 @@ void KemWheelAsLines(HWND hwnd, WPARAM wParam, bool zeroIsDown = true);
 // to the window as WM_MOUSEWHEEL; true when the message was that one.
 bool KemResendOldWheel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// How far a scroll code moves a bar standing at `pos` of 0..`range`:
+// 16 pixels a line and 112 a page, no further than the ends, the tracked
+// thumb to `thumb`, and with `ends` SB_TOP and SB_BOTTOM to the ends; 0
+// for any other code.
+int KemScrollStep(UINT code, UINT thumb, int pos, int range, bool ends);
+
 // ORs each non-zero argument into the window's style or extended style;
 // FALSE when the window does not exist.
 BOOL KemAddWindowStyle(HWND hwnd, DWORD style, DWORD exStyle);
+
+// The skin's 12-pixel font set on a system control, redrawn.
+void KemSetSkinFont(HWND hwnd);
+
+class CWnd;
+struct tagKemToolTipID;
+// The tips of a window whose texts come through KemToolTipText show when
+// the mouse rests on a child, while it has a resource instance or a table
+// to take them from. TRUE.
+BOOL KemEnableTipsFrom(CWnd* wnd, HINSTANCE instance, const tagKemToolTipID* table);
 
 #endif

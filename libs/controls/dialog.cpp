@@ -7,6 +7,7 @@
 #include <kemgloss.h>
 #include <commctrl.h>
 #include <kemuictl/ctrlwnd.h>
+#include "ctl_util.h"
 #include "gdi_util.h"
 #include "msg_util.h"
 #include "library_internal.h"
@@ -74,17 +75,13 @@ bool CKemDialog::IsChildDialog() const
 BOOL CKemDialog::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemDialog::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemDialog::SetAppIcon(const tagKemImageListIndex* icon)
@@ -347,6 +344,12 @@ LRESULT CKemDialog::OnFindForeground()
         ::ShowWindow(m_hWnd, SW_RESTORE);
     ::SetForegroundWindow(m_hWnd);
     return 0;
+}
+
+BOOL KemEnableTipsFrom(CWnd* wnd, HINSTANCE instance, const tagKemToolTipID* table)
+{
+    wnd->EnableToolTips(instance || table);
+    return TRUE;
 }
 
 BOOL KemToolTipText(NMHDR* hdr, HINSTANCE instance, const tagKemToolTipID* table)

@@ -62,12 +62,12 @@ HBRUSH CKemEdit::CtlColor(CDC* pDC, UINT)
 
 BOOL CKemEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (kem::FrameNonClient(this, message, lParam, pResult))
+        return TRUE;
     switch (message) {
     case WM_CREATE: {
         LRESULT r = kem::BaseHandling<CEdit>(this, message, wParam, lParam);
-        CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
-        if (font)
-            ::SendMessageA(m_hWnd, WM_SETFONT, (WPARAM)font->GetSafeHandle(), TRUE);
+        KemSetSkinFont(m_hWnd);
         return kem::Answer(pResult, r);
     }
     case WM_ENABLE: {
@@ -77,12 +77,6 @@ BOOL CKemEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRe
         DrawNonClient();
         return kem::Answer(pResult, r);
     }
-    case WM_NCCALCSIZE:
-        NcCalcSize((RECT*)lParam);
-        return kem::Answer(pResult, 0);
-    case WM_NCPAINT:
-        DrawNonClient();
-        return kem::Answer(pResult, 0);
     case WM_KEM_CREATECLIPRGN:
         return kem::Answer(pResult, CreateClipRgn((HRGN*)lParam));
     case WM_KEM_DRAWBKGROUND:

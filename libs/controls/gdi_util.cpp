@@ -1,4 +1,5 @@
 #include "gdi_util.h"
+#include <kemuictl/draw.h>
 #include <algorithm>
 
 namespace kem {
@@ -7,14 +8,8 @@ Offscreen::Offscreen(int cx, int cy, HDC reference) : m_cx(cx > 0 ? cx : 0), m_c
 {
     if (!m_cx || !m_cy)
         return;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = m_cx;
-    bi.bmiHeader.biHeight = -m_cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    m_bitmap = CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap = KemCreateDIBSection(m_cx, -m_cy, 32, &bits);   // top-down
     if (!m_bitmap)
         return;
     m_bits = (DWORD*)bits;

@@ -59,6 +59,8 @@ BOOL CKemListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 {
     if (message == g_kemIsCustomCtrl)
         return kem::Answer(pResult, KemAnswerCustomCtrl(lParam));   // the list box takes the wheel itself
+    if (kem::FrameNonClient(this, message, lParam, pResult))
+        return TRUE;
     switch (message) {
     case WM_CREATE: {
         LRESULT r = kem::BaseHandling<CListBox>(this, message, wParam, lParam);
@@ -66,20 +68,13 @@ BOOL CKemListBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
             return kem::Answer(pResult, -1);
         SetFrameStyle(KEMFS_INNERBARS | KEMFS_FLATBORDER);
         SetInternalColor((int)m_crBack);
-        if (CFont* font = KemGetFont(nullptr, 12, 0, FALSE))
-            ::SendMessageA(m_hWnd, WM_SETFONT, (WPARAM)font->GetSafeHandle(), TRUE);
+        KemSetSkinFont(m_hWnd);
         SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1, 0, 0, 0};
         KemScrollBarSetInfo(SB_VERT, &si, FALSE);
         KemScrollBarEnable(SB_VERT, ESB_ENABLE_BOTH);
         KemScrollBarShow(SB_VERT, TRUE);
         return kem::Answer(pResult, r);
     }
-    case WM_NCCALCSIZE:
-        NcCalcSize((RECT*)lParam);
-        return kem::Answer(pResult, 0);
-    case WM_NCPAINT:
-        DrawNonClient();
-        return kem::Answer(pResult, 0);
     case WM_VSCROLL:
         // The system's list box reads a tracked thumb's position from its
         // own scroll bar, which the skinned bar does not feed: the list

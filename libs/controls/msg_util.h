@@ -50,6 +50,22 @@ bool PaintMessage(HWND hwnd, UINT message, WPARAM wParam, LRESULT* result, Draw 
     return true;
 }
 
+// WM_NCCALCSIZE and WM_NCPAINT of a control that embeds the frame part
+// (CKemDrawFrame): its borders come off the first client rectangle, and it
+// draws them. True with *result set when the message was one of them.
+template <class Frame>
+bool FrameNonClient(Frame* self, UINT message, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_NCCALCSIZE)
+        self->NcCalcSize((RECT*)lParam);
+    else if (message == WM_NCPAINT)
+        self->DrawNonClient();
+    else
+        return false;
+    *result = 0;
+    return true;
+}
+
 }  // namespace kem
 
 #endif

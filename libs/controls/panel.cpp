@@ -9,6 +9,8 @@
 #include <kemuictl/skin.h>
 #include <kemlwapi.h>
 #include <commctrl.h>
+#include "ctl_util.h"
+#include "msg_util.h"
 #include "gdi_util.h"
 #include "library_internal.h"
 
@@ -85,17 +87,13 @@ BOOL CKemPanel::SetSeparatorPos(const UINT* positions, UINT count)
 BOOL CKemPanel::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPanel::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPanel::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -190,10 +188,8 @@ BOOL CKemPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
     case WM_NOTIFY:
         // The panel's own tips first, then the usual way (its commands
         // and notifications go on to the parent).
-        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable)) {
-            *pResult = TRUE;
-            return TRUE;
-        }
+        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable))
+            return kem::Answer(pResult, TRUE);
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 // first child, sends Tab and F6 to its splitter and answers tool tips.
 #include <kemuictl/panes.h>
 #include "ctl_util.h"
+#include "msg_util.h"
 #include <kemuictl/ctrlwnd.h>
 #include <kemuictl/dialog.h>
 #include <commctrl.h>
@@ -59,17 +60,13 @@ BOOL CKemPaneWnd::AddStyle(DWORD style, DWORD exStyle)
 BOOL CKemPaneWnd::SetToolTipInstanceHandle(HINSTANCE instance)
 {
     m_toolTipInstance = instance;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPaneWnd::SetToolTipIDTable(tagKemToolTipID* table)
 {
     m_toolTipTable = table;
-    // The tips show when the mouse rests on a child.
-    EnableToolTips(m_toolTipInstance || m_toolTipTable);
-    return TRUE;
+    return KemEnableTipsFrom(this, m_toolTipInstance, m_toolTipTable);
 }
 
 BOOL CKemPaneWnd::PreTranslateMessage(MSG* pMsg)
@@ -169,10 +166,8 @@ BOOL CKemPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         *pResult = KemForwardBkGround(m_hWnd, (tagKemBkGroundInfo*)lParam, -1);
         return TRUE;
     case WM_NOTIFY:
-        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable)) {
-            *pResult = TRUE;
-            return TRUE;
-        }
+        if (KemToolTipText((NMHDR*)lParam, m_toolTipInstance, m_toolTipTable))
+            return kem::Answer(pResult, TRUE);
         break;
     default:
         break;

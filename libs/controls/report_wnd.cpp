@@ -132,30 +132,7 @@ void CKemReportCtrl::_OnScroll(int nBar, UINT nCode, UINT nPos)
 {
     int pos = KemScrollBarGetPos(nBar), lo, hi;
     KemScrollBarGetRange(nBar, &lo, &hi);
-    int m = hi - lo, d = 0;
-    switch (nCode) {
-    case SB_LINEUP:
-        if (pos > 0)
-            d = std::max(-16, -pos);
-        break;
-    case SB_LINEDOWN:
-        if (pos < m)
-            d = std::min(16, m - pos);
-        break;
-    case SB_PAGEUP:
-        if (pos > 0)
-            d = std::max(-112, -pos);
-        break;
-    case SB_PAGEDOWN:
-        if (pos < m)
-            d = std::min(112, m - pos);
-        break;
-    case SB_THUMBTRACK:
-        d = (int)nPos - pos;
-        break;
-    default:
-        break;
-    }
+    int d = KemScrollStep(nCode, nPos, pos, hi - lo, false);
     if (!d)
         return;
     KemScrollBarSetPos(nBar, pos + d, TRUE);

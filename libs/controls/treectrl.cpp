@@ -215,38 +215,7 @@ BOOL CKemTreeCtrl::Scroll(int nBar, UINT nCode, UINT nPos)
 {
     int pos = KemScrollBarGetPos(nBar), lo, hi;
     KemScrollBarGetRange(nBar, &lo, &hi);
-    int m = hi - lo, d = 0;
-    switch (nCode) {
-    case SB_LINEUP:
-        if (pos > 0)
-            d = std::max(-pos, -16);
-        break;
-    case SB_LINEDOWN:
-        if (pos < m)
-            d = std::min(m - pos, 16);
-        break;
-    case SB_PAGEUP:
-        if (pos > 0)
-            d = std::max(-pos, -112);
-        break;
-    case SB_PAGEDOWN:
-        if (pos < m)
-            d = std::min(m - pos, 112);
-        break;
-    case SB_THUMBTRACK:
-        d = (int)nPos - pos;
-        break;
-    case SB_TOP:
-        if (pos > 0)
-            d = -pos;
-        break;
-    case SB_BOTTOM:
-        if (pos < m)
-            d = m - pos;
-        break;
-    default:
-        break;
-    }
+    int d = KemScrollStep(nCode, nPos, pos, hi - lo, true);
     if (d) {
         KemScrollBarSetPos(nBar, pos + d, TRUE);
         int moved = KemScrollBarGetPos(nBar) - pos;

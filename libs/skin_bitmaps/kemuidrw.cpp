@@ -3,6 +3,7 @@
 // bitmaps and its icon are found by name from every module.
 #include <classlib/core.h>
 #include "kemuidrw.h"
+#include <kemextmodule.h>
 
 static AFX_EXTENSION_MODULE s_extension = {};
 
@@ -45,14 +46,4 @@ __attribute__((noinline)) HBITMAP KemLoadBitmap(const char* name, UINT flags)
     return (HBITMAP)LoadImageA(module, name, IMAGE_BITMAP, 0, 0, flags);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) {
-        if (!AfxInitExtensionModule(s_extension, instance))
-            return FALSE;
-        new CDynLinkLibrary(s_extension);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        AfxTermExtensionModule(s_extension);
-    }
-    return TRUE;
-}
+KEM_EXTENSION_DLLMAIN(s_extension)

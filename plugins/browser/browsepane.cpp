@@ -23,8 +23,9 @@ const tagKemImageList kPopup = {nullptr, "KEMUIB_POPUPMENUEX", 0, 0};
 #define SEP {KEMPM_SEPARATOR, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0}
 #define END {KEMPM_END, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0}
 
-// The kind of a file as the import plug-ins see it (1, 2, 4 or 0).
-DWORD MediaKind(const CString& path, DWORD kinds)
+}  // namespace
+
+DWORD BrowserMediaKind(const CString& path, DWORD kinds)
 {
     if (path.IsEmpty())
         return 0;
@@ -36,8 +37,6 @@ DWORD MediaKind(const CString& path, DWORD kinds)
     sv->Release();
     return kind;
 }
-
-}  // namespace
 
 CBrowserPaneWnd::CBrowserPaneWnd() : m_pCatalog(nullptr) {}
 
@@ -159,7 +158,7 @@ int CBrowserPaneWnd::ContextMenuKind()
     m_pCatalog->GetSelectedFilesArray(files, TRUE);
     if (files.GetSize() == 0 || files[0].IsEmpty())
         return 1;
-    switch (MediaKind(files[0], PLGMEDIA_IMAGE | PLGMEDIA_MOVIE | PLGMEDIA_SOUND)) {
+    switch (BrowserMediaKind(files[0], PLGMEDIA_IMAGE | PLGMEDIA_MOVIE | PLGMEDIA_SOUND)) {
     case 1: return 2;
     case 2: return 3;
     case 4: return 4;
@@ -310,7 +309,7 @@ BOOL CBrowserPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         case NM_DBLCLK: {
             CStringArray files;
             m_pCatalog->GetSelectedFilesArray(files, FALSE);
-            if (files.GetSize() > 0 && MediaKind(files[0], PLGMEDIA_SOUND) == PLGMEDIA_SOUND) {
+            if (files.GetSize() > 0 && BrowserMediaKind(files[0], PLGMEDIA_SOUND) == PLGMEDIA_SOUND) {
                 m_pCatalog->DoManualOperate(KEM_CATOP_SOUNDPLAYER);
                 break;
             }
@@ -339,9 +338,7 @@ BOOL CBrowserPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);

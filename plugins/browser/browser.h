@@ -45,6 +45,9 @@ CString BrowserText(UINT id);
 void BrowserDrawNotice(HDC dc, const RECT& area, UINT id);
 // The clipboard offers a file list (CF_HDROP among its first 15 formats).
 BOOL BrowserClipboardHasFiles(HWND owner);
+// The kind of a file among `kinds` as the import plug-ins see it
+// (PLGMEDIA_IMAGE, _MOVIE, _SOUND or 0); 0 for an empty path.
+DWORD BrowserMediaKind(const CString& path, DWORD kinds);
 
 // ---------------------------------------------------------------- catalogue
 
@@ -455,6 +458,9 @@ protected:
     void DrawUnreadable();
     void OnZoom(UINT id);
     void PaintCounter(CDC* dc);
+    // The film strip's current file moved one on or back, round at the
+    // ends; false when the strip is empty.
+    bool StepCurrent(bool forward);
     friend class CViewerPanel;
 };
 

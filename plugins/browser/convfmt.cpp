@@ -260,9 +260,7 @@ BOOL CConvFmtCenterPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);
@@ -416,9 +414,7 @@ BOOL CConvFmtCardPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         if (m_wndConvert.GetSafeHwnd()) {

@@ -557,7 +557,7 @@ int CMainFrame::RotatePixels(LPCSTR path, DWORD rotation)
         // A JPEG coded anew keeps what its file held besides the picture
         // (colour profile, XMP, comments, camera blocks, the maker's note in
         // place, what followed the end of the picture).
-        else if (!CarryJpegSegmentsFile(path, temp, FALSE) ||
+        else if (!KemCarryJpegSegmentsFile(path, temp, FALSE) ||
                  !::SetFileAttributesA(temp, FILE_ATTRIBUTE_HIDDEN))
             error = ErrorText(::GetLastError(), 10115);
         else if (!::SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL) ||

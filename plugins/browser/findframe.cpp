@@ -373,9 +373,7 @@ BOOL CFindCondPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         OnSizePane(LOWORD(lParam), HIWORD(lParam));

@@ -363,9 +363,7 @@ BOOL CFullScreenViewWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LR
     }
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreateView();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreateView(); });
         return TRUE;
     case WM_DESTROY:
         CWnd::OnWndMsg(message, wParam, lParam, pResult);

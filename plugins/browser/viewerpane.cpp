@@ -25,17 +25,20 @@ tagKemToolTipID kTips[] = {{100, 20600}, {101, 20599}, {102, 20217}, {103, 20008
 // The mark of a picture with a linked sound, right of the file caption.
 const tagKemImageListIndex kLinkSoundIcon = {{nullptr, "KEMUIB_ICON24", 0, 0}, 10};
 
-DWORD MediaKind(const CString& path, DWORD kinds)
+// Shows `view` in place of `other`, which `empty` then empties; true when
+// that changed what the pane shows.
+template <class Empty>
+bool SwapViews(CWnd& view, CWnd& other, Empty empty)
 {
-    if (path.IsEmpty())
-        return 0;
-    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-    sv->InitPluginManager();
-    DWORD kind = 0;
-    if (CMediaImportPlgMgr* mgr = sv->GetMediaImportPlgMgrPtr(INFINITE))
-        kind = mgr->IsSupported(kinds, path, nullptr, 0);
-    sv->Release();
-    return kind;
+    bool changed = !view.IsWindowVisible();
+    if (changed)
+        view.ShowWindow(SW_SHOW);
+    if (other.IsWindowVisible()) {
+        other.ShowWindow(SW_HIDE);
+        empty();
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace
@@ -166,7 +169,7 @@ BOOL CViewerLeftPaneWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
         case NM_DBLCLK: {
             CStringArray files;
             m_pBrowserCatalog->GetSelectedFilesArray(files, FALSE);
-            if (files.GetSize() > 0 && MediaKind(files[0], PLGMEDIA_SOUND) == PLGMEDIA_SOUND)
+            if (files.GetSize() > 0 && BrowserMediaKind(files[0], PLGMEDIA_SOUND) == PLGMEDIA_SOUND)
                 m_pBrowserCatalog->DoManualOperate(KEM_CATOP_SOUNDPLAYER);
             if (m_pBrowserCatalog->GetHotItem() >= 0)
                 if (CViewerPaneWnd* viewer = Viewer())
@@ -340,7 +343,7 @@ int CViewerPaneWnd::ShowFile(int index, BOOL force)
     }
     CString path;
     CKemThumbnailCatalogCtrl::GetFilePath(path, catalog->GetItemIDList(index));
-    DWORD kind = MediaKind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
+    DWORD kind = BrowserMediaKind(path, PLGMEDIA_IMAGE | PLGMEDIA_MOVIE);
     if (kind == PLGMEDIA_IMAGE)
         ShowImage(force);
     else if (kind == PLGMEDIA_MOVIE)
@@ -351,7 +354,7 @@ int CViewerPaneWnd::ShowFile(int index, BOOL force)
         // show) says so instead of leaving the viewer blank.
         DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            MediaKind(path, PLGMEDIA_SOUND) == 0) {
+            BrowserMediaKind(path, PLGMEDIA_SOUND) == 0) {
             m_bUnreadable = TRUE;
             DrawFileCaption();
             DrawUnreadable();
@@ -388,15 +391,7 @@ void CViewerPaneWnd::ShowImage(BOOL force)
 {
     m_wndImage.UpdateFile(force);
     DrawFileCaption();
-    BOOL shown = !m_wndImage.IsWindowVisible();
-    if (shown)
-        m_wndImage.ShowWindow(SW_SHOW);
-    if (m_wndMovie.IsWindowVisible()) {
-        m_wndMovie.ShowWindow(SW_HIDE);
-        m_wndMovie.CloseMovie();
-        shown = TRUE;
-    }
-    if (shown) {
+    if (SwapViews(m_wndImage, m_wndMovie, [&] { m_wndMovie.CloseMovie(); })) {
         UpdateClipRgn();
         RepaintAll();
     }
@@ -416,15 +411,7 @@ int CViewerPaneWnd::ShowMovie()
     if (!(opened & 2))
         return 1;
     DrawFileCaption();
-    BOOL shown = !m_wndMovie.IsWindowVisible();
-    if (shown)
-        m_wndMovie.ShowWindow(SW_SHOW);
-    if (m_wndImage.IsWindowVisible()) {
-        m_wndImage.ShowWindow(SW_HIDE);
-        m_wndImage.Clear();
-        shown = TRUE;
-    }
-    if (shown) {
+    if (SwapViews(m_wndMovie, m_wndImage, [&] { m_wndImage.Clear(); })) {
         UpdateClipRgn();
         RepaintAll();
     }
@@ -544,34 +531,33 @@ void CViewerPaneWnd::PaintCounter(CDC* dc)
     dc->Draw3dRect(&r, RGB(96, 136, 141), RGB(255, 255, 255));
 }
 
-void CViewerPaneWnd::Back()
+bool CViewerPaneWnd::StepCurrent(bool forward)
 {
     CKemThumbnailCatalogCtrl* catalog = GetCatalog();
     if (!catalog || !catalog->GetSafeHwnd())
-        return;
+        return false;
     int count = catalog->GetItemCount();
     if (count <= 0)
-        return;
+        return false;
     int hot = catalog->GetHotItem();
-    int to = hot <= 0 ? count - 1 : hot - 1;
+    int to = forward ? (hot < 0 || hot >= count - 1 ? 0 : hot + 1) : (hot <= 0 ? count - 1 : hot - 1);
     catalog->SetHotItem(to);
     catalog->EnsureVisible(to, FALSE);
+    return true;
+}
+
+void CViewerPaneWnd::Back()
+{
+    if (!StepCurrent(false))
+        return;
     RepaintAll();
     m_wndPanel.Invalidate();
 }
 
 void CViewerPaneWnd::Next()
 {
-    CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-    if (!catalog || !catalog->GetSafeHwnd())
+    if (!StepCurrent(true))
         return;
-    int count = catalog->GetItemCount();
-    if (count <= 0)
-        return;
-    int hot = catalog->GetHotItem();
-    int to = hot < 0 || hot >= count - 1 ? 0 : hot + 1;
-    catalog->SetHotItem(to);
-    catalog->EnsureVisible(to, FALSE);
     if (m_wndImage.IsWindowVisible())
         UpdateClipRgn();
     RepaintAll();
@@ -649,9 +635,7 @@ BOOL CViewerPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);

@@ -111,7 +111,7 @@ bool SaveFinished(const char* path, DWORD format, const BITMAPINFOHEADER* header
     IIF_EXIF::tagOUTBUF built = {};
     {
         PictureView tags(source ? source->data() : NULL, source ? source->size() : 0);
-        if (BuildPictureBlock(&built, format, header, bits, quality, source ? &tags.file : NULL) != S_OK)
+        if (KemBuildPictureBlock(&built, format, header, bits, quality, source ? &tags.file : NULL) != S_OK)
             return false;
     }
     std::vector<BYTE> data;
@@ -119,7 +119,7 @@ bool SaveFinished(const char* path, DWORD format, const BITMAPINFOHEADER* header
     if ((flags & PLGIXP_SAVE_KEEPSOURCE) && source && IsJpeg(source->data(), source->size()) &&
         IsJpeg(built.pBase, built.dwUsed)) {
         PictureView old(source->data(), source->size()), coded(built.pBase, built.dwUsed);
-        if (CarryJpegSegmentsKeeping(&carried, &old.file, &coded.file, (flags & PLGIXP_SAVE_KEEPWRITTENEXIF) != 0) !=
+        if (KemCarryJpegSegmentsKeeping(&carried, &old.file, &coded.file, (flags & PLGIXP_SAVE_KEEPWRITTENEXIF) != 0) !=
             S_OK)
             Release(&carried);       // not walked: the picture as built
     }

@@ -549,12 +549,11 @@ void CKemAlbumCtrl::OnPress(CPoint pt, BOOL right)
     m_nmPress.ptDrag = pt;
     ClientToScreen(&m_nmPress.ptDrag);
     m_nKeyFlags = GetKeyFlags();
-    int index = ItemHitTest(m_ptPress);
-    CAlbumGroup* g = GetGroup(index);
+    int index;
+    CRect r;
+    CAlbumGroup* g = PressedGroup(index, r);
     if (!g)
         return;
-    CRect r;
-    GetItemRect(index, r);
     CPoint local(m_ptPress.x - r.left, m_ptPress.y - r.top);
     if (local.y < g->m_nHeaderHeight) {
         SelectGroup(index, !(m_nKeyFlags & 2), TRUE, TRUE);
@@ -565,6 +564,15 @@ void CKemAlbumCtrl::OnPress(CPoint pt, BOOL right)
     g->LButtonDown(local);
 }
 
+CKemAlbumCtrl::CAlbumGroup* CKemAlbumCtrl::PressedGroup(int& index, CRect& rect)
+{
+    index = ItemHitTest(m_ptPress);
+    CAlbumGroup* g = GetGroup(index);
+    if (g)
+        GetItemRect(index, rect);
+    return g;
+}
+
 void CKemAlbumCtrl::OnRelease(CPoint)
 {
     if (::GetCapture() != m_hWnd && !m_bDragging)
@@ -572,11 +580,9 @@ void CKemAlbumCtrl::OnRelease(CPoint)
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     KillTimer(kScrollTimer);
-    int index = ItemHitTest(m_ptPress);
-    CAlbumGroup* g = GetGroup(index);
-    if (g) {
-        CRect r;
-        GetItemRect(index, r);
+    int index;
+    CRect r;
+    if (CAlbumGroup* g = PressedGroup(index, r)) {
         g->LButtonUp(CPoint(m_ptPress.x - r.left, m_ptPress.y - r.top));
         if (!m_bDragging && !(g->GetState() & KEM_GROUP_SELECTED))
             SelectGroup(index, (m_nKeyFlags & 2) != 0, FALSE, TRUE);
@@ -601,12 +607,11 @@ void CKemAlbumCtrl::OnMove(CPoint pt)
     if ((::GetCapture() != m_hWnd && !m_bDragging) || m_bRightPress)
         return;
     DragScroll(pt);
-    int index = ItemHitTest(m_ptPress);
-    CAlbumGroup* g = GetGroup(index);
+    int index;
+    CRect r;
+    CAlbumGroup* g = PressedGroup(index, r);
     if (!g)
         return;
-    CRect r;
-    GetItemRect(index, r);
     int scroll = KemScrollBarGetPos(SB_VERT);
     CPoint local(pt.x - r.left, pt.y + scroll - r.top);
     g->MouseMove(local);

@@ -1,6 +1,7 @@
 // The small album dialogs: change a shooting date, delete files one by
 // one with a thumbnail.
 #include <kemuifrw/albumdlgs.h>
+#include "../global/recycle.h"
 #include <kemuifrw/albumctrl.h>
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/dialogs.h>
@@ -298,26 +299,13 @@ void CKemDeleteDlg::ShowCurrent()
 BOOL CKemDeleteDlg::DeleteOne(int index)
 {
     const CString& path = m_paths[index];
-    std::string from((LPCSTR)path);
-    from.push_back('\0');
+    std::vector<CString> paths = {path};
     int slash = path.ReverseFind('\\'), dot = path.ReverseFind('.');
     CString sound = (dot > slash ? path.Left(dot) : path) + ".wav";
-    if (sound.CompareNoCase(path) != 0 && KemImageHasLinkSound(path)) {
-        from.append((LPCSTR)sound);
-        from.push_back('\0');
-    }
-    from.push_back('\0');
-    SHFILEOPSTRUCTA op = {};
-    op.hwnd = m_hWnd;
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
-    int result;
-    {
-        CKemWaitCursor wait;
-        result = KemSHFileOperation(&op);
-    }
-    BOOL gone = result == 0 && !op.fAnyOperationsAborted && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+    if (sound.CompareNoCase(path) != 0 && KemImageHasLinkSound(path))
+        paths.push_back(sound);
+    int result = KemRecyclePaths(m_hWnd, paths, true);
+    BOOL gone = result == 0 && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
     if (gone)
         ++m_nDeleted;
     else

@@ -441,3 +441,13 @@ BOOL KemWriteAlbumInfoValues(CString folder, const char* section,
     HANDLE source = OpenForReading(path);
     return WriteInfoValues(folder, path, source, source ? ERROR_SUCCESS : GetLastError(), section, map);
 }
+
+int AlbumLeadingNumber(const char* name)
+{
+    if (*name < '0' || *name > '9')
+        return -1;
+    int n = 0;
+    for (; *name >= '0' && *name <= '9'; ++name)
+        n = n < 100000 ? n * 10 + (*name - '0') : n;
+    return n;
+}

@@ -26,18 +26,6 @@ bool IsDots(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// The number a folder name begins with (decimal, leading zeros ignored);
-// -1 when it begins with no digit. Large numbers stop growing.
-int LeadingNumber(const char* name)
-{
-    if (*name < '0' || *name > '9')
-        return -1;
-    int n = 0;
-    for (; *name >= '0' && *name <= '9'; ++name)
-        n = n < 100000 ? n * 10 + (*name - '0') : n;
-    return n;
-}
-
 } // namespace
 
 BOOL KemGetAlbumValue(LPCSTR name, CString& value)
@@ -129,7 +117,7 @@ void KemFindAlbumPlace(const CString& path, const CString& albumRoot, const CStr
             components(calendarRoot, parts);
         int* fields[3] = {&place->nYear, &place->nMonth, &place->nDay};
         for (size_t i = 0; i < parts.size() && i < 3; ++i) {
-            int n = LeadingNumber(parts[i]);
+            int n = AlbumLeadingNumber(parts[i]);
             if (n <= 0)
                 break;
             *fields[i] = n;
@@ -165,7 +153,7 @@ BOOL KemFindNumberedFolder(const CString& parent, int number, CString& folder)
     BOOL found = FALSE;
     do {
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDots(fd.cFileName) &&
-            LeadingNumber(fd.cFileName) == number) {
+            AlbumLeadingNumber(fd.cFileName) == number) {
             folder = parent + "\\" + fd.cFileName;
             found = TRUE;
         }
@@ -312,7 +300,7 @@ BOOL KemMarkCalendarDays(const CString& calendarRoot, int year, int month, int d
         return TRUE;
     BOOL ready = TRUE;
     do {
-        int day = LeadingNumber(fd.cFileName);
+        int day = AlbumLeadingNumber(fd.cFileName);
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || day < 1 || day > 31 || days[day])
             continue;
         int has = KemIsCalendarAlbum(m + "\\" + fd.cFileName, waitMs);

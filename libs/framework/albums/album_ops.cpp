@@ -2,6 +2,7 @@
 // paste and delete, the context menu and the view commands, dragging an
 // album out, and drops of files and albums onto the control.
 #include <kemuifrw/albumctrl.h>
+#include "../global/recycle.h"
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/renamefolder.h>
 #include <kemuifrw/global.h>
@@ -229,21 +230,7 @@ void CKemAlbumCtrl::DoDelete(CString path, CAlbumGroup* group, BOOL isAlbum)
     for (POSITION pos = m_groups.GetHeadPosition(); pos; ++index)
         if (m_groups.GetNext(pos) == group)
             at = index;
-    int result;
-    {
-        CKemWaitCursor wait;
-        std::string from((LPCSTR)path);
-        from.push_back('\0');
-        from.push_back('\0');
-        SHFILEOPSTRUCTA op = {};
-        op.hwnd = m_hWnd;
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
-        result = KemSHFileOperation(&op);
-        if (op.fAnyOperationsAborted)
-            result = -1;
-    }
+    int result = KemRecyclePaths(m_hWnd, {path}, true);
     if (result != 0 || ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return;
     CString current;

@@ -264,9 +264,7 @@ BOOL CKemAlbumPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         CKemPaneWnd::OnWndMsg(message, wParam, lParam, pResult);

@@ -1,6 +1,7 @@
 // CKemAlbumTree: the album control with its groups drawn as rows, and the
 // calendar group as a tree of the years, months and days that hold media.
 #include <kemuifrw/albumtree.h>
+#include "album_info.h"
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include <plghub1.h>
@@ -16,16 +17,6 @@ const int kHeader = 28;
 const int kRow = 25;
 // How long a day row may wait for the media plug-ins on the window thread.
 const DWORD kDayWaitMs = 30;
-
-int LeadingNumber(const char* name)
-{
-    if (*name < '0' || *name > '9')
-        return -1;
-    int n = 0;
-    for (; *name >= '0' && *name <= '9'; ++name)
-        n = n < 100000 ? n * 10 + (*name - '0') : n;
-    return n;
-}
 
 void DrawRowText(CDC* pDC, const CString& text, CRect box, BOOL selected, BOOL active)
 {
@@ -70,7 +61,7 @@ CCalendarTreeNode::~CCalendarTreeNode()
 BOOL CCalendarTreeNode::Init(const CString& folder)
 {
     m_strFolder = folder;
-    m_nValue = m_nKind == ROOT ? 0 : LeadingNumber(folder.Mid(folder.ReverseFind('\\') + 1));
+    m_nValue = m_nKind == ROOT ? 0 : AlbumLeadingNumber(folder.Mid(folder.ReverseFind('\\') + 1));
     return TRUE;
 }
 
@@ -98,7 +89,7 @@ BOOL CCalendarTreeNode::Refresh()
         bool known = false;
         for (CCalendarTreeNode* c : m_children)
             known = known || c->m_strFolder.CompareNoCase(folder) == 0;
-        if (known || LeadingNumber(names[i]) < 1)
+        if (known || AlbumLeadingNumber(names[i]) < 1)
             continue;
         CCalendarTreeNode* child = new CCalendarTreeNode(m_nKind + 1, m_pGroup, this);
         child->Init(folder);

@@ -2,6 +2,7 @@
 // sounds, drag out and drop in; and the selected files as a list or as a
 // CF_HDROP block.
 #include <kemuifrw/catalog.h>
+#include "../global/recycle.h"
 #include <kemuifrw/global.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/rename.h>
@@ -383,14 +384,7 @@ int CKemThumbnailCatalogCtrl::DoDeleteLinkSound()
     CString path, sound;
     if (!GetFocusedPath(path, &item) || !GetLinkSoundFilePath(item, sound))
         return 0;
-    std::vector<char> from((size_t)sound.GetLength() + 2, 0);
-    memcpy(from.data(), (LPCSTR)sound, (size_t)sound.GetLength());
-    SHFILEOPSTRUCTA op = {};
-    op.hwnd = m_hWnd;
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.data();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
-    KemSHFileOperation(&op);
+    KemRecyclePaths(m_hWnd, {sound}, false);
     return 0;
 }
 

@@ -245,9 +245,7 @@ BOOL CKemThumbnailPaneWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
 {
     switch (message) {
     case WM_CREATE:
-        *pResult = DefWindowProc(message, wParam, lParam);
-        if (*pResult != -1)
-            *pResult = OnCreatePane();
+        *pResult = KemCreatePane(this, message, wParam, lParam, [&] { return OnCreatePane(); });
         return TRUE;
     case WM_SIZE:
         *pResult = DefWindowProc(message, wParam, lParam);

@@ -12,6 +12,7 @@
 #include <kemuifrw/fonts.h>
 #include <kemlwapi.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 
 namespace {
 
@@ -182,11 +183,7 @@ BOOL CKemFileDialog::CreateCalendarFolder(COleDateTime date, CString& out)
 BOOL CKemFileDialog::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(KemFrwText(20465));
-    SetWindowPos(nullptr, 0, 0, 472, 440, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    CenterWindow();
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 17};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20465, 472, 440, true, 17);
     CFont* font = KemGetFont(nullptr, 12, 0, FALSE);
     if (m_wndPane.CreateKem(CRect(0, 0, 250, 410), this, (UINT)-1, WS_CHILD | WS_VISIBLE))
         m_wndPane.ModifyStyleEx(0, WS_EX_CONTROLPARENT);

@@ -2,6 +2,7 @@
 // new folder on the highlighted node, its context menu and keys, dragging a
 // folder out and dropping files onto a node.
 #include <kemuifrw/foldertree.h>
+#include "../global/recycle.h"
 #include <kemuifrw/albummodel.h>
 #include <kemuifrw/albumdlgs.h>
 #include <kemuifrw/dialogs.h>
@@ -91,26 +92,15 @@ BOOL CKemFolderTree::DoDelete(const CString& path)
         if (!next)
             next = GetNextItem(node, TVGN_PREVIOUSVISIBLE);
     }
-    std::string from((LPCSTR)path);
-    from.append(2, '\0');
-    SHFILEOPSTRUCTA op = {};
-    op.hwnd = m_hWnd;
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
     // The watch on the folder (or its parent) holds it open: let it go.
     CloseThreadFolderMonitor();
-    int result;
-    {
-        CKemWaitCursor wait;
-        result = KemSHFileOperation(&op);
-    }
+    int result = KemRecyclePaths(m_hWnd, {path}, true);
     CString caret = NodePath(GetNextItem(nullptr, TVGN_CARET));
     if (!caret.IsEmpty() && caret != path && m_hWnd)
         CreateThreadFolderMonitor(caret);
     // An operation the shell calls aborted, or a folder still there, changed
     // nothing: the node and the stored folder stay.
-    if (result != 0 || op.fAnyOperationsAborted || ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    if (result != 0 || ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return FALSE;
     if (next)
         KemSetAlbumValue("CurrentFolder", NodePath(next));

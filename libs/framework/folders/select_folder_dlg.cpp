@@ -10,6 +10,7 @@
 #include <kemuictl/calendar.h>
 #include <kemlwapi.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ BOOL CKemSelectFolderDlg::OnInitDialog()
 
     const BOOL folders = (m_dwFlags & KEM_SELFOLDER_FOLDER) != 0;
     const BOOL albums = (m_dwFlags & KEM_SELFOLDER_ALBUM) != 0;
-    SetWindowText(KemFrwText(20481));
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, folders && albums ? 61 : albums ? 53 : 30};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20481, kWidth, kHeight, false, folders && albums ? 61 : albums ? 53 : 30);
 
     CString albumTitle = KemFrwText(20343), mediaTitle = KemFrwText(20318);
     CKemAlbumTabCtrl::tagInfo info = {};

@@ -2,6 +2,7 @@
 #include <kemuifrw/fonts.h>
 #include <kemuifrw/dialogs.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 #include <mbstring.h>
 #include <string.h>
 
@@ -137,11 +138,7 @@ int CKemJpegSettingDlg::SetIndex(int index)
 BOOL CKemJpegSettingDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(KemFrwText(20286));
-    SetWindowPos(nullptr, 0, 0, 321, 180, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    CenterWindow();
-    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 17};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20286, 321, 180, true, 17);
     m_wndLabel.Create(KemFrwText(20285), WS_CHILD | WS_VISIBLE, CRect(31, 31, 250, 50), this);
     m_wndQuality.CreateKem(31, 51, 250, this, 1001, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
     m_wndQuality.AddString(KemFrwText(20430));

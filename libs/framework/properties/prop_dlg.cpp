@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 
 namespace {
 enum { IDC_TAB1 = 10001, IDC_TAB2 = 10002, IDC_PLAY = 10011, IDC_RECORD = 10012, IDC_STOP = 10013, IDC_MODIFY = 10014,
@@ -619,15 +620,8 @@ BOOL CKemPropertyDlg::OnInitDialog()
         m_pDetail->MoveWindow(&page);
         m_pDetail->ShowWindow(SW_HIDE);
     }
-    CRect client;
-    GetClientRect(&client);
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    m_wndHelp.CreateKem("", CPoint(5, client.Height() - 25), 20, this, IDC_HELPBTN, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    m_wndHelp.SetImage(&help);
-    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK,
-                      KEMBS_DEFPUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
-                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    KemFrwHelpButton(this, m_wndHelp, IDC_HELPBTN);
+    KemFrwOkCancel(this, m_wndOK, m_wndCancel);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <kemgloss.h>
 #include <plghub1.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 #include "rename_arrow.h"
 #include <mbstring.h>
 #include <string>
@@ -124,15 +125,8 @@ BOOL CKemRenameDlg::OnInitDialog()
         InitBatch();
     else
         InitSingle();
-    CRect client;
-    GetClientRect(&client);
-    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
-                      KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
-                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
-    tagKemImageListIndex help = {{nullptr, "KEMUIB_ICON16", 16, 16}, 62};
-    m_wndHelp.CreateKem("", CPoint(5, client.Height() - 25), 20, this, IDC_HELPBTN, KEMBS_PUSH, KEM_BUTTON_STYLE);
-    m_wndHelp.SetImage(&help);
+    KemFrwOkCancel(this, m_wndOK, m_wndCancel);
+    KemFrwHelpButton(this, m_wndHelp, IDC_HELPBTN);
     CenterWindow();
     if (m_nCount > 1) {
         m_wndBase.SetFocus();
@@ -145,10 +139,7 @@ BOOL CKemRenameDlg::OnInitDialog()
 
 void CKemRenameDlg::InitSingle()
 {
-    SetWindowText(KemFrwText(20446));
-    SetWindowPos(nullptr, 0, 0, 430, 268, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 21};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20446, 430, 268, false, 21);
     if (m_bPathMode) {
         m_strName = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
     } else if (!m_items.empty()) {
@@ -172,10 +163,7 @@ void CKemRenameDlg::InitSingle()
 
 void CKemRenameDlg::InitBatch()
 {
-    SetWindowText(KemFrwText(20447));
-    SetWindowPos(nullptr, 0, 0, 390, 400, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    static tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 22};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20447, 390, 400, false, 22);
     m_wndByBase.CreateKem(KemFrwText(20043), CRect(12, 18, 115, 35), this, IDC_BYBASE, 0,
                           KEM_BUTTON_STYLE | WS_GROUP | WS_TABSTOP);
     m_wndByDate.CreateKem(KemFrwText(20499), CRect(12, 43, 115, 76), this, IDC_BYDATE, 0, KEM_BUTTON_STYLE | WS_TABSTOP);

@@ -9,6 +9,7 @@
 #include <kemuifrw/global.h>
 #include <kemgloss.h>
 #include "../core/resources.h"
+#include "../dialogs/dlg_layout.h"
 #include "rename_arrow.h"
 #include <shlobj.h>
 #include <string>
@@ -142,23 +143,14 @@ CString CKemRenameFolderDlg::GetNewFilePath(const CString& oldPath, const CStrin
 BOOL CKemRenameFolderDlg::OnInitDialog()
 {
     CKemDialog::OnInitDialog();
-    SetWindowText(KemFrwText(20446));
-    SetWindowPos(nullptr, 0, 0, 430, 135, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-    CenterWindow();
-    tagKemImageListIndex icon = {{nullptr, "KEMUIB_ICON16", 16, 16}, 21};
-    SetAppIcon(&icon);
+    KemFrwDialogFrame(this, 20446, 430, 135, true, 21);
     m_wndOriginal.CreateKem(KemFrwText(20389), CRect(9, 16, 192, 69), this, (UINT)-1);
     m_wndNew.CreateKem(KemFrwText(20354), CRect(216, 16, 419, 69), this, (UINT)-1);
     m_wndName.CreateKem(225, 40, 186, this, (UINT)-1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
     int room = MAX_PATH - m_strPath.GetLength();
     m_wndName.SetLimitText(room > 0 ? room : 1);
     m_wndName.SetWindowText(m_strName);
-    CRect client;
-    GetClientRect(&client);
-    m_wndOK.CreateKem(KemFrwText(20378), CPoint(client.Width() - 174, client.Height() - 29), 74, this, IDOK, KEMBS_DEFPUSH,
-                      KEM_BUTTON_STYLE | WS_TABSTOP);
-    m_wndCancel.CreateKem(KemFrwText(20071), CPoint(client.Width() - 84, client.Height() - 28), 74, this, IDCANCEL,
-                          KEMBS_PUSH, KEM_BUTTON_STYLE | WS_TABSTOP);
+    KemFrwOkCancel(this, m_wndOK, m_wndCancel);
     m_wndName.SetFocus();
     m_wndName.SetSel(0, -1);
     return FALSE;

@@ -24,6 +24,22 @@ double Now()
     return (double)c.QuadPart / f.QuadPart;
 }
 
+// A socket listening on a free loopback port (into *port) for one
+// connection.
+SOCKET LoopbackListener(UINT* port)
+{
+    SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, (sockaddr*)&a, sizeof(a));
+    int len = sizeof(a);
+    ::getsockname(listener, (sockaddr*)&a, &len);
+    *port = ntohs(a.sin_port);
+    ::listen(listener, 1);
+    return listener;
+}
+
 // A listening socket whose one connection is read to the end.
 struct Sink {
     SOCKET listener;
@@ -32,15 +48,7 @@ struct Sink {
     long long received = 0;
     Sink()
     {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, (sockaddr*)&a, sizeof(a));
-        int len = sizeof(a);
-        ::getsockname(listener, (sockaddr*)&a, &len);
-        port = ntohs(a.sin_port);
-        ::listen(listener, 1);
+        listener = LoopbackListener(&port);
         reader = std::thread([this] {
             SOCKET s = ::accept(listener, nullptr, nullptr);
             std::vector<char> buf(kChunk);
@@ -114,17 +122,11 @@ protected:
 // has failed, in seconds.
 double CancelLatency()
 {
-    SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, (sockaddr*)&a, sizeof(a));
-    int len = sizeof(a);
-    ::getsockname(listener, (sockaddr*)&a, &len);
-    ::listen(listener, 1);
+    UINT port;
+    SOCKET listener = LoopbackListener(&port);
     CancelOnPost s;
     s.Create();
-    s.Connect("127.0.0.1", ntohs(a.sin_port));
+    s.Connect("127.0.0.1", port);
     SOCKET peer = ::accept(listener, nullptr, nullptr);
     volatile double posted = 0;
     DWORD self = GetCurrentThreadId();

@@ -78,6 +78,19 @@ int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const
     return (int)::SendMessageA(m_hWnd, EM_GETLINE, nIndex, (LPARAM)lpszBuffer);
 }
 
+// The text of a list or combo box item through its length and text
+// messages; empty when there is no such item (LB_ERR and CB_ERR are -1).
+static void ItemText(HWND hWnd, UINT lengthMessage, UINT textMessage, int nIndex, CString& rString)
+{
+    int n = (int)::SendMessageA(hWnd, lengthMessage, nIndex, 0);
+    if (n == LB_ERR) {
+        rString.Empty();
+        return;
+    }
+    ::SendMessageA(hWnd, textMessage, nIndex, (LPARAM)rString.GetBuffer(n + 1));
+    rString.ReleaseBuffer();
+}
+
 // Owner-draw messages of list and combo boxes, handed to the virtuals.
 template <class T> static BOOL ListChildNotify(T* pThis, UINT message, LPARAM lParam, LRESULT* pResult)
 {
@@ -110,13 +123,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 
 void CListBox::GetText(int nIndex, CString& rString) const
 {
-    int n = GetTextLen(nIndex);
-    if (n == LB_ERR) {
-        rString.Empty();
-        return;
-    }
-    GetText(nIndex, rString.GetBuffer(n + 1));
-    rString.ReleaseBuffer();
+    ItemText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, nIndex, rString);
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const
@@ -143,13 +150,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
-    int n = GetLBTextLen(nIndex);
-    if (n == CB_ERR) {
-        rString.Empty();
-        return;
-    }
-    GetLBText(nIndex, rString.GetBuffer(n + 1));
-    rString.ReleaseBuffer();
+    ItemText(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex, rString);
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}

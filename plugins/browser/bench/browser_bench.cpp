@@ -11,25 +11,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
+#include "bench_util.h"
 
 namespace {
-
-void Pump()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
-}
 
 // Runs messages until the view holds a picture and has painted it.
 bool WaitPainted(CImageViewCtrl& view, double limit)

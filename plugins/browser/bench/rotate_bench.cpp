@@ -7,18 +7,7 @@
 #include "browser.h"
 #include <stdio.h>
 #include <stdlib.h>
-
-namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
-}
-
-}  // namespace
+#include "bench_util.h"
 
 int main(int argc, char** argv)
 {

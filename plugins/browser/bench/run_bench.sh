@@ -27,18 +27,8 @@ stats() {
   printf '%s\n' "${ts[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f ms (%.1f-%.1f)", a[3]/10, a[1]/10, a[5]/10}'
 }
 
-xvfb=
-if [ -z "${KEM_USE_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r n <"$fifo"; rm -f "$fifo"
-  export DISPLAY=":$n"
-fi
-source "$SRC/tools/wine-env.sh" "$BUILD"
-trap '"$KEM_WINESERVER" -w 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
-# The build folder is drive Y: of the project's prefix.
-folder='Y:\'$(realpath --relative-to="$BUILD" "$dir/two" | tr / '\\')
+source "$SRC/plugins/browser/bench/bench-display.sh" "$([ -n "${KEM_USE_DISPLAY:-}" ] || echo own)" -w
+folder=$(win "$dir/two")
 cd "$BUILD/tests/browser"
 out=$(timeout 300 "$SRC/tools/wine-exec" "$BUILD" ./browser_bench.exe "$folder" 5 | tr -d '\r')
 echo "$out"

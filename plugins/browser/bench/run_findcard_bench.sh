@@ -39,18 +39,7 @@ for f in "$dir"/camera/*.JPG; do
 done
 e=$(date +%s%N); echo "  convert: $(( (e - s) / 1000000 )) ms"
 
-xvfb=
-if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r n <"$fifo"; rm -f "$fifo"
-  export DISPLAY=":$n"
-fi
-source "$SRC/tools/wine-env.sh" "$BUILD"
-trap '"$KEM_WINESERVER" -k 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
-# The build folder is drive Y: of the project's prefix.
-win() { echo 'Y:\'$(realpath --relative-to="$BUILD" "$1" | tr / '\\'); }
+source "$SRC/plugins/browser/bench/bench-display.sh" shared -k
 rm -rf "$dir/card"; mkdir -p "$dir/card"
 cd "$BUILD/tests/browser"
 timeout 600 "$SRC/tools/wine-exec" "$BUILD" ./findcard_bench.exe find "$(win "$dir/tree")" Sunset

@@ -34,18 +34,7 @@ echo "outside tools, best of $rounds:"
 echo "  convert -rotate 90 (decode, turn, encode): $(best convert "$work/im.jpg" -rotate 90 "$work/im_out.jpg") ms"
 echo "  exiftool -Orientation#=6 (rewrite the tag): $(best exiftool -q -overwrite_original -Orientation#=6 "$work/et.jpg") ms"
 
-xvfb=
-if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r n <"$fifo"; rm -f "$fifo"
-  export DISPLAY=":$n"
-fi
-source "$SRC/tools/wine-env.sh" "$BUILD"
-trap '"$KEM_WINESERVER" -w 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
-# The build folder is drive Y: of the project's prefix.
-win() { echo 'Y:\'$(realpath --relative-to="$BUILD" "$1" | tr / '\\'); }
+source "$SRC/plugins/browser/bench/bench-display.sh" shared -w
 cd "$BUILD/tests/browser"
 echo "the rotate command (one clockwise turn per round):"
 timeout 600 "$SRC/tools/wine-exec" "$BUILD" ./rotate_bench.exe "$(win "$work/pixels.jpg")" "$(win "$work/tagged.jpg")" "$rounds"

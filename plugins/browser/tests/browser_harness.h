@@ -16,18 +16,6 @@ inline std::string Here()
     return s.substr(0, s.rfind('\\'));
 }
 
-template <class F>
-bool PumpUntil(F cond, int ms = 15000)
-{
-    DWORD end = GetTickCount() + ms;
-    while (!cond()) {
-        if ((LONG)(end - GetTickCount()) <= 0)
-            return false;
-        Pump(5);
-    }
-    return true;
-}
-
 // The host the frames open over: a plain top-level window, made once.
 inline CWnd& Host()
 {

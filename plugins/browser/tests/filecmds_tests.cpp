@@ -642,6 +642,30 @@ TEST(Edit, TheEditorLibraryIsLookedForOnlyInTheProgramFolder)
     RemoveDirectoryA(elsewhere.c_str());
 }
 
+// Edit on the selected file opens the editor (the foreground window whose
+// caption isEditor accepts) over the frame, which hides and is disabled
+// meanwhile, without a message box; closing the editor gives the frame
+// back.
+template <class IsEditor>
+void EditOpensTheEditorAndGetsTheFrameBack(Frame& f, IsEditor isEditor)
+{
+    Boxes boxes;
+    f.Command(30);
+    HWND editor = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+        editor = ::GetForegroundWindow();
+        char caption[128] = "";
+        ::GetWindowTextA(editor, caption, sizeof caption);
+        return editor != f.hwnd && isEditor(caption);
+    }));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(::IsWindowVisible(f.hwnd));
+    EXPECT_FALSE(::IsWindowEnabled(f.hwnd));
+    ::PostMessageA(editor, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(editor) && ::IsWindowVisible(f.hwnd); }));
+    EXPECT_TRUE(::IsWindowEnabled(f.hwnd));
+}
+
 TEST(Edit, ThePictureEditorOpensOverTheFrameAndGivesItBack)
 {
     // The editor library of the build, put in the program folder for this
@@ -652,21 +676,9 @@ TEST(Edit, ThePictureEditorOpensOverTheFrameAndGivesItBack)
     {
         Frame f(folder, (int)Cases().size());
         f.Select({"plain.jpg"});
-        Boxes boxes;
-        f.Command(30);
-        HWND editor = nullptr;
-        EXPECT_TRUE(PumpUntil([&] {
-            editor = ::GetForegroundWindow();
-            char caption[128] = "";
-            ::GetWindowTextA(editor, caption, sizeof caption);
-            return editor != f.hwnd && strncmp(caption, "plain.jpg - ", 12) == 0;
-        }));
-        EXPECT_TRUE(boxes.texts.empty());
-        EXPECT_FALSE(::IsWindowVisible(f.hwnd));
-        EXPECT_FALSE(::IsWindowEnabled(f.hwnd));
-        ::PostMessageA(editor, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(editor) && ::IsWindowVisible(f.hwnd); }));
-        EXPECT_TRUE(::IsWindowEnabled(f.hwnd));
+        EditOpensTheEditorAndGetsTheFrameBack(f, [](const char* caption) {
+            return strncmp(caption, "plain.jpg - ", 12) == 0;
+        });
     }
     Pump(50);
     DeleteFileA(lib.c_str());
@@ -683,21 +695,7 @@ TEST(Edit, TheMovieEditorOpensOverTheFrameAndGivesItBack)
     {
         Frame f(folder, 1);
         f.Select({"clip.mov"});
-        Boxes boxes;
-        f.Command(30);
-        HWND editor = nullptr;
-        EXPECT_TRUE(PumpUntil([&] {
-            editor = ::GetForegroundWindow();
-            char caption[128] = "";
-            ::GetWindowTextA(editor, caption, sizeof caption);
-            return editor != f.hwnd && strcmp(caption, "clip.mov") == 0;
-        }));
-        EXPECT_TRUE(boxes.texts.empty());
-        EXPECT_FALSE(::IsWindowVisible(f.hwnd));
-        EXPECT_FALSE(::IsWindowEnabled(f.hwnd));
-        ::PostMessageA(editor, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(editor) && ::IsWindowVisible(f.hwnd); }));
-        EXPECT_TRUE(::IsWindowEnabled(f.hwnd));
+        EditOpensTheEditorAndGetsTheFrameBack(f, [](const char* caption) { return strcmp(caption, "clip.mov") == 0; });
     }
     Pump(50);
     DeleteFileA(lib.c_str());

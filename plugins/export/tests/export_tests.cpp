@@ -275,7 +275,7 @@ TEST_F(Export, FinishedInMemoryAsByTheThreeSteps)
         ASSERT_NE(exif, nullptr);
         ASSERT_TRUE(m_mgr->SaveImage(0, steps.c_str(), &pic.info, &pic.pixels, 0x512, 0, exif, 0, NULL, 0));
         if (c.keep) {
-            ASSERT_TRUE(CarryJpegSegmentsFile(source.c_str(), steps.c_str(), c.keepWritten));
+            ASSERT_TRUE(KemCarryJpegSegmentsFile(source.c_str(), steps.c_str(), c.keepWritten));
         }
         void* written = m_mgr->LoadExifInfoBuffer(0, steps.c_str(), NULL, 0);
         ASSERT_NE(written, nullptr);

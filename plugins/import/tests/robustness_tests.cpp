@@ -32,27 +32,27 @@ unsigned Touch(const PLGIIP_EXIFINFO& e)
 }
 
 // One picture handle asked everything the catalogue and the viewer ask.
-void Exercise(CMediaImportPlgMgr* m, void* h, bool decode)
+void Exercise(CMediaImportPlgMgr* mgr, void* h, bool decode)
 {
     PLGIIP_IMAGEINFO info;
     PLGIP_FORMATINFO format;
-    m->GetImageInfo(h, &info);
-    m->GetImageFormatInfo(h, &format);
+    mgr->GetImageInfo(h, &info);
+    mgr->GetImageFormatInfo(h, &format);
     for (DWORD tag : kItems) {
         PLGIIP_EXIFINFO e = {};
-        if (m->GetExifInfo(h, tag, &e))
+        if (mgr->GetExifInfo(h, tag, &e))
             Touch(e);
     }
-    HGLOBAL fast = m->GetImageThumbnailFast(h, 160, 120);
+    HGLOBAL fast = mgr->GetImageThumbnailFast(h, 160, 120);
     if (fast)
         GlobalFree(fast);
     if (!decode)
         return;
     BITMAPINFO header;
     void* bits;
-    m->GetThumbnail(h, 160, 120, 2, &header, &bits);
+    mgr->GetThumbnail(h, 160, 120, 2, &header, &bits);
     PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 32, 3, 1};
-    HBITMAP bmp = m->GetImage2(h, &p);
+    HBITMAP bmp = mgr->GetImage2(h, &p);
     if (bmp)
         DeleteObject(bmp);
 }
@@ -97,11 +97,11 @@ TEST_F(ImportManager, MutatedFilesNeverCrash)
         DetectMpegAudio(path.c_str());
         CSoundTagReader tags;
         tags.ReadFile(path.c_str());
-        m->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE | PLGMEDIA_SOUND, path.c_str(), NULL, 0);
-        if (void* h = m->OpenImage(path.c_str(), NULL, 0)) {
+        m_mgr->IsSupported(PLGMEDIA_IMAGE | PLGMEDIA_MOVIE | PLGMEDIA_SOUND, path.c_str(), NULL, 0);
+        if (void* h = m_mgr->OpenImage(path.c_str(), NULL, 0)) {
             ++opened;
-            Exercise(m, h, i % 4 == 0);
-            m->CloseImage(h);
+            Exercise(m_mgr, h, i % 4 == 0);
+            m_mgr->CloseImage(h);
         } else {
             ++refused;
         }
@@ -117,10 +117,10 @@ TEST_F(ImportManager, MutatedFilesNeverCrash)
         int length;
         tags.GetTitle(&text, &length, 2);
         tags.GetComment(&text, &length, 2);
-        m->IsSupported(PLGMEDIA_IMAGE, NULL, block, size);
-        if (void* h = m->OpenImage(NULL, block, size)) {
-            Exercise(m, h, i % 4 == 2);
-            m->CloseImage(h);
+        m_mgr->IsSupported(PLGMEDIA_IMAGE, NULL, block, size);
+        if (void* h = m_mgr->OpenImage(NULL, block, size)) {
+            Exercise(m_mgr, h, i % 4 == 2);
+            m_mgr->CloseImage(h);
         }
     }
     // Damage is found: many mutants are refused, many still open.

@@ -13,14 +13,14 @@ protected:
     // The handle of a fixture opened by this plug-in (the first in priority).
     void* Open(const std::string& name)
     {
-        void* h = m->OpenImage(Fixture(name).c_str(), NULL, 0);
+        void* h = m_mgr->OpenImage(Fixture(name).c_str(), NULL, 0);
         EXPECT_NE(h, nullptr) << name;
         if (h) {
             PLGIP_FORMATINFO f = {};
-            EXPECT_TRUE(m->GetImageFormatInfo(h, &f));
+            EXPECT_TRUE(m_mgr->GetImageFormatInfo(h, &f));
             EXPECT_EQ(f.dwSize, sizeof(PLGIP_FORMATINFO));
             PLG_PLGINFO info = {{9, 9, 9}, "x", "x", NULL};
-            EXPECT_TRUE(m->GetPluginInfo(PLG_TYPE_IMAGE_IMPORT, m->GetUsingImagePluginIndex(h), &info));
+            EXPECT_TRUE(m_mgr->GetPluginInfo(PLG_TYPE_IMAGE_IMPORT, m_mgr->GetUsingImagePluginIndex(h), &info));
             EXPECT_EQ(info.lpszDescription, nullptr) << name << " was opened by another plug-in";
         }
         return h;
@@ -29,7 +29,7 @@ protected:
     Rgb Decode(void* h, int bits, int rotation)
     {
         PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, (DWORD)bits, (DWORD)rotation, 0};
-        HBITMAP bmp = m->GetImage2(h, &p);
+        HBITMAP bmp = m_mgr->GetImage2(h, &p);
         Rgb r = FromBitmap(bmp);
         if (bmp)
             DeleteObject(bmp);
@@ -63,23 +63,17 @@ TEST_F(Standard2Import, RecognisesMeasuresAndDecodes)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(m->IsSupported(PLGMEDIA_IMAGE, Fixture(c.name).c_str(), NULL, 0), DWORD(PLGMEDIA_IMAGE));
+        EXPECT_EQ(m_mgr->IsSupported(PLGMEDIA_IMAGE, Fixture(c.name).c_str(), NULL, 0), DWORD(PLGMEDIA_IMAGE));
         void* h = Open(c.name);
         if (!h)
             continue;
-        PLGIIP_IMAGEINFO info = {};
-        ASSERT_TRUE(m->GetImageInfo(h, &info));
-        EXPECT_EQ(info.dwFormatID, c.format);
-        EXPECT_EQ(info.dwWidth, c.width);
-        EXPECT_EQ(info.dwHeight, c.height);
-        EXPECT_EQ(info.dwBitCount, c.bits);
-        EXPECT_EQ(info.dwFlags, c.flags);
+        ASSERT_NO_FATAL_FAILURE(ExpectImageInfo(m_mgr, h, c.format, c.width, c.height, c.bits, c.flags));
         for (int bits : {24, 32}) {
             Difference d = Compare(Decode(h, bits, 0), Reference(c.name));
             EXPECT_LE(d.largest, c.largest) << bits << " bits";
             EXPECT_LE(d.mean, c.largest ? 1.5 : 0.0) << bits << " bits";
         }
-        EXPECT_TRUE(m->CloseImage(h));
+        EXPECT_TRUE(m_mgr->CloseImage(h));
     }
 }
 
@@ -109,7 +103,7 @@ TEST_F(Standard2Import, ExifItemsEqualExiftools)
         for (auto& t : outside) {
             SCOPED_TRACE(t.first);
             PLGIIP_EXIFINFO e = {};
-            ASSERT_TRUE(m->GetExifInfo(h, t.first, &e));
+            ASSERT_TRUE(m_mgr->GetExifInfo(h, t.first, &e));
             EXPECT_EQ(e.dwTag, t.first);
             switch (e.dwType) {
             case 2:
@@ -139,8 +133,8 @@ TEST_F(Standard2Import, ExifItemsEqualExiftools)
             }
         }
         PLGIIP_EXIFINFO e = {};
-        EXPECT_FALSE(m->GetExifInfo(h, 0x9999, &e));
-        EXPECT_TRUE(m->CloseImage(h));
+        EXPECT_FALSE(m_mgr->GetExifInfo(h, 0x9999, &e));
+        EXPECT_TRUE(m_mgr->CloseImage(h));
     }
 }
 
@@ -167,7 +161,7 @@ TEST_F(Standard2Import, CameraTextBlockItems)
     for (auto& c : cases) {
         SCOPED_TRACE(c.tag);
         PLGIIP_EXIFINFO e = {};
-        ASSERT_TRUE(m->GetExifInfo(h, c.tag, &e));
+        ASSERT_TRUE(m_mgr->GetExifInfo(h, c.tag, &e));
         EXPECT_EQ(e.dwTag, c.tag);
         EXPECT_EQ(e.dwType, c.type);
         EXPECT_EQ(e.dwCount, c.count);
@@ -184,21 +178,21 @@ TEST_F(Standard2Import, CameraTextBlockItems)
         }
     }
     PLGIIP_EXIFINFO e = {};
-    ASSERT_TRUE(m->GetExifInfo(h, 37510, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(h, 37510, &e));
     EXPECT_EQ(e.dwCount, 118u);
     EXPECT_EQ(std::string(e.value.psz, 8), "Low tide");
-    EXPECT_FALSE(m->GetExifInfo(h, 274, &e));
-    m->CloseImage(h);
+    EXPECT_FALSE(m_mgr->GetExifInfo(h, 274, &e));
+    m_mgr->CloseImage(h);
 
     // A time of -1 is no date; a number without a point is a whole number.
     h = Open("jfif_nodate.jpg");
     ASSERT_NE(h, nullptr);
-    EXPECT_FALSE(m->GetExifInfo(h, 36867, &e));
-    ASSERT_TRUE(m->GetExifInfo(h, 33437, &e));
+    EXPECT_FALSE(m_mgr->GetExifInfo(h, 36867, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(h, 33437, &e));
     EXPECT_EQ(e.value.dw[0], 4u);
     EXPECT_EQ(e.value.dw[1], 1u);
-    EXPECT_FALSE(m->GetExifInfo(h, 519, &e));
-    m->CloseImage(h);
+    EXPECT_FALSE(m_mgr->GetExifInfo(h, 519, &e));
+    m_mgr->CloseImage(h);
 }
 
 TEST_F(Standard2Import, EveryOrientationComesOutUpright)
@@ -212,14 +206,14 @@ TEST_F(Standard2Import, EveryOrientationComesOutUpright)
         void* h = Open(c.name);
         ASSERT_NE(h, nullptr);
         PLGIIP_EXIFINFO e = {};
-        ASSERT_TRUE(m->GetExifInfo(h, 274, &e));
+        ASSERT_TRUE(m_mgr->GetExifInfo(h, 274, &e));
         EXPECT_EQ(e.value.w[0], c.orientation);
         for (int bits : {24, 32}) {
             Difference d = Compare(Decode(h, bits, c.rotation), Reference(c.name));
             EXPECT_LE(d.largest, 24) << bits;
             EXPECT_LE(d.mean, 1.5) << bits;
         }
-        m->CloseImage(h);
+        m_mgr->CloseImage(h);
     }
 }
 
@@ -231,19 +225,19 @@ TEST_F(Standard2Import, KeptThumbnailBelongsToItsHandle)
     BITMAPINFO ha = {}, hb = {};
     void* pa = nullptr;
     void* pb = nullptr;
-    ASSERT_TRUE(m->GetThumbnail(a, 160, 120, 2, &ha, &pa));
+    ASSERT_TRUE(m_mgr->GetThumbnail(a, 160, 120, 2, &ha, &pa));
     EXPECT_EQ(ha.bmiHeader.biWidth, 160);
     EXPECT_EQ(ha.bmiHeader.biHeight, 120);
     Rgb before = FromDib(ha.bmiHeader, pa);
     // Another handle's thumbnail and close leave this one as it was.
-    ASSERT_TRUE(m->GetThumbnail(b, 160, 120, 2, &hb, &pb));
+    ASSERT_TRUE(m_mgr->GetThumbnail(b, 160, 120, 2, &hb, &pb));
     EXPECT_NE(pa, pb);
-    m->CloseImage(b);
+    m_mgr->CloseImage(b);
     void* c = Open("orient8.jpg");
-    ASSERT_TRUE(m->GetThumbnail(c, 160, 120, 2, &hb, &pb));
-    m->CloseImage(c);
+    ASSERT_TRUE(m_mgr->GetThumbnail(c, 160, 120, 2, &hb, &pb));
+    m_mgr->CloseImage(c);
     EXPECT_EQ(Compare(FromDib(ha.bmiHeader, pa), before).largest, 0);
-    m->CloseImage(a);
+    m_mgr->CloseImage(a);
 }
 
 TEST_F(Standard2Import, FastThumbnailsFitTheBox)
@@ -259,7 +253,7 @@ TEST_F(Standard2Import, FastThumbnailsFitTheBox)
         SCOPED_TRACE(c.name);
         void* h = Open(c.name);
         ASSERT_NE(h, nullptr);
-        HGLOBAL packed = m->GetImageThumbnailFast(h, c.cx, c.cy);
+        HGLOBAL packed = m_mgr->GetImageThumbnailFast(h, c.cx, c.cy);
         ASSERT_NE(packed, nullptr);
         const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(packed);
         EXPECT_EQ(bih->biSize, 40u);
@@ -267,7 +261,7 @@ TEST_F(Standard2Import, FastThumbnailsFitTheBox)
         EXPECT_EQ(abs(bih->biHeight), c.height);
         GlobalUnlock(packed);
         GlobalFree(packed);
-        m->CloseImage(h);
+        m_mgr->CloseImage(h);
     }
 }
 
@@ -278,31 +272,31 @@ TEST_F(Standard2Import, MakerNoteItems)
     ASSERT_TRUE(note && exif);
     // The digital zoom of the maker note wins; without it the Exif one.
     PLGIIP_EXIFINFO e = {};
-    ASSERT_TRUE(m->GetExifInfo(note, 41988, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 41988, &e));
     EXPECT_EQ(e.dwTag, 41988u);
     EXPECT_EQ(e.value.dw[0], 150u);
     EXPECT_EQ(e.value.dw[1], 100u);
-    ASSERT_TRUE(m->GetExifInfo(exif, 41988, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(exif, 41988, &e));
     EXPECT_EQ(e.dwTag, 41988u);
     EXPECT_EQ(e.value.dw[0], 200u);
-    ASSERT_TRUE(m->GetExifInfo(note, 512, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 512, &e));
     EXPECT_EQ(e.dwType, 4u);
     EXPECT_EQ(e.dwCount, 3u);
     EXPECT_EQ(e.value.dw[0], 3u);
     EXPECT_EQ(e.value.dw[1], 42u);
-    ASSERT_TRUE(m->GetExifInfo(note, 514, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 514, &e));
     EXPECT_EQ(e.value.w[0], 1);
-    ASSERT_TRUE(m->GetExifInfo(note, 517, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 517, &e));
     EXPECT_EQ(e.value.dw[0], 375u);
-    ASSERT_TRUE(m->GetExifInfo(note, 519, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 519, &e));
     EXPECT_EQ(e.dwType, 7u);
     EXPECT_EQ(std::string(e.value.psz, e.dwCount), std::string("KX500\0", 6));
     // The user comment after its 8-byte code; one of only the code fails.
-    ASSERT_TRUE(m->GetExifInfo(note, 37510, &e));
+    ASSERT_TRUE(m_mgr->GetExifInfo(note, 37510, &e));
     EXPECT_STREQ(e.value.psz, "Low tide");
-    EXPECT_FALSE(m->GetExifInfo(exif, 37510, &e));
-    m->CloseImage(note);
-    m->CloseImage(exif);
+    EXPECT_FALSE(m_mgr->GetExifInfo(exif, 37510, &e));
+    m_mgr->CloseImage(note);
+    m_mgr->CloseImage(exif);
 }
 
 // A JPEG is opened on its head (all before the scan, however far in the
@@ -342,7 +336,7 @@ class Standard2Heads : public Standard2Import {
 protected:
     Bytes Thumbnail(void* h)
     {
-        HGLOBAL packed = m->GetImageThumbnailFast(h, 160, 120);
+        HGLOBAL packed = m_mgr->GetImageThumbnailFast(h, 160, 120);
         Bytes bytes;
         if (packed) {
             const BYTE* p = (const BYTE*)GlobalLock(packed);
@@ -356,7 +350,7 @@ protected:
     std::string Date(void* h)
     {
         PLGIIP_EXIFINFO item = {};
-        return m->GetExifInfo(h, (PLG_EXIFTAGID)36867, &item) && item.value.psz ? std::string(item.value.psz)
+        return m_mgr->GetExifInfo(h, (PLG_EXIFTAGID)36867, &item) && item.value.psz ? std::string(item.value.psz)
                                                                                  : std::string();
     }
 };
@@ -368,7 +362,7 @@ TEST_F(Standard2Heads, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
     auto thumbnail = [&](void* h) { return Thumbnail(h); };
     auto date = [&](void* h) { return Date(h); };
     void* want = Open("orient1.jpg");
-    void* h = m->OpenImage(path.c_str(), NULL, 0);
+    void* h = m_mgr->OpenImage(path.c_str(), NULL, 0);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(want, nullptr);
     EXPECT_FALSE(date(want).empty());
@@ -378,18 +372,18 @@ TEST_F(Standard2Heads, JpegHeadServesItemsAndThumbnailPictureReadsTheFile)
     EXPECT_TRUE(expected == thumbnail(h));
     Difference d = Compare(Decode(h, 24, 0), Decode(want, 24, 0));
     EXPECT_EQ(0, d.largest);
-    m->CloseImage(h);
+    m_mgr->CloseImage(h);
 
-    h = m->OpenImage(path.c_str(), NULL, 0);
+    h = m_mgr->OpenImage(path.c_str(), NULL, 0);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(MoveFileA(path.c_str(), moved.c_str()));
     EXPECT_EQ(date(want), date(h));
     EXPECT_TRUE(expected == thumbnail(h));
     PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 24, 0, 0};
-    EXPECT_EQ(nullptr, m->GetImage2(h, &p));
+    EXPECT_EQ(nullptr, m_mgr->GetImage2(h, &p));
     EXPECT_EQ(date(want), date(h));
-    m->CloseImage(h);
-    m->CloseImage(want);
+    m_mgr->CloseImage(h);
+    m_mgr->CloseImage(want);
     DeleteFileA(moved.c_str());
 }
 
@@ -410,12 +404,12 @@ TEST_F(Standard2Heads, HeadsReadAheadGiveWhatTheFilesGive)
     };
     auto look = [&](const std::string& path) {
         Seen s = {false, "", {}};
-        void* h = m->OpenImage(path.c_str(), NULL, 0);
+        void* h = m_mgr->OpenImage(path.c_str(), NULL, 0);
         if (h) {
             s.opened = true;
             s.date = Date(h);
             s.thumbnail = Thumbnail(h);
-            m->CloseImage(h);
+            m_mgr->CloseImage(h);
         }
         return s;
     };

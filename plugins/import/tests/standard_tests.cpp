@@ -38,12 +38,12 @@ class StandardImport : public ImportManager {
 protected:
     void* Open(const std::string& name, const Bytes* block = nullptr)
     {
-        void* h = block ? m->OpenImage(NULL, block->data(), (DWORD)block->size())
-                        : m->OpenImage(Fixture(name).c_str(), NULL, 0);
+        void* h = block ? m_mgr->OpenImage(NULL, block->data(), (DWORD)block->size())
+                        : m_mgr->OpenImage(Fixture(name).c_str(), NULL, 0);
         EXPECT_NE(h, nullptr) << name;
         if (h) {
             PLG_PLGINFO info = {};
-            EXPECT_TRUE(m->GetPluginInfo(PLG_TYPE_IMAGE_IMPORT, m->GetUsingImagePluginIndex(h), &info));
+            EXPECT_TRUE(m_mgr->GetPluginInfo(PLG_TYPE_IMAGE_IMPORT, m_mgr->GetUsingImagePluginIndex(h), &info));
             EXPECT_STREQ(info.lpszDescription, PLUGIN_NAME) << name;
         }
         return h;
@@ -71,25 +71,19 @@ TEST_F(StandardImport, RecognisesMeasuresAndDecodes)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(m->IsSupported(PLGMEDIA_IMAGE, Fixture(c.name).c_str(), NULL, 0), DWORD(PLGMEDIA_IMAGE));
+        EXPECT_EQ(m_mgr->IsSupported(PLGMEDIA_IMAGE, Fixture(c.name).c_str(), NULL, 0), DWORD(PLGMEDIA_IMAGE));
         void* h = Open(c.name);
         if (!h)
             continue;
-        PLGIIP_IMAGEINFO info = {};
-        ASSERT_TRUE(m->GetImageInfo(h, &info));
-        EXPECT_EQ(info.dwFormatID, c.format);
-        EXPECT_EQ(info.dwWidth, c.width);
-        EXPECT_EQ(info.dwHeight, c.height);
-        EXPECT_EQ(info.dwBitCount, c.bits);
-        EXPECT_EQ(info.dwFlags, 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectImageInfo(m_mgr, h, c.format, c.width, c.height, c.bits, 0));
         PLGIP_FORMATINFO f = {};
-        ASSERT_TRUE(m->GetImageFormatInfo(h, &f));
+        ASSERT_TRUE(m_mgr->GetImageFormatInfo(h, &f));
         EXPECT_EQ(f.dwFormatID, c.format);
         Rgb reference = Reference(c.name);
         for (int bits : {24, 32})
             for (int rotation = 0; rotation < 4; ++rotation) {
                 PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, (DWORD)bits, (DWORD)rotation, 0};
-                HBITMAP bmp = m->GetImage2(h, &p);
+                HBITMAP bmp = m_mgr->GetImage2(h, &p);
                 Rgb got = FromBitmap(bmp);
                 Difference d = Compare(got, Turn(reference, rotation));
                 EXPECT_LE(d.largest, c.largest) << bits << " bits, rotation " << rotation << ": " << got.width
@@ -101,16 +95,16 @@ TEST_F(StandardImport, RecognisesMeasuresAndDecodes)
         BITMAPINFO header = {};
         void* bits = nullptr;
         void* again = nullptr;
-        ASSERT_TRUE(m->DodOruru(h, NULL, 0, &header, &bits));
+        ASSERT_TRUE(m_mgr->DodOruru(h, NULL, 0, &header, &bits));
         EXPECT_EQ(header.bmiHeader.biBitCount, 24);
         EXPECT_LE(Compare(FromDib(header.bmiHeader, bits), reference).largest, c.largest);
-        ASSERT_TRUE(m->DodOruru(h, NULL, 0, &header, &again));
+        ASSERT_TRUE(m_mgr->DodOruru(h, NULL, 0, &header, &again));
         EXPECT_EQ(bits, again);
-        EXPECT_TRUE(m->CloseImage(h));
+        EXPECT_TRUE(m_mgr->CloseImage(h));
     }
     // No picture plug-in reads GIF or LZW-compressed TIFF.
     for (const char* name : {"picture.gif", "lzw.tif"})
-        EXPECT_EQ(m->IsSupported(PLGMEDIA_IMAGE, Fixture(name).c_str(), NULL, 0), 0u) << name;
+        EXPECT_EQ(m_mgr->IsSupported(PLGMEDIA_IMAGE, Fixture(name).c_str(), NULL, 0), 0u) << name;
 }
 
 TEST_F(StandardImport, JpegFromAMemoryBlockIsDecodedFromTheBlock)
@@ -118,34 +112,34 @@ TEST_F(StandardImport, JpegFromAMemoryBlockIsDecodedFromTheBlock)
     for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg", "restart.jpg", "orient6.jpg"}) {
         SCOPED_TRACE(name);
         Bytes block = ReadBytes(Fixture(name));
-        EXPECT_EQ(m->IsSupported(PLGMEDIA_IMAGE, NULL, block.data(), (DWORD)block.size()), DWORD(PLGMEDIA_IMAGE));
+        EXPECT_EQ(m_mgr->IsSupported(PLGMEDIA_IMAGE, NULL, block.data(), (DWORD)block.size()), DWORD(PLGMEDIA_IMAGE));
         void* h = Open(name, &block);
         ASSERT_NE(h, nullptr);
         PLGIIP_IMAGEINFO info = {};
-        ASSERT_TRUE(m->GetImageInfo(h, &info));
+        ASSERT_TRUE(m_mgr->GetImageInfo(h, &info));
         Rgb reference = Reference(name);
         DWORD rotation = 0;
         PLGIIP_EXIFINFO e = {};
-        if (m->GetExifInfo(h, 274, &e) && e.value.w[0] == 6)
+        if (m_mgr->GetExifInfo(h, 274, &e) && e.value.w[0] == 6)
             rotation = 3;
         PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 24, rotation, 0};
-        HBITMAP bmp = m->GetImage2(h, &p);
+        HBITMAP bmp = m_mgr->GetImage2(h, &p);
         Difference d = Compare(FromBitmap(bmp), reference);
         EXPECT_LE(d.largest, 24);
         EXPECT_LE(d.mean, 1.5);
         if (bmp)
             DeleteObject(bmp);
-        m->CloseImage(h);
+        m_mgr->CloseImage(h);
     }
     // The library reads the block itself: its eighth-size read, which the
     // importer does not have, serves the fast thumbnail.
     Bytes big = ReadBytes(Fixture("big.jpg"));
     void* h = Open("big.jpg", &big);
     ASSERT_NE(h, nullptr);
-    SIZE s = PackedSize(m->GetImageThumbnailFast(h, 160, 120));
+    SIZE s = PackedSize(m_mgr->GetImageThumbnailFast(h, 160, 120));
     EXPECT_EQ(s.cx, 256);
     EXPECT_EQ(s.cy, 192);
-    m->CloseImage(h);
+    m_mgr->CloseImage(h);
     // A block with a path beside it is not opened.
     Bytes block = ReadBytes(Fixture("baseline.jpg"));
     CPImgImpBase* plugin = Standard();
@@ -161,16 +155,16 @@ TEST_F(StandardImport, CmykJpegAndEveryBitmap)
         {"bmp16.bmp", 0}};      // 5-bit channels widened by repeating their bits
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        void* h = m->OpenImage(Fixture(c.name).c_str(), NULL, 0);
+        void* h = m_mgr->OpenImage(Fixture(c.name).c_str(), NULL, 0);
         ASSERT_NE(h, nullptr);
         PLGIIP_GETIMAGE2PARAM p = {sizeof p, 0, NULL, 0, 24, 0, 0};
-        HBITMAP bmp = m->GetImage2(h, &p);
+        HBITMAP bmp = m_mgr->GetImage2(h, &p);
         Rgb got = FromBitmap(bmp);
         Difference d = Compare(got, Reference(c.name));
         EXPECT_LE(d.largest, c.largest) << got.width << " x " << got.height;
         if (bmp)
             DeleteObject(bmp);
-        m->CloseImage(h);
+        m_mgr->CloseImage(h);
     }
 }
 
@@ -381,7 +375,7 @@ TEST_F(StandardImport, FormatRecordsOfBothPlugins)
     }
     // The open dialog's filter names every format of both.
     CString filter, extensions;
-    ASSERT_TRUE(m->GetSupportFileTypeString(PLGMEDIA_IMAGE, filter, extensions));
+    ASSERT_TRUE(m_mgr->GetSupportFileTypeString(PLGMEDIA_IMAGE, filter, extensions));
     for (const char* part : {"(*.png)|*.png|", "(*.psd)|*.psd|", "(*.bmp)|*.bmp|", "(*.jpg;*.jpeg;*.jpe)|"})
         EXPECT_NE(filter.Find(part), -1) << part << " in " << (const char*)filter;
     EXPECT_NE(extensions.Find("*.psd"), -1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <plghub1.h>
+#include "import_manager.h"
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -143,19 +144,18 @@ inline CPImgImpBase* PluginObject(const char* file)
 }
 
 // The import manager of the process, as the catalogue and viewer reach it.
-class ImportManager : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_sv = CPlgSupervisor::GetInstance();
-        m_sv->InitPluginManager();
-        m = m_sv->GetMediaImportPlgMgrPtr(INFINITE);
-        ASSERT_NE(m, nullptr);
-    }
-    void TearDown() override { m_sv->Release(); }
-
-    CPlgSupervisor* m_sv = nullptr;
-    CMediaImportPlgMgr* m = nullptr;
-};
+// What the manager reports of an open picture: its format, size, bit
+// count and flags.
+inline void ExpectImageInfo(CMediaImportPlgMgr* mgr, void* h, DWORD format, DWORD width, DWORD height, DWORD bits,
+                            DWORD flags)
+{
+    PLGIIP_IMAGEINFO info = {};
+    ASSERT_TRUE(mgr->GetImageInfo(h, &info));
+    EXPECT_EQ(info.dwFormatID, format);
+    EXPECT_EQ(info.dwWidth, width);
+    EXPECT_EQ(info.dwHeight, height);
+    EXPECT_EQ(info.dwBitCount, bits);
+    EXPECT_EQ(info.dwFlags, flags);
+}
 
 #endif

@@ -2,11 +2,16 @@
 #include <commctrl.h>
 #include <direct.h>
 
-RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
+void CreateTestParent(CWnd& parent, int w, int h)
 {
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
-    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
+    parent.CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
     Pump();
+}
+
+RecordingParent::RecordingParent(int w, int h, bool paints) : paintsBackground(paints)
+{
+    CreateTestParent(*this, w, h);
 }
 
 RecordingParent::~RecordingParent()
@@ -29,20 +34,31 @@ LRESULT RecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEM_DRAWBKGROUND:
         if (!paintsBackground)
             return 0;
-        {
-            auto* info = (tagKemBkGroundInfo*)lParam;
-            return KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
-        }
-    case WM_ERASEBKGND: {
+        break;
+    default:
+        break;
+    }
+    LRESULT r;
+    if (AnswerSkinBackground(m_hWnd, message, wParam, lParam, &r))
+        return r;
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool AnswerSkinBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_KEM_DRAWBKGROUND) {
+        auto* info = (tagKemBkGroundInfo*)lParam;
+        *result = KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
+    } else if (message == WM_ERASEBKGND) {
         RECT r;
-        ::GetClientRect(m_hWnd, &r);
+        ::GetClientRect(hwnd, &r);
         POINT o = {0, 0};
         KemDrawBkGround(CDC::FromHandle((HDC)wParam), -1, &r, &o);
-        return 1;
+        *result = 1;
+    } else {
+        return false;
     }
-    default:
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    return true;
 }
 
 RecordingParent& Parent()
@@ -51,20 +67,6 @@ RecordingParent& Parent()
     parent->sent.clear();
     parent->paintsBackground = true;
     return *parent;
-}
-
-void Pump(int ms)
-{
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        if (ms)
-            Sleep(5);
-    } while ((int)(end - GetTickCount()) > 0);
 }
 
 Image Grab(HWND hwnd, bool whole)

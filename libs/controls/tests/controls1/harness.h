@@ -6,6 +6,7 @@
 
 #include <kemuictl.h>
 #include "../pixels.h"
+#include "../pump.h"
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct Sent {
     LPARAM lParam;
     bool operator==(const Sent& o) const { return message == o.message && wParam == o.wParam && lParam == o.lParam; }
 };
+
+// Makes `parent` a top-level test window of that size at (10, 10), the
+// messages that follow its creation run.
+void CreateTestParent(CWnd& parent, int w, int h);
 
 // A top-level window that records WM_COMMAND, WM_NOTIFY codes, WM_HSCROLL
 // and WM_VSCROLL and paints the skin background when its children ask.
@@ -33,8 +38,9 @@ public:
 // Its record is cleared on each call.
 RecordingParent& Parent();
 
-// Runs every waiting message, then waits `ms` milliseconds doing the same.
-void Pump(int ms = 0);
+// A skinned parent's answer to WM_KEM_DRAWBKGROUND and WM_ERASEBKGND: the
+// skin background drawn. True with *result set when it was one of them.
+bool AnswerSkinBackground(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // What the screen shows of a window (client area or whole window).
 Image Grab(HWND hwnd, bool whole = false);
 // What the window draws into its client area through WM_PRINTCLIENT, on a

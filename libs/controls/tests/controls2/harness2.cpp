@@ -5,9 +5,7 @@
 
 NoteParent::NoteParent(int w, int h)
 {
-    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW));
-    CreateEx(0, cls, "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, w, h, nullptr, nullptr);
-    Pump();
+    CreateTestParent(*this, w, h);
 }
 
 NoteParent::~NoteParent()
@@ -48,20 +46,13 @@ LRESULT NoteParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         notes.push_back(n);
         return answer ? answer(hdr) : 0;
     }
-    case WM_KEM_DRAWBKGROUND: {
-        auto* info = (tagKemBkGroundInfo*)lParam;
-        return KemDrawBkGround(CDC::FromHandle(info->hDC), -1, &info->rect, &info->origin);
-    }
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(m_hWnd, &r);
-        POINT o = {0, 0};
-        KemDrawBkGround(CDC::FromHandle((HDC)wParam), -1, &r, &o);
-        return 1;
-    }
     default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        break;
     }
+    LRESULT r;
+    if (AnswerSkinBackground(m_hWnd, message, wParam, lParam, &r))
+        return r;
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 double Ms(LARGE_INTEGER a, LARGE_INTEGER b)

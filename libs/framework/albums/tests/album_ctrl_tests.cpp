@@ -17,9 +17,7 @@ public:
     using CKemAlbumCtrl::m_groups;
 };
 
-struct AlbumControl : AlbumWindowTest {
-    TestAlbumCtrl* ctrl = nullptr;
-
+struct AlbumControl : AlbumCtrlTest<TestAlbumCtrl> {
     void SetUp() override
     {
         OpenWorld(340, 600);
@@ -31,16 +29,7 @@ struct AlbumControl : AlbumWindowTest {
         env.Day(2003, 5, 7);
         env.Day(2003, 5, 20, false);
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Zoo").c_str());
-        ctrl = new TestAlbumCtrl;
-        ASSERT_TRUE(ctrl->CreateKem(CRect(10, 10, 310, 550), frame, 100, WS_CHILD | WS_VISIBLE));
-        ctrl->Refresh(TRUE);
-        ctrl->SetAlbumFolder();
-        Pump(50);
-    }
-    void TearDown() override
-    {
-        delete ctrl;
-        AlbumWindowTest::TearDown();
+        OpenCtrl(CRect(10, 10, 310, 550));
     }
     // A client point in the middle of album `i` of group `g`.
     CPoint AlbumPoint(int g, int i)

@@ -168,12 +168,7 @@ TEST_F(AlbumDialogs, RenameUsesTheTypedNameAndFollowsTheCurrentAlbum)
         std::string message;
         WhenDialogShows([&](HWND d) {
             ::SetWindowTextA(::GetWindow(d, GW_CHILD) ? ::FindWindowExA(d, nullptr, "Edit", nullptr) : nullptr, "trip");
-            WhenDialogShows([&](HWND box) {
-                message = DialogText(box);
-                Press(box, IDOK);
-                WhenDialogShows([&](HWND again) { Press(again, IDCANCEL); });
-            }, d);
-            Press(d, IDOK);
+            PressOkRefused(d, &message);
         });
         EXPECT_EQ(dlg.DoModal(trip.c_str(), "Trip"), IDCANCEL);
         EXPECT_EQ(message, "The filename entered already exists.");

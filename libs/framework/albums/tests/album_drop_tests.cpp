@@ -38,23 +38,13 @@ public:
     }
 };
 
-struct AlbumDrop : AlbumWindowTest {
-    DropCtrl* ctrl = nullptr;
+struct AlbumDrop : AlbumCtrlTest<DropCtrl> {
     void SetUp() override
     {
         OpenWorld(340, 400);
         env.Group("Family", {"Trip", "Zoo"});
         KemSetAlbumValue("CurrentAlbum", (env.albums + "\\Family\\Trip").c_str());
-        ctrl = new DropCtrl;
-        ASSERT_TRUE(ctrl->CreateKem(CRect(10, 10, 310, 350), frame, 100, WS_CHILD | WS_VISIBLE));
-        ctrl->Refresh(TRUE);
-        ctrl->SetAlbumFolder();
-        Pump(50);
-    }
-    void TearDown() override
-    {
-        delete ctrl;
-        AlbumWindowTest::TearDown();
+        OpenCtrl(CRect(10, 10, 310, 350));
     }
     // Drags the data over the screen point of album `i` and drops it there
     // with the keys; the effect the target reported.

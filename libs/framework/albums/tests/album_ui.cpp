@@ -156,6 +156,16 @@ void Press(HWND dialog, int id)
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, id));
 }
 
+void PressOkRefused(HWND dialog, std::string* message)
+{
+    WhenDialogShows([message](HWND box) {
+        *message = DialogText(box);
+        Press(box, IDOK);
+        WhenDialogShows([](HWND again) { Press(again, IDCANCEL); });
+    }, dialog);
+    Press(dialog, IDOK);
+}
+
 void Click(CWnd* wnd, int x, int y, UINT keys)
 {
     wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y));

@@ -37,6 +37,9 @@ void WhenDialogShows(std::function<void(HWND)> action, HWND except = nullptr);
 std::string DialogText(HWND dialog);
 // Clicks a button of a dialog by id.
 void Press(HWND dialog, int id);
+// Presses OK on a dialog whose answer is refused by a message box: the
+// box's message into *message, the box closed, then the dialog cancelled.
+void PressOkRefused(HWND dialog, std::string* message);
 
 // A test with its private album world, the test plug-ins loaded and a
 // frame window of the given size; tests add their trees in SetUp.
@@ -61,6 +64,28 @@ struct AlbumWindowTest : ::testing::Test {
         CString v;
         KemGetAlbumValue("CurrentAlbum", v);
         return Str(v);
+    }
+};
+
+// A test of an album control of class C over the frame, which OpenCtrl
+// makes and the end of the test deletes.
+template <class C>
+struct AlbumCtrlTest : AlbumWindowTest {
+    C* ctrl = nullptr;
+    // The control at `r` over the frame, its albums read and the current
+    // album chosen.
+    void OpenCtrl(const CRect& r)
+    {
+        ctrl = new C;
+        ASSERT_TRUE(ctrl->CreateKem(r, frame, 100, WS_CHILD | WS_VISIBLE));
+        ctrl->Refresh(TRUE);
+        ctrl->SetAlbumFolder();
+        Pump(50);
+    }
+    void TearDown() override
+    {
+        delete ctrl;
+        AlbumWindowTest::TearDown();
     }
 };
 

@@ -3,6 +3,7 @@
 // outside changes, the monitor's debouncing, the performance log, the
 // clipboard block and a stress run.
 #include <gtest/gtest.h>
+#include "../../../controls/tests/pump.h"
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/thumbpane.h>
 #include <kemuifrw/albummodel.h>
@@ -22,33 +23,6 @@ typedef CKemThumbnailCatalogCtrl::tagStore tagStore;
 typedef CKemThumbnailCatalogCtrl::CStoreArray CStoreArray;
 
 namespace {
-
-void Pump(int ms = 0)
-{
-    DWORD end = GetTickCount() + ms;
-    do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        if (ms)
-            Sleep(1);
-    } while ((LONG)(end - GetTickCount()) > 0);
-}
-
-// Pumps until the condition holds or the time is up.
-template <class F>
-bool PumpUntil(F cond, int ms = 10000)
-{
-    DWORD end = GetTickCount() + ms;
-    while (!cond()) {
-        if ((LONG)(end - GetTickCount()) <= 0)
-            return false;
-        Pump(5);
-    }
-    return true;
-}
 
 class Parent : public CWnd {
 public:

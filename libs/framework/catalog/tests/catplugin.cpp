@@ -57,16 +57,28 @@ bool UprightIsRed(int orientation, int x, int y, int w, int h)
     }
 }
 
-class CCatTestPlugin : public CPImgImpBase {
+// What both test plug-ins answer alike: nothing to set up, their
+// description, the default priority.
+template <class Base>
+class CCatTestBase : public Base {
 public:
+    explicit CCatTestBase(const char* description) : m_description(description) {}
     bool Init(const PLG_CLIENTINFO*) override { return true; }
     bool Exit() override { return true; }
     bool GetPluginInfo(PLG_PLGINFO* pInfo) override
     {
-        *pInfo = {{1, 0, 0}, "Catalogue test pictures", "Test", nullptr};
+        *pInfo = {{1, 0, 0}, m_description, "Test", nullptr};
         return true;
     }
     int GetPluginPriority() override { return PLG_PRIORITY_DEFAULT; }
+
+private:
+    const char* m_description;
+};
+
+class CCatTestPlugin : public CCatTestBase<CPImgImpBase> {
+public:
+    CCatTestPlugin() : CCatTestBase("Catalogue test pictures") {}
     bool GetSupportFormatInfo(int& nCount, void** ppRecords) override
     {
         static PLGIP_FORMATINFO record = {sizeof(record), 0, "Catalogue test", "KCT", "*.kct", "KCT", "image/x-kct"};
@@ -157,16 +169,9 @@ struct Sound {
     bool playing;
 };
 
-class CCatTestSound : public CPSndImpBase {
+class CCatTestSound : public CCatTestBase<CPSndImpBase> {
 public:
-    bool Init(const PLG_CLIENTINFO*) override { return true; }
-    bool Exit() override { return true; }
-    bool GetPluginInfo(PLG_PLGINFO* pInfo) override
-    {
-        *pInfo = {{1, 0, 0}, "Catalogue test sounds", "Test", nullptr};
-        return true;
-    }
-    int GetPluginPriority() override { return PLG_PRIORITY_DEFAULT; }
+    CCatTestSound() : CCatTestBase("Catalogue test sounds") {}
     bool GetSupportFormatInfo(int& nCount, void** ppRecords) override
     {
         static PLGSIP_FORMATINFO record = {sizeof(record), 0, "Catalogue test", "WAV", "*.wav", "WAV", "audio/wav", 0};

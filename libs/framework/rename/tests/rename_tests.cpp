@@ -341,14 +341,7 @@ TEST_F(RenameDialog, SingleRefusesItsOwnNameAndRenamesWithSound)
     {
         CKemRenameDlg dlg(frame);
         std::string message;
-        WhenDialogShows([&](HWND d) {
-            WhenDialogShows([&](HWND box) {
-                message = DialogText(box);
-                Press(box, IDOK);
-                WhenDialogShows([&](HWND again) { Press(again, IDCANCEL); });
-            }, d);
-            Press(d, IDOK);
-        });
+        WhenDialogShows([&](HWND d) { PressOkRefused(d, &message); });
         EXPECT_EQ(dlg.DoModal(items, 1), IDCANCEL);
         EXPECT_EQ(message, "a.tsa is existing. Please specify another name.");
     }

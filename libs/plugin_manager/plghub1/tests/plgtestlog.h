@@ -1,6 +1,7 @@
 // A log shared by the test plug-ins and the test programs: events in call
-// order, and the checks that every media plug-in call runs under the
-// plug-in call lock and never beside another one.
+// order, a test plug-in's own module, and the checks that every media
+// plug-in call runs under the plug-in call lock and never beside another
+// one.
 #ifndef PLGTESTLOG_H
 #define PLGTESTLOG_H
 
@@ -28,6 +29,15 @@ PLGTESTLOG_API void PlgTestLeave();
 PLGTESTLOG_API LONG PlgTestUnlockedCalls();
 PLGTESTLOG_API LONG PlgTestOverlaps();
 PLGTESTLOG_API LONG PlgTestCalls();
+
+// The module that holds the calling code: a test plug-in's own instance.
+static inline HINSTANCE PlgTestThisModule()
+{
+    HMODULE hModule = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       (LPCSTR)&PlgTestThisModule, &hModule);
+    return hModule;
+}
 
 // Marks one media plug-in operation.
 struct PlgTestCall {

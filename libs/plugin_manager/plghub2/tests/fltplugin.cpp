@@ -30,17 +30,9 @@ static HBITMAP NewPicture(int cx, int cy)
 }
 #endif
 
-static HINSTANCE ThisModule()
-{
-    HMODULE hModule = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&ThisModule, &hModule);
-    return hModule;
-}
-
 class CTestFilter : public CPFltBase {
 public:
-    CTestFilter(DWORD dwKind, bool bInfo) : CPFltBase(ThisModule()), m_dwKind(dwKind), m_bInfo(bInfo) {}
+    CTestFilter(DWORD dwKind, bool bInfo) : CPFltBase(PlgTestThisModule()), m_dwKind(dwKind), m_bInfo(bInfo) {}
     ~CTestFilter() override {}
 
     BOOL GetFilterInfo(PLGFLT_FILTERINFO* pInfo) override

@@ -22,14 +22,6 @@ static void Note(const std::string& strWhat)
     PlgTestNote(TAG ":" + strWhat);
 }
 
-static HINSTANCE ThisModule()
-{
-    HMODULE hModule = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&ThisModule, &hModule);
-    return hModule;
-}
-
 class CTestFncPlugin : public CPFncBase {
 public:
     bool Init(const PLG_CLIENTINFO* pClient, const PLGFNC_CLIENTMGRPTR* pManagers,
@@ -57,7 +49,7 @@ public:
     }
     bool GetPluginInfo(PLG_PLGINFO* pInfo) override
     {
-        *pInfo = {{0, 0, 0}, "Test function " TAG, "Test maker", ThisModule()};
+        *pInfo = {{0, 0, 0}, "Test function " TAG, "Test maker", PlgTestThisModule()};
         return true;
     }
     bool GetCommandInfoList(int* pnCount, PLGFNC_COMMANDINFO** ppList) override

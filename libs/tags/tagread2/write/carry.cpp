@@ -147,7 +147,7 @@ bool Append(tagOUTBUF* out, const BYTE* data, UINT64 size)
 
 namespace {
 
-// CarryJpegSegments; with keepCodedExif the Exif segment is coded's own,
+// KemCarryJpegSegments; with keepCodedExif the Exif segment is coded's own,
 // as it was written, in the place of source's (first when source has none).
 HRESULT Carry(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded, bool keepCodedExif)
 {
@@ -210,18 +210,18 @@ HRESULT Carry(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgForm
 
 }
 
-HRESULT CarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded)
+HRESULT KemCarryJpegSegments(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded)
 {
     return Carry(out, source, coded, false);
 }
 
-HRESULT CarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded,
+HRESULT KemCarryJpegSegmentsKeeping(IIF_EXIF::tagOUTBUF* out, const CImgFormat* source, const CImgFormat* coded,
                                  BOOL keepCodedExif)
 {
     return Carry(out, source, coded, keepCodedExif != FALSE);
 }
 
-BOOL CarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif)
+BOOL KemCarryJpegSegmentsFile(const char* source, const char* saved, BOOL keepSavedExif)
 {
     IIF_EXIF::tagOUTBUF out = {};
     {

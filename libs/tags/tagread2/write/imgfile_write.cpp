@@ -118,8 +118,8 @@ HRESULT BuildPicture(tagOUTBUF* out, DWORD type, const DibView& dib, int quality
 
 }
 
-HRESULT BuildPictureBlock(tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header, const void* bits,
-                          int quality, const CImgFormat* source)
+HRESULT KemBuildPictureBlock(tagOUTBUF* out, DWORD type, const BITMAPINFOHEADER* header, const void* bits,
+                             int quality, const CImgFormat* source)
 {
     DibView dib;
     WriterLock lock;

@@ -5,23 +5,17 @@
 #include <guardedblock.h>
 #include <gtest/gtest.h>
 #include <plghub1.h>
+#include "../../tests/import_manager.h"
 
 namespace {
 
-class Camraw : public ::testing::Test {
+class Camraw : public ImportManager {
 protected:
-    void SetUp() override
-    {
-        m_sv = CPlgSupervisor::GetInstance();
-        m_sv->InitPluginManager();
-        m_mgr = m_sv->GetMediaImportPlgMgrPtr(INFINITE);
-        ASSERT_NE(m_mgr, nullptr);
-    }
     void TearDown() override
     {
         for (void* h : m_open)
             m_mgr->CloseImage(h);
-        m_sv->Release();
+        ImportManager::TearDown();
     }
 
     void* Open(const std::string& path)
@@ -32,8 +26,6 @@ protected:
         return h;
     }
 
-    CPlgSupervisor* m_sv = nullptr;
-    CMediaImportPlgMgr* m_mgr = nullptr;
     std::vector<void*> m_open;
 };
 

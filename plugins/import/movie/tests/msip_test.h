@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <plghub1.h>
+#include "../../tests/import_manager.h"
 #include <functional>
 #include <fstream>
 #include <string>
@@ -18,20 +19,7 @@ inline std::vector<BYTE> ReadMedia(const std::string& name)
     return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-class MediaPlugins : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_sv = CPlgSupervisor::GetInstance();
-        m_sv->InitPluginManager();
-        m_mgr = m_sv->GetMediaImportPlgMgrPtr(INFINITE);
-        ASSERT_NE(m_mgr, nullptr);
-    }
-    void TearDown() override { m_sv->Release(); }
-
-    CPlgSupervisor* m_sv = nullptr;
-    CMediaImportPlgMgr* m_mgr = nullptr;
-};
+typedef ImportManager MediaPlugins;
 
 // Dispatches the thread's messages until done() or the time is up; false on time-out.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD ms)

@@ -413,7 +413,7 @@ TEST(Overwrite, FailureLeavesTheOriginal)
 // rewrite keeps it, and every byte its values reach, where it was. The date
 // and comment go through Overwrite, an added Orientation through the copy
 // alone, a new picture through Save and one coded anew through
-// CarryJpegSegments; check_written.py
+// KemCarryJpegSegments; check_written.py
 // compares the bytes ("note_") and exiftool's reading.
 TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
 {
@@ -453,7 +453,7 @@ TEST(Overwrite, OtherMakersNotesStayWhereTheyWere)
             CImgFile codedFile;
             ASSERT_EQ(codedFile.MapToMemory(coded.c_str(), 0), S_OK);
             IIF_EXIF::tagOUTBUF turned = {};
-            ASSERT_EQ(CarryJpegSegments(&turned, &src.file, &codedFile), S_OK);
+            ASSERT_EQ(KemCarryJpegSegments(&turned, &src.file, &codedFile), S_OK);
             std::ofstream(DEST + layout + "_turned" + ext, std::ios::binary)
                 .write(reinterpret_cast<const char*>(turned.pBase), turned.dwUsed);
             VirtualFree(turned.pBase, 0, MEM_RELEASE);
@@ -479,7 +479,7 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
     IIF_EXIF::tagOUTBUF out = {};
     {
         Source src(source), now(coded);
-        ASSERT_EQ(CarryJpegSegments(&out, &src.file, &now.file), S_OK);
+        ASSERT_EQ(KemCarryJpegSegments(&out, &src.file, &now.file), S_OK);
     }
     Bytes carried(out.pBase, out.pBase + out.dwUsed);
     VirtualFree(out.pBase, 0, MEM_RELEASE);
@@ -490,24 +490,24 @@ TEST(Carry, FilesReplacedOnlyWhenTheCarryTakes)
     Bytes written = ReadAll(own), whole = ReadAll(source);
     size_t exifSize = 2 + (written[4] << 8 | written[5]);
     ASSERT_EQ(written[3], 0xE1);
-    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), own.c_str(), TRUE));
+    EXPECT_TRUE(KemCarryJpegSegmentsFile(source.c_str(), own.c_str(), TRUE));
     Bytes kept = ReadAll(own);
     ASSERT_GT(kept.size(), exifSize + 10244);
     EXPECT_TRUE(std::equal(written.begin() + 2, written.begin() + 2 + exifSize, kept.begin() + 2));
     EXPECT_TRUE(std::equal(whole.end() - 10244, whole.end(), kept.end() - 10244));
 
-    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), coded.c_str(), FALSE));
+    EXPECT_TRUE(KemCarryJpegSegmentsFile(source.c_str(), coded.c_str(), FALSE));
     EXPECT_EQ(ReadAll(coded), carried);
 
     ASSERT_EQ(Save(bmp, 4, Picture(8, 6)), S_OK);
     Bytes plain = ReadAll(bmp);
-    EXPECT_TRUE(CarryJpegSegmentsFile(source.c_str(), bmp.c_str(), FALSE));
+    EXPECT_TRUE(KemCarryJpegSegmentsFile(source.c_str(), bmp.c_str(), FALSE));
     EXPECT_EQ(ReadAll(bmp), plain);
 
     std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 400);
     for (const std::string& from : {cut, DEST + "carry_missing.jpg"}) {
         SCOPED_TRACE(from);
-        EXPECT_FALSE(CarryJpegSegmentsFile(from.c_str(), coded.c_str(), FALSE));
+        EXPECT_FALSE(KemCarryJpegSegmentsFile(from.c_str(), coded.c_str(), FALSE));
         EXPECT_NE(GetLastError(), 0u);
         EXPECT_EQ(ReadAll(coded), carried);
     }
