@@ -27,20 +27,12 @@ const DWORD kChild = WS_CHILD | WS_VISIBLE;
 enum { ID_PROPERTIES = 100, ID_ROTATE90 = 103, ID_ROTATE270 = 104, ID_ROTATE180 = 105, ID_CLOSE = 106,
        ID_EDIT = 107, ID_WEBSITE = 108, ID_ABOUT = 110, ID_INDEX = 112 };
 
-CMainFrame* FrameOf(CWnd* w)
-{
-    for (; w; w = w->GetParent())
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-            return (CMainFrame*)w;
-    return nullptr;
-}
-
 // Opens and closes every working file; FALSE (after the message) when one
 // cannot be read.
 BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player)
 {
     CString title;
-    if (CMainFrame* frame = FrameOf(owner))
+    if (CMainFrame* frame = FnpFrameOf<CMainFrame>(owner))
         frame->GetWindowText(title);
     for (int i = 0; i < board->GetSlideCount(); ++i) {
         tagSlideItem* s = board->GetSlide(i);
@@ -64,50 +56,16 @@ BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player
 
 // ---- range spin edit ----
 
-void CRangeSpinEdit::SetValue(int v)
-{
-    m_nValue = v;
-    CString text;
-    text.Format("%d", v);
-    if (m_hWnd)
-        SetWindowText(text);
-}
-
-BOOL CRangeSpinEdit::Accepts(UINT ch, int repeat)
-{
-    CString text;
-    GetWindowText(text);
-    if (ch == '-' && (repeat > 1 || text.IsEmpty()))
-        return FALSE;
-    int start = 0, end = 0;
-    GetSel(start, end);
-    CString typed;
-    for (int i = 0; i < (repeat > 0 ? repeat : 1); ++i)
-        typed += (char)ch;
-    CString result = text.Left(start) + typed + text.Mid(end);
-    long v = strtol(result, nullptr, 10);
-    return v >= m_nMin && v <= m_nMax;
-}
-
 BOOL CRangeSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_CHAR) {
-        UINT ch = (UINT)wParam;
-        if (!((ch >= '0' && ch <= '9') || ch == VK_BACK || ch == '-')) {
-            *pResult = 0;
-            return TRUE;
-        }
-        if (ch != VK_BACK && !Accepts(ch, LOWORD(lParam))) {
-            *pResult = 0;
-            return TRUE;
-        }
+    if (message == WM_CHAR && RefusesChar((UINT)wParam, LOWORD(lParam), TRUE, FALSE)) {
+        *pResult = 0;
+        return TRUE;
     }
     BOOL handled = CKemSpinEdit::OnWndMsg(message, wParam, lParam, pResult);
     if (message == WM_KILLFOCUS) {
-        CString text;
-        GetWindowText(text);
-        long v = strtol(text, nullptr, 10);
-        if (v < m_nMin || v > m_nMax)
+        long v = TextNumber();
+        if (v < m_nLow || v > m_nHigh)
             v = m_nValue;
         CString t;
         t.Format("%ld", v);
@@ -212,7 +170,7 @@ void CSlideSetView::OnSize(int, int cy)
 
 BOOL CSlideSetView::CheckSlides(CStoryboardCtrl** board)
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     *board = frame ? frame->GetStoryboard() : nullptr;
     if (!*board)
         return FALSE;
@@ -258,7 +216,7 @@ void CSlideSetView::OnFullScreen()
     player->SetInterval(frameMs);
     player->SetLoop(m_wndLoop.GetCheck() != 0);
     m_pPlayer = player;
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (!player->CreateFullScreen(frame))
         return;
     player->Start(GetShowFlags(), totalMs);
@@ -420,7 +378,7 @@ LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case 109:
             if (code == BN_CLICKED) {
-                CSelectSoundDlg dialog(FrameOf(this));
+                CSelectSoundDlg dialog(FnpFrameOf<CMainFrame>(this));
                 dialog.DoModal();
             }
             return 0;
@@ -489,7 +447,7 @@ void CSlideshowView::OnPreview()
     m_pPlayer->RemoveAllSlides();
     if (!CheckWorkFiles(this, m_pBoard, m_pPlayer))
         return;
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CSlideSetView* set = frame ? frame->GetSetView() : nullptr;
     m_pPlayer->SetTransition(set ? (int)set->GetTransition() : 0x10001);
     if (m_pPlayer->Start(set ? set->GetShowFlags() : 0, 0)) {
@@ -660,7 +618,7 @@ BOOL CAlbumView::GetApplyButtonName(CString& name) const
 
 void CAlbumView::OnAdd()
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CStoryboardCtrl* board = frame ? frame->GetStoryboard() : nullptr;
     if (!board)
         return;
@@ -682,7 +640,7 @@ void CAlbumView::OnAdd()
 
 void CAlbumView::OnAddAll()
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CStoryboardCtrl* board = frame ? frame->GetStoryboard() : nullptr;
     CKemThumbnailCatalogCtrl* catalog = GetCatalog();
     if (!board || !catalog)
@@ -743,14 +701,9 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             return TRUE;
         }
         break;
-    case WM_NOTIFY: {
-        NMHDR* header = (NMHDR*)lParam;
-        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (IsCatalogSelectionNotice(header, catalog))
-            if (CMainFrame* frame = FrameOf(this))
-                frame->UpdatePropertiesMenu((int)catalog->GetSelectedCount(), header);
+    case WM_NOTIFY:
+        FnpForwardCatalogNotice(this, lParam, &CMainFrame::UpdatePropertiesMenu);
         break;
-    }
     }
     return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -786,55 +739,20 @@ CStoryboardCtrl* CMainFrame::GetStoryboard()
 
 void CMainFrame::EnableSlideMenus(bool enable)
 {
-    if (!m_wndToolBar.GetSafeHwnd())
-        return;
-    for (int item = 1; item <= 2; ++item) {
-        UINT state = m_wndToolBar.GetMenuState(item);
-        if (state == (UINT)-1)
-            continue;
-        UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-        if (wanted != state)
-            m_wndToolBar.ModifyMenu(item, 0x01, wanted, 0, nullptr, nullptr, 0);
-    }
+    FnpEnableToolMenuItem(m_wndToolBar, 1, enable);
+    FnpEnableToolMenuItem(m_wndToolBar, 2, enable);
 }
 
 void CMainFrame::UpdatePropertiesMenu(int selected, NMHDR* header)
 {
-    if (!header || !m_wndToolBar.GetSafeHwnd())
-        return;
-    HWND focusOwner = header->code == (UINT)NM_KILLFOCUS ? m_wndToolBar.GetSafeHwnd() : header->hwndFrom;
-    BOOL enable = selected == 1 && ::GetFocus() == focusOwner;
-    UINT state = m_wndToolBar.GetMenuState(0);
-    if (state == (UINT)-1)
-        return;
-    UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-    if (wanted != state)
-        m_wndToolBar.ModifyMenu(0, 0x01, wanted, 0, nullptr, nullptr, 0);
+    FnpUpdatePropertiesItem(m_wndToolBar, selected, header);
 }
 
 BOOL CMainFrame::CreateClient()
 {
-    CRect client;
-    GetClientRect(&client);
     m_pPane = new CMainPaneWnd;
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
-    if (!m_pPane->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this,
-                           AFX_IDW_PANE_FIRST))
-        return FALSE;
-    m_wndSplitter.SetColMinWidth(0, 225);
-    m_wndSplitter.SetColMinWidth(1, 350);
-    if (!m_wndSplitter.CreateStatic(m_pPane, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CAlbumView), CSize(250, 0), nullptr) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CSlideshowView), CSize(768, 0), nullptr))
-        return FALSE;
-    int left = CKemFnpSplitterWnd::GetDefaultLeftWidth();
-    m_wndSplitter.SetColumnInfo(0, left >= 225 ? left : 225, 225);
-    m_wndSplitter.SetColumnInfo(1, 350, 350);
-    if (!m_wndSet.CreateKem(CRect(0, 0, 10, 10), m_pPane, (UINT)-1, kChild))
-        return FALSE;
-    m_pPane->SetChildrenPanes(&m_wndSplitter, &m_wndSet);
-    m_pPane->UpdateWindow();
-    return TRUE;
+    return FnpCreateAlbumClient(this, m_pPane, m_wndSplitter, m_wndSet,
+                                {AFX_IDW_PANE_FIRST, 225, RUNTIME_CLASS(CAlbumView), RUNTIME_CLASS(CSlideshowView)});
 }
 
 int CMainFrame::OnCreateFrame()
@@ -842,9 +760,7 @@ int CMainFrame::OnCreateFrame()
     SetToolCaptionImg(nullptr, nullptr, 11);
     BuildPictureToolMenu(m_wndToolBar, {ID_PROPERTIES, ID_ROTATE90, ID_ROTATE270, ID_ROTATE180, ID_EDIT, 0, ID_INDEX,
                                         ID_WEBSITE, ID_ABOUT, 0});
-    UINT state = m_wndToolBar.GetMenuState(0);
-    if (state != (UINT)-1)
-        m_wndToolBar.ModifyMenu(0, 0x01, state | MF_GRAYED, 0, nullptr, nullptr, 0);
+    FnpEnableToolMenuItem(m_wndToolBar, 0, FALSE);
     EnableSlideMenus(false);
     if (!CreateClient())
         return -1;
@@ -907,9 +823,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_PROPERTIES:
-            if (CAlbumView* album = GetAlbumView())
-                if (album->GetCatalog())
-                    album->GetCatalog()->DoManualOperate(2);
+            FnpShowAlbumProperties(GetAlbumView());
             return 0;
         case ID_ROTATE90: OnRotate(90); return 0;
         case ID_ROTATE270: OnRotate(270); return 0;
@@ -919,9 +833,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_INDEX: KemHelp(m_hWnd, SLIDE_HELP_TOPIC); return 0;
         case ID_WEBSITE: {
             CString address;
-            // Only a web address is opened, so that the value can never start a program.
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
-                ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address))
+                FnpOpenWebAddress(address);
             return 0;
         }
         case ID_ABOUT:

@@ -43,46 +43,15 @@ BOOL CWebAlbumPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-void CRangeSpinEdit::SetValue(int value)
-{
-    m_nValue = value;
-    CString text;
-    text.Format("%d", value);
-    if (m_hWnd)
-        SetWindowText(text);
-}
-
-BOOL CRangeSpinEdit::Accepts(UINT ch, int repeat)
-{
-    CString text;
-    GetWindowText(text);
-    if (ch == '-' && (repeat > 1 || text.IsEmpty()))
-        return FALSE;
-    int start = 0, end = 0;
-    GetSel(start, end);
-    CString typed;
-    for (int i = 0; i < (repeat > 0 ? repeat : 1); ++i)
-        typed += (char)ch;
-    CString result = start == 0 && end == 0 ? text + typed : text.Left(start) + typed + text.Mid(end);
-    long v = strtol(result, nullptr, 10);
-    return v >= m_nLow && v <= m_nHigh;
-}
-
 BOOL CRangeSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_CHAR) {
-        UINT ch = (UINT)wParam;
-        BOOL allowed = ch == VK_BACK || (ch >= '0' && ch <= '9') || ch == '-';
-        if (!allowed || (ch != VK_BACK && !m_bFreeTyping && !Accepts(ch, LOWORD(lParam)))) {
-            *pResult = 0;
-            return TRUE;
-        }
+    if (message == WM_CHAR && RefusesChar((UINT)wParam, LOWORD(lParam), !m_bFreeTyping, TRUE)) {
+        *pResult = 0;
+        return TRUE;
     }
     BOOL handled = CKemSpinEdit::OnWndMsg(message, wParam, lParam, pResult);
     if (message == WM_KILLFOCUS) {
-        CString text;
-        GetWindowText(text);
-        long v = strtol(text, nullptr, 10);
+        long v = TextNumber();
         v = v < m_nLow ? m_nLow : v > m_nHigh ? m_nHigh : v;
         SetValue((int)v);
     }
