@@ -1,8 +1,11 @@
 #include "fnpalbumframe.h"
+#include <kemuifrw/about.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <shellapi.h>
 #include <commctrl.h>
+#include <kemdefs.h>
+#include <kemlwapi.h>
 
 BOOL FnpCreateAlbumClient(CWnd* frame, CFnpAlbumClientPane* pane, CKemFnpSplitterWnd& splitter, CKemPaneWnd& settings,
                           const FnpAlbumClientLayout& layout)
@@ -64,4 +67,22 @@ void FnpOpenWebAddress(const char* address, FnpOpenProc open)
         open(address, SW_SHOWNORMAL);
     else
         ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+BOOL FnpAlbumFrameCommand(CWnd* frame, UINT id, const FnpAlbumFrameIds& ids, DWORD helpTopic, FnpOpenProc open)
+{
+    if (id == ids.close) {
+        frame->PostMessage(WM_CLOSE);
+    } else if (id == ids.index) {
+        KemHelp(frame->m_hWnd, helpTopic);
+    } else if (id == ids.website) {
+        CString address;
+        if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address))
+            FnpOpenWebAddress(address, open);
+    } else if (id == ids.about) {
+        CKemAboutWnd::CreateAboutWnd(frame);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -57,6 +57,37 @@ void FnpShowAlbumProperties(CKemThumbnailPaneWnd* album);
 typedef BOOL (*FnpOpenProc)(const char* path, int show);
 void FnpOpenWebAddress(const char* address, FnpOpenProc open = nullptr);
 
+// Close and the Help menu's Index, Website (the web page setting, through
+// FnpOpenWebAddress with `open`) and About of an album frame: TRUE when `id`
+// is one of them (and it ran).
+struct FnpAlbumFrameIds {
+    UINT close, index, website, about;
+};
+BOOL FnpAlbumFrameCommand(CWnd* frame, UINT id, const FnpAlbumFrameIds& ids, DWORD helpTopic,
+                          FnpOpenProc open = nullptr);
+
+// The start of an album frame's window procedure: WM_CREATE runs the
+// function frame's creation, then `create` (menus and client; -1 fails the
+// creation); WM_GETMINMAXINFO keeps the function frames' least tracking
+// size. TRUE, with *result, for those two messages.
+template <class Frame>
+BOOL FnpAlbumFrameMessage(Frame* frame, UINT message, WPARAM wParam, LPARAM lParam, int (Frame::*create)(),
+                          LRESULT* result)
+{
+    switch (message) {
+    case WM_CREATE:
+        *result = frame->CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        if (*result != -1)
+            *result = (frame->*create)();
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        *result = frame->CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
+        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(KEM_FNPWND_MINCX, KEM_FNPWND_MINCY);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 // An album pane's WM_NOTIFY: a selection or focus notice of its catalogue
 // goes to the frame the pane sits in (`update` with the selected count).
 template <class Frame>

@@ -743,23 +743,15 @@ BOOL CMainFrame::OnCloseQuery()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result)) return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1) return r;
-        return OnCreateFrame();
-    }
     case WM_DESTROY:
         if (m_hImc) {
             ::ImmReleaseContext(m_hWnd, m_hImc);
             m_hImc = nullptr;
         }
         break;
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_SETFOCUS:
         if (CLeftPane* left = GetLeftPane()) {
             left->SetFocus();

@@ -11,6 +11,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/dialogs.h>
 #include <toolmenu.h>
+#include <fnpprogress.h>
 #include <kemuictl/draw.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -41,10 +42,7 @@ BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player
         if (h != INVALID_HANDLE_VALUE)
             ::CloseHandle(h);
         if (error && error != ERROR_SHARING_VIOLATION) {
-            char text[256] = "";
-            ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error == ERROR_NOT_READY ? ERROR_NOT_READY : error, 0, text, sizeof text, nullptr);
-            KemMessageBox(owner, text, title, MB_ICONHAND);
+            KemMessageBox(owner, GetSystemErrMsg(error), title, MB_ICONHAND);
             return FALSE;
         }
         player->AddSlide(s);
@@ -225,34 +223,12 @@ void CSlideSetView::OnFullScreen()
 int CSlideSetView::ProgressCallback(int position, int total, LONG_PTR user)
 {
     CSlideSetView* pane = (CSlideSetView*)user;
-    CKemProgressDlg* dlg = pane ? pane->m_pProgress : nullptr;
-    if (!dlg)
-        return 0;
-    if (position == 0) {
-        dlg->SetRange(0, total);
-        dlg->SetPos(0);
-        dlg->SetStep(1);
-        return 0;
-    }
-    dlg->StepIt();
-    if (dlg->CheckCancelButton()) {
-        dlg->DestroyWindow();
-        delete dlg;
-        pane->m_pProgress = nullptr;
-        return 1;
-    }
-    if (position == total)
-        ::Sleep(100);
-    return 0;
+    return pane ? FnpProgressStep(pane->m_pProgress, position, total) : 0;
 }
 
 void CSlideSetView::CloseProgress()
 {
-    if (m_pProgress) {
-        m_pProgress->DestroyWindow();
-        delete m_pProgress;
-        m_pProgress = nullptr;
-    }
+    FnpCloseProgress(m_pProgress);
 }
 
 BOOL CSlideSetView::OpenProgress()
@@ -799,18 +775,10 @@ void CMainFrame::OnEdit()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_KEM_EDITORCLOSED:
         if (CStoryboardCtrl* board = GetStoryboard())
             board->EndEdit(wParam == 1);
@@ -828,19 +796,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_ROTATE90: OnRotate(90); return 0;
         case ID_ROTATE270: OnRotate(270); return 0;
         case ID_ROTATE180: OnRotate(180); return 0;
-        case ID_CLOSE: PostMessage(WM_CLOSE); return 0;
         case ID_EDIT: OnEdit(); return 0;
-        case ID_INDEX: KemHelp(m_hWnd, SLIDE_HELP_TOPIC); return 0;
-        case ID_WEBSITE: {
-            CString address;
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address))
-                FnpOpenWebAddress(address);
-            return 0;
         }
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
+        if (FnpAlbumFrameCommand(this, LOWORD(wParam), {ID_CLOSE, ID_INDEX, ID_WEBSITE, ID_ABOUT}, SLIDE_HELP_TOPIC))
             return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

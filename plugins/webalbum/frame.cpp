@@ -218,18 +218,10 @@ void CMainFrame::OnEdit()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_KEM_EDITORCLOSED: {
         CWebAlbumCanvas* canvas = GetCanvas();
         return canvas ? canvas->OnEditorClosed(wParam == 1) : 0;
@@ -258,25 +250,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 WebAlbumMessage(this, 10113, MB_ICONHAND);
             return 0;
         }
-        case ID_CLOSE:
-            PostMessage(WM_CLOSE);
-            return 0;
         case ID_EDIT:
             OnEdit();
             return 0;
-        case ID_INDEX:
-            KemHelp(m_hWnd, WEBALBUM_HELP_TOPIC);
-            return 0;
-        case ID_WEBSITE: {
-            CString address;
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address))
-                FnpOpenWebAddress(address, WebAlbumOpen);
-            return 0;
         }
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
+        if (FnpAlbumFrameCommand(this, LOWORD(wParam), {ID_CLOSE, ID_INDEX, ID_WEBSITE, ID_ABOUT}, WEBALBUM_HELP_TOPIC,
+                                 WebAlbumOpen))
             return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

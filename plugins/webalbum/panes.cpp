@@ -10,6 +10,7 @@
 #include <kemuifrw/global.h>
 #include <fnpimage.h>
 #include <fnpframe.h>
+#include <fnpprogress.h>
 #include <fnputil.h>
 
 #include <stdio.h>
@@ -228,11 +229,7 @@ void CWebAlbumSetView::DeletePreview()
 
 void CWebAlbumSetView::CloseProgress()
 {
-    if (m_pProgress) {
-        m_pProgress->DestroyWindow();
-        delete m_pProgress;
-        m_pProgress = nullptr;
-    }
+    FnpCloseProgress(m_pProgress);
 }
 
 void CWebAlbumSetView::EnableCommentsButton(BOOL enable)
@@ -334,23 +331,7 @@ int CWebAlbumSetView::ReadNumber(CWnd& edit, int* value)
 int CWebAlbumSetView::SaveProgressProc(int step, int total, LONG_PTR user)
 {
     CWebAlbumSetView* pane = (CWebAlbumSetView*)user;
-    CKemProgressDlg* dialog = pane ? pane->m_pProgress : nullptr;
-    if (!dialog)
-        return 0;
-    if (step == 0) {
-        dialog->SetRange(0, total);
-        dialog->SetPos(0);
-        dialog->SetStep(1);
-        return 0;
-    }
-    dialog->StepIt();
-    if (dialog->CheckCancelButton()) {
-        pane->CloseProgress();
-        return 1;
-    }
-    if (step == total)
-        Sleep(100);
-    return 0;
+    return pane ? FnpProgressStep(pane->m_pProgress, step, total) : 0;
 }
 
 void CWebAlbumSetView::OnSave()
