@@ -40,6 +40,36 @@ struct FnpAlbumClientLayout {
 BOOL FnpCreateAlbumClient(CWnd* frame, CFnpAlbumClientPane* pane, CKemFnpSplitterWnd& splitter, CKemPaneWnd& settings,
                           const FnpAlbumClientLayout& layout);
 
+// The pane in the splitter's column (one row) when it is a Pane (or of a
+// class derived from it); null before the splitter exists.
+template <class Pane>
+Pane* FnpSplitterPane(CKemFnpSplitterWnd& splitter, int column)
+{
+    return splitter.GetSafeHwnd() ? dynamic_cast<Pane*>(splitter.GetPane(0, column)) : nullptr;
+}
+
+// The start of a settings or view pane's window procedure (Base, its
+// class's base): WM_CREATE runs Base's creation, then the pane's `create`
+// (-1 fails the creation); WM_SIZE runs Base's, then the pane's `size` with
+// the new client size. TRUE, with *result, for those two messages.
+template <class Base, class Pane>
+BOOL FnpPaneCreateAndSize(Pane* pane, UINT message, WPARAM wParam, LPARAM lParam, int (Pane::*create)(),
+                          void (Pane::*size)(int, int), LRESULT* result)
+{
+    switch (message) {
+    case WM_CREATE:
+        *result = pane->Base::WindowProc(message, wParam, lParam);
+        if (*result != -1)
+            *result = (pane->*create)();
+        return TRUE;
+    case WM_SIZE:
+        *result = pane->Base::WindowProc(message, wParam, lParam);
+        (pane->*size)(LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 // Enables or greys the tool menu's item (counted from 0); nothing while the
 // bar or the item does not exist.
 void FnpEnableToolMenuItem(CKemToolBar& bar, int item, BOOL enable);

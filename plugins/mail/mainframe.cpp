@@ -239,14 +239,13 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 CMailOptionsPane* CMainFrame::GetOptionsPane()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CChildView)) ? &((CChildView*)pane)->m_wndOptions : nullptr;
+    CChildView* view = FnpSplitterPane<CChildView>(m_wndSplitter, 1);
+    return view ? &view->m_wndOptions : nullptr;
 }
 
 CLeftPane* CMainFrame::GetLeftPane()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CLeftPane)) ? (CLeftPane*)pane : nullptr;
+    return FnpSplitterPane<CLeftPane>(m_wndSplitter, 0);
 }
 
 BOOL CMainFrame::CreateClient()

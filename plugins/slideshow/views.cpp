@@ -307,18 +307,11 @@ void CSlideSetView::OnCreateMovie()
 
 LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CSlideSetView::OnCreate,
+                                          &CSlideSetView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_SLIDE_PROGRESS:
         return 0;
     case WM_COMMAND: {
@@ -697,14 +690,12 @@ CMainFrame::~CMainFrame()
 
 CSlideshowView* CMainFrame::GetPreviewView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CSlideshowView)) ? (CSlideshowView*)pane : nullptr;
+    return FnpSplitterPane<CSlideshowView>(m_wndSplitter, 1);
 }
 
 CAlbumView* CMainFrame::GetAlbumView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CAlbumView)) ? (CAlbumView*)pane : nullptr;
+    return FnpSplitterPane<CAlbumView>(m_wndSplitter, 0);
 }
 
 CStoryboardCtrl* CMainFrame::GetStoryboard()

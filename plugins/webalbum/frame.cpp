@@ -106,16 +106,13 @@ CMainFrame::~CMainFrame()
 
 CWebAlbumCanvas* CMainFrame::GetCanvas()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    if (!pane || !pane->IsKindOf(RUNTIME_CLASS(CWebAlbumPreView)))
-        return nullptr;
-    return ((CWebAlbumPreView*)pane)->GetCanvas();
+    CWebAlbumPreView* view = FnpSplitterPane<CWebAlbumPreView>(m_wndSplitter, 1);
+    return view ? view->GetCanvas() : nullptr;
 }
 
 CAlbumView* CMainFrame::GetAlbumView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CAlbumView)) ? (CAlbumView*)pane : nullptr;
+    return FnpSplitterPane<CAlbumView>(m_wndSplitter, 0);
 }
 
 void CMainFrame::SetMenuEnabled(int item, BOOL enable)

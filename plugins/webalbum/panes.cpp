@@ -159,18 +159,10 @@ void CWebAlbumPreView::OnSize(int cx, int cy)
 
 LRESULT CWebAlbumPreView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CWebAlbumPreView::OnCreate, &CWebAlbumPreView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && m_pCanvas) {
             if (LOWORD(wParam) == 100) {
@@ -578,18 +570,10 @@ BOOL CWebAlbumSetView::OnCommand(UINT id, UINT code)
 
 LRESULT CWebAlbumSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CWebAlbumSetView::OnCreate, &CWebAlbumSetView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_PAINT: {
         LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
         OnPaint();
