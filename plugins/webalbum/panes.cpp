@@ -407,22 +407,8 @@ void CWebAlbumSetView::OnConfirm()
 
 void CWebAlbumSetView::OnEditText(BOOL title)
 {
-    CWebAlbumCanvas* canvas = Canvas();
-    if (!canvas)
-        return;
-    WEBALBUM_SETTINGS& s = *canvas->GetSettings();
-    CTextStyleDlg dialog(GetParentOwner());
-    dialog.SetTextStyle(title ? s.lpszTitle : s.lpszDescription, title ? &s.lfTitle : &s.lfDescription,
-                        title ? s.crTitle : s.crDescription);
-    if (dialog.DoModal() != IDOK)
-        return;
-    CString text;
-    dialog.GetTextStyle(text, title ? &s.lfTitle : &s.lfDescription, title ? &s.crTitle : &s.crDescription);
-    if (title)
-        canvas->SetTitle(text);
-    else
-        canvas->SetDescription(text);
-    canvas->Refresh();
+    if (CWebAlbumCanvas* canvas = Canvas())
+        canvas->EditText(title, GetParentOwner());
 }
 
 void CWebAlbumSetView::OnComments()

@@ -93,6 +93,9 @@ public:
     ~CWebAlbumCanvas() override;
 
     BOOL CreateCanvas(const RECT& rect, CWnd* parent, UINT id, DWORD style);
+    // The Text dialog over `owner` for the title or the description; what
+    // it gives back is shown at once.
+    void EditText(BOOL title, CWnd* owner);
 
     // The model's hooks.
     void NotifySelection() override;
@@ -154,7 +157,6 @@ protected:
     void OnLButtonDblClk(CPoint point);
     void OnKeyDown(UINT key);
     void OnVScroll(UINT code);
-    void EditText(BOOL title);
 };
 
 // ---- panes -----------------------------------------------------------------
