@@ -6,6 +6,7 @@
 #include <plgflt.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
+#include <fnpexport.h>
 #include <fnputil.h>
 #include "attach.h"
 #include "mailtext.h"
@@ -19,19 +20,6 @@ CString Gloss(UINT id, const char* fallback)
 {
     CString text = MailGloss(id);
     return text.IsEmpty() ? CString(fallback) : text;
-}
-
-int FindExportByDescription(const char* description, CMediaExportPlgMgr* exporter)
-{
-    if (!description || !exporter) return -1;
-    for (int i = 0, n = exporter->GetSupportImageFormatCount(); i < n; ++i) {
-        PLGIXP_FORMATINFO info = {};
-        info.dwSize = sizeof info;
-        if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszDescription &&
-            _stricmp(info.lpszDescription, description) == 0)
-            return i;
-    }
-    return -1;
 }
 
 // A free name in the folder: "name.ext", else "name_2.ext", ...
@@ -91,7 +79,7 @@ void FitSize(const RECT& source, const RECT& target, RECT* result, BOOL allowEnl
 
 BOOL FindExportFormat(const PLGIP_FORMATINFO* record, int* index, CMediaExportPlgMgr* exporter)
 {
-    int i = record ? FindExportByDescription(record->lpszDescription, exporter) : -1;
+    int i = record ? FnpExportFormatByDescription(exporter, record->lpszDescription) : -1;
     if (i < 0) return FALSE;
     if (index) *index = i;
     return TRUE;
@@ -188,8 +176,8 @@ BOOL ConvertJob(const char* path, const CAttachmentJob& job, const AttachOptions
     if (ok) ok = GetObjectA(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits;
     int format = -1;
     if (ok) {
-        format = options.convertToJpeg ? FindExportByDescription(Gloss(kExifJpegDescription, "Exif-JPEG"), exporter)
-                                       : FindExportByDescription(ownDescription, exporter);
+        CString wanted = options.convertToJpeg ? Gloss(kExifJpegDescription, "Exif-JPEG") : ownDescription;
+        format = FnpExportFormatByDescription(exporter, wanted);
         ok = format >= 0;
     }
     if (ok) ok = CreateFolderTree(GetFolderPart(job.m_strDest));

@@ -87,7 +87,7 @@ BOOL CAttachmentDropTarget::StartCopy(CWnd* list)
     }
     thread->m_bAutoDelete = FALSE;
     m_pThread = thread;
-    if (CMainFrame* frame = MailFrameOf(list)) frame->SetBusy(MAIL_BUSY_ATTACHING);
+    if (CMainFrame* frame = FnpFrameOf<CMainFrame>(list)) frame->SetBusy(MAIL_BUSY_ATTACHING);
     thread->ResumeThread();
     return TRUE;
 }
@@ -189,13 +189,13 @@ CMailComposePane::CMailComposePane() {}
 
 CMailDocument* CMailComposePane::Document()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     return frame ? frame->GetDocument() : nullptr;
 }
 
 int CMailComposePane::OnCreatePane()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (frame) frame->RegisterComposePane(this);
     CMailDocument* doc = Document();
     m_wndAttach.SetDocument(doc);
@@ -235,7 +235,7 @@ int CMailComposePane::OnCreatePane()
 
 void CMailComposePane::OnSizePane(int cx, int cy)
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (frame && frame->IsIconic()) return;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     auto place = [&](CWnd& w, int x, int y, int width, int height) {
@@ -398,7 +398,7 @@ void CMailComposePane::UpdateRemoveButton()
 
 void CMailComposePane::OnAccount()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CMailDocument* doc = Document();
     if (!frame || !doc) return;
     CSenderDlg dialog(frame);
@@ -411,7 +411,7 @@ void CMailComposePane::OnAccount()
 
 void CMailComposePane::OnAddress()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CMailDocument* doc = Document();
     if (frame && doc) {
         CAddressBookDlg dialog(this);
@@ -449,7 +449,7 @@ void CMailComposePane::OnRemoveAttachments()
         return;
     }
     for (INT_PTR i = 0; i < files.GetSize(); ++i) DeletePath(files[i], nullptr, FALSE, TRUE, TRUE, TRUE);
-    if (CMainFrame* frame = MailFrameOf(this)) frame->UpdateMenuState(0, nullptr);
+    if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this)) frame->UpdateMenuState(0, nullptr);
     m_wndAttach.ShowFolders();
 }
 
@@ -497,7 +497,7 @@ BOOL CMailComposePane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_NOTIFY: {
         NMHDR* header = (NMHDR*)lParam;
         if (header && (header->code == (UINT)LVN_ITEMCHANGED || header->code == (UINT)LVN_DELETEALLITEMS))
-            if (CMainFrame* frame = MailFrameOf(this)) frame->UpdateMenuState(0, nullptr);
+            if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this)) frame->UpdateMenuState(0, nullptr);
         break;
     }
     case WM_COMMAND: {
@@ -520,7 +520,7 @@ BOOL CMailComposePane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
             break;
         case ID_SUBJECT:
         case ID_TEXT: {
-            CMainFrame* frame = MailFrameOf(this);
+            CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
             HIMC imc = frame ? frame->m_hImc : nullptr;
             if (code == EN_SETFOCUS && imc) ::ImmSetOpenStatus(imc, TRUE);
             if (code == EN_KILLFOCUS) {

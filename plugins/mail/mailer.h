@@ -22,6 +22,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/frame.h>
 #include <kemuifrw/thumbpane.h>
+#include <fnpalbumframe.h>
 #include <classlib/oledd.h>
 #include "maildoc.h"
 #include "mailmodel.h"
@@ -41,8 +42,6 @@ LPCDLGTEMPLATE MailDialogForm();
 CString MailRegistryKey();
 DWORD GetMailRegValue(const char* name, DWORD preset);
 void SetMailRegValue(const char* name, DWORD value);
-// The mail frame above a window of it (pane, dialog), or null.
-CMainFrame* MailFrameOf(CWnd* wnd);
 
 // What the mail dialogs share: size, title and caption icon; labels from a
 // table; the help button (icon 62) and its topic; the question whether an

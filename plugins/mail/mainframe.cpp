@@ -78,18 +78,6 @@ void SetMailRegValue(const char* name, DWORD value)
     KemSetRegValue(HKEY_CURRENT_USER, MailRegistryKey(), name, value);
 }
 
-CMainFrame* MailFrameOf(CWnd* wnd)
-{
-    for (CWnd* w = wnd; w; w = w->GetParent()) {
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame))) return (CMainFrame*)w;
-        if (w->GetStyle() & WS_POPUP) {
-            CWnd* owner = w->GetOwner();
-            if (owner && owner != w) return MailFrameOf(owner);
-        }
-    }
-    return nullptr;
-}
-
 void MailDialogFrame(CKemDialog* dialog, int width, int height, UINT title, int icon)
 {
     dialog->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -149,7 +137,7 @@ void CLeftPane::OnAdd()
         KemMessageBox(this, MailGloss(10130), nullptr, MB_ICONHAND);
         return;
     }
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (!frame) return;
     CString folder = CreateNumberedFolder();
     if (folder.IsEmpty()) {
@@ -192,13 +180,9 @@ BOOL CLeftPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
             return TRUE;
         }
         break;
-    case WM_NOTIFY: {
-        NMHDR* header = (NMHDR*)lParam;
-        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (IsCatalogSelectionNotice(header, catalog))
-            if (CMainFrame* frame = MailFrameOf(this)) frame->UpdateMenuState((int)catalog->GetSelectedCount(), header);
+    case WM_NOTIFY:
+        FnpForwardCatalogNotice(this, lParam, &CMainFrame::UpdateMenuState);
         break;
-    }
     }
     return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -255,14 +239,13 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 CMailOptionsPane* CMainFrame::GetOptionsPane()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CChildView)) ? &((CChildView*)pane)->m_wndOptions : nullptr;
+    CChildView* view = FnpSplitterPane<CChildView>(m_wndSplitter, 1);
+    return view ? &view->m_wndOptions : nullptr;
 }
 
 CLeftPane* CMainFrame::GetLeftPane()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CLeftPane)) ? (CLeftPane*)pane : nullptr;
+    return FnpSplitterPane<CLeftPane>(m_wndSplitter, 0);
 }
 
 BOOL CMainFrame::CreateClient()
@@ -299,11 +282,7 @@ int CMainFrame::OnCreateFrame()
 
 void CMainFrame::SetMenuGrayed(int item, BOOL grayed)
 {
-    if (!m_wndToolBar.GetSafeHwnd()) return;
-    UINT state = m_wndToolBar.GetMenuState(item);
-    if (state == (UINT)-1) return;
-    UINT wanted = grayed ? (state | MF_GRAYED) : (state & ~MF_GRAYED);
-    if (wanted != state) m_wndToolBar.ModifyMenu(item, 0x01, wanted, 0, nullptr, nullptr, 0);
+    FnpEnableToolMenuItem(m_wndToolBar, item, !grayed);
 }
 
 void CMainFrame::UpdateMenuState(int selected, NMHDR* notify)
@@ -763,23 +742,15 @@ BOOL CMainFrame::OnCloseQuery()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result)) return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1) return r;
-        return OnCreateFrame();
-    }
     case WM_DESTROY:
         if (m_hImc) {
             ::ImmReleaseContext(m_hWnd, m_hImc);
             m_hImc = nullptr;
         }
         break;
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_SETFOCUS:
         if (CLeftPane* left = GetLeftPane()) {
             left->SetFocus();
@@ -823,8 +794,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_PROPERTIES:
-            if (CLeftPane* left = GetLeftPane())
-                if (left->GetCatalog()) left->GetCatalog()->DoManualOperate(KEM_CATOP_PROPERTY);
+            FnpShowAlbumProperties(GetLeftPane());
             return 0;
         case MAIL_ID_ROTATE_CW:
         case MAIL_ID_ROTATE_CCW:
@@ -837,12 +807,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case ID_INDEX:
             KemHelp(m_hWnd, MAIL_HELP_TOPIC);
             return 0;
-        case ID_WEBSITE: {
-            // Only a web address is handed to the shell, never a program.
-            CString address = MailGloss(30000);
-            if (KemIsWebAddress(address)) ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+        case ID_WEBSITE:
+            FnpOpenWebAddress(MailGloss(30000));
             return 0;
-        }
         case ID_ABOUT:
             CKemAboutWnd::CreateAboutWnd(this);
             return 0;

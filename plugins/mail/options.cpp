@@ -73,7 +73,7 @@ BOOL CMailSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 
 CMailDocument* CMailOptionsPane::Document()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     return frame ? frame->GetDocument() : nullptr;
 }
 
@@ -125,7 +125,7 @@ int CMailOptionsPane::OnCreatePane()
 
 void CMailOptionsPane::OnSizePane(int, int cy)
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (frame && frame->IsIconic()) return;
     const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     if (m_wndConnection.GetSafeHwnd()) m_wndConnection.SetWindowPos(nullptr, 5, cy - 134, 0, 0, flags);
@@ -220,7 +220,7 @@ void CMailOptionsPane::ApplyAll()
 
 void CMailOptionsPane::OnSend()
 {
-    CMainFrame* frame = MailFrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (!frame) return;
     frame->m_bStopWaiting = 0;
     if (CMailComposePane* compose = frame->GetComposePane()) compose->StoreTexts();

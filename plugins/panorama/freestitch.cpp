@@ -26,6 +26,17 @@ CString WorkFolder()
 
 }  // namespace
 
+void PanoSetMappedPicture(CSthImgComponent& c, HANDLE file, HANDLE mapping, BYTE* view, double angle,
+                          CSthPoint fullSize)
+{
+    c.SetMapFile(file, mapping, view);
+    CSthImage* picture = CreateSthImage();
+    if (picture)
+        picture->SetAngle(angle);
+    c.SetImage(picture);
+    c.SetFullSize(fullSize);
+}
+
 CFreeStitchCanvas::CFreeStitchCanvas() : m_nStitchMode(STITCH_MODE_SPHERICAL), m_bUnsaved(0) {}
 
 void CFreeStitchCanvas::PostNcDestroy()
@@ -85,12 +96,7 @@ BOOL CFreeStitchCanvas::AddFiles(const CStringArray& files, int x, int y)
             break;
         }
         CSthImgComponent c;
-        c.SetMapFile(file, mapping, view);
-        CSthImage* picture = CreateSthImage();
-        if (picture)
-            picture->SetAngle(angle);
-        c.SetImage(picture);
-        c.SetFullSize(CSthPoint(size[0], size[1]));
+        PanoSetMappedPicture(c, file, mapping, view, angle, CSthPoint(size[0], size[1]));
         c.ReloadFromMapFile(m_nScale == 100 ? 0 : -m_nScale);
         c.SetPosition(CSthPoint(x, y));
         c.SetFileName(temp);
@@ -448,12 +454,7 @@ void CStitchFrame::OnStitch()
             continue;
         }
         CSthImgComponent r;
-        r.SetMapFile(nullptr, dup, view);
-        CSthImage* picture = CreateSthImage();
-        if (picture)
-            picture->SetAngle(a.GetImage() ? a.GetImage()->GetAngle() : 0);
-        r.SetImage(picture);
-        r.SetFullSize(a.GetFullSize());
+        PanoSetMappedPicture(r, nullptr, dup, view, a.GetImage() ? a.GetImage()->GetAngle() : 0, a.GetFullSize());
         r.ReloadFromMapFile(0);
         CSthPoint p = a.GetPosition();
         r.SetPosition(CSthPoint(p.x * 100 / scale, p.y * 100 / scale));

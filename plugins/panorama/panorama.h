@@ -90,6 +90,11 @@ double PanoSizeFactor(int size);
 // the scaling of a preview's places leaves at the edges. Wider empty parts
 // stay as they are.
 void PanoFillEmptyBorder(CSthImage* picture, int reach);
+// Gives a free stitch component its picture's mapped file (the handles go
+// with the component) and a new picture of that angle and full size, still
+// to be loaded from the view.
+void PanoSetMappedPicture(CSthImgComponent& c, HANDLE file, HANDLE mapping, BYTE* view, double angle,
+                          CSthPoint fullSize);
 
 class CLeftPane : public CKemThumbnailPaneWnd {
     DECLARE_DYNCREATE(CLeftPane)

@@ -121,6 +121,24 @@ int RefineRadius(double g)
     return g > 1.5 ? (int)ceil(g) + 2 : 0;
 }
 
+// The placements refined and the exposures evened out at the save's scale
+// g; FALSE when the user cancelled.
+BOOL SettleForSave(CStitchCanvas* canvas, double g, CKemProgressDlg* progress)
+{
+    canvas->RefinePlacements(RefineRadius(g));
+    return canvas->CompensateExposure(progress) != 1;
+}
+
+// The crop at the save's scale g rendered, its empty border filled.
+CSthImage* RenderCropForSave(CStitchCanvas* canvas, double g)
+{
+    const CSthRect& crop = canvas->m_rcCrop;
+    CSthRect area((int)(crop.left * g), (int)(crop.top * g), (int)(crop.right * g), (int)(crop.bottom * g));
+    CSthImage* picture = canvas->RenderToImage(area, 100);
+    PanoFillEmptyBorder(picture, std::max(3, RefineRadius(g)));
+    return picture;
+}
+
 // Writes the rendered picture through the export plug-in into a new file
 // beside the target, which replaces the target only once it is complete.
 BOOL WritePicture(CSthImage* picture, const char* path, int format, int quality, CString* error)
@@ -296,10 +314,7 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             m_pList->GetNext(pos).GetImage()->ProjectCylindrical();
             ok = run.Step();
         }
-        if (ok)
-            RefinePlacements(RefineRadius(g));
-        if (ok && CompensateExposure(run.Progress()) == 1)
-            ok = FALSE;
+        ok = ok && SettleForSave(this, g, run.Progress());
         CSthImage* picture = nullptr;
         if (ok && vr) {
             for (POSITION pos = m_pList->GetHeadPosition(); pos && ok;) {
@@ -329,10 +344,7 @@ BOOL CAutoStitchCanvas::SaveTo(int size, const char* path, int format, int quali
                 picture->Rotate90(0);
             }
         } else if (ok) {
-            CSthRect area((int)(m_rcCrop.left * g), (int)(m_rcCrop.top * g), (int)(m_rcCrop.right * g),
-                          (int)(m_rcCrop.bottom * g));
-            picture = RenderToImage(area, 100);
-            PanoFillEmptyBorder(picture, std::max(3, RefineRadius(g)));
+            picture = RenderCropForSave(this, g);
         }
         ok = ok && !run.Cancelled();
         if (!vr) {
@@ -440,12 +452,9 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
             }
             const BITMAPINFOHEADER* info = (const BITMAPINFOHEADER*)(view + sizeof(BITMAPFILEHEADER));
             CSthImgComponent c;
-            c.SetMapFile(nullptr, nullptr, view);   // the second view goes with the component
-            CSthImage* picture = CreateSthImage();
-            if (picture)
-                picture->SetAngle(old.GetImage() ? old.GetImage()->GetAngle() : 0);
-            c.SetImage(picture);
-            c.SetFullSize(CSthPoint(info->biWidth, info->biHeight));
+            // The second view goes with the component.
+            PanoSetMappedPicture(c, nullptr, nullptr, view, old.GetImage() ? old.GetImage()->GetAngle() : 0,
+                                 CSthPoint(info->biWidth, info->biHeight));
             c.ReloadFromMapFile(size);
             g = ScaleOf(info->biWidth, info->biHeight, size);
             c.SetPosition(Scaled(old.GetPosition(), g));
@@ -478,17 +487,8 @@ BOOL CFreeStitchCanvas::SaveTo(int size, const char* path, int format, int quali
                 ok = run.Step();
             }
         }
-        if (ok)
-            RefinePlacements(RefineRadius(g));
-        if (ok && CompensateExposure(run.Progress()) == 1)
-            ok = FALSE;
-        CSthImage* picture = nullptr;
-        if (ok) {
-            CSthRect area((int)(m_rcCrop.left * g), (int)(m_rcCrop.top * g), (int)(m_rcCrop.right * g),
-                          (int)(m_rcCrop.bottom * g));
-            picture = RenderToImage(area, 100);
-            PanoFillEmptyBorder(picture, std::max(3, RefineRadius(g)));
-        }
+        ok = ok && SettleForSave(this, g, run.Progress());
+        CSthImage* picture = ok ? RenderCropForSave(this, g) : nullptr;
         saved = FinishPicture(picture, ok && !run.Cancelled(), path, format, quality, &run.m_error);
         run.Step();
     }

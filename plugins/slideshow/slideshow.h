@@ -17,6 +17,8 @@
 #include <kemuictl/panes.h>
 #include <kemuifrw/frame.h>
 #include <kemuifrw/thumbpane.h>
+#include <fnpalbumframe.h>
+#include <fnprangeedit.h>
 #include <vector>
 
 class CMediaImportPlgMgr;
@@ -264,17 +266,14 @@ HBITMAP RotatePicture(HBITMAP picture, int degrees);
 HBITMAP ResizePicture(HBITMAP picture, int cx, int cy);
 
 // ---- panes and frame ----
-class CRangeSpinEdit : public CKemSpinEdit {
+// Out of range when it loses the focus, the number goes back to the last
+// value set.
+class CRangeSpinEdit : public CFnpRangeSpinEdit {
 public:
-    CRangeSpinEdit() : m_nMin(1), m_nMax(60), m_nValue(0) {}
-    void SetRangeValues(int lo, int hi) { m_nMin = lo; m_nMax = hi; SetRange(lo, hi); }
-    void SetValue(int v);
+    CRangeSpinEdit() : CFnpRangeSpinEdit(1, 60) {}
     // Whether typing `ch` (repeated `repeat` times) keeps the text in range.
-    BOOL Accepts(UINT ch, int repeat);
+    BOOL Accepts(UINT ch, int repeat) { return AcceptsTyping(ch, repeat, FALSE); }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-
-protected:
-    int m_nMin, m_nMax, m_nValue;
 };
 
 class CSlideSetView : public CKemPaneWnd {
@@ -353,16 +352,8 @@ protected:
     CKemPushButton m_wndAdd, m_wndAddAll;
 };
 
-class CMainPaneWnd : public CKemFnpPaneWnd {
-public:
-    void SetChildrenPanes(CWnd* left, CWnd* right) { SetChildren(left, right); }
-    // The children come after the pane: the splitter and the settings pane.
-    BOOL GetChildren(CWnd** left, CWnd** right) override
-    {
-        *left = *right = nullptr;
-        return TRUE;
-    }
-};
+// The container of the splitter and the settings pane.
+class CMainPaneWnd : public CFnpAlbumClientPane {};
 
 class CMainFrame : public CKemFnpFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -3,6 +3,7 @@
 #include <plghub1.h>
 #include <plghub2.h>
 #include <plgflt.h>
+#include <fnpexport.h>
 #include <fnputil.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/dialogs.h>
@@ -129,17 +130,7 @@ CString SaveTempJpeg(HBITMAP picture)
     CString folder;
     if (!exp || !picture || ::GetObject(picture, sizeof dib, &dib) != sizeof dib || !GetSlideshowWorkFolder(folder))
         return CString();
-    int format = -1;
-    for (int i = 0, n = exp->GetSupportImageFormatCount(); i < n; ++i) {
-        PLGIXP_FORMATINFO info = {};
-        // The format described "jpeg"; the manager routes by its place in
-        // the table of all formats.
-        if (exp->GetSupportImageFormatInfo(i, &info) && info.lpszDescription &&
-            _stricmp(info.lpszDescription, "jpeg") == 0) {
-            format = i;
-            break;
-        }
-    }
+    int format = FnpExportFormatByDescription(exp, "jpeg");
     char path[MAX_PATH] = "";
     if (format < 0 || !::GetTempFileNameA(folder, "sld", 0, path))
         return CString();

@@ -11,6 +11,7 @@
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/dialogs.h>
 #include <toolmenu.h>
+#include <fnpprogress.h>
 #include <kemuictl/draw.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -27,20 +28,12 @@ const DWORD kChild = WS_CHILD | WS_VISIBLE;
 enum { ID_PROPERTIES = 100, ID_ROTATE90 = 103, ID_ROTATE270 = 104, ID_ROTATE180 = 105, ID_CLOSE = 106,
        ID_EDIT = 107, ID_WEBSITE = 108, ID_ABOUT = 110, ID_INDEX = 112 };
 
-CMainFrame* FrameOf(CWnd* w)
-{
-    for (; w; w = w->GetParent())
-        if (w->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-            return (CMainFrame*)w;
-    return nullptr;
-}
-
 // Opens and closes every working file; FALSE (after the message) when one
 // cannot be read.
 BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player)
 {
     CString title;
-    if (CMainFrame* frame = FrameOf(owner))
+    if (CMainFrame* frame = FnpFrameOf<CMainFrame>(owner))
         frame->GetWindowText(title);
     for (int i = 0; i < board->GetSlideCount(); ++i) {
         tagSlideItem* s = board->GetSlide(i);
@@ -49,10 +42,7 @@ BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player
         if (h != INVALID_HANDLE_VALUE)
             ::CloseHandle(h);
         if (error && error != ERROR_SHARING_VIOLATION) {
-            char text[256] = "";
-            ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error == ERROR_NOT_READY ? ERROR_NOT_READY : error, 0, text, sizeof text, nullptr);
-            KemMessageBox(owner, text, title, MB_ICONHAND);
+            KemMessageBox(owner, GetSystemErrMsg(error), title, MB_ICONHAND);
             return FALSE;
         }
         player->AddSlide(s);
@@ -64,50 +54,16 @@ BOOL CheckWorkFiles(CWnd* owner, CStoryboardCtrl* board, CSlidePlayerWnd* player
 
 // ---- range spin edit ----
 
-void CRangeSpinEdit::SetValue(int v)
-{
-    m_nValue = v;
-    CString text;
-    text.Format("%d", v);
-    if (m_hWnd)
-        SetWindowText(text);
-}
-
-BOOL CRangeSpinEdit::Accepts(UINT ch, int repeat)
-{
-    CString text;
-    GetWindowText(text);
-    if (ch == '-' && (repeat > 1 || text.IsEmpty()))
-        return FALSE;
-    int start = 0, end = 0;
-    GetSel(start, end);
-    CString typed;
-    for (int i = 0; i < (repeat > 0 ? repeat : 1); ++i)
-        typed += (char)ch;
-    CString result = text.Left(start) + typed + text.Mid(end);
-    long v = strtol(result, nullptr, 10);
-    return v >= m_nMin && v <= m_nMax;
-}
-
 BOOL CRangeSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_CHAR) {
-        UINT ch = (UINT)wParam;
-        if (!((ch >= '0' && ch <= '9') || ch == VK_BACK || ch == '-')) {
-            *pResult = 0;
-            return TRUE;
-        }
-        if (ch != VK_BACK && !Accepts(ch, LOWORD(lParam))) {
-            *pResult = 0;
-            return TRUE;
-        }
+    if (message == WM_CHAR && RefusesChar((UINT)wParam, LOWORD(lParam), TRUE, FALSE)) {
+        *pResult = 0;
+        return TRUE;
     }
     BOOL handled = CKemSpinEdit::OnWndMsg(message, wParam, lParam, pResult);
     if (message == WM_KILLFOCUS) {
-        CString text;
-        GetWindowText(text);
-        long v = strtol(text, nullptr, 10);
-        if (v < m_nMin || v > m_nMax)
+        long v = TextNumber();
+        if (v < m_nLow || v > m_nHigh)
             v = m_nValue;
         CString t;
         t.Format("%ld", v);
@@ -212,7 +168,7 @@ void CSlideSetView::OnSize(int, int cy)
 
 BOOL CSlideSetView::CheckSlides(CStoryboardCtrl** board)
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     *board = frame ? frame->GetStoryboard() : nullptr;
     if (!*board)
         return FALSE;
@@ -258,7 +214,7 @@ void CSlideSetView::OnFullScreen()
     player->SetInterval(frameMs);
     player->SetLoop(m_wndLoop.GetCheck() != 0);
     m_pPlayer = player;
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     if (!player->CreateFullScreen(frame))
         return;
     player->Start(GetShowFlags(), totalMs);
@@ -267,34 +223,12 @@ void CSlideSetView::OnFullScreen()
 int CSlideSetView::ProgressCallback(int position, int total, LONG_PTR user)
 {
     CSlideSetView* pane = (CSlideSetView*)user;
-    CKemProgressDlg* dlg = pane ? pane->m_pProgress : nullptr;
-    if (!dlg)
-        return 0;
-    if (position == 0) {
-        dlg->SetRange(0, total);
-        dlg->SetPos(0);
-        dlg->SetStep(1);
-        return 0;
-    }
-    dlg->StepIt();
-    if (dlg->CheckCancelButton()) {
-        dlg->DestroyWindow();
-        delete dlg;
-        pane->m_pProgress = nullptr;
-        return 1;
-    }
-    if (position == total)
-        ::Sleep(100);
-    return 0;
+    return pane ? FnpProgressStep(pane->m_pProgress, position, total) : 0;
 }
 
 void CSlideSetView::CloseProgress()
 {
-    if (m_pProgress) {
-        m_pProgress->DestroyWindow();
-        delete m_pProgress;
-        m_pProgress = nullptr;
-    }
+    FnpCloseProgress(m_pProgress);
 }
 
 BOOL CSlideSetView::OpenProgress()
@@ -373,18 +307,11 @@ void CSlideSetView::OnCreateMovie()
 
 LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CSlideSetView::OnCreate,
+                                          &CSlideSetView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_SLIDE_PROGRESS:
         return 0;
     case WM_COMMAND: {
@@ -420,7 +347,7 @@ LRESULT CSlideSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case 109:
             if (code == BN_CLICKED) {
-                CSelectSoundDlg dialog(FrameOf(this));
+                CSelectSoundDlg dialog(FnpFrameOf<CMainFrame>(this));
                 dialog.DoModal();
             }
             return 0;
@@ -489,7 +416,7 @@ void CSlideshowView::OnPreview()
     m_pPlayer->RemoveAllSlides();
     if (!CheckWorkFiles(this, m_pBoard, m_pPlayer))
         return;
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CSlideSetView* set = frame ? frame->GetSetView() : nullptr;
     m_pPlayer->SetTransition(set ? (int)set->GetTransition() : 0x10001);
     if (m_pPlayer->Start(set ? set->GetShowFlags() : 0, 0)) {
@@ -660,7 +587,7 @@ BOOL CAlbumView::GetApplyButtonName(CString& name) const
 
 void CAlbumView::OnAdd()
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CStoryboardCtrl* board = frame ? frame->GetStoryboard() : nullptr;
     if (!board)
         return;
@@ -682,7 +609,7 @@ void CAlbumView::OnAdd()
 
 void CAlbumView::OnAddAll()
 {
-    CMainFrame* frame = FrameOf(this);
+    CMainFrame* frame = FnpFrameOf<CMainFrame>(this);
     CStoryboardCtrl* board = frame ? frame->GetStoryboard() : nullptr;
     CKemThumbnailCatalogCtrl* catalog = GetCatalog();
     if (!board || !catalog)
@@ -743,14 +670,9 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             return TRUE;
         }
         break;
-    case WM_NOTIFY: {
-        NMHDR* header = (NMHDR*)lParam;
-        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (IsCatalogSelectionNotice(header, catalog))
-            if (CMainFrame* frame = FrameOf(this))
-                frame->UpdatePropertiesMenu((int)catalog->GetSelectedCount(), header);
+    case WM_NOTIFY:
+        FnpForwardCatalogNotice(this, lParam, &CMainFrame::UpdatePropertiesMenu);
         break;
-    }
     }
     return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -768,14 +690,12 @@ CMainFrame::~CMainFrame()
 
 CSlideshowView* CMainFrame::GetPreviewView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CSlideshowView)) ? (CSlideshowView*)pane : nullptr;
+    return FnpSplitterPane<CSlideshowView>(m_wndSplitter, 1);
 }
 
 CAlbumView* CMainFrame::GetAlbumView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CAlbumView)) ? (CAlbumView*)pane : nullptr;
+    return FnpSplitterPane<CAlbumView>(m_wndSplitter, 0);
 }
 
 CStoryboardCtrl* CMainFrame::GetStoryboard()
@@ -786,55 +706,20 @@ CStoryboardCtrl* CMainFrame::GetStoryboard()
 
 void CMainFrame::EnableSlideMenus(bool enable)
 {
-    if (!m_wndToolBar.GetSafeHwnd())
-        return;
-    for (int item = 1; item <= 2; ++item) {
-        UINT state = m_wndToolBar.GetMenuState(item);
-        if (state == (UINT)-1)
-            continue;
-        UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-        if (wanted != state)
-            m_wndToolBar.ModifyMenu(item, 0x01, wanted, 0, nullptr, nullptr, 0);
-    }
+    FnpEnableToolMenuItem(m_wndToolBar, 1, enable);
+    FnpEnableToolMenuItem(m_wndToolBar, 2, enable);
 }
 
 void CMainFrame::UpdatePropertiesMenu(int selected, NMHDR* header)
 {
-    if (!header || !m_wndToolBar.GetSafeHwnd())
-        return;
-    HWND focusOwner = header->code == (UINT)NM_KILLFOCUS ? m_wndToolBar.GetSafeHwnd() : header->hwndFrom;
-    BOOL enable = selected == 1 && ::GetFocus() == focusOwner;
-    UINT state = m_wndToolBar.GetMenuState(0);
-    if (state == (UINT)-1)
-        return;
-    UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-    if (wanted != state)
-        m_wndToolBar.ModifyMenu(0, 0x01, wanted, 0, nullptr, nullptr, 0);
+    FnpUpdatePropertiesItem(m_wndToolBar, selected, header);
 }
 
 BOOL CMainFrame::CreateClient()
 {
-    CRect client;
-    GetClientRect(&client);
     m_pPane = new CMainPaneWnd;
-    LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
-    if (!m_pPane->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this,
-                           AFX_IDW_PANE_FIRST))
-        return FALSE;
-    m_wndSplitter.SetColMinWidth(0, 225);
-    m_wndSplitter.SetColMinWidth(1, 350);
-    if (!m_wndSplitter.CreateStatic(m_pPane, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CAlbumView), CSize(250, 0), nullptr) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CSlideshowView), CSize(768, 0), nullptr))
-        return FALSE;
-    int left = CKemFnpSplitterWnd::GetDefaultLeftWidth();
-    m_wndSplitter.SetColumnInfo(0, left >= 225 ? left : 225, 225);
-    m_wndSplitter.SetColumnInfo(1, 350, 350);
-    if (!m_wndSet.CreateKem(CRect(0, 0, 10, 10), m_pPane, (UINT)-1, kChild))
-        return FALSE;
-    m_pPane->SetChildrenPanes(&m_wndSplitter, &m_wndSet);
-    m_pPane->UpdateWindow();
-    return TRUE;
+    return FnpCreateAlbumClient(this, m_pPane, m_wndSplitter, m_wndSet,
+                                {AFX_IDW_PANE_FIRST, 225, RUNTIME_CLASS(CAlbumView), RUNTIME_CLASS(CSlideshowView)});
 }
 
 int CMainFrame::OnCreateFrame()
@@ -842,9 +727,7 @@ int CMainFrame::OnCreateFrame()
     SetToolCaptionImg(nullptr, nullptr, 11);
     BuildPictureToolMenu(m_wndToolBar, {ID_PROPERTIES, ID_ROTATE90, ID_ROTATE270, ID_ROTATE180, ID_EDIT, 0, ID_INDEX,
                                         ID_WEBSITE, ID_ABOUT, 0});
-    UINT state = m_wndToolBar.GetMenuState(0);
-    if (state != (UINT)-1)
-        m_wndToolBar.ModifyMenu(0, 0x01, state | MF_GRAYED, 0, nullptr, nullptr, 0);
+    FnpEnableToolMenuItem(m_wndToolBar, 0, FALSE);
     EnableSlideMenus(false);
     if (!CreateClient())
         return -1;
@@ -883,18 +766,10 @@ void CMainFrame::OnEdit()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_KEM_EDITORCLOSED:
         if (CStoryboardCtrl* board = GetStoryboard())
             board->EndEdit(wParam == 1);
@@ -907,27 +782,15 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_PROPERTIES:
-            if (CAlbumView* album = GetAlbumView())
-                if (album->GetCatalog())
-                    album->GetCatalog()->DoManualOperate(2);
+            FnpShowAlbumProperties(GetAlbumView());
             return 0;
         case ID_ROTATE90: OnRotate(90); return 0;
         case ID_ROTATE270: OnRotate(270); return 0;
         case ID_ROTATE180: OnRotate(180); return 0;
-        case ID_CLOSE: PostMessage(WM_CLOSE); return 0;
         case ID_EDIT: OnEdit(); return 0;
-        case ID_INDEX: KemHelp(m_hWnd, SLIDE_HELP_TOPIC); return 0;
-        case ID_WEBSITE: {
-            CString address;
-            // Only a web address is opened, so that the value can never start a program.
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
-                ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
-            return 0;
         }
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
+        if (FnpAlbumFrameCommand(this, LOWORD(wParam), {ID_CLOSE, ID_INDEX, ID_WEBSITE, ID_ABOUT}, SLIDE_HELP_TOPIC))
             return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

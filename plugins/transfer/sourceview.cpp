@@ -4,6 +4,7 @@
 // bring a new drive into the destination pane's folder tree.
 #include "transfer.h"
 #include <dbt.h>
+#include <fnpframe.h>
 #include <fnputil.h>
 #include <kemgloss.h>
 #include <kemuifrw/global.h>
@@ -30,12 +31,6 @@ BOOL BrowseAsIcon()
         return TRUE;
     }
     return FALSE;
-}
-
-CMainFrame* FrameOf(CWnd* wnd)
-{
-    CFrameWnd* frame = wnd->GetParentFrame();
-    return frame && frame->IsKindOf(RUNTIME_CLASS(CMainFrame)) ? (CMainFrame*)frame : nullptr;
 }
 
 } // namespace
@@ -172,7 +167,7 @@ BOOL CMediaView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         break;
     case WM_NOTIFY:
         // A new selection decides "Properties".
-        if (CMainFrame* frame = FrameOf(this))
+        if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this))
             frame->PostMessageA(WM_XFR_HASITEMS, m_wndCatalog.GetItemCount() > 0, 0);
         break;
     }
@@ -272,7 +267,7 @@ void CChildView::ShowPage(int page)
 
 void CChildView::UpdateProperties()
 {
-    if (CMainFrame* frame = FrameOf(this))
+    if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this))
         frame->EnableProperties(m_nSource == XFR_SOURCE_MEDIA &&
                                 m_wndMedia.GetCatalog().GetSelectedCount() == 1);
 }
@@ -424,7 +419,7 @@ BOOL CChildView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         *pResult = TRUE;
         return TRUE;
     case WM_XFR_REFRESHDEST:
-        if (CMainFrame* frame = FrameOf(this))
+        if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this))
             if (CRightPane* pane = frame->GetRightPane())
                 if (!pane->IsAlbumMode() && pane->m_wndFolderTree.GetSafeHwnd())
                     pane->m_wndFolderTree.Refresh();

@@ -630,10 +630,10 @@ void CWebAlbumCanvas::OnLButtonDown(UINT flags, CPoint point)
     NotifySelection();
 }
 
-void CWebAlbumCanvas::EditText(BOOL title)
+void CWebAlbumCanvas::EditText(BOOL title, CWnd* owner)
 {
     WEBALBUM_SETTINGS& s = *GetSettings();
-    CTextStyleDlg dialog(this);
+    CTextStyleDlg dialog(owner);
     dialog.SetTextStyle(title ? s.lpszTitle : s.lpszDescription, title ? &s.lfTitle : &s.lfDescription,
                         title ? s.crTitle : s.crDescription);
     if (dialog.DoModal() != IDOK)
@@ -652,9 +652,9 @@ void CWebAlbumCanvas::OnLButtonDblClk(CPoint point)
     int page, cell, onTitle, onDescription;
     HitTest(point.x, point.y, &page, &cell, &onTitle, &onDescription);
     if (onTitle)
-        EditText(TRUE);
+        EditText(TRUE, this);
     else if (onDescription)
-        EditText(FALSE);
+        EditText(FALSE, this);
 }
 
 void CWebAlbumCanvas::OnKeyDown(UINT key)

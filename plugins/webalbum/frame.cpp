@@ -86,14 +86,9 @@ BOOL CAlbumView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             return TRUE;
         }
         break;
-    case WM_NOTIFY: {
-        NMHDR* header = (NMHDR*)lParam;
-        CKemThumbnailCatalogCtrl* catalog = GetCatalog();
-        if (IsCatalogSelectionNotice(header, catalog))
-            if (CMainFrame* frame = FnpFrameOf<CMainFrame>(this))
-                frame->UpdatePropertiesCommand((int)catalog->GetSelectedCount(), header);
+    case WM_NOTIFY:
+        FnpForwardCatalogNotice(this, lParam, &CMainFrame::UpdatePropertiesCommand);
         break;
-    }
     }
     return CKemThumbnailPaneWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -111,28 +106,18 @@ CMainFrame::~CMainFrame()
 
 CWebAlbumCanvas* CMainFrame::GetCanvas()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
-    if (!pane || !pane->IsKindOf(RUNTIME_CLASS(CWebAlbumPreView)))
-        return nullptr;
-    return ((CWebAlbumPreView*)pane)->GetCanvas();
+    CWebAlbumPreView* view = FnpSplitterPane<CWebAlbumPreView>(m_wndSplitter, 1);
+    return view ? view->GetCanvas() : nullptr;
 }
 
 CAlbumView* CMainFrame::GetAlbumView()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CAlbumView)) ? (CAlbumView*)pane : nullptr;
+    return FnpSplitterPane<CAlbumView>(m_wndSplitter, 0);
 }
 
 void CMainFrame::SetMenuEnabled(int item, BOOL enable)
 {
-    if (!m_wndToolBar.GetSafeHwnd())
-        return;
-    UINT state = m_wndToolBar.GetMenuState(item);
-    if (state == (UINT)-1)
-        return;
-    UINT wanted = enable ? (state & ~MF_GRAYED) : (state | MF_GRAYED);
-    if (wanted != state)
-        m_wndToolBar.ModifyMenu(item, 0x01, wanted, 0, nullptr, nullptr, 0);
+    FnpEnableToolMenuItem(m_wndToolBar, item, enable);
 }
 
 BOOL CMainFrame::IsMenuEnabled(int item)
@@ -154,10 +139,7 @@ void CMainFrame::EnablePropertiesCommand(BOOL enable)
 
 void CMainFrame::UpdatePropertiesCommand(int selected, NMHDR* header)
 {
-    if (!header || !m_wndToolBar.GetSafeHwnd())
-        return;
-    HWND focusOwner = header->code == (UINT)NM_KILLFOCUS ? m_wndToolBar.GetSafeHwnd() : header->hwndFrom;
-    EnablePropertiesCommand(selected == 1 && ::GetFocus() == focusOwner);
+    FnpUpdatePropertiesItem(m_wndToolBar, selected, header);
 }
 
 void CMainFrame::AddCommandFiles(int count, const char** paths)
@@ -190,27 +172,9 @@ void CMainFrame::AddCommandFiles(int count, const char** paths)
 
 BOOL CMainFrame::CreateClient()
 {
-    CRect client;
-    GetClientRect(&client);
     m_pPane = new CWebAlbumClientPane;
-    LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
-    if (!m_pPane->CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this,
-                           (UINT)-1))
-        return FALSE;
-    m_wndSplitter.SetColMinWidth(0, 150);
-    m_wndSplitter.SetColMinWidth(1, 350);
-    if (!m_wndSplitter.CreateStatic(m_pPane, 1, 2, kChild, AFX_IDW_PANE_FIRST) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CAlbumView), CSize(250, 0), nullptr) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CWebAlbumPreView), CSize(768, 0), nullptr))
-        return FALSE;
-    int left = CKemFnpSplitterWnd::GetDefaultLeftWidth();
-    m_wndSplitter.SetColumnInfo(0, left >= 150 ? left : 150, 150);
-    m_wndSplitter.SetColumnInfo(1, 350, 350);
-    if (!m_wndSet.CreateKem(CRect(0, 0, 10, 10), m_pPane, (UINT)-1, kChild))
-        return FALSE;
-    m_pPane->SetPaneChildren(&m_wndSplitter, &m_wndSet);
-    m_pPane->UpdateWindow();
-    return TRUE;
+    return FnpCreateAlbumClient(this, m_pPane, m_wndSplitter, m_wndSet,
+                                {(UINT)-1, 150, RUNTIME_CLASS(CAlbumView), RUNTIME_CLASS(CWebAlbumPreView)});
 }
 
 int CMainFrame::OnCreateFrame()
@@ -251,18 +215,10 @@ void CMainFrame::OnEdit()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpAlbumFrameMessage(this, message, wParam, lParam, &CMainFrame::OnCreateFrame, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreateFrame();
-    }
-    case WM_GETMINMAXINFO: {
-        LRESULT r = CKemFnpFrameWnd::WindowProc(message, wParam, lParam);
-        ((MINMAXINFO*)lParam)->ptMinTrackSize = CPoint(800, 572);
-        return r;
-    }
     case WM_KEM_EDITORCLOSED: {
         CWebAlbumCanvas* canvas = GetCanvas();
         return canvas ? canvas->OnEditorClosed(wParam == 1) : 0;
@@ -280,9 +236,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case ID_PROPERTIES:
-            if (CAlbumView* album = GetAlbumView())
-                if (album->GetCatalog())
-                    album->GetCatalog()->DoManualOperate(2);
+            FnpShowAlbumProperties(GetAlbumView());
             return 0;
         case ID_ROTATE90:
         case ID_ROTATE270:
@@ -293,26 +247,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 WebAlbumMessage(this, 10113, MB_ICONHAND);
             return 0;
         }
-        case ID_CLOSE:
-            PostMessage(WM_CLOSE);
-            return 0;
         case ID_EDIT:
             OnEdit();
             return 0;
-        case ID_INDEX:
-            KemHelp(m_hWnd, WEBALBUM_HELP_TOPIC);
-            return 0;
-        case ID_WEBSITE: {
-            CString address;
-            // Only a web address is opened, so that the setting can never start a program.
-            if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
-                WebAlbumOpen(address, SW_SHOWNORMAL);
-            return 0;
         }
-        case ID_ABOUT:
-            CKemAboutWnd::CreateAboutWnd(this);
+        if (FnpAlbumFrameCommand(this, LOWORD(wParam), {ID_CLOSE, ID_INDEX, ID_WEBSITE, ID_ABOUT}, WEBALBUM_HELP_TOPIC,
+                                 WebAlbumOpen))
             return 0;
-        }
         break;
     }
     return CKemFnpFrameWnd::WindowProc(message, wParam, lParam);

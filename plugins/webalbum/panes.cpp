@@ -10,6 +10,7 @@
 #include <kemuifrw/global.h>
 #include <fnpimage.h>
 #include <fnpframe.h>
+#include <fnpprogress.h>
 #include <fnputil.h>
 
 #include <stdio.h>
@@ -43,46 +44,15 @@ BOOL CWebAlbumPanel::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CKemPanel::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-void CRangeSpinEdit::SetValue(int value)
-{
-    m_nValue = value;
-    CString text;
-    text.Format("%d", value);
-    if (m_hWnd)
-        SetWindowText(text);
-}
-
-BOOL CRangeSpinEdit::Accepts(UINT ch, int repeat)
-{
-    CString text;
-    GetWindowText(text);
-    if (ch == '-' && (repeat > 1 || text.IsEmpty()))
-        return FALSE;
-    int start = 0, end = 0;
-    GetSel(start, end);
-    CString typed;
-    for (int i = 0; i < (repeat > 0 ? repeat : 1); ++i)
-        typed += (char)ch;
-    CString result = start == 0 && end == 0 ? text + typed : text.Left(start) + typed + text.Mid(end);
-    long v = strtol(result, nullptr, 10);
-    return v >= m_nLow && v <= m_nHigh;
-}
-
 BOOL CRangeSpinEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_CHAR) {
-        UINT ch = (UINT)wParam;
-        BOOL allowed = ch == VK_BACK || (ch >= '0' && ch <= '9') || ch == '-';
-        if (!allowed || (ch != VK_BACK && !m_bFreeTyping && !Accepts(ch, LOWORD(lParam)))) {
-            *pResult = 0;
-            return TRUE;
-        }
+    if (message == WM_CHAR && RefusesChar((UINT)wParam, LOWORD(lParam), !m_bFreeTyping, TRUE)) {
+        *pResult = 0;
+        return TRUE;
     }
     BOOL handled = CKemSpinEdit::OnWndMsg(message, wParam, lParam, pResult);
     if (message == WM_KILLFOCUS) {
-        CString text;
-        GetWindowText(text);
-        long v = strtol(text, nullptr, 10);
+        long v = TextNumber();
         v = v < m_nLow ? m_nLow : v > m_nHigh ? m_nHigh : v;
         SetValue((int)v);
     }
@@ -189,18 +159,10 @@ void CWebAlbumPreView::OnSize(int cx, int cy)
 
 LRESULT CWebAlbumPreView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CWebAlbumPreView::OnCreate, &CWebAlbumPreView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && m_pCanvas) {
             if (LOWORD(wParam) == 100) {
@@ -259,11 +221,7 @@ void CWebAlbumSetView::DeletePreview()
 
 void CWebAlbumSetView::CloseProgress()
 {
-    if (m_pProgress) {
-        m_pProgress->DestroyWindow();
-        delete m_pProgress;
-        m_pProgress = nullptr;
-    }
+    FnpCloseProgress(m_pProgress);
 }
 
 void CWebAlbumSetView::EnableCommentsButton(BOOL enable)
@@ -365,23 +323,7 @@ int CWebAlbumSetView::ReadNumber(CWnd& edit, int* value)
 int CWebAlbumSetView::SaveProgressProc(int step, int total, LONG_PTR user)
 {
     CWebAlbumSetView* pane = (CWebAlbumSetView*)user;
-    CKemProgressDlg* dialog = pane ? pane->m_pProgress : nullptr;
-    if (!dialog)
-        return 0;
-    if (step == 0) {
-        dialog->SetRange(0, total);
-        dialog->SetPos(0);
-        dialog->SetStep(1);
-        return 0;
-    }
-    dialog->StepIt();
-    if (dialog->CheckCancelButton()) {
-        pane->CloseProgress();
-        return 1;
-    }
-    if (step == total)
-        Sleep(100);
-    return 0;
+    return pane ? FnpProgressStep(pane->m_pProgress, step, total) : 0;
 }
 
 void CWebAlbumSetView::OnSave()
@@ -465,22 +407,8 @@ void CWebAlbumSetView::OnConfirm()
 
 void CWebAlbumSetView::OnEditText(BOOL title)
 {
-    CWebAlbumCanvas* canvas = Canvas();
-    if (!canvas)
-        return;
-    WEBALBUM_SETTINGS& s = *canvas->GetSettings();
-    CTextStyleDlg dialog(GetParentOwner());
-    dialog.SetTextStyle(title ? s.lpszTitle : s.lpszDescription, title ? &s.lfTitle : &s.lfDescription,
-                        title ? s.crTitle : s.crDescription);
-    if (dialog.DoModal() != IDOK)
-        return;
-    CString text;
-    dialog.GetTextStyle(text, title ? &s.lfTitle : &s.lfDescription, title ? &s.crTitle : &s.crDescription);
-    if (title)
-        canvas->SetTitle(text);
-    else
-        canvas->SetDescription(text);
-    canvas->Refresh();
+    if (CWebAlbumCanvas* canvas = Canvas())
+        canvas->EditText(title, GetParentOwner());
 }
 
 void CWebAlbumSetView::OnComments()
@@ -628,18 +556,10 @@ BOOL CWebAlbumSetView::OnCommand(UINT id, UINT code)
 
 LRESULT CWebAlbumSetView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (FnpPaneCreateAndSize<CKemPaneWnd>(this, message, wParam, lParam, &CWebAlbumSetView::OnCreate, &CWebAlbumSetView::OnSize, &result))
+        return result;
     switch (message) {
-    case WM_CREATE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        if (r == -1)
-            return r;
-        return OnCreate();
-    }
-    case WM_SIZE: {
-        LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return r;
-    }
     case WM_PAINT: {
         LRESULT r = CKemPaneWnd::WindowProc(message, wParam, lParam);
         OnPaint();

@@ -22,6 +22,8 @@
 #include <kemuifrw/fonts.h>
 #include <kemuifrw/frame.h>
 #include <kemuifrw/thumbpane.h>
+#include <fnpalbumframe.h>
+#include <fnprangeedit.h>
 #include <materialui.h>
 #include <tmplfile.h>
 
@@ -91,6 +93,9 @@ public:
     ~CWebAlbumCanvas() override;
 
     BOOL CreateCanvas(const RECT& rect, CWnd* parent, UINT id, DWORD style);
+    // The Text dialog over `owner` for the title or the description; what
+    // it gives back is shown at once.
+    void EditText(BOOL title, CWnd* owner);
 
     // The model's hooks.
     void NotifySelection() override;
@@ -152,7 +157,6 @@ protected:
     void OnLButtonDblClk(CPoint point);
     void OnKeyDown(UINT key);
     void OnVScroll(UINT code);
-    void EditText(BOOL title);
 };
 
 // ---- panes -----------------------------------------------------------------
@@ -164,25 +168,16 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
-class CRangeSpinEdit : public CKemSpinEdit {
+// Out of range when it loses the focus, the number is brought to the
+// nearer end of the range; with free typing every digit may be typed.
+class CRangeSpinEdit : public CFnpRangeSpinEdit {
 public:
-    CRangeSpinEdit() : m_nValue(0), m_bFreeTyping(FALSE), m_nLow(0), m_nHigh(0) {}
-    void SetRangeValues(int low, int high)
-    {
-        m_nLow = low;
-        m_nHigh = high;
-        SetRange(low, high);
-    }
-    void SetValue(int value);
+    CRangeSpinEdit() : CFnpRangeSpinEdit(0, 0), m_bFreeTyping(FALSE) {}
     void SetFreeTyping(BOOL free) { m_bFreeTyping = free; }
-    // Whether typing `ch` `repeat` times keeps the text's number in range.
-    BOOL Accepts(UINT ch, int repeat);
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
-    int m_nValue;
     BOOL m_bFreeTyping;
-    int m_nLow, m_nHigh;
 };
 
 class CFontStyleComboBox : public CKemComboBox {
@@ -263,15 +258,8 @@ protected:
     CKemPushButton m_wndAdd;
 };
 
-class CWebAlbumClientPane : public CKemFnpPaneWnd {
-public:
-    void SetPaneChildren(CWnd* left, CWnd* right) { SetChildren(left, right); }
-    BOOL GetChildren(CWnd** left, CWnd** right) override
-    {
-        *left = *right = nullptr;
-        return TRUE;
-    }
-};
+// The container of the splitter and the settings pane.
+class CWebAlbumClientPane : public CFnpAlbumClientPane {};
 
 class CMainFrame : public CKemFnpFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

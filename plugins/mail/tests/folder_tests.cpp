@@ -6,16 +6,11 @@
 #include <classlib/oledd.h>
 #include <shlobj.h>
 #include "mailfolders.h"
+#include "testfolders.h"
+#include "filedrop.h"
 #include "maildoc.h"
 
 namespace {
-
-std::string Here()
-{
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    return dir;
-}
 
 void Touch(const std::string& path)
 {
@@ -25,18 +20,11 @@ void Touch(const std::string& path)
     CloseHandle(f);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 class MailFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_base = Here() + "\\mailfolders_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        DeletePath(m_base.c_str(), nullptr, FALSE, TRUE, TRUE, TRUE);
-        CreateDirectoryA(m_base.c_str(), nullptr);
-        CreateDirectoryA((m_base + "\\data").c_str(), nullptr);
-        CreateDirectoryA((m_base + "\\work").c_str(), nullptr);
-        SetMailBaseFolders((m_base + "\\data").c_str(), (m_base + "\\work\\").c_str());
+        m_base = MakeMailTestFolders("mailfolders_");
         m_mail = m_base + "\\work\\Mail";
     }
     void TearDown() override
@@ -153,19 +141,9 @@ TEST_F(MailFolders, ShellOperations)
 TEST_F(MailFolders, DroppedFileNamesAndTheirEffect)
 {
     AfxOleInit();
-    const char names[] = "C:\\a.jpg\0C:\\b c.jpg\0";
-    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + sizeof names + 1);
-    DROPFILES* files = (DROPFILES*)GlobalLock(drop);
-    files->pFiles = sizeof(DROPFILES);
-    memcpy((BYTE*)files + sizeof(DROPFILES), names, sizeof names);
-    GlobalUnlock(drop);
     COleDataSource source;
-    source.CacheGlobalData(CF_HDROP, drop);
-    IDataObject* object = nullptr;
-    source.GetControllingUnknown()->QueryInterface(IID_IDataObject, (void**)&object);
-    ASSERT_TRUE(object);
     COleDataObject data;
-    data.Attach(object, TRUE);
+    ASSERT_TRUE(MakeFileDrop(std::string("C:\\a.jpg") + '\0' + "C:\\b c.jpg" + '\0', source, data));
     CStringList list;
     // No "Preferred DropEffect": 0.
     EXPECT_EQ(0u, GetDroppedFiles(list, TRUE, &data));

@@ -10,19 +10,12 @@
 #include <plghub1.h>
 #include <shlobj.h>
 #include "mailer.h"
+#include "testfolders.h"
+#include "filedrop.h"
 #include "fakeras.h"
 #include "../../../libs/controls/tests/labelfit.h"
 
 namespace {
-
-std::string Here()
-{
-    char dir[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    return dir;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void Pump()
 {
@@ -104,12 +97,7 @@ class MailWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_base = Here() + "\\mailwnd_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        DeletePath(m_base.c_str(), nullptr, FALSE, TRUE, TRUE, TRUE);
-        CreateDirectoryA(m_base.c_str(), nullptr);
-        CreateDirectoryA((m_base + "\\data").c_str(), nullptr);
-        CreateDirectoryA((m_base + "\\work").c_str(), nullptr);
-        SetMailBaseFolders((m_base + "\\data").c_str(), (m_base + "\\work\\").c_str());
+        m_base = MakeMailTestFolders("mailwnd_");
         RegDeleteTreeA(HKEY_CURRENT_USER, MailRegistryKey());
         m_host.CreateEx(0, AfxRegisterWndClass(0), "mail test host", WS_POPUP, 0, 0, 200, 200, nullptr, 0);
     }
@@ -329,19 +317,9 @@ TEST_F(MailWindows, DroppedPicturesAreCopiedByTheCopyThread)
         HANDLE f = CreateFileA(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         CloseHandle(f);
     }
-    std::string names = a + '\0' + text + '\0' + b + '\0';
-    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() + 1);
-    DROPFILES* files = (DROPFILES*)GlobalLock(drop);
-    files->pFiles = sizeof(DROPFILES);
-    memcpy((BYTE*)files + sizeof(DROPFILES), names.data(), names.size());
-    GlobalUnlock(drop);
     COleDataSource source;
-    source.CacheGlobalData(CF_HDROP, drop);
-    IDataObject* object = nullptr;
-    source.GetControllingUnknown()->QueryInterface(IID_IDataObject, (void**)&object);
-    ASSERT_TRUE(object);
     COleDataObject data;
-    data.Attach(object, TRUE);
+    ASSERT_TRUE(MakeFileDrop(a + '\0' + text + '\0' + b + '\0', source, data));
     CAttachmentDropTarget& target = List().m_dropTarget;
     EXPECT_EQ((DROPEFFECT)DROPEFFECT_COPY, target.OnDragOver(&List(), &data, 0, CPoint(5, 5)));
     // A move asked for is a copy; the text file is left out.
@@ -600,30 +578,27 @@ TEST_F(MailWindows, RemovingAnAccountKeepsTheChosenSender)
     SetMailRegValue("AccountIdx", 2);
     m_frame->GetComposePane()->FillAccountCombo();
     EXPECT_EQ(2, doc->m_nSelected);
+    // The accounts dialog: the row removed, then OK.
+    auto removeRow = [](int row) {
+        return [row](CWnd* w) {
+            CSenderDlg* dlg = dynamic_cast<CSenderDlg*>(w);
+            if (!dlg) return false;
+            dlg->m_wndList.SetItemState(row, 0, CKemReportCtrl::STATE_SELECTED, FALSE);
+            dlg->OnRemove();
+            dlg->OnOK();
+            return true;
+        };
+    };
     // Account 0 removed: a2 stays the sender, now at index 1.
     DialogDriver driver;
-    driver.onDialog = [](CWnd* w) {
-        CSenderDlg* dlg = dynamic_cast<CSenderDlg*>(w);
-        if (!dlg) return false;
-        dlg->m_wndList.SetItemState(0, 0, CKemReportCtrl::STATE_SELECTED, FALSE);
-        dlg->OnRemove();
-        dlg->OnOK();
-        return true;
-    };
+    driver.onDialog = removeRow(0);
     m_frame->GetComposePane()->OnAccount();
     ASSERT_EQ(2, doc->m_accounts.GetSize());
     EXPECT_EQ(1u, GetMailRegValue("AccountIdx", 9));
     EXPECT_EQ(1, doc->m_nSelected);
     EXPECT_STREQ("a2@x", doc->GetSelectedAccount()->m_strAddress);
     // The chosen account itself removed: no sender, not the one after it.
-    driver.onDialog = [](CWnd* w) {
-        CSenderDlg* dlg = dynamic_cast<CSenderDlg*>(w);
-        if (!dlg) return false;
-        dlg->m_wndList.SetItemState(1, 0, CKemReportCtrl::STATE_SELECTED, FALSE);
-        dlg->OnRemove();
-        dlg->OnOK();
-        return true;
-    };
+    driver.onDialog = removeRow(1);
     m_frame->GetComposePane()->OnAccount();
     EXPECT_EQ(-1, doc->m_nSelected);
     EXPECT_EQ(nullptr, doc->GetSelectedAccount());

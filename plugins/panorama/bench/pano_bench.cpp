@@ -7,6 +7,7 @@
 #include <panorama.h>
 #include <plghub1.h>
 #include <vrmaker.h>
+#include "../tests/exportformat.h"
 #include <stdio.h>
 #include <string.h>
 #include <fstream>
@@ -27,22 +28,6 @@ int Answer(CWnd*, const char* text, UINT)
 {
     fprintf(stderr, "message: %s\n", text);
     return IDOK;
-}
-
-int FormatOf(const char* extension)
-{
-    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-    sv->InitPluginManager();
-    CMediaExportPlgMgr* exporter = sv->GetMediaExportPlgMgrPtr(INFINITE);
-    int found = -1;
-    for (int i = 0; exporter && found < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
-        PLGIXP_FORMATINFO info = {};
-        if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
-            strstr(info.lpszExtension, extension))
-            found = i;
-    }
-    sv->Release();
-    return found;
 }
 
 int Save(const std::string& folder, const char* out)
@@ -80,7 +65,7 @@ int Save(const std::string& folder, const char* out)
     double t1 = Now();
     canvas->Stitch(STITCH_MODE_CYLINDRICAL);
     double t2 = Now();
-    canvas->SaveTo(PANO_SIZE_LARGE, out, FormatOf("bmp"), 97);
+    canvas->SaveTo(PANO_SIZE_LARGE, out, ExportFormat("bmp"), 97);
     double t3 = Now();
     BOOL saved = !canvas->m_bUnsaved;
     printf("add %.3f s, stitch %.3f s, save at Large %.3f s (%s)\n", t1 - t0, t2 - t1, t3 - t2,

@@ -13,6 +13,7 @@
 #include <shlobj.h>
 #include <functional>
 #include "fixtures.h"
+#include "exportformat.h"
 #include <string>
 #include <vector>
 
@@ -369,23 +370,6 @@ std::string OutFile(const std::string& name)
     std::string dir = Scratch() + "\\out";
     CreateDirectoryA(dir.c_str(), nullptr);
     return dir + "\\" + name;
-}
-
-// The export format (from 0) whose extensions name `extension`.
-int ExportFormat(const char* extension)
-{
-    CPlgSupervisor* sv = CPlgSupervisor::GetInstance();
-    sv->InitPluginManager();
-    CMediaExportPlgMgr* exporter = sv->GetMediaExportPlgMgrPtr(INFINITE);
-    int found = -1;
-    for (int i = 0; exporter && found < 0 && i < exporter->GetSupportImageFormatCount(); ++i) {
-        PLGIXP_FORMATINFO info = {};
-        if (exporter->GetSupportImageFormatInfo(i, &info) && info.lpszExtension &&
-            strstr(info.lpszExtension, extension))
-            found = i;
-    }
-    sv->Release();
-    return found;
 }
 
 CSize PictureSize(const std::string& path)

@@ -604,6 +604,34 @@ void CALLBACK LookAndClose(HWND, UINT, UINT_PTR id, DWORD)
     r->dialog->SendMessage(WM_COMMAND, IDOK);
 }
 
+// The sounds dialog over a window of its own, looked at and closed with OK
+// by LookAndClose; what it showed.
+SoundDialogRun RunSoundDialog()
+{
+    // The dialog lists the export fixtures' folder as a folder album; the
+    // album values are given back after.
+    CString folder;
+    KemGetAlbumValue("CurrentFolder", folder);
+    DWORD oldType = 0;
+    KemGetAlbumValue("AlbumType", &oldType);
+    KemSetAlbumValue("AlbumType", (DWORD)1);
+    KemSetAlbumValue("CurrentFolder", Export("").c_str());
+    CWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
+    SoundDialogRun run;
+    CSelectSoundDlg dialog(&owner);
+    run.dialog = &dialog;
+    s_run = &run;
+    ::SetTimer(nullptr, 0, 20, &LookAndClose);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    s_run = nullptr;
+    run.dialog = nullptr;
+    owner.DestroyWindow();
+    KemSetAlbumValue("AlbumType", oldType);
+    KemSetAlbumValue("CurrentFolder", folder);
+    return run;
+}
+
 // Sound2 and Sound5 become Sound1 and Sound2; SOUND10 fills slot 10 until
 // the gaps close; the listed folder shows its sounds only; the album
 // values are given back.
@@ -614,22 +642,7 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
                         {"Sound2", Export("tone4.wav")},
                         {"Sound11", Export("tone4.wav")},
                         {"Sound3", Here() + "\\gone.wav"}});
-    CString folder, type;
-    KemGetAlbumValue("CurrentFolder", folder);
-    DWORD oldType = 0;
-    KemGetAlbumValue("AlbumType", &oldType);
-    KemSetAlbumValue("AlbumType", (DWORD)1);
-    KemSetAlbumValue("CurrentFolder", Export("").c_str());
-
-    CWnd owner;
-    owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
-    SoundDialogRun run;
-    CSelectSoundDlg dialog(&owner);
-    run.dialog = &dialog;
-    s_run = &run;
-    ::SetTimer(nullptr, 0, 20, &LookAndClose);
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    s_run = nullptr;
+    SoundDialogRun run = RunSoundDialog();
     ASSERT_TRUE(run.done);
     EXPECT_EQ(run.slots, (std::vector<std::string>{Export("tone4.wav"), Export("tone6.wav"), "", "", "", "", "", "",
                                                    "", ""}));
@@ -666,9 +679,6 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
     EXPECT_STREQ(slots[1], Export("tone6.wav").c_str());
     for (int i = 2; i < 10; ++i)
         EXPECT_TRUE(slots[i].IsEmpty()) << i;
-    owner.DestroyWindow();
-    KemSetAlbumValue("AlbumType", oldType);
-    KemSetAlbumValue("CurrentFolder", folder);
 }
 
 // The buttons by the number of chosen sounds: ten leave Add disabled with a
@@ -676,12 +686,6 @@ TEST(SoundDialog, LoadsCompactsAndStoresInOrder)
 TEST(SoundDialog, ButtonsFollowTheChosenSounds)
 {
     ASSERT_TRUE(SlideImportMgr());
-    CString folder;
-    KemGetAlbumValue("CurrentFolder", folder);
-    DWORD oldType = 0;
-    KemGetAlbumValue("AlbumType", &oldType);
-    KemSetAlbumValue("AlbumType", (DWORD)1);
-    KemSetAlbumValue("CurrentFolder", Export("").c_str());
     struct Case {
         int sounds;
         bool add, remove, up, down;
@@ -691,15 +695,7 @@ TEST(SoundDialog, ButtonsFollowTheChosenSounds)
         for (int i = 1; i <= c.sounds; ++i)
             values.push_back({"Sound" + std::to_string(i), Export(i % 2 ? "tone4.wav" : "tone6.wav")});
         SoundValues set(values);
-        CWnd owner;
-        owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
-        SoundDialogRun run;
-        CSelectSoundDlg dialog(&owner);
-        run.dialog = &dialog;
-        s_run = &run;
-        ::SetTimer(nullptr, 0, 20, &LookAndClose);
-        EXPECT_EQ(dialog.DoModal(), IDOK);
-        s_run = nullptr;
+        SoundDialogRun run = RunSoundDialog();
         ASSERT_TRUE(run.done);
         int chosen = 0;
         for (const std::string& slot : run.slots)
@@ -710,10 +706,7 @@ TEST(SoundDialog, ButtonsFollowTheChosenSounds)
         EXPECT_EQ(run.remove, c.remove) << c.sounds;
         EXPECT_EQ(run.up, c.up) << c.sounds;
         EXPECT_EQ(run.down, c.down) << c.sounds;
-        owner.DestroyWindow();
     }
-    KemSetAlbumValue("AlbumType", oldType);
-    KemSetAlbumValue("CurrentFolder", folder);
 }
 
 // The working JPEGs are saved in the export format described "jpeg": in

@@ -8,27 +8,8 @@
 # Coordinates are those of a 1280 x 1024 screen (the bar lies under the
 # thumbnails, from x 272 to 1050 at y 957).
 set -uo pipefail
-SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/sldscroll"
-FIXTURES="$BUILD/tests/slideshow/fixtures"
-mkdir -p "$SHOTS"
 WALK_NAME=sld-scroll
-source "$SRC/tools/walk-lib.sh"
-[ -f "$FIXTURES/export/s0.jpg" ] || { echo "run the slide show tests first (fixtures)" >&2; exit 1; }
-rm -rf "$PROGRAM"
-cp -r "$BUILD/bin" "$PROGRAM"
-walk_display
-walk_install sldscroll
-docs="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo"
-album="$docs/Album/Photos/My First Album"
-differ() {
-  local n
-  n=$(compare -metric AE -fuzz 5% -extract "${3}x${4}+${5}+${6}" "$SHOTS/$WALK_NAME-$1.png" "$SHOTS/$WALK_NAME-$2.png" null: 2>&1)
-  [ "${n%%.*}" -gt 50 ] 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/walk_setup.sh" sldscroll "${1:-}"
 
 cd "$PROGRAM"
 WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/sldscroll-wine.log" &

@@ -13,29 +13,8 @@
 # path and switches it on), the installed saver run with /s and ended by a
 # key. Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
-SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/sldwalk"
-FIXTURES="$BUILD/tests/slideshow/fixtures"
-mkdir -p "$SHOTS"
 WALK_NAME=sld-walk
-source "$SRC/tools/walk-lib.sh"
-[ -f "$FIXTURES/export/s0.jpg" ] || { echo "run the slide show tests first (fixtures)" >&2; exit 1; }
-
-rm -rf "$PROGRAM"
-cp -r "$BUILD/bin" "$PROGRAM"
-walk_display
-walk_install sldwalk
-docs="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo"
-album="$docs/Album/Photos/My First Album"
-# Two screenshots differ in more than 50 pixels of a region (w h x y).
-differ() {
-  local n
-  n=$(compare -metric AE -fuzz 5% -extract "${3}x${4}+${5}+${6}" "$SHOTS/$WALK_NAME-$1.png" "$SHOTS/$WALK_NAME-$2.png" null: 2>&1)
-  [ "${n%%.*}" -gt 50 ] 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/walk_setup.sh" sldwalk "${1:-}"
 reg() { "$KEM_WINE" reg query "$1" 2>/dev/null | tr -d '\r'; }
 # The value of a registry value ("" when missing).
 value() { reg "$1" | awk -v n="$2" '$1 == n {sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); print; exit}'; }

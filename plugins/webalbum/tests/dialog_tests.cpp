@@ -128,25 +128,25 @@ TEST(TextDialog, ChoicesAndWhiteText)
 TEST(CommentDialog, EditsTheComment)
 {
     Owner owner;
-    CCommentDlg dialog(&owner);
-    dialog.SetText("before");
-    WhenDialogShows([&](HWND d) {
-        dialog.m_wndEdit.SetWindowText("<b>after</b>");
-        Press(d, IDOK);
-    });
-    ASSERT_EQ(dialog.DoModal(), IDOK);
-    CString text;
-    EXPECT_TRUE(dialog.GetText(text));
-    EXPECT_STREQ(text, "<b>after</b>");
-    CCommentDlg cancelled(&owner);
-    cancelled.SetText("kept");
-    WhenDialogShows([&](HWND d) {
-        cancelled.m_wndEdit.SetWindowText("changed");
-        Press(d, IDCANCEL);
-    });
-    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
-    cancelled.GetText(text);
-    EXPECT_STREQ(text, "kept");
+    // OK gives the typed text back; Cancel keeps the one given.
+    struct Case {
+        const char* given;
+        const char* typed;
+        int button;
+        const char* after;
+    } cases[] = {{"before", "<b>after</b>", IDOK, "<b>after</b>"}, {"kept", "changed", IDCANCEL, "kept"}};
+    for (const Case& c : cases) {
+        CCommentDlg dialog(&owner);
+        dialog.SetText(c.given);
+        WhenDialogShows([&](HWND d) {
+            dialog.m_wndEdit.SetWindowText(c.typed);
+            Press(d, c.button);
+        });
+        ASSERT_EQ(dialog.DoModal(), c.button);
+        CString text;
+        EXPECT_TRUE(dialog.GetText(text));
+        EXPECT_STREQ(text, c.after);
+    }
 }
 
 namespace {
