@@ -144,17 +144,50 @@ BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFO
     return TRUE;
 }
 
+CMemoryDib::CMemoryDib(HDC reference, int width, int height) : m_old(NULL), m_bits(NULL)
+{
+    m_dc = CreateCompatibleDC(reference);
+    m_bitmap = CreateDib(m_dc, width, height, 32, &m_bits);
+    if (m_bitmap)
+        m_old = SelectObject(m_dc, m_bitmap);
+}
+
+CMemoryDib::~CMemoryDib()
+{
+    if (HBITMAP bitmap = Detach())
+        DeleteObject(bitmap);
+    if (m_dc)
+        DeleteDC(m_dc);
+}
+
+HBITMAP CMemoryDib::Detach()
+{
+    if (m_old)
+        SelectObject(m_dc, m_old);
+    m_old = NULL;
+    HBITMAP bitmap = m_bitmap;
+    m_bitmap = NULL;
+    return bitmap;
+}
+
+SIZE FitSizeInBox(int width, int height, int boxWidth, int boxHeight)
+{
+    SIZE size = {width, height};
+    if (width > boxWidth || height > boxHeight) {
+        double scale = std::min((double)boxWidth / width, (double)boxHeight / height);
+        size.cx = std::max(1, (int)(width * scale));
+        size.cy = std::max(1, (int)(height * scale));
+    }
+    return size;
+}
+
 HBITMAP ScaleBitmapToFit(HBITMAP bitmap, int boxWidth, int boxHeight, int bitCount, int* width, int* height)
 {
     BITMAP bm;
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || boxWidth <= 0 || boxHeight <= 0)
         return NULL;
-    int w = bm.bmWidth, h = bm.bmHeight;
-    if (w > boxWidth || h > boxHeight) {
-        double scale = std::min((double)boxWidth / w, (double)boxHeight / h);
-        w = std::max(1, (int)(w * scale));
-        h = std::max(1, (int)(h * scale));
-    }
+    SIZE fitted = FitSizeInBox(bm.bmWidth, bm.bmHeight, boxWidth, boxHeight);
+    int w = fitted.cx, h = fitted.cy;
     HDC source = CreateCompatibleDC(NULL), target = CreateCompatibleDC(NULL);
     HBITMAP copy = CreateDib(target, w, h, bitCount ? bitCount : bm.bmBitsPixel, NULL);
     BOOL ok = FALSE;

@@ -233,30 +233,18 @@ BOOL DrawDibShrunk(HDC dc, const RECT& destination, const RECT& source, const vo
                    (const DWORD*)pixels + (size_t)(h.biHeight - 1 - (source.top + y)) * h.biWidth + source.left,
                    (size_t)sw * 4);
     } else {
-        HDC memory = CreateCompatibleDC(dc);
-        void* full = NULL;
-        HBITMAP fullBitmap = CreateDib(memory, sw, sh, 32, &full);
-        if (!fullBitmap) {
-            DeleteDC(memory);
+        CMemoryDib full(dc, sw, sh);
+        if (!full.IsOk())
             return FALSE;
-        }
-        HGDIOBJ old = SelectObject(memory, fullBitmap);
-        StretchDIBits(memory, 0, 0, sw, sh, source.left, source.top, sw, sh, pixels, header, usage, SRCCOPY);
+        StretchDIBits(full.GetDC(), 0, 0, sw, sh, source.left, source.top, sw, sh, pixels, header, usage, SRCCOPY);
         GdiFlush();
         for (int y = 0; y < sh; ++y)
-            memcpy(&area[(size_t)y * sw], (const DWORD*)full + (size_t)(sh - 1 - y) * sw, (size_t)sw * 4);
-        SelectObject(memory, old);
-        DeleteObject(fullBitmap);
-        DeleteDC(memory);
+            memcpy(&area[(size_t)y * sw], (const DWORD*)full.GetBits() + (size_t)(sh - 1 - y) * sw, (size_t)sw * 4);
     }
-    HDC memory = CreateCompatibleDC(dc);
-    void* shrunk = NULL;
-    HBITMAP shrunkBitmap = CreateDib(memory, dw, dh, 32, &shrunk);
-    if (!shrunkBitmap) {
-        DeleteDC(memory);
+    CMemoryDib shrunk(dc, dw, dh);
+    if (!shrunk.IsOk())
         return FALSE;
-    }
-    DWORD* out = (DWORD*)shrunk;
+    DWORD* out = (DWORD*)shrunk.GetBits();
     for (int y = 0; y < dh; ++y) {
         int y0 = y * sh / dh, y1 = std::max(y0 + 1, (y + 1) * sh / dh);
         for (int x = 0; x < dw; ++x) {
@@ -278,10 +266,5 @@ BOOL DrawDibShrunk(HDC dc, const RECT& destination, const RECT& source, const vo
                                                    : (last & 0xFFFFFF) | (maskPixel & 0xFF000000);
         }
     }
-    HGDIOBJ old = SelectObject(memory, shrunkBitmap);
-    BOOL ok = BitBlt(dc, destination.left, destination.top, dw, dh, memory, 0, 0, rop);
-    SelectObject(memory, old);
-    DeleteObject(shrunkBitmap);
-    DeleteDC(memory);
-    return ok;
+    return BitBlt(dc, destination.left, destination.top, dw, dh, shrunk.GetDC(), 0, 0, rop);
 }

@@ -10,28 +10,17 @@
 #include <plgflt.h>
 #include <kemuifrw/global.h>
 #include <fnputil.h>
+#include "../common/fnpmodule.h"
 #include <stdlib.h>
 #include <string.h>
 
 using namespace imgparts;
 
-namespace {
-
-HMODULE OwnModule()
-{
-    HMODULE module = NULL;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&OwnModule, &module);
-    return module;
-}
-
-}  // namespace
-
 HBITMAP LoadModuleBitmap(const char* name, BOOL fromFile)
 {
     if (fromFile)
         return (HBITMAP)LoadImageA(NULL, name, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    return (HBITMAP)LoadImageA(OwnModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    return (HBITMAP)LoadImageA(FnpModuleOf((LPCSTR)&LoadModuleBitmap), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
 }
 
 BOOL LoadLibraryBitmapBits(const char* library, const char* name, BITMAPINFOHEADER** header, RGBQUAD** colours,
