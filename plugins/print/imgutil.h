@@ -116,6 +116,8 @@ BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pi
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
 // The header and the pixels of a DIB section themselves (valid while it is).
 BOOL DibBits(HBITMAP bitmap, BITMAPINFO* header, const BYTE** pixels);
+// The header of a bottom-up RGB DIB, its rows padded to 4 bytes.
+BITMAPINFO DibHeader(int width, int height, int bitCount);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader,
                   BYTE** outPixels);

@@ -9,11 +9,24 @@
 
 using namespace imgparts;
 
+BITMAPINFO DibHeader(int width, int height, int bitCount)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = (WORD)bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = DibStride(width, bitCount) * (DWORD)height;
+    return info;
+}
+
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels)
 {
     if (width <= 0 || height <= 0)
         return NULL;
-    BITMAPINFO info = HeaderOf(width, height, bitCount);
+    BITMAPINFO info = DibHeader(width, height, bitCount);
     info.bmiHeader.biSizeImage = 0;
     void* bits = NULL;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
@@ -80,7 +93,7 @@ HBITMAP QuarterTurnBitmap(HBITMAP bitmap)
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
     } info = {};
-    info.header = HeaderOf(h, w, bits).bmiHeader;
+    info.header = DibHeader(h, w, bits).bmiHeader;
     int count = ColourCount(bits);
     if (count) {
         ReadColourTable(bitmap, count, info.colours);
@@ -147,7 +160,7 @@ BOOL Narrow32To24(const BITMAPINFOHEADER* header, const BYTE* pixels, BITMAPINFO
 CMemoryDib::CMemoryDib(HDC reference, int width, int height) : m_old(NULL), m_bits(NULL)
 {
     m_dc = CreateCompatibleDC(reference);
-    m_bitmap = CreateDib(m_dc, width, height, 32, &m_bits);
+    m_bitmap = m_dc ? CreateDib(m_dc, width, height, 32, &m_bits) : NULL;
     if (m_bitmap)
         m_old = SelectObject(m_dc, m_bitmap);
 }

@@ -67,7 +67,7 @@ void PrepareDib(HDC memory, PreparedDib* out, const RECT& destination, const REC
             if (StretchDIBits(memory, 0, 0, dw, dh, from.left, from.top, sw, sh, pixels, header, usage, SRCCOPY) > 0) {
                 GdiFlush();
                 out->bits = smallBits;
-                out->info = HeaderOf(dw, dh, 32);
+                out->info = DibHeader(dw, dh, 32);
                 out->from = {0, 0, dw, dh};
             }
             SelectObject(memory, old);

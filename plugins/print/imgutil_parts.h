@@ -27,19 +27,6 @@ inline bool DibOf(HBITMAP bitmap, DIBSECTION* dib)
     return bitmap && GetObjectA(bitmap, sizeof *dib, dib) == sizeof *dib && dib->dsBm.bmBits;
 }
 
-inline BITMAPINFO HeaderOf(int width, int height, int bitCount)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = (WORD)bitCount;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = DibStride(width, bitCount) * (DWORD)height;
-    return info;
-}
-
 inline size_t BlockSize(const BITMAPINFOHEADER& h)
 {
     return GetDibBlockSize(h);
