@@ -19,6 +19,18 @@ CString GlossaryText(UINT id)
     return text;
 }
 
+BOOL FormatWithInsert(const char* format, const char* insert, CString* text)
+{
+    char* formatted = NULL;
+    DWORD_PTR args[1] = {(DWORD_PTR)insert};
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                        format, 0, 0, (LPSTR)&formatted, 0, (va_list*)args))
+        return FALSE;
+    *text = formatted;
+    LocalFree(formatted);
+    return TRUE;
+}
+
 BOOL HelpOnF1(const MSG* msg, HWND dialog, UINT topic)
 {
     if (msg->message != WM_KEYDOWN || msg->wParam != VK_F1)

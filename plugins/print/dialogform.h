@@ -9,6 +9,9 @@
 
 std::vector<BYTE> EmptyDialogForm();
 CString GlossaryText(UINT id);
+// `format` (a glossary text with %1) with `insert` in place of %1, into
+// `text`; FALSE, `text` left as it is, when the format cannot be applied.
+BOOL FormatWithInsert(const char* format, const char* insert, CString* text);
 // F1 pressed in a dialog: the help topic shown (none for 0) and TRUE, the
 // key taken; FALSE for any other message.
 BOOL HelpOnF1(const MSG* msg, HWND dialog, UINT topic);
