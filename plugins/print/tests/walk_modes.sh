@@ -14,6 +14,7 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 WALK_NAME=print
 SHOTS="$BUILD/tests/screens"
 source "$SRC/tools/walk-lib.sh"
+source "$SRC/plugins/print/tests/walk_media.sh"
 PROGRAM="$BUILD/walk-print"
 # The user's pictures folder of the prefix is build/home.
 PICS="$BUILD/home"
@@ -79,32 +80,6 @@ launcher=$(window "^Menu$")
 sleep 1
 shot 01-launcher
 
-# The folder field of the thumbnail pane's Media tab, typed over.
-# The colour of a screen pixel as "r g b".
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
-}
-open_folder() {
-  # The tab's caption reaches this far only as "My Albums": then the
-  # folder tab (Media) is chosen.
-  local r g b
-  for try in 1 2 3; do
-    read -r r g b <<<"$(pixel 150 113)"
-    [ -n "$r" ] && [ $((r + g + b)) -gt 450 ] && break
-    xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
-  done
-  xdotool mousemove 88 136 sleep 0.2 click 1 sleep 0.2 key End
-  for i in $(seq 90); do xdotool key BackSpace; done
-  xdotool key Delete type --delay 20 "C:\\users\\root\\Pictures\\$1"
-  xdotool key Return
-  sleep 3
-}
-# All thumbnails of the pane selected and added.
-add_all() {
-  xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.3 key ctrl+a sleep 0.5
-  xdotool mousemove 167 1001 sleep 0.2 click 1
-}
 print_and_wait() {
   local before; before=$(pdfs)
   # "Print" at the bottom of the settings pane.
