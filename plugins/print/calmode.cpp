@@ -301,14 +301,8 @@ BOOL CCalSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return handled;
     }
     BOOL handled = CTmplPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        CRect client;
-        GetClientRect(&client);
-        HDC dc = ::GetDC(m_hWnd);
-        PaintOrientationIcons(dc);
-        PaintIcon28(dc, 9, 34, client.bottom - 90);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        PaintPaneIcons(TRUE, {{9, 34, 90}});
     return handled;
 }
 
@@ -524,11 +518,7 @@ void CCalSettingDlg::OnOK()
 
 BOOL CCalSettingDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
-        KemHelp(m_hWnd, 1332);
-        return TRUE;
-    }
-    return CKemDialog::PreTranslateMessage(msg);
+    return HelpOnF1(msg, m_hWnd, 1332) || CKemDialog::PreTranslateMessage(msg);
 }
 
 BOOL CCalSettingDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -568,8 +558,5 @@ BOOL CCalSettingDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 
 LRESULT CCalMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CTmplPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 6);
-    return result;
+    return CaptionImageOnCreate(message, CTmplPrintMainFrame::WindowProc(message, wParam, lParam), 6);
 }

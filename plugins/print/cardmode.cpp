@@ -71,15 +71,8 @@ BOOL CCardSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return TRUE;
     }
     BOOL handled = CTmplPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        CRect client;
-        GetClientRect(&client);
-        HDC dc = ::GetDC(m_hWnd);
-        PaintOrientationIcons(dc);
-        PaintIcon28(dc, 5, 32, client.bottom - 119);
-        PaintIcon28(dc, 7, 32, client.bottom - 88);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        PaintPaneIcons(TRUE, {{5, 32, 119}, {7, 32, 88}});
     return handled;
 }
 
@@ -133,16 +126,8 @@ void CAlbumSettingView::Layout(int cx, int cy)
 BOOL CAlbumSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     BOOL handled = CTmplPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        CRect client;
-        GetClientRect(&client);
-        HDC dc = ::GetDC(m_hWnd);
-        PaintOrientationIcons(dc);
-        const int icons[4][2] = {{5, 182}, {6, 150}, {7, 119}, {8, 88}};
-        for (const auto& icon : icons)
-            PaintIcon28(dc, icon[0], 32, client.bottom - icon[1]);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        PaintPaneIcons(TRUE, {{5, 32, 182}, {6, 32, 150}, {7, 32, 119}, {8, 32, 88}});
     return handled;
 }
 
@@ -150,16 +135,10 @@ BOOL CAlbumSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 LRESULT CCardMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CTmplPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 9);
-    return result;
+    return CaptionImageOnCreate(message, CTmplPrintMainFrame::WindowProc(message, wParam, lParam), 9);
 }
 
 LRESULT CAlbumMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CTmplPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 5);
-    return result;
+    return CaptionImageOnCreate(message, CTmplPrintMainFrame::WindowProc(message, wParam, lParam), 5);
 }

@@ -117,11 +117,7 @@ void CHeaderFooterDlg::OnOK()
 
 BOOL CHeaderFooterDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
-        KemHelp(m_hWnd, kHelpTopic);
-        return TRUE;
-    }
-    return CKemDialog::PreTranslateMessage(msg);
+    return HelpOnF1(msg, m_hWnd, kHelpTopic) || CKemDialog::PreTranslateMessage(msg);
 }
 
 void CHeaderFooterDlg::PaintSketch(HDC dc)

@@ -61,26 +61,19 @@ BOOL CImageListWnd::SetImage(int image, const BITMAPINFO* header, const BYTE* pi
     int w = header->bmiHeader.biWidth, h = abs(header->bmiHeader.biHeight);
     int boxW = 0, boxH = 0;
     GetPreviewSize(&boxW, &boxH);
-    int tw = w, th = h;
-    if (w > boxW || h > boxH) {
-        double scale = std::min((double)boxW / w, (double)boxH / h);
-        tw = std::max(1, (int)(w * scale));
-        th = std::max(1, (int)(h * scale));
+    SIZE fitted = FitSizeInBox(w, h, boxW, boxH);
+    int tw = fitted.cx, th = fitted.cy;
+    HBITMAP preview;
+    {
+        CMemoryDib memory(NULL, tw, th);
+        if (!memory.IsOk())
+            return FALSE;
+        SetStretchBltMode(memory.GetDC(), COLORONCOLOR);
+        SetBkMode(memory.GetDC(), TRANSPARENT);
+        StretchDIBits(memory.GetDC(), 0, 0, tw, th, 0, 0, w, h, pixels, header, DIB_RGB_COLORS, SRCCOPY);
+        GdiFlush();
+        preview = memory.Detach();
     }
-    HDC memory = CreateCompatibleDC(NULL);
-    void* bits = NULL;
-    HBITMAP preview = CreateDib(memory, tw, th, 32, &bits);
-    if (!preview) {
-        DeleteDC(memory);
-        return FALSE;
-    }
-    HGDIOBJ old = SelectObject(memory, preview);
-    SetStretchBltMode(memory, COLORONCOLOR);
-    SetBkMode(memory, TRANSPARENT);
-    StretchDIBits(memory, 0, 0, tw, th, 0, 0, w, h, pixels, header, DIB_RGB_COLORS, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    DeleteDC(memory);
     int degrees = DegreesOfOrientation(orientation);
     if (degrees) {
         HBITMAP turned = RotateBitmap(preview, degrees);

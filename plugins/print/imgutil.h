@@ -116,6 +116,8 @@ BOOL SavePictureAsBmp(const char* path, const BITMAPINFO* header, const BYTE* pi
 BOOL CopyDibBits(HBITMAP bitmap, BITMAPINFO* header, BYTE** pixels);
 // The header and the pixels of a DIB section themselves (valid while it is).
 BOOL DibBits(HBITMAP bitmap, BITMAPINFO* header, const BYTE** pixels);
+// The header of a bottom-up RGB DIB, its rows padded to 4 bytes.
+BITMAPINFO DibHeader(int width, int height, int bitCount);
 HBITMAP CreateDib(HDC dc, int width, int height, int bitCount, void** pixels);
 BOOL RotatePixels(const BITMAPINFO* header, const BYTE* pixels, int degrees, BITMAPINFO* outHeader,
                   BYTE** outPixels);
@@ -144,6 +146,30 @@ int StretchDibEx(HDC dc, const RECT& destination, const RECT& source, const void
 // keeps its colour with the fourth byte of `maskPixel`.
 BOOL DrawDibShrunk(HDC dc, const RECT& destination, const RECT& source, const void* pixels,
                    const BITMAPINFO* header, UINT usage, DWORD rop, DWORD maskPixel = 0);
+// A 32-bit DIB section selected into a memory context of its own (made
+// compatible with `reference`); both go with the object, unless Detach
+// takes the section.
+class CMemoryDib {
+public:
+    CMemoryDib(HDC reference, int width, int height);
+    ~CMemoryDib();
+    CMemoryDib(const CMemoryDib&) = delete;
+    CMemoryDib& operator=(const CMemoryDib&) = delete;
+    BOOL IsOk() const { return m_bitmap != NULL; }
+    HDC GetDC() const { return m_dc; }
+    void* GetBits() const { return m_bits; }
+    // The section, no longer selected and no longer the object's.
+    HBITMAP Detach();
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+    void* m_bits;
+};
+// A width x height picture fitted into the box, never enlarged, at least
+// 1 x 1.
+SIZE FitSizeInBox(int width, int height, int boxWidth, int boxHeight);
 // A copy that fits the box (never enlarged); bitCount 0 keeps the depth.
 HBITMAP ScaleBitmapToFit(HBITMAP bitmap, int boxWidth, int boxHeight, int bitCount, int* width, int* height);
 

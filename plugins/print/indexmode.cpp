@@ -49,6 +49,37 @@ void FourByThree(double width, double room, double* boxW, double* boxH)
     }
 }
 
+// The side of the square a listed picture is previewed in.
+const int kPreviewSide = 180;
+
+// Cells of a page and detail lines of a cell, for the index's and the
+// contact sheet's settings alike; 0 without settings.
+template <class Settings>
+int GridCellCount(const Settings* settings)
+{
+    if (!settings || settings->nColumns <= 0 || settings->nRows <= 0)
+        return 0;
+    return settings->nColumns * settings->nRows;
+}
+
+template <class Settings>
+int GridDetailLineCount(const Settings* settings)
+{
+    return settings ? CountDetails(settings->bDetails) : 0;
+}
+
+// The boxW x boxH box of the cell in row r and column c of a grid: centred
+// across the cell and in the `room` above its detail lines.
+RECT GridBox(const PRINTGRID& grid, int r, int c, double boxW, double boxH, double room)
+{
+    RECT box;
+    box.left = grid.CellLeft(c) + (int)(grid.cellW - boxW) / 2;
+    box.top = grid.CellTop(r) + (int)(room - boxH) / 2;
+    box.right = box.left + (int)boxW;
+    box.bottom = box.top + (int)boxH;
+    return box;
+}
+
 // The printable area less the header and footer bands that are enabled.
 RECT TextFreeArea(const RECT& printable, const HEADERFOOTER* header, const HEADERFOOTER* footer, int height)
 {
@@ -194,15 +225,12 @@ CIndexPageWnd::CIndexPageWnd() : CPrintPageWnd(TRUE, FALSE), m_pSettings(NULL) {
 
 void CIndexPageWnd::GetPreviewSize(int* width, int* height)
 {
-    *width = 180;
-    *height = 180;
+    *width = *height = kPreviewSide;
 }
 
 int CIndexPageWnd::GetCellsPerPage()
 {
-    if (!m_pSettings || m_pSettings->nColumns <= 0 || m_pSettings->nRows <= 0)
-        return 0;
-    return m_pSettings->nColumns * m_pSettings->nRows;
+    return GridCellCount(m_pSettings);
 }
 
 BOOL CIndexPageWnd::SetIndexSettings(const INDEX_SETTINGS* settings)
@@ -218,7 +246,7 @@ BOOL CIndexPageWnd::SetIndexSettings(const INDEX_SETTINGS* settings)
 
 int CIndexPageWnd::GetDetailLineCount()
 {
-    return m_pSettings ? CountDetails(m_pSettings->bDetails) : 0;
+    return GridDetailLineCount(m_pSettings);
 }
 
 BOOL CIndexPageWnd::GetDetailLineRect(int line, const RECT& box, int lineHeight, RECT* rect)
@@ -242,14 +270,8 @@ BOOL CIndexPageWnd::CalcCells(const RECT& printable, std::vector<RECT>& boxes, i
     double boxW, boxH;
     FourByThree(grid.cellW, room, &boxW, &boxH);
     for (int r = 0; r < m_pSettings->nRows; ++r)
-        for (int c = 0; c < m_pSettings->nColumns; ++c) {
-            RECT box;
-            box.left = grid.CellLeft(c) + (int)(grid.cellW - boxW) / 2;
-            box.top = grid.CellTop(r) + (int)(room - boxH) / 2;
-            box.right = box.left + (int)boxW;
-            box.bottom = box.top + (int)boxH;
-            boxes.push_back(box);
-        }
+        for (int c = 0; c < m_pSettings->nColumns; ++c)
+            boxes.push_back(GridBox(grid, r, c, boxW, boxH, room));
     return TRUE;
 }
 
@@ -442,15 +464,12 @@ CContactPageWnd::CContactPageWnd() : CPrintPageWnd(TRUE, TRUE), m_pSettings(NULL
 
 void CContactPageWnd::GetPreviewSize(int* width, int* height)
 {
-    *width = 180;
-    *height = 180;
+    *width = *height = kPreviewSide;
 }
 
 int CContactPageWnd::GetCellsPerPage()
 {
-    if (!m_pSettings || m_pSettings->nColumns <= 0 || m_pSettings->nRows <= 0)
-        return 0;
-    return m_pSettings->nColumns * m_pSettings->nRows;
+    return GridCellCount(m_pSettings);
 }
 
 BOOL CContactPageWnd::SetContactSettings(const CONTACT_SETTINGS* settings)
@@ -467,7 +486,7 @@ BOOL CContactPageWnd::SetContactSettings(const CONTACT_SETTINGS* settings)
 
 int CContactPageWnd::GetDetailLineCount()
 {
-    return m_pSettings ? CountDetails(m_pSettings->bDetails) : 0;
+    return GridDetailLineCount(m_pSettings);
 }
 
 BOOL CContactPageWnd::CalcCells(const RECT& printable, std::vector<RECT>& boxes, std::vector<RECT>& texts,
@@ -486,11 +505,7 @@ BOOL CContactPageWnd::CalcCells(const RECT& printable, std::vector<RECT>& boxes,
         FourByThree(grid.cellW, room, &boxW, &boxH);
         for (int r = 0; r < m_pSettings->nRows; ++r)
             for (int c = 0; c < m_pSettings->nColumns; ++c) {
-                RECT box;
-                box.left = grid.CellLeft(c) + (int)(grid.cellW - boxW) / 2;
-                box.top = grid.CellTop(r) + (int)(room - boxH) / 2;
-                box.right = box.left + (int)boxW;
-                box.bottom = box.top + (int)boxH;
+                RECT box = GridBox(grid, r, c, boxW, boxH, room);
                 RECT text = {grid.CellLeft(c), box.bottom + 1, grid.CellLeft(c) + (int)grid.cellW,
                              box.bottom + 1 + textHeight};
                 boxes.push_back(box);
@@ -666,18 +681,12 @@ BOOL CIndexMainFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context)
 
 LRESULT CIndexMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 7);
-    return result;
+    return CaptionImageOnCreate(message, CPrintMainFrame::WindowProc(message, wParam, lParam), 7);
 }
 
 LRESULT CContactMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 10);
-    return result;
+    return CaptionImageOnCreate(message, CPrintMainFrame::WindowProc(message, wParam, lParam), 10);
 }
 
 // ---- Settings panes ---------------------------------------------------------
@@ -693,6 +702,22 @@ void CGridSettingView::CreateOrientation(int orientation)
     m_wndLandscape.CreateKem(GlossaryText(20287), CRect(13, 53, 96, 69), this, IDC_GRID_LANDSCAPE, KEMBS_RADIO,
                              button);
     (orientation == DMORIENT_LANDSCAPE ? m_wndLandscape : m_wndPortrait).SetCheck(1);
+}
+
+int CGridSettingView::OnCreateView()
+{
+    CPrintSettingView::OnCreateView();
+    // The edits show their first values without taking them as typed.
+    m_bQuiet = TRUE;
+    BOOL created = CreateControls();
+    m_bQuiet = FALSE;
+    if (!created)
+        return -1;
+    OnHeaderFooterBox(TRUE);
+    OnHeaderFooterBox(FALSE);
+    ApplyHeaderFooter();
+    ApplySettings();
+    return 0;
 }
 
 void CGridSettingView::CreateGridEdits(int left, int top, int limit)
@@ -811,22 +836,6 @@ BOOL CIndexSettingView::CreateControls()
     return TRUE;
 }
 
-int CIndexSettingView::OnCreateView()
-{
-    CPrintSettingView::OnCreateView();
-    // The edits show their first values without taking them as typed.
-    m_bQuiet = TRUE;
-    BOOL created = CreateControls();
-    m_bQuiet = FALSE;
-    if (!created)
-        return -1;
-    OnHeaderFooterBox(TRUE);
-    OnHeaderFooterBox(FALSE);
-    ApplyHeaderFooter();
-    ApplySettings();
-    return 0;
-}
-
 BOOL CIndexSettingView::ApplySettings()
 {
     CIndexMainFrame* frame = DYNAMIC_DOWNCAST(CIndexMainFrame, GetPrintMainFrame());
@@ -911,22 +920,6 @@ BOOL CContactSettingView::CreateControls()
     CreateDetails(DETAIL_COUNT, 180);
     CreateHeaderFooter(385, 382, 28);
     return TRUE;
-}
-
-int CContactSettingView::OnCreateView()
-{
-    CPrintSettingView::OnCreateView();
-    // The edits show their first values without taking them as typed.
-    m_bQuiet = TRUE;
-    BOOL created = CreateControls();
-    m_bQuiet = FALSE;
-    if (!created)
-        return -1;
-    OnHeaderFooterBox(TRUE);
-    OnHeaderFooterBox(FALSE);
-    ApplyHeaderFooter();
-    ApplySettings();
-    return 0;
 }
 
 BOOL CContactSettingView::ApplySettings()

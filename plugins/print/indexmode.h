@@ -169,6 +169,8 @@ public:
     CGridSettingView();
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void DrawPaneMarks(CDC* dc) override;
+    virtual BOOL CreateControls() = 0;
+    virtual BOOL ApplySettings() = 0;
 
 protected:
     CKemGroupBox m_wndOrientationGroup, m_wndLayoutGroup, m_wndDetailsGroup;
@@ -178,6 +180,9 @@ protected:
     CKemCheckButton m_wndDetails[DETAIL_COUNT];
     BOOL m_bQuiet;
 
+    // Made quietly (the edits' first values are not taken as typed), then
+    // the header and footer and the settings applied.
+    int OnCreateView() override;
     void CreateOrientation(int orientation);
     void CreateGridEdits(int left, int top, int limit);
     void CreateDetails(int count, int top);
@@ -203,7 +208,6 @@ public:
 protected:
     INDEX_SETTINGS m_settings;
     CKemRadioButton m_wndSame, m_wndDifferent;
-    int OnCreateView() override;
     void OnOrientation(int orientation) override;
     void OnGridEdited() override;
     void OnDetails() override;
@@ -221,7 +225,6 @@ public:
 
 protected:
     CONTACT_SETTINGS m_settings;
-    int OnCreateView() override;
     void OnOrientation(int orientation) override;
     void OnGridEdited() override;
     void OnDetails() override;

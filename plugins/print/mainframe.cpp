@@ -569,6 +569,11 @@ LRESULT CPrintMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CPrintMainFrame::BuildMenus()
 {
+    return BuildToolBar(TRUE);
+}
+
+BOOL CPrintMainFrame::BuildToolBar(BOOL printButton)
+{
     CKemToolBar* bar = GetToolBar();
     if (!bar || !bar->GetSafeHwnd())
         return FALSE;
@@ -580,14 +585,23 @@ BOOL CPrintMainFrame::BuildMenus()
     bar->AppendMenuItem(1, 0, 102, GlossaryText(20456), &menu, 46);
     bar->AppendMenuItem(1, 0, 103, GlossaryText(20455), &menu, 47);
     bar->InsertMenu(2, 0, 104, GlossaryText(20179), &toolbar, 2);
-    bar->InsertMenu(3, 0, 105, GlossaryText(20427), &toolbar, 11);
-    bar->InsertMenu(4, 0x4010, 0, GlossaryText(20255), &toolbar, 6);
-    bar->AppendMenuItem(4, 0, 111, GlossaryText(20275), &menu, 26);
-    bar->AppendMenuItem(4, MF_SEPARATOR, 0, NULL, NULL, 0);
-    bar->AppendMenuItem(4, 0, 113, GlossaryText(20381), &menu, 27);
-    bar->AppendMenuItem(4, MF_SEPARATOR, 0, NULL, NULL, 0);
-    bar->AppendMenuItem(4, 0, 114, GlossaryText(20004), &menu, 29);
+    int help = 3;
+    if (printButton)
+        bar->InsertMenu(help++, 0, 105, GlossaryText(20427), &toolbar, 11);
+    bar->InsertMenu(help, 0x4010, 0, GlossaryText(20255), &toolbar, 6);
+    bar->AppendMenuItem(help, 0, 111, GlossaryText(20275), &menu, 26);
+    bar->AppendMenuItem(help, MF_SEPARATOR, 0, NULL, NULL, 0);
+    bar->AppendMenuItem(help, 0, 113, GlossaryText(20381), &menu, 27);
+    bar->AppendMenuItem(help, MF_SEPARATOR, 0, NULL, NULL, 0);
+    bar->AppendMenuItem(help, 0, 114, GlossaryText(20004), &menu, 29);
     return TRUE;
+}
+
+LRESULT CPrintMainFrame::CaptionImageOnCreate(UINT message, LRESULT result, int image)
+{
+    if (message == WM_CREATE && result != -1)
+        SetToolCaptionImg(NULL, NULL, image);
+    return result;
 }
 
 void CPrintMainFrame::UpdateImageMenus()

@@ -133,6 +133,12 @@ protected:
     void* m_pEditorId;
 
     void ShowStop(UINT id);
+    // The tool bar of BuildMenus; without `printButton` no Print button
+    // (105), the Help menu taking its place.
+    BOOL BuildToolBar(BOOL printButton);
+    // A mode frame's WindowProc ends with this: after a WM_CREATE that went
+    // well, the mode's picture in the tool caption; `result` as it is.
+    LRESULT CaptionImageOnCreate(UINT message, LRESULT result, int image);
 };
 
 #endif

@@ -608,11 +608,7 @@ void CMaterialDlg::ShowHelp()
 
 BOOL CMaterialDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
-        ShowHelp();
-        return TRUE;
-    }
-    return CKemDialog::PreTranslateMessage(msg);
+    return HelpOnF1(msg, m_hWnd, GetHelpId()) || CKemDialog::PreTranslateMessage(msg);
 }
 
 BOOL CMaterialDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -631,16 +627,8 @@ BOOL CMaterialDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         }
     }
     BOOL handled = CKemDialog::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        HDC dc = ::GetDC(m_hWnd);
-        HPEN pen = CreatePen(PS_SOLID, 2, RGB(180, 180, 180));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, 244, 4, NULL);
-        LineTo(dc, 244, 400);
-        SelectObject(dc, old);
-        DeleteObject(pen);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        DrawDialogRule(m_hWnd, 244, 4, 244, 400);
     return handled;
 }
 

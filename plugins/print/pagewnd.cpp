@@ -1,3 +1,8 @@
+// CPrintPageWnd: creation, pages and their geometry on screen and paper,
+// cells, the selection, scrolling, adding and removing pictures and pages,
+// and the pictures and printer context of the print job. Drawing, input
+// and the cell drag are in pagewnd_draw.cpp, pagewnd_input.cpp and
+// pagewnd_drag.cpp.
 #include "pagewnd.h"
 #include "mainframe.h"
 #include "printjob.h"
@@ -5,10 +10,7 @@
 #include "imgutil.h"
 #include <fnputil.h>
 #include <kemgloss.h>
-#include <kemuictl/draw.h>
-#include <kemuifrw/fonts.h>
 #include <kemuifrw/global.h>
-#include <shellapi.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,19 +36,6 @@ bool SetMember(std::vector<int>& list, int value, bool member)
     else
         list.erase(at);
     return true;
-}
-
-// The red frame 2 pixels wide around a selected paper or cell.
-void DrawSelectionFrame(HDC hdc, RECT frame)
-{
-    InflateRect(&frame, 2, 2);
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-    Rectangle(hdc, frame.left, frame.top, frame.right, frame.bottom);
-    SelectObject(hdc, oldBrush);
-    SelectObject(hdc, oldPen);
-    DeleteObject(pen);
 }
 
 RECT Offset(RECT r, int dx, int dy)
@@ -77,59 +66,6 @@ void CopyHeaderText(char (&field)[128], const char* text)
     CopyWholeChars(field, sizeof field, text);
 }
 
-// ---- Drop target ----------------------------------------------------------
-
-DWORD NewDragToken(const void* owner)
-{
-    static LONG counter = 0;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    DWORD token = (DWORD)InterlockedIncrement(&counter) ^ (DWORD)now.LowPart ^ (DWORD)(UINT_PTR)owner;
-    return token ? token : 1;
-}
-
-DROPEFFECT CImageAreaDropTarget::OnDragOver(CWnd*, COleDataObject* data, DWORD, CPoint point)
-{
-    if (!data->IsDataAvailable(CPrintPageWnd::GetImageAreaFormat()) || !m_pOwner->GetSafeHwnd() ||
-        m_pOwner->HitTestCell(point.x, point.y) < 0)
-        return DROPEFFECT_NONE;
-    return DROPEFFECT_MOVE;
-}
-
-BOOL CImageAreaDropTarget::OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint point)
-{
-    CLIPFORMAT format = CPrintPageWnd::GetImageAreaFormat();
-    if (!data->IsDataAvailable(format))
-        return FALSE;
-    if (!(effect & DROPEFFECT_MOVE))
-        return TRUE;
-    int target = m_pOwner->HitTestCell(point.x, point.y);
-    if (target < 0)
-        return FALSE;
-    HGLOBAL memory = data->GetGlobalData(format);
-    if (!memory)
-        return FALSE;
-    IMAGEAREADRAG drag = {-1, 0};
-    bool read = false;
-    if (GlobalSize(memory) >= sizeof drag) {
-        const void* p = GlobalLock(memory);
-        if (p) {
-            memcpy(&drag, p, sizeof drag);
-            GlobalUnlock(memory);
-            read = true;
-        }
-    }
-    GlobalFree(memory);
-    // Only this window's own drag in progress, from a cell that holds a
-    // picture, is taken.
-    if (!read || drag.dwToken == 0 || drag.dwToken != m_pOwner->GetDragToken() || drag.nCell < 0 ||
-        m_pOwner->GetImageAtCell(drag.nCell) < 0)
-        return FALSE;
-    if (m_pOwner->SwapCells(target, drag.nCell))
-        m_pOwner->Redraw();
-    return TRUE;
-}
-
 // ---- Page window ----------------------------------------------------------
 
 CPrintPageWnd::CPrintPageWnd(BOOL multiPage, BOOL dragCells)
@@ -143,12 +79,6 @@ CPrintPageWnd::CPrintPageWnd(BOOL multiPage, BOOL dragCells)
 CPrintPageWnd::~CPrintPageWnd()
 {
     delete m_pDropTarget;
-}
-
-CLIPFORMAT CPrintPageWnd::GetImageAreaFormat()
-{
-    static CLIPFORMAT format = (CLIPFORMAT)RegisterClipboardFormatA(CF_NAME_IMAGEAREA);
-    return format;
 }
 
 BOOL CPrintPageWnd::Create(const RECT& rect, CWnd* parent, UINT id)
@@ -677,292 +607,6 @@ void CPrintPageWnd::OnVScroll(UINT code)
     default: return;
     }
     ScrollToPage((position + kUnitsPerPage / 2) / kUnitsPerPage);
-}
-
-// ---- Drawing ------------------------------------------------------------------
-
-BOOL CPrintPageWnd::DrawPages(CDC* dc)
-{
-    if (m_nPageCount < 1)
-        return FALSE;
-    CKemWaitCursor wait;
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    KemDrawBkGround(dc, -1, &client, NULL);
-    for (int i = 0; i < GetVisiblePageCount(); ++i)
-        DrawPage(dc, i, GetSlotRect(i));
-    return TRUE;
-}
-
-BOOL CPrintPageWnd::DrawPage(CDC* dc, int slot, const RECT& slotRect)
-{
-    KemDrawBkGround(dc, -1, &slotRect, NULL);
-    int page = m_nFirstPage + slot;
-    if (!IsValidPage(page) || !GetCurrentCaps())
-        return FALSE;
-    HDC hdc = dc->GetSafeHdc();
-    POINT old;
-    SetViewportOrgEx(hdc, slotRect.left, slotRect.top, &old);
-    DrawPaper(dc, m_rcPaperScreen, m_rcPrintableScreen, IsPageSelected(page), m_bMultiPage, page + 1, m_nPageCount);
-    DrawPageContents(dc, slot);
-    SetViewportOrgEx(hdc, old.x, old.y, NULL);
-    return TRUE;
-}
-
-BOOL CPrintPageWnd::DrawPageContents(CDC*, int)
-{
-    return FALSE;
-}
-
-void CPrintPageWnd::DrawPaper(CDC* dc, const RECT& paper, const RECT& printable, BOOL selected, BOOL showNumber,
-                              int page, int count)
-{
-    HDC hdc = dc->GetSafeHdc();
-    auto fill = [hdc](RECT r, COLORREF colour) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(hdc, &r, brush);
-        DeleteObject(brush);
-    };
-    fill(Offset(paper, 3, 3), RGB(200, 200, 200));
-    fill(Offset(paper, 2, 2), RGB(150, 150, 150));
-    fill(Offset(paper, 1, 1), RGB(100, 100, 100));
-    fill(paper, RGB(255, 255, 255));
-    fill(printable, RGB(250, 250, 250));
-    if (selected) {
-        DrawSelectionFrame(hdc, paper);
-    }
-    if (showNumber) {
-        CString text;
-        text.Format("%d / %d", page, count);
-        CFont* font = KemGetFont(NULL, 12, FW_NORMAL, FALSE);
-        HGDIOBJ oldFont = font ? SelectObject(hdc, (HFONT)font->GetSafeHandle()) : NULL;
-        SIZE size = {};
-        GetTextExtentPoint32A(hdc, text, text.GetLength(), &size);
-        RECT band = {paper.left, paper.bottom + 3, paper.right, paper.bottom + 3 + size.cy};
-        SetBkMode(hdc, TRANSPARENT);
-        DrawTextA(hdc, text, -1, &band, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        if (oldFont)
-            SelectObject(hdc, oldFont);
-    }
-}
-
-void CPrintPageWnd::DrawCellFrame(CDC* dc, const RECT& rect, BOOL filled, BOOL selected)
-{
-    HDC hdc = dc->GetSafeHdc();
-    if (selected) {
-        DrawSelectionFrame(hdc, rect);
-    } else if (filled) {
-        HBRUSH brush = CreateSolidBrush(RGB(225, 225, 225));
-        FillRect(hdc, &rect, brush);
-        DeleteObject(brush);
-    } else {
-        HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-        HGDIOBJ oldPen = SelectObject(hdc, pen);
-        HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-        int oldRop = SetROP2(hdc, R2_NOT);
-        Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
-        SetROP2(hdc, oldRop);
-        SelectObject(hdc, oldBrush);
-        SelectObject(hdc, oldPen);
-        DeleteObject(pen);
-    }
-}
-
-CString CPrintPageWnd::FormatHeaderFooterField(int kind, int page, const char* text)
-{
-    CString field;
-    switch (kind) {
-    case HF_DATE: field = FormatDateTime(NULL, TRUE); break;
-    case HF_PAGE: field.Format("%d", page + 1); break;
-    case HF_PAGE_TOTAL: field.Format("%d / %d", page + 1, m_nPageCount); break;
-    case HF_TEXT: field = CString(text, (int)strnlen(text, 128)); break;
-    }
-    return field;
-}
-
-void CPrintPageWnd::FormatHeaderFooter(const HEADERFOOTER* record, int page, CString* left, CString* centre,
-                                       CString* right)
-{
-    CString* fields[3] = {left, centre, right};
-    for (int i = 0; i < 3; ++i)
-        if (fields[i])
-            *fields[i] = record ? FormatHeaderFooterField(record->nKind[i], page, record->szText[i]) : CString();
-}
-
-BOOL CPrintPageWnd::CreateHeaderFont(CFont* font, int height, int weight, BOOL italic)
-{
-    LOGFONTA lf = {};
-    lf.lfHeight = -height;
-    lf.lfWeight = weight;
-    lf.lfItalic = (BYTE)italic;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    CString face;
-    GetDefaultFaceName(&face);
-    lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
-    return font->CreateFontIndirect(&lf);
-}
-
-void CPrintPageWnd::GetDefaultFaceName(CString* face)
-{
-    LOGFONTA lf = {};
-    CKemFontComboBox::GetDefTextFont(&lf);
-    *face = lf.lfFaceName;
-}
-
-void CPrintPageWnd::DrawHeaderFooter(CDC* dc, const RECT& printable, int fontHeight, int page)
-{
-    if (!m_pHeader || !m_pFooter || (!m_pHeader->bEnable && !m_pFooter->bEnable))
-        return;
-    CFont font;
-    if (!CreateHeaderFont(&font, fontHeight, FW_NORMAL, FALSE))
-        return;
-    HDC hdc = dc->GetSafeHdc();
-    HGDIOBJ old = SelectObject(hdc, (HFONT)font.GetSafeHandle());
-    SetBkMode(hdc, TRANSPARENT);
-    SetTextColor(hdc, RGB(0, 0, 0));
-    const HEADERFOOTER* records[2] = {m_pHeader, m_pFooter};
-    for (int r = 0; r < 2; ++r) {
-        if (!records[r]->bEnable)
-            continue;
-        RECT band = printable;
-        if (r == 0)
-            band.bottom = band.top + fontHeight;
-        else
-            band.top = band.bottom - fontHeight;
-        CString texts[3];
-        FormatHeaderFooter(records[r], page, &texts[0], &texts[1], &texts[2]);
-        const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
-        // A line of the font is taller than its height (the leading above,
-        // the descenders below): centred in the band it would reach past
-        // the printable area, which on a printer without margins is the
-        // paper's edge. The header hangs from the band's top, the footer
-        // stands on its bottom.
-        UINT vertical = r == 0 ? DT_TOP : DT_BOTTOM;
-        for (int i = 0; i < 3; ++i)
-            if (!texts[i].IsEmpty())
-                DrawTextA(hdc, texts[i], -1, &band, align[i] | DT_SINGLELINE | vertical | DT_NOCLIP | DT_NOPREFIX);
-    }
-    SelectObject(hdc, old);
-}
-
-void CPrintPageWnd::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    CDC dc;
-    dc.Attach(hdc);
-    DrawPages(&dc);
-    dc.Detach();
-    ::EndPaint(m_hWnd, &ps);
-    if (CPrintMainFrame* frame = GetPrintMainFrame())
-        frame->UpdateImageMenus();
-}
-
-// ---- Mouse, keys, drops ----------------------------------------------------------
-
-BOOL CPrintPageWnd::StartCellDrag(int cell)
-{
-    if (!m_bDragCells || GetImageAtCell(cell) < 0)
-        return FALSE;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof(IMAGEAREADRAG));
-    if (!memory)
-        return FALSE;
-    IMAGEAREADRAG* drag = (IMAGEAREADRAG*)GlobalLock(memory);
-    drag->nCell = cell;
-    drag->dwToken = NewDragToken(this);
-    m_dwDragToken = drag->dwToken;
-    GlobalUnlock(memory);
-    COleDataSource source;
-    source.CacheGlobalData(GetImageAreaFormat(), memory);
-    source.DoDragDrop(DROPEFFECT_MOVE);
-    source.Empty();
-    m_dwDragToken = 0;
-    return TRUE;
-}
-
-void CPrintPageWnd::OnLButtonDown(UINT flags, CPoint point)
-{
-    int cell = HitTestCell(point.x, point.y);
-    if (cell < 0) {
-        SelectCell(-1, FALSE);
-        SelectPage(-1, FALSE);
-        int page = HitTestPage(point.x, point.y, NULL);
-        if (page >= 0)
-            SelectPage(page, TRUE);
-    } else {
-        SelectPage(-1, FALSE);
-        if (flags & MK_CONTROL) {
-            SelectCell(cell, !IsCellSelected(cell));
-        } else {
-            SelectCell(-1, FALSE);
-            SelectCell(cell, TRUE);
-        }
-        if (GetImageAtCell(cell) >= 0)
-            StartCellDrag(cell);
-    }
-    SetFocus();
-}
-
-void CPrintPageWnd::OnKeyDown(UINT key)
-{
-    if ((key == 'A' || key == 'a') && (GetKeyState(VK_CONTROL) & 0x8000))
-        SelectCell(-1, TRUE);
-}
-
-void CPrintPageWnd::OnDropFiles(HDROP drop)
-{
-    POINT pt = {};
-    DragQueryPoint(drop, &pt);
-    int cell = HitTestCell(pt.x, pt.y);
-    int page = HitTestPage(pt.x, pt.y, NULL);
-    CStringList paths;
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, NULL, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH];
-        if (DragQueryFileA(drop, i, path, MAX_PATH) && GetExtension(path).CompareNoCase("WAV") != 0)
-            paths.AddTail(path);
-    }
-    DragFinish(drop);
-    if (!paths.IsEmpty() && AddFiles(paths, cell, page) > 0)
-        SetFocus();
-}
-
-BOOL CPrintPageWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    switch (message) {
-    case WM_SIZE:
-        CImageListWnd::OnWndMsg(message, wParam, lParam, pResult);
-        RecalcLayout();
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        *pResult = 0;
-        return TRUE;
-    case WM_ERASEBKGND:
-        *pResult = TRUE;
-        return TRUE;
-    case WM_VSCROLL:
-        OnVScroll(LOWORD(wParam));
-        *pResult = 0;
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown((UINT)wParam, CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
-        *pResult = 0;
-        return TRUE;
-    case WM_DROPFILES:
-        OnDropFiles((HDROP)wParam);
-        *pResult = 0;
-        return TRUE;
-    case WM_KEYDOWN:
-        OnKeyDown((UINT)wParam);
-        break;
-    case WM_DESTROY:
-        if (m_pDropTarget)
-            m_pDropTarget->Revoke();
-        break;
-    }
-    return CImageListWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // ---- Adding and removing -------------------------------------------------------

@@ -329,10 +329,7 @@ BOOL CPhotoMainFrame::SetModeValue(int value)
 
 LRESULT CPhotoMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = CPrintMainFrame::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetToolCaptionImg(NULL, NULL, 8);
-    return result;
+    return CaptionImageOnCreate(message, CPrintMainFrame::WindowProc(message, wParam, lParam), 8);
 }
 
 // ---- Layout catalogue -------------------------------------------------------

@@ -720,14 +720,7 @@ HBITMAP CPimCtrl::Render(int height, int width, BYTE* rows, int outMode, BOOL bi
         return NULL;
     }
     SwapRedBlue(height, width, corrected);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = (DWORD)PaddedRow(width) * (DWORD)height;
+    BITMAPINFO info = DibHeader(width, height, 24);
     if (bits32 && !Widen24To32(&info.bmiHeader, &corrected)) {
         free(corrected);
         return NULL;

@@ -1,4 +1,5 @@
 #include "printjob.h"
+#include "dialogform.h"
 #include "pagewnd.h"
 #include "mainframe.h"
 #include <fnputil.h>
@@ -114,13 +115,7 @@ void CPrintProgressDlg::SetStatusItem(const char* text)
     if (m_nStatusFormat) {
         CString format;
         KemGetString(m_nStatusFormat, format);
-        char* formatted = NULL;
-        DWORD_PTR args[1] = {(DWORD_PTR)(text ? text : "")};
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                           (const char*)format, 0, 0, (LPSTR)&formatted, 0, (va_list*)args)) {
-            status = formatted;
-            LocalFree(formatted);
-        }
+        FormatWithInsert(format, text ? text : "", &status);
     }
     SetStatus(status);
 }

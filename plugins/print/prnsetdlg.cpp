@@ -405,11 +405,7 @@ BOOL CPrinterSettingsDlg::PreTranslateMessage(MSG* msg)
         m_bOpenProperties = FALSE;
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_PRN_PROPERTIES, BN_CLICKED), 0);
     }
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
-        KemHelp(m_hWnd, kHelpTopic);
-        return TRUE;
-    }
-    return CKemDialog::PreTranslateMessage(msg);
+    return HelpOnF1(msg, m_hWnd, kHelpTopic) || CKemDialog::PreTranslateMessage(msg);
 }
 
 void CPrinterSettingsDlg::PaintLogo(HDC dc)

@@ -1,5 +1,6 @@
 #include "psimage.h"
 #include "pixelops.h"
+#include "../common/fnpmodule.h"
 #include <ijl15.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -310,10 +311,9 @@ const JpegLibrary* Jpeg()
 {
     static const JpegLibrary library = [] {
         JpegLibrary lib;
-        HMODULE self = NULL;
+        HMODULE self = FnpModuleOf((LPCSTR)&Jpeg);
         char path[MAX_PATH + 16];
-        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                (LPCSTR)&Jpeg, &self))
+        if (!self)
             return lib;
         DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
         char* slash = n && n < MAX_PATH ? strrchr(path, '\\') : nullptr;

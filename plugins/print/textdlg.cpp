@@ -255,11 +255,7 @@ void CTextDlg::OnOK()
 
 BOOL CTextDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
-        KemHelp(m_hWnd, kHelpTopic);
-        return TRUE;
-    }
-    return CKemDialog::PreTranslateMessage(msg);
+    return HelpOnF1(msg, m_hWnd, kHelpTopic) || CKemDialog::PreTranslateMessage(msg);
 }
 
 BOOL CTextDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -287,15 +283,7 @@ BOOL CTextDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRe
         }
     }
     BOOL handled = CKemDialog::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        HDC dc = ::GetDC(m_hWnd);
-        HPEN pen = CreatePen(PS_SOLID, 2, RGB(180, 180, 180));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, 8, 81, NULL);
-        LineTo(dc, 438, 81);
-        SelectObject(dc, old);
-        DeleteObject(pen);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        DrawDialogRule(m_hWnd, 8, 81, 438, 81);
     return handled;
 }

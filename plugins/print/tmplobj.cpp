@@ -1,6 +1,7 @@
 #include "tmplobj.h"
 #include "tmplmgr.h"
 #include "tmplpage.h"
+#include "imgutil.h"
 #include "printjob.h"
 #include <algorithm>
 #include <string.h>
@@ -374,40 +375,15 @@ void StretchIntoBand(CTemplateObj* self, HDC band, int width, int height, int ba
     (void)self;
 }
 
-struct Band {
-    HDC dc = NULL;
-    HBITMAP bitmap = NULL;
-    HGDIOBJ old = NULL;
-    DWORD* bits = NULL;
-    ~Band()
+// BLEND_BAND_ROWS rows of 32-bit pixels in a memory context of their own.
+struct Band : CMemoryDib {
+    Band(HDC like, int width) : CMemoryDib(like, width, BLEND_BAND_ROWS)
     {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (dc)
-            DeleteDC(dc);
+        if (IsOk())
+            SetStretchBltMode(GetDC(), COLORONCOLOR);
     }
-    BOOL Make(HDC like, int width)
-    {
-        dc = CreateCompatibleDC(like);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = BLEND_BAND_ROWS;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* p = NULL;
-        bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, NULL, 0) : NULL;
-        if (!bitmap)
-            return FALSE;
-        bits = (DWORD*)p;
-        old = SelectObject(dc, bitmap);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        return TRUE;
-    }
-    void White(int width) { PatBlt(dc, 0, 0, width, BLEND_BAND_ROWS, WHITENESS); }
+    DWORD* Bits() const { return (DWORD*)GetBits(); }
+    void White(int width) { PatBlt(GetDC(), 0, 0, width, BLEND_BAND_ROWS, WHITENESS); }
 };
 
 // DIB pixels are 0x00RRGGBB; the blend works on 0x00BBGGRR.
@@ -429,10 +405,11 @@ BOOL CTemplateObj::BlendBands(CDC* dc, const RECT& d, const RECT& source, const 
     HDC hdc = dc->GetSafeHdc();
     SetBkMode(hdc, TRANSPARENT);
     SetStretchBltMode(hdc, COLORONCOLOR);
-    Band maskBand, pictureBand, backBand, resultBand;
-    if (!maskBand.Make(hdc, width) || !pictureBand.Make(hdc, width) || !backBand.Make(hdc, width) ||
-        !resultBand.Make(hdc, width))
+    Band maskBand(hdc, width), pictureBand(hdc, width), backBand(hdc, width), resultBand(hdc, width);
+    if (!maskBand.IsOk() || !pictureBand.IsOk() || !backBand.IsOk() || !resultBand.IsOk())
         return FALSE;
+    const DWORD *maskPixels = maskBand.Bits(), *picturePixels = pictureBand.Bits(), *backPixels = backBand.Bits();
+    DWORD* resultPixels = resultBand.Bits();
     RECT wholeMask = {0, 0, mask->bmiHeader.biWidth, std::abs(mask->bmiHeader.biHeight)};
     CPrintProgressDlg* dlg = NULL;
     if (progress && GetPageWnd())
@@ -445,27 +422,27 @@ BOOL CTemplateObj::BlendBands(CDC* dc, const RECT& d, const RECT& source, const 
         pictureBand.White(width);
         backBand.White(width);
         if (stretchRows) {
-            StretchIntoBand(this, maskBand.dc, width, height, top, wholeMask, mask, maskBits);
-            StretchIntoBand(this, pictureBand.dc, width, height, top, source, picture, pictureBits);
+            StretchIntoBand(this, maskBand.GetDC(), width, height, top, wholeMask, mask, maskBits);
+            StretchIntoBand(this, pictureBand.GetDC(), width, height, top, source, picture, pictureBits);
         } else {
             int ySrcMask = 0, ySrcPicture = std::abs(picture->bmiHeader.biHeight) - source.bottom;
-            StretchDIBits(maskBand.dc, 0, -top, width, height, 0, ySrcMask, wholeMask.right, wholeMask.bottom,
+            StretchDIBits(maskBand.GetDC(), 0, -top, width, height, 0, ySrcMask, wholeMask.right, wholeMask.bottom,
                           maskBits, mask, DIB_RGB_COLORS, SRCCOPY);
-            StretchDIBits(pictureBand.dc, 0, -top, width, height, source.left, ySrcPicture,
+            StretchDIBits(pictureBand.GetDC(), 0, -top, width, height, source.left, ySrcPicture,
                           source.right - source.left, source.bottom - source.top, pictureBits, picture,
                           DIB_RGB_COLORS, SRCCOPY);
         }
-        fillBackground(backBand.dc, i, width);
+        fillBackground(backBand.GetDC(), i, width);
         GdiFlush();
         // Only the band's rows inside the destination are blended and copied:
         // nothing below the destination is painted over.
         for (int j = 0; j < rows; ++j) {
             size_t at = (size_t)(BLEND_BAND_ROWS - 1 - j) * width;
             for (int x = 0; x < width; ++x, ++at)
-                resultBand.bits[at] =
-                    Swap(BlendPixel(Swap(maskBand.bits[at]), Swap(backBand.bits[at]), Swap(pictureBand.bits[at])));
+                resultPixels[at] =
+                    Swap(BlendPixel(Swap(maskPixels[at]), Swap(backPixels[at]), Swap(picturePixels[at])));
         }
-        BitBlt(hdc, d.left, d.top + top, width, rows, resultBand.dc, 0, 0, SRCCOPY);
+        BitBlt(hdc, d.left, d.top + top, width, rows, resultBand.GetDC(), 0, 0, SRCCOPY);
         if (dlg) {
             dlg->SetSubProgress(i * 100 / bands);
             if (dlg->IsCancelled())

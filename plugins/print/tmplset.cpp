@@ -12,6 +12,23 @@ IMPLEMENT_DYNCREATE(CTmplPrintSettingView, CPrintSettingView)
 
 namespace {
 const DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+
+// The material dialog opened on the object's material (without an object,
+// on none); after OK the material chosen, FALSE on Cancel.
+template <class Object>
+BOOL ChooseMaterial(CMaterialDlg& dialog, Object* existing, CString* path, int* category)
+{
+    if (existing) {
+        CString current;
+        int currentCategory = 255;
+        existing->GetMaterial(&current, &currentCategory);
+        dialog.SetSelection(current, currentCategory);
+    }
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    dialog.GetSelection(path, category);
+    return TRUE;
+}
 }  // namespace
 
 int MapTemplateTypeCode(int type)
@@ -271,17 +288,10 @@ BOOL CTmplPrintSettingView::EditStamp(CTemplateObj* object)
         return FALSE;
     CStampObj* existing = object ? DYNAMIC_DOWNCAST(CStampObj, object) : NULL;
     CStampDlg dialog(this);
-    if (existing) {
-        CString path;
-        int category = 255;
-        existing->GetMaterial(&path, &category);
-        dialog.SetSelection(path, category);
-    }
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
     CString path;
     int category = 255;
-    dialog.GetSelection(&path, &category);
+    if (!ChooseMaterial(dialog, existing, &path, &category))
+        return FALSE;
     // Nothing chosen: nothing changes (an empty path would stand for the
     // template's own stamp).
     if (path.IsEmpty())
@@ -349,17 +359,10 @@ BOOL CTmplPrintSettingView::EditBackground(CTemplateObj* object, BOOL screenMode
         return FALSE;
     CBackgroundObj* existing = object ? DYNAMIC_DOWNCAST(CBackgroundObj, object) : NULL;
     CBackgroundDlg dialog(screenMode, this);
-    if (existing) {
-        CString path;
-        int category = 255;
-        existing->GetMaterial(&path, &category);
-        dialog.SetSelection(path, category);
-    }
-    if (dialog.DoModal() != IDOK)
-        return FALSE;
     CString path;
     int category = 255;
-    dialog.GetSelection(&path, &category);
+    if (!ChooseMaterial(dialog, existing, &path, &category))
+        return FALSE;
     // An empty path would stand for the template's own background.
     if (path.IsEmpty() || !manager->AddBackground(path, category))
         return FALSE;
@@ -466,6 +469,18 @@ void CTmplPrintSettingView::PaintIcon28(HDC dc, int index, int x, int y)
     tagKemImageListIndex icon = {{NULL, "KEMUIB_ICON28", 28, 28}, index};
     KemDrawIconImage(&cdc, CPoint(x, y), &icon);
     cdc.Detach();
+}
+
+void CTmplPrintSettingView::PaintPaneIcons(BOOL orientation, std::initializer_list<PANEICON> icons)
+{
+    CRect client;
+    GetClientRect(&client);
+    HDC dc = ::GetDC(m_hWnd);
+    if (orientation)
+        PaintOrientationIcons(dc);
+    for (const PANEICON& icon : icons)
+        PaintIcon28(dc, icon.index, icon.x, client.bottom - icon.above);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 BOOL CTmplPrintSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -5,6 +5,8 @@
 #ifndef HARDCOPY_TMPLSET_H
 #define HARDCOPY_TMPLSET_H
 
+#include <initializer_list>
+
 #include "views.h"
 #include "printctl.h"
 #include "calendarobj.h"
@@ -114,6 +116,14 @@ protected:
     // Icons of "KEMUIB_ICON24" beside the orientation buttons.
     void PaintOrientationIcons(HDC dc);
     void PaintIcon28(HDC dc, int index, int x, int y);
+    // A pane's 28-pixel icon: its index, x, and how far above the client's
+    // bottom its top is.
+    struct PANEICON {
+        int index, x, above;
+    };
+    // What a derived pane paints after WM_PAINT: the orientation icons when
+    // asked, then the icons beside its commands.
+    void PaintPaneIcons(BOOL orientation, std::initializer_list<PANEICON> icons);
     // The first selected page, or the first visible one.
     int TargetPage();
 };

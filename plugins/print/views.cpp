@@ -320,16 +320,9 @@ void CPrintSettingView::OnPrint()
     const PRINTERCAPS* caps = page ? page->GetCurrentCaps() : NULL;
     if (caps && caps->nMaxCopies < m_nCopies) {
         // The printer's maximum, said and taken; nothing is printed.
-        CString format = GlossaryText(10160), count, text;
+        CString count, text;
         count.Format("%d", caps->nMaxCopies);
-        const char* args[1] = {count};
-        char* formatted = NULL;
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                               FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                           (const char*)format, 0, 0, (LPSTR)&formatted, 0, (va_list*)args)) {
-            text = formatted;
-            LocalFree(formatted);
-        }
+        FormatWithInsert(GlossaryText(10160), count, &text);
         KemMessageBox(this, text, NULL, MB_ICONEXCLAMATION);
         SetCopies(caps->nMaxCopies);
         frame->SetCopies(m_nCopies);

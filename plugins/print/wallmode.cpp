@@ -331,37 +331,14 @@ BOOL CWallpaperSettingView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
         return TRUE;
     }
     BOOL handled = CTmplPrintSettingView::OnWndMsg(message, wParam, lParam, pResult);
-    if (message == WM_PAINT) {
-        CRect client;
-        GetClientRect(&client);
-        HDC dc = ::GetDC(m_hWnd);
-        PaintIcon28(dc, 5, 32, client.bottom - 119);
-        PaintIcon28(dc, 8, 32, client.bottom - 88);
-        ::ReleaseDC(m_hWnd, dc);
-    }
+    if (message == WM_PAINT)
+        PaintPaneIcons(FALSE, {{5, 32, 119}, {8, 32, 88}});
     return handled;
 }
 
 BOOL CWallpaperMainFrame::BuildMenus()
 {
-    CKemToolBar* bar = GetToolBar();
-    if (!bar || !bar->GetSafeHwnd())
-        return FALSE;
-    tagKemImageList toolbar = {NULL, "KEMUIB_TOOLBAR", 0, 0};
-    tagKemImageList menu = {NULL, "KEMUIB_TOOLMENU", 0, 0};
-    bar->InsertMenu(0, MF_GRAYED, 100, GlossaryText(20429), &toolbar, 0);
-    bar->InsertMenu(1, 0x10, 0, GlossaryText(20454), &toolbar, 1);
-    bar->AppendMenuItem(1, 0, 101, GlossaryText(20457), &menu, 45);
-    bar->AppendMenuItem(1, 0, 102, GlossaryText(20456), &menu, 46);
-    bar->AppendMenuItem(1, 0, 103, GlossaryText(20455), &menu, 47);
-    bar->InsertMenu(2, 0, 104, GlossaryText(20179), &toolbar, 2);
-    bar->InsertMenu(3, 0x4010, 0, GlossaryText(20255), &toolbar, 6);
-    bar->AppendMenuItem(3, 0, 111, GlossaryText(20275), &menu, 26);
-    bar->AppendMenuItem(3, MF_SEPARATOR, 0, NULL, NULL, 0);
-    bar->AppendMenuItem(3, 0, 113, GlossaryText(20381), &menu, 27);
-    bar->AppendMenuItem(3, MF_SEPARATOR, 0, NULL, NULL, 0);
-    bar->AppendMenuItem(3, 0, 114, GlossaryText(20004), &menu, 29);
-    return TRUE;
+    return BuildToolBar(FALSE);
 }
 
 BOOL CWallpaperMainFrame::ReadPrinterCaps()

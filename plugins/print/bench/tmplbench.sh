@@ -33,18 +33,15 @@ echo "== ImageMagick composing the same layers, 600 dpi, one thread"
 eval "$(python3 - "$SRC" "$WORK" <<'PY'
 import os, sys
 src, work = sys.argv[1], sys.argv[2]
-sys.path.insert(0, os.path.join(src, "tools"))
-import make_print_data as m
-data = os.path.join(src, "plugins", "print", "data")
-pics = m.read_ini(os.path.join(data, "pictures.ini"))
+sys.path.insert(0, os.path.join(src, "plugins", "print", "bench"))
+from benchlayers import draw_layers, open_data
+m, data = open_data(src)
 ini = m.read_ini(os.path.join(data, "Templates", "Album", "Portrait", "album2p.ini"))
 frame = m.read_ini(os.path.join(data, "Materials", "Frame", "Type1", "oval.ini"))
-for key, name in (("TILE", ini.get("Background", "ImageName")), ("MASK", ini.get("Photo", "MaskName")),
-                  ("FRAME", frame.get("Frame", "ImageName")), ("FRAMEMASK", frame.get("Frame", "FrameMaskName")),
-                  ("PHOTOMASK", frame.get("Frame", "PhotoMaskName"))):
-    path = os.path.join(work, name + ".bmp")
-    m.draw(pics[name], path)
-    print("%s=%s" % (key, path))
+draw_layers(m, data, work, (("TILE", ini.get("Background", "ImageName")), ("MASK", ini.get("Photo", "MaskName")),
+                            ("FRAME", frame.get("Frame", "ImageName")),
+                            ("FRAMEMASK", frame.get("Frame", "FrameMaskName")),
+                            ("PHOTOMASK", frame.get("Frame", "PhotoMaskName"))))
 w, h = int(8.27 * 600), int(11.69 * 600)
 s = max(w / ini.getint("Template", "Width"), h / ini.getint("Template", "Height"))
 print("PAGE=%dx%d" % (w, h))

@@ -32,16 +32,12 @@ echo "== ImageMagick composing the same layers and writing the BMP, one thread"
 eval "$(python3 - "$SRC" "$WORK" <<'PY'
 import os, sys
 src, work = sys.argv[1], sys.argv[2]
-sys.path.insert(0, os.path.join(src, "tools"))
-import make_print_data as m
-data = os.path.join(src, "plugins", "print", "data")
-pics = m.read_ini(os.path.join(data, "pictures.ini"))
+sys.path.insert(0, os.path.join(src, "plugins", "print", "bench"))
+from benchlayers import draw_layers, open_data
+m, data = open_data(src)
 ini = m.read_ini(os.path.join(src, "plugins", "print", "bench", "wall2.ini"))
 sky = m.read_ini(os.path.join(data, "Materials", "Background2", "Type2", "sky.ini"))
-for key, name in (("TILE", sky.get("Background", "ImageName")), ("MASK", ini.get("Photo", "MaskName"))):
-    path = os.path.join(work, name + ".bmp")
-    m.draw(pics[name], path)
-    print("%s=%s" % (key, path))
+draw_layers(m, data, work, (("TILE", sky.get("Background", "ImageName")), ("MASK", ini.get("Photo", "MaskName"))))
 w, h = 1920, 1080
 pw, ph = ini.getint("Template", "Width"), ini.getint("Template", "Height")
 s = max(w / pw, h / ph)

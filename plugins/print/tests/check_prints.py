@@ -106,6 +106,25 @@ def marks_in(pdf):
     return set(re.findall(r"kemjob_\d+_[\w-]+", text))
 
 
+def wait_for_listed(listed_file, since):
+    """The jobs a test listed ({mark: (name, pages)}) and the PDFs found of
+    them ({mark: pdf}), once every job of one or more pages has landed (the
+    spooler works on its own); the PDFs older than `since` are not ours."""
+    listed = [line.split() for line in open(listed_file) if line.strip()]
+    wanted = {mark: (name, int(pages)) for name, pages, mark in listed}
+    deadline = time.time() + 240
+    seen = {}
+    while True:
+        for path in new_pdfs(since, set(seen.values())):
+            for mark in marks_in(path) & set(wanted):
+                seen[mark] = path
+        missing = [m for m, (_, pages) in wanted.items() if pages > 0 and m not in seen]
+        if not missing:
+            return wanted, seen
+        assert time.time() < deadline, "no PDF arrived for %s" % ", ".join(wanted[m][0] for m in missing)
+        time.sleep(1)
+
+
 def main():
     mode, test_dir = sys.argv[1], sys.argv[2]
     out = os.path.join(test_dir, "out")
@@ -121,21 +140,7 @@ def main():
     if not os.path.exists(listed_file):
         print("no print jobs were listed (no PDF queue): nothing to check")
         return 0
-    since = float(open(baseline_file).read())
-    listed = [line.split() for line in open(listed_file) if line.strip()]
-    wanted = {mark: (name, int(pages)) for name, pages, mark in listed}
-    # The spooler works on its own: wait until every printed job has landed.
-    deadline = time.time() + 240
-    seen = {}
-    while True:
-        for path in new_pdfs(since, set(seen.values())):
-            for mark in marks_in(path) & set(wanted):
-                seen[mark] = path
-        missing = [m for m, (_, pages) in wanted.items() if pages > 0 and m not in seen]
-        if not missing:
-            break
-        assert time.time() < deadline, "no PDF arrived for %s" % ", ".join(wanted[m][0] for m in missing)
-        time.sleep(1)
+    wanted, seen = wait_for_listed(listed_file, float(open(baseline_file).read()))
     fixtures = os.path.join(test_dir, "fixtures")
     with tempfile.TemporaryDirectory() as work:
         for mark, (name, pages) in wanted.items():

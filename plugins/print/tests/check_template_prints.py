@@ -24,10 +24,9 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_prints import marks_in, new_pdfs, pages_of, run  # noqa: E402
+from check_prints import pages_of, run, wait_for_listed  # noqa: E402
 
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
           "November", "December"]
@@ -266,19 +265,8 @@ def wait_for_jobs(out, list_name, since_name):
     listed_file = os.path.join(out, list_name)
     if not os.path.exists(listed_file):
         return None
-    since = float(open(os.path.join(out, since_name)).read())
-    wanted = {mark: name for name, _, mark in (line.split() for line in open(listed_file) if line.strip())}
-    deadline = time.time() + 240
-    seen = {}
-    while True:
-        for path in new_pdfs(since, set(seen.values())):
-            for mark in marks_in(path) & set(wanted):
-                seen[mark] = path
-        missing = [wanted[m] for m in wanted if m not in seen]
-        if not missing:
-            return {wanted[mark]: path for mark, path in seen.items()}
-        assert time.time() < deadline, "no PDF arrived for %s" % ", ".join(missing)
-        time.sleep(1)
+    wanted, seen = wait_for_listed(listed_file, float(open(os.path.join(out, since_name)).read()))
+    return {wanted[mark][0]: path for mark, path in seen.items()}
 
 
 def main():

@@ -32,11 +32,6 @@ struct EditSetup {
     }
 };
 
-bool HasQueue()
-{
-    return getenv("KEM_PRINT_QUEUE") != nullptr;
-}
-
 bool HasEditor()
 {
     char program[MAX_PATH];
@@ -52,7 +47,7 @@ bool HasEditor()
 // removal moved it to another index while the editor was open.
 TEST(Edit, ClosedEditorGivesTheTurnBackToTheEditedPicture)
 {
-    if (!HasEditor() || !HasQueue())
+    if (!HasEditor() || !HasPrintQueue())
         GTEST_SKIP() << "needs the picture editor beside the program and the PDF queue";
     EditSetup s;
     s.Add("plain.jpg", 0);
@@ -90,7 +85,7 @@ TEST(Edit, ClosedEditorGivesTheTurnBackToTheEditedPicture)
 // either).
 TEST(BarePlugins, EditWithoutEditorOrRotateFilter)
 {
-    if (HasEditor() || !HasQueue())
+    if (HasEditor() || !HasPrintQueue())
         GTEST_SKIP() << "runs where no picture editor is installed, with the PDF queue";
     EditSetup s;
     s.Add("plain.jpg", 0);

@@ -5,16 +5,9 @@
 #include <fnputil.h>
 #include <prnsetdlg.h>
 
-namespace {
-bool HasQueue()
-{
-    return getenv("KEM_PRINT_QUEUE") != nullptr;
-}
-}  // namespace
-
 TEST(Frames, PanesPrinterAndSettingsKept)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     // No printer kept from before: the frame takes the default one.

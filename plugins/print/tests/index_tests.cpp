@@ -10,11 +10,6 @@
 
 namespace {
 
-bool HasQueue()
-{
-    return getenv("KEM_PRINT_QUEUE") != nullptr;
-}
-
 // An open frame of a mode with its settings pane and page window.
 template <class Frame, class Settings, class Page>
 struct ModeFrame {
@@ -101,7 +96,7 @@ std::vector<const char*> Pictures(int count)
 // the boxes with detail lines and a header.
 TEST(IndexMode, GridPagesAndDetails)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     IndexFrame index;
@@ -161,7 +156,7 @@ TEST(IndexMode, GridPagesAndDetails)
 // removing a cell of page 2 removes the page and its picture.
 TEST(IndexMode, SameImageRules)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     IndexFrame index;
@@ -189,7 +184,7 @@ TEST(IndexMode, SameImageRules)
 // 25 pictures at 4 x 6 print on two pages with their names and page numbers.
 TEST(IndexMode, PrintsToThePdfQueue)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     IndexFrame index;
@@ -208,7 +203,7 @@ TEST(IndexMode, PrintsToThePdfQueue)
 // with the details beside the pictures, more columns put them under.
 TEST(ContactMode, RangesListAndGrid)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     ContactFrame contact;
@@ -256,7 +251,7 @@ TEST(ContactMode, RangesListAndGrid)
 // without Exif data and one with a 64 KB comment.
 TEST(ContactMode, PrintsToThePdfQueue)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     ContactFrame contact;
@@ -277,7 +272,7 @@ TEST(ContactMode, PrintsToThePdfQueue)
 // and compared with exiftool's values by check_modes.py.
 TEST(ContactMode, CameraDetailsPrintAsExiftoolReadsThem)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     ContactFrame contact;

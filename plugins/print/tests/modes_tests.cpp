@@ -760,15 +760,8 @@ protected:
     static constexpr const char* kAreas = "out\\modes_areas.txt";
     void SetUp() override
     {
-        if (!HasPrintQueue())
-            GTEST_SKIP() << "no PDF print queue (the test command adds it)";
-        ASSERT_TRUE(WaitForDefaultPrinter());
-        static bool noted = false;
-        if (!noted) {
-            DeleteFileA(kAreas);
-            ASSERT_TRUE(StartJobList(kList, "out\\modes_prints_since.txt"));
-            noted = true;
-        }
+        static bool started = false;
+        JoinPrintQueue(kList, "out\\modes_prints_since.txt", &started, kAreas);
     }
 };
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool HasQueue()
-{
-    return getenv("KEM_PRINT_QUEUE") != nullptr;
-}
-
 // A Photo page window that prints a job mark in its footer.
 class CMarkedPhotoPageWnd : public CPhotoPageWnd {
 public:
@@ -148,7 +143,7 @@ int Height(const RECT& r)
 // its table means the first layout.
 TEST(PhotoMode, LayoutChoiceAndItsRegistryValues)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     KeepChoice(0, 9);
@@ -214,7 +209,7 @@ TEST(PhotoMode, LayoutChoiceAndItsRegistryValues)
 // follow the first box; a chosen size shrinks the boxes, centred.
 TEST(PhotoMode, PicturesTurnAndSizesFollowTheBox)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     KeepChoice(0, 3);  // 2 x 2 landscape
@@ -292,7 +287,7 @@ TEST(PhotoMode, PicturesTurnAndSizesFollowTheBox)
 // (its click reaches the view through the strip it sits on).
 TEST(PhotoMode, ThumbnailAddReachesThePage)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     CreateDirectoryA("out", nullptr);
@@ -319,7 +314,7 @@ TEST(PhotoMode, ThumbnailAddReachesThePage)
 // them. Pictures without a usable date or with a long comment print too.
 TEST(PhotoMode, PrintsToThePdfQueue)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     {

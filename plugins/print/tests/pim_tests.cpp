@@ -13,11 +13,6 @@
 
 namespace {
 
-bool HasQueue()
-{
-    return getenv("KEM_PRINT_QUEUE") != nullptr;
-}
-
 // The control with its file type settable, as the library would report it.
 class CTestPim : public CPimCtrl {
 public:
@@ -109,7 +104,7 @@ TEST(PrintMatching, PrinterTypeByNames)
 // its answers make the type, and what it claims is checked.
 TEST(PrintMatching, DriverSettingsLibraryOfThePrinter)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     CString name, port, driver;
@@ -170,7 +165,7 @@ TEST(PrintMatching, DriverSettingsLibraryOfThePrinter)
 // maker's printer without it none.
 TEST(PrintMatching, DialogCompensationPerPrinterType)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     CString name, port, driver;

@@ -13,12 +13,6 @@ namespace {
 
 // The test command adds the PDF queue and says so; without it the
 // printer tests have nothing to print on.
-bool HasQueue()
-{
-    char name[16] = "";
-    return GetEnvironmentVariableA("KEM_PRINT_QUEUE", name, sizeof name) && strcmp(name, "PDF") == 0;
-}
-
 DEVMODEA* FakeDevMode(WORD size, WORD extra, const char* device)
 {
     DEVMODEA* mode = (DEVMODEA*)calloc(std::max<size_t>(size + extra, sizeof(DEVMODEA)), 1);
@@ -109,7 +103,7 @@ TEST(SettingsFile, ShortHugeAndLyingFilesReadAsNothing)
 
 TEST(Printers, DefaultQueueAndItsPage)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     CString name, port, driver;
@@ -167,7 +161,7 @@ TEST(Printers, DefaultQueueAndItsPage)
 // another mapping or a world transform, and no memory context does.
 TEST(Printers, PostScriptPicturesOnlyInDevicePixelsWithoutClip)
 {
-    if (!HasQueue())
+    if (!HasPrintQueue())
         GTEST_SKIP() << "no PDF print queue (the test command adds it)";
     ASSERT_TRUE(WaitForDefaultPrinter());
     HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);

@@ -2,15 +2,13 @@
 // new picture turned clockwise, any other angle fails.
 #include <plgflt.h>
 #include "../imgutil.h"
+#include "../../common/fnpmodule.h"
 
 namespace {
 
 HINSTANCE ThisModule()
 {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&ThisModule, &module);
-    return module;
+    return FnpModuleOf((LPCSTR)&ThisModule);
 }
 
 class CTestRotate : public CPFltBase {

@@ -20,15 +20,9 @@ class TemplatePrints : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HasPrintQueue())
-            GTEST_SKIP() << "no PDF print queue (the test command adds it)";
-        ASSERT_TRUE(WaitForDefaultPrinter());
         // PDFs older than this run are not ours.
-        static bool noted = false;
-        if (!noted) {
-            ASSERT_TRUE(StartJobList(kList, "out\\template_prints_since.txt"));
-            noted = true;
-        }
+        static bool started = false;
+        JoinPrintQueue(kList, "out\\template_prints_since.txt", &started);
     }
 };
 

@@ -146,4 +146,20 @@ inline bool StartJobList(const char* list, const char* since)
     return true;
 }
 
+// The SetUp of a test class that prints on the PDF queue: skipped without
+// the queue, the default printer waited for; the first time, `stale` (when
+// given) deleted and the job list started.
+inline void JoinPrintQueue(const char* list, const char* since, bool* started, const char* stale = nullptr)
+{
+    if (!HasPrintQueue())
+        GTEST_SKIP() << "no PDF print queue (the test command adds it)";
+    ASSERT_TRUE(WaitForDefaultPrinter());
+    if (*started)
+        return;
+    if (stale)
+        DeleteFileA(stale);
+    ASSERT_TRUE(StartJobList(list, since));
+    *started = true;
+}
+
 #endif

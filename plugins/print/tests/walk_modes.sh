@@ -11,23 +11,15 @@ set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 BUILD=$(cd "${1:-$SRC/build}" && pwd)
 source "$SRC/tools/wine-env.sh" "$BUILD"
+WALK_NAME=print
 SHOTS="$BUILD/tests/screens"
+source "$SRC/tools/walk-lib.sh"
+source "$SRC/plugins/print/tests/walk_media.sh"
 PROGRAM="$BUILD/walk-print"
 # The user's pictures folder of the prefix is build/home.
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { import -window root "$SHOTS/print-$1.png"; }
 
 rm -rf "$PROGRAM" "$PICS/walk-photo" "$PICS/walk-index"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -47,21 +39,12 @@ source "$SRC/tools/print-queue.sh"
 kem_print_queue_join
 PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; kem_print_queue_leave; }
-trap cleanup EXIT
+walk_display
+trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; kem_print_queue_leave' EXIT
 
-"$KEM_WINE" "Y:\\walk-print\\kemsetup.exe" </dev/null >/dev/null 2>&1
+walk_install walk-print
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
-"$KEM_WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1
-kem_window_manager_mode
 
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 wait_for() {
   local i
   for i in $(seq 1 $(( $2 * 20 ))); do
@@ -70,7 +53,6 @@ wait_for() {
   done
   return 1
 }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 click_in() {
   local x y
@@ -98,32 +80,6 @@ launcher=$(window "^Menu$")
 sleep 1
 shot 01-launcher
 
-# The folder field of the thumbnail pane's Media tab, typed over.
-# The colour of a screen pixel as "r g b".
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
-}
-open_folder() {
-  # The tab's caption reaches this far only as "My Albums": then the
-  # folder tab (Media) is chosen.
-  local r g b
-  for try in 1 2 3; do
-    read -r r g b <<<"$(pixel 150 113)"
-    [ -n "$r" ] && [ $((r + g + b)) -gt 450 ] && break
-    xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
-  done
-  xdotool mousemove 88 136 sleep 0.2 click 1 sleep 0.2 key End
-  for i in $(seq 90); do xdotool key BackSpace; done
-  xdotool key Delete type --delay 20 "C:\\users\\root\\Pictures\\$1"
-  xdotool key Return
-  sleep 3
-}
-# All thumbnails of the pane selected and added.
-add_all() {
-  xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.3 key ctrl+a sleep 0.5
-  xdotool mousemove 167 1001 sleep 0.2 click 1
-}
 print_and_wait() {
   local before; before=$(pdfs)
   # "Print" at the bottom of the settings pane.

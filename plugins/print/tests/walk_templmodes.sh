@@ -14,6 +14,7 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 WALK_NAME=tmpl
 SHOTS="$BUILD/tests/screens"
 source "$SRC/tools/walk-lib.sh"
+source "$SRC/plugins/print/tests/walk_media.sh"
 PROGRAM="$BUILD/walk-tmpl"
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
@@ -47,25 +48,6 @@ print_and_wait() {
 }
 # The folder field of the thumbnail pane's Media tab, typed over; then every
 # picture selected and added.
-open_folder() {
-  local r g b
-  for try in 1 2 3; do
-    read -r r g b <<<"$(import -window root -crop 1x1+150+113 -depth 8 txt:- 2>/dev/null |
-      sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1)"
-    [ -n "$r" ] && [ $((r + g + b)) -gt 450 ] && break
-    xdotool mousemove 214 113 sleep 0.3 click 1 sleep 1
-  done
-  xdotool mousemove 88 136 sleep 0.2 click 1 sleep 0.2 key End
-  for i in $(seq 90); do xdotool key BackSpace; done
-  xdotool key Delete type --delay 20 "C:\\users\\root\\Pictures\\$1"
-  xdotool key Return
-  sleep 3
-}
-add_all() {
-  xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.3 key ctrl+a sleep 0.5
-  xdotool mousemove 167 1001 sleep 0.2 click 1
-  sleep 4
-}
 # The first picture only (the postcard and the wallpaper have one area).
 add_first() {
   xdotool mousemove 60 200 sleep 0.2 click 1 sleep 0.5
@@ -121,7 +103,7 @@ click 609 655 4
 wait_for "Album Print opens" "^Album Print$" 30
 sleep 2; shot 08-album-tip; click 639 561 2
 open_folder walk-tmpl
-add_all
+add_all 4
 # The first picture selected, then a frame for all pictures.
 click 478 418 1
 click 1198 887 3                      # Frame
@@ -137,7 +119,7 @@ shot 11-album-page1
 # A second page with the pictures again, from its first area.
 click 993 1001 2                      # Add Page
 click 478 418 1
-add_all
+add_all 4
 shot 12-album-page2
 print_and_wait "the album"
 sleep 3
