@@ -1,9 +1,11 @@
 # What the walks through the real program share (sourced after
 # wine-env.sh): checks that wait, screenshots, clicks, windows by title, and
 # a display of their own. Set WALK_NAME (the screenshots' and messages'
-# prefix) and SHOTS (their folder) first.
+# prefix) and SHOTS (their folder) first; WALK_SAY, where set, is the
+# messages' prefix instead, and WALK_SHOT_PAUSE the seconds a screenshot
+# waits for the screen to settle (0.5).
 fails=0
-say() { printf '%s: %s\n' "$WALK_NAME" "$*"; }
+say() { printf '%s: %s\n' "${WALK_SAY:-$WALK_NAME}" "$*"; }
 # check TEXT CONDITION [SECONDS]: the condition holds, or comes to hold
 # within the seconds given (the machine may be slow).
 check() {
@@ -14,12 +16,29 @@ check() {
   done
   say "FAIL $1"; fails=$((fails + 1))
 }
-shot() { sleep 0.5; import -window root "$SHOTS/$WALK_NAME-$1.png"; }
+shot() { sleep "${WALK_SHOT_PAUSE:-0.5}"; import -window root "$SHOTS/$WALK_NAME-$1.png"; }
 # The colour of a screen pixel of the last screenshot of a name.
 pixel() { convert "$SHOTS/$WALK_NAME-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# wait_for NAME SECONDS: a window of the name shows within the seconds.
+wait_for() {
+  local i
+  for i in $(seq 1 $(( $2 * 20 ))); do
+    [ -n "$(window "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# The screen position of a window's upper left corner, as "x y".
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
+# click_in WINDOW X Y: a click at a point in the window's own coordinates.
+click_in() {
+  local x y
+  read -r x y <<<"$(origin "$1")"
+  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
+}
 
 # A display of its own for the walk; it and the prefix's wineserver (unless
 # another run of ours still uses it) end with the walk.

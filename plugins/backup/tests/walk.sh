@@ -17,45 +17,22 @@ SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/backup-walk"
 CARD="$BUILD/cards/r/card"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
+WALK_NAME=backup-walk WALK_SAY=walk
+source "$SRC/tools/walk-lib.sh"
 shot() { import -window root "$SHOTS/backup-walk-$1.png"; say "screenshot backup-walk-$1.png"; }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-click_in() {
-  local geo x y
-  geo=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-  read -r x y <<<"$geo"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
+walk_display
 MOUNTED=
 cleanup() {
   [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null
   [ -n "$MOUNTED" ] && umount -l "$CARD"
-  kem_prefix_leave; kill $XVFB 2>/dev/null
+  kem_prefix_leave; kill $WALK_XVFB 2>/dev/null
 }
 trap cleanup EXIT
 
-"$KEM_WINE" "Y:\\backup-walk\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
+walk_install backup-walk
 
 # The album world of the prefix's user: two albums of 700 KB pictures,
 # 6.3 MB in all, and a calendar day.

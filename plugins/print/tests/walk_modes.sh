@@ -17,17 +17,8 @@ PROGRAM="$BUILD/walk-print"
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { import -window root "$SHOTS/print-$1.png"; }
+WALK_NAME=print WALK_SAY=walk WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh"
 
 rm -rf "$PROGRAM" "$PICS/walk-photo" "$PICS/walk-index"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -47,36 +38,10 @@ source "$SRC/tools/print-queue.sh"
 kem_print_queue_join
 PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; kem_print_queue_leave; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\walk-print\\kemsetup.exe" </dev/null >/dev/null 2>&1
+walk_display
+trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; kem_print_queue_leave' EXIT
+walk_install walk-print
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
-"$KEM_WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1
-kem_window_manager_mode
-
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
-click_in() {
-  local x y
-  read -r x y <<<"$(origin "$1")"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
 # The text of a PDF of this walk (other runs print too) that holds the
 # given words.

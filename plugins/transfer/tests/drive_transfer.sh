@@ -21,17 +21,8 @@ PROGRAM="$BUILD/drive-xfr"
 CAMERA="$BUILD/drive-camera"
 CARD="$BUILD/cards/r/card"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'drive: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { import -window root "$SHOTS/xfr-$1.png"; }
+WALK_NAME=xfr WALK_SAY=drive WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh"
 
 rm -rf "$PROGRAM" "$CAMERA" "$HOME/Lumetra Duvuzo"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -58,37 +49,10 @@ for n in 1 2 3; do
   exiftool -q -overwrite_original "-DateTimeOriginal=2023:0$n:1$n 10:00:00" "$CARD/DCIM/100CARD/CARD_000$n.JPG"
 done
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; rm -rf "$CARD/DCIM"; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\drive-xfr\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+walk_display
+trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; rm -rf "$CARD/DCIM"' EXIT
+walk_install drive-xfr
 "$KEM_WINE" reg add 'HKCU\Software\camlink' /v CameraFolder /t REG_SZ /d 'Y:\drive-camera\' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
-
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
-click_in() {
-  local x y
-  read -r x y <<<"$(origin "$1")"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 files_in() { find "$1" -type f 2>/dev/null | wc -l; }
 calendar_root() { echo "$HOME/Lumetra Duvuzo/Calendar"; }
 ALBUMS="$HOME/Lumetra Duvuzo/Album"

@@ -44,15 +44,6 @@ unregister() {
 }
 trap 'unregister; [ -n "${PROGRAM_PID:-}" ] && kill $PROGRAM_PID 2>/dev/null; kem_prefix_leave; kill $WALK_XVFB 2>/dev/null' EXIT
 
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 click_in() {
   local x y
   read -r x y <<<"$(origin "$1")"

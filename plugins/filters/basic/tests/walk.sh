@@ -16,19 +16,8 @@ source "$SRC/tools/wine-env.sh" "$BUILD"
 SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/fltwalk"
 mkdir -p "$SHOTS"
-fails=0
-say() { printf 'walk: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { sleep 0.7; import -window root "$SHOTS/flt-walk-$1.png"; }
-pixel() { convert "$SHOTS/flt-walk-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
-click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
+WALK_NAME=flt-walk WALK_SAY=walk WALK_SHOT_PAUSE=0.7
+source "$SRC/tools/walk-lib.sh"
 drag() {   # x0 y0 x1 y1
   local x y i
   xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1
@@ -39,7 +28,6 @@ drag() {   # x0 y0 x1 y1
   xdotool mouseup 1
   sleep 1
 }
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -48,18 +36,8 @@ convert -seed 7 -size 1600x1200 plasma:fractal -blur 0x2 \( -size 1600x1200 grad
   -compose overlay -composite -quality 92 "$picture"
 exiftool -q -overwrite_original -Make=Lumetra -Model="DZ-100" "-DateTimeOriginal=2026:05:06 10:00:00" "$picture"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-cleanup() { "$KEM_WINESERVER" -k >/dev/null 2>&1; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\fltwalk\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
+walk_display
+walk_install fltwalk
 album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
 
 cd "$PROGRAM"
