@@ -19,6 +19,19 @@ inline bool KemPictureSizeOk(unsigned long long w, unsigned long long h)
            w * h <= KEM_MAX_PIXELS;
 }
 
+// The header of a 32-bit top-down DIB of w x h pixels.
+inline BITMAPINFO KemTopDownInfo(LONG w, LONG h)
+{
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
 // A decoded picture: rows top-down, 4 bytes a pixel (blue, green, red,
 // alpha, alpha not premultiplied), no padding.
 struct KemPicture {
