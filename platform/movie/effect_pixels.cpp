@@ -337,11 +337,21 @@ void KemTablePixels(const KemPixels& src, const KemPixels& dst, const KemChannel
     }
 }
 
-namespace {
+void KemMonochromePixels(const KemPixels& src, const KemPixels& dst)
+{
+    const Tones& t = TheTones();
+    for (LONG y = 0; y < src.height; y++) {
+        const BYTE* s = src.Row(y);
+        BYTE* d = dst.Row(y);
+        for (LONG x = 0; x < src.width * 4; x += 4) {
+            BYTE v = t.c[LumaIndex(s + x)], a = s[x + 3];
+            d[x] = d[x + 1] = d[x + 2] = v;
+            d[x + 3] = a;
+        }
+    }
+}
 
-// Every pixel's tone (its grey through the tone curve) handed to `put` with
-// the pixel's colour bytes in dst; the alpha is kept.
-template <class Put> void TonePixels(const KemPixels& src, const KemPixels& dst, Put put)
+void KemSepiaPixels(const KemPixels& src, const KemPixels& dst)
 {
     const Tones& t = TheTones();
     for (LONG y = 0; y < src.height; y++) {
@@ -349,26 +359,12 @@ template <class Put> void TonePixels(const KemPixels& src, const KemPixels& dst,
         BYTE* d = dst.Row(y);
         for (LONG x = 0; x < src.width * 4; x += 4) {
             BYTE g = t.c[LumaIndex(s + x)], a = s[x + 3];
-            put(t, g, d + x);
+            d[x] = t.blue[g];
+            d[x + 1] = g;
+            d[x + 2] = t.red[g];
             d[x + 3] = a;
         }
     }
-}
-
-}  // namespace
-
-void KemMonochromePixels(const KemPixels& src, const KemPixels& dst)
-{
-    TonePixels(src, dst, [](const Tones&, BYTE g, BYTE* d) { d[0] = d[1] = d[2] = g; });
-}
-
-void KemSepiaPixels(const KemPixels& src, const KemPixels& dst)
-{
-    TonePixels(src, dst, [](const Tones& t, BYTE g, BYTE* d) {
-        d[0] = t.blue[g];
-        d[1] = g;
-        d[2] = t.red[g];
-    });
 }
 
 const BYTE* KemToneCurve()
