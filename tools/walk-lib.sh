@@ -40,6 +40,27 @@ click_in() {
   xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
 }
 
+# walk_start NAME: starts the program in $PROGRAM (Wine's messages in
+# build/tests/NAME-wine.log) and waits for its launcher and for the first
+# album its first start makes ($album, set here).
+walk_start() {
+  album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
+  cd "$PROGRAM"
+  WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/$1-wine.log" &
+  check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
+  sleep 1
+  check "the first album exists" '[ -d "$album" ]' 10
+}
+# From the launcher's Browse Images into the album group "Photos" and its
+# first album ($browser: the browser's window).
+walk_browse_first_album() {
+  click 640 472 6                     # Browse Images
+  check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
+  browser=$(window "^Lumetra Duvuzo$")
+  click 90 164 3                      # the album group "Photos" opens
+  click 124 200 3                     # the album "My First Album"
+}
+
 # A display of its own for the walk; it and the prefix's wineserver (unless
 # another run of ours still uses it) end with the walk.
 walk_display() {

@@ -45,21 +45,10 @@ exiftool -q -overwrite_original -Make=Lumetra "-DateTimeOriginal=2026:05:06 10:0
 
 walk_display
 walk_install pewalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/pewalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-# The first start made the albums: the picture goes into the first one.
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start pewalk
 rm -f "$album"/walk*.jpg
 cp "$picture" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-browser=$(window "^Lumetra Duvuzo$")
-click 90 164 3                      # the album group "Photos" opens
-click 124 200 3                     # the album "My First Album"
+walk_browse_first_album
 click 340 133 1                     # the picture's thumbnail
 shot browser
 click 444 57 5                      # Edit

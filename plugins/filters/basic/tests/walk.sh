@@ -38,19 +38,10 @@ exiftool -q -overwrite_original -Make=Lumetra -Model="DZ-100" "-DateTimeOriginal
 
 walk_display
 walk_install fltwalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/fltwalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start fltwalk
 rm -f "$album"/camera*.jpg
 cp "$picture" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-click 90 164 3                      # the album group "Photos"
-click 124 200 3                     # the album "My First Album"
+walk_browse_first_album
 click 340 133 1                     # the picture's thumbnail
 click 444 57 5                      # Edit
 check "the editor opens on the picture" '[ -n "$(window "^camera.jpg - ")" ]' 20

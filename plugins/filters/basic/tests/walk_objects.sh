@@ -56,19 +56,10 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=10:duration=10" -c:v 
 
 walk_display
 walk_install objwalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/objwalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start objwalk
 rm -f "$album"/camera*.jpg "$album"/clip*
 cp "$picture" "$movie" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-click 90 164 3                      # the album group "Photos"
-click 124 200 3                     # the album "My First Album"
+walk_browse_first_album
 shot browser
 WALK_STAGE=${WALK_STAGE:-all}
 click 340 133 1                     # the first thumbnail
