@@ -1,9 +1,19 @@
-# What the walks through the real program share (sourced after
-# wine-env.sh): checks that wait, screenshots, clicks, windows by title, and
-# a display of their own. Set WALK_NAME (the screenshots' and messages'
-# prefix) and SHOTS (their folder) first; WALK_SAY, where set, is the
-# messages' prefix instead, and WALK_SHOT_PAUSE the seconds a screenshot
+# What the walks through the real program share: checks that wait,
+# screenshots, clicks, windows by title, a display of their own, the
+# program's first start. Sourced with SRC (the source tree) and WALK_NAME
+# (the screenshots' and messages' prefix) set, and the walk's build folder:
+#   source "$SRC/tools/walk-lib.sh" "${1:-}"
+# it sets BUILD (that folder, build/ when none is given) with Wine's
+# settings for it (wine-env.sh), unless BUILD is set already, and SHOTS
+# (build/tests/screens unless set). WALK_SAY, where set, is the messages'
+# prefix instead of WALK_NAME, and WALK_SHOT_PAUSE the seconds a screenshot
 # waits for the screen to settle (0.5).
+if [ -z "${BUILD:-}" ]; then
+  BUILD=$(cd "${1:-$SRC/build}" && pwd)
+  source "$SRC/tools/wine-env.sh" "$BUILD"
+fi
+SHOTS=${SHOTS:-$BUILD/tests/screens}
+mkdir -p "$SHOTS"
 fails=0
 say() { printf '%s: %s\n' "${WALK_SAY:-$WALK_NAME}" "$*"; }
 # check TEXT CONDITION [SECONDS]: the condition holds, or comes to hold

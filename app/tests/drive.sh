@@ -16,13 +16,9 @@
 # DRIVE_DEBUG=+win (a Wine debug channel) logs to build/tests/drive-wine.log.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/drive"
-mkdir -p "$SHOTS"
 WALK_NAME=drive WALK_SHOT_PAUSE=0
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/drive"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

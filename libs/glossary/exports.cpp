@@ -13,9 +13,17 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-BOOL KemGlossInit(void)
+namespace {
+
+// Loads the glossary under the exclusive lock unless one is loaded (one
+// loaded is dropped first when `again`): whether one is loaded after.
+BOOL GlossLoad(bool again)
 {
     GlossLockExclusive();
+    if (again) {
+        delete GlossInstance();
+        GlossInstance() = nullptr;
+    }
     if (!GlossInstance())
         GlossInstance() = CGlossary::Load();
     BOOL loaded = GlossInstance() != nullptr;
@@ -23,14 +31,16 @@ BOOL KemGlossInit(void)
     return loaded;
 }
 
+}  // namespace
+
+BOOL KemGlossInit(void)
+{
+    return GlossLoad(false);
+}
+
 BOOL KemGlossReset(void)
 {
-    GlossLockExclusive();
-    delete GlossInstance();
-    GlossInstance() = CGlossary::Load();
-    BOOL loaded = GlossInstance() != nullptr;
-    GlossUnlockExclusive();
-    return loaded;
+    return GlossLoad(true);
 }
 
 void KemGlossExit(void)

@@ -13,13 +13,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/pewalk"
-mkdir -p "$SHOTS"
 WALK_NAME=pe-walk
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/pewalk"
 drag() {   # x0 y0 x1 y1 [keys]
   local x y i
   [ -n "${5:-}" ] && xdotool keydown "$5"

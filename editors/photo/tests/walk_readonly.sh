@@ -10,13 +10,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/pereadonly"
-mkdir -p "$SHOTS"
 WALK_NAME=pe-readonly
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/pereadonly"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -11,14 +11,10 @@
 # Run it when no test runs: it uses the prefix and the card letter R:.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=backup-walk WALK_SAY=walk
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/backup-walk"
 CARD="$BUILD/cards/r/card"
-mkdir -p "$SHOTS"
-WALK_NAME=backup-walk WALK_SAY=walk
-source "$SRC/tools/walk-lib.sh"
 shot() { import -window root "$SHOTS/backup-walk-$1.png"; say "screenshot backup-walk-$1.png"; }
 
 rm -rf "$PROGRAM"

@@ -5,13 +5,9 @@
 #   plugins/panorama/tests/drive_panorama.sh [build folder]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/drive-pano"
-mkdir -p "$SHOTS"
 WALK_NAME=pano WALK_SAY=drive WALK_SHOT_PAUSE=0
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/drive-pano"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -9,16 +9,12 @@
 #   plugins/print/tests/walk_modes.sh [build folder]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=print WALK_SAY=walk WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/walk-print"
 # The user's pictures folder of the prefix is build/home.
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
-mkdir -p "$SHOTS"
-WALK_NAME=print WALK_SAY=walk WALK_SHOT_PAUSE=0
-source "$SRC/tools/walk-lib.sh"
 
 rm -rf "$PROGRAM" "$PICS/walk-photo" "$PICS/walk-index"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -9,14 +9,10 @@
 # thumbnails, from x 272 to 1050 at y 957).
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=sld-scroll
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/sldscroll"
 FIXTURES="$BUILD/tests/slideshow/fixtures"
-mkdir -p "$SHOTS"
-WALK_NAME=sld-scroll
-source "$SRC/tools/walk-lib.sh"
 [ -f "$FIXTURES/export/s0.jpg" ] || { echo "run the slide show tests first (fixtures)" >&2; exit 1; }
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -14,14 +14,10 @@
 # key. Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=sld-walk
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/sldwalk"
 FIXTURES="$BUILD/tests/slideshow/fixtures"
-mkdir -p "$SHOTS"
-WALK_NAME=sld-walk
-source "$SRC/tools/walk-lib.sh"
 [ -f "$FIXTURES/export/s0.jpg" ] || { echo "run the slide show tests first (fixtures)" >&2; exit 1; }
 
 rm -rf "$PROGRAM"

@@ -13,16 +13,12 @@
 # Run it when no test runs (it stops the prefix's server when it is done).
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
+WALK_NAME=xfr WALK_SAY=drive WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 export TZ=Europe/Berlin
-SHOTS="$BUILD/tests/screens"
 PROGRAM="$BUILD/drive-xfr"
 CAMERA="$BUILD/drive-camera"
 CARD="$BUILD/cards/r/card"
-mkdir -p "$SHOTS"
-WALK_NAME=xfr WALK_SAY=drive WALK_SHOT_PAUSE=0
-source "$SRC/tools/walk-lib.sh"
 
 rm -rf "$PROGRAM" "$CAMERA" "$HOME/Lumetra Duvuzo"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -10,17 +10,13 @@
 #   plugins/webalbum/tests/walk.sh [build folder] [stop after step]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-STOP=${2:-99}
-source "$SRC/tools/wine-env.sh" "$BUILD"
 WALK_NAME=webalbum
-SHOTS="$BUILD/tests/screens"
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+STOP=${2:-99}
 PROGRAM="$BUILD/walk-webalbum"
 PICS="$BUILD/home"
 FIX="$BUILD/tests/webalbum/fixtures"
 OPENED="$PROGRAM/opened.txt"
-mkdir -p "$SHOTS"
 shot() { sleep 0.5; import -window root "$SHOTS/$WALK_NAME-$1.png"; say "screenshot $WALK_NAME-$1.png"; }
 
 rm -rf "$PROGRAM" "$PICS/walk-webalbum" "$PICS/walk-album"

@@ -11,13 +11,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/fltwalk"
-mkdir -p "$SHOTS"
 WALK_NAME=flt-walk WALK_SAY=walk WALK_SHOT_PAUSE=0.7
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/fltwalk"
 drag() {   # x0 y0 x1 y1
   local x y i
   xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1
