@@ -13,6 +13,8 @@ import struct
 import subprocess
 import sys
 
+from qtatoms import spans
+
 OUT = sys.argv[1]
 BENCH = '--bench' in sys.argv
 os.makedirs(OUT, exist_ok=True)
@@ -109,26 +111,12 @@ ff('-f', 'lavfi', '-i', 'testsrc=size=64x48:rate=25:duration=1', '-c:v', 'mpeg1v
    os.path.join(OUT, 'system.mpg'))
 
 
-def atoms(data, start, end):
-    pos = start
-    while pos + 8 <= end:
-        size, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        head = 8
-        if size == 1:
-            size = struct.unpack('>Q', data[pos + 8:pos + 16])[0]
-            head = 16
-        elif size == 0:
-            size = end - pos
-        yield kind, pos, head, size
-        pos += size
-
-
 def widen_mdat(src, dst):
     """The same movie with a 64-bit 'mdat' size; chunk offsets moved along."""
     data = bytearray(open(src, 'rb').read())
     out = bytearray()
     mdat_at = None
-    for kind, pos, head, size in atoms(data, 0, len(data)):
+    for kind, pos, head, size in spans(data, 0, len(data)):
         if kind == b'mdat':
             mdat_at = len(out)
             out += struct.pack('>I4sQ', 1, b'mdat', size + 8) + data[pos + head:pos + size]
@@ -136,7 +124,7 @@ def widen_mdat(src, dst):
             out += data[pos:pos + size]
 
     def fix(start, end):
-        for kind, pos, head, size in atoms(out, start, end):
+        for kind, pos, head, size in spans(out, start, end):
             if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
                 fix(pos + head, pos + size)
             elif kind == b'stco':
@@ -175,7 +163,7 @@ def with_edits(src, dst, edits, duration_ms):
     with the same edit list on every track: (length in ms, media time in
     seconds or None for an empty edit, rate); the movie lasts duration_ms."""
     data = open(src, 'rb').read()
-    top = list(atoms(data, 0, len(data)))
+    top = list(spans(data, 0, len(data)))
     assert [k for k, *_ in top].index(b'moov') > [k for k, *_ in top].index(b'mdat')
 
     def box(kind, body):
@@ -196,7 +184,7 @@ def with_edits(src, dst, edits, duration_ms):
             continue
         moov = b''
         movie_scale = None
-        for k, p, h, n in atoms(data, pos + head, pos + size):
+        for k, p, h, n in spans(data, pos + head, pos + size):
             atom = data[p:p + n]
             if k == b'mvhd':
                 movie_scale = struct.unpack('>I', atom[20:24] if atom[8] == 0 else atom[28:32])[0]
@@ -210,7 +198,7 @@ def with_edits(src, dst, edits, duration_ms):
                     elst += struct.pack('>Iii', ms * movie_scale // 1000,
                                         -1 if media is None else round(media * media_scale), round(rate * 65536))
                 body = b''
-                for k2, p2, h2, n2 in atoms(data, p + h, p + n):
+                for k2, p2, h2, n2 in spans(data, p + h, p + n):
                     if k2 == b'edts':
                         continue
                     piece = data[p2:p2 + n2]

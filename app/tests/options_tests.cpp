@@ -343,6 +343,31 @@ std::string TextsOf(HWND window)
     return all;
 }
 
+// Types a new root on the albums page and presses OK: the question that
+// comes (its texts into *question where given) is answered with `choice`,
+// and a refusal that follows is read into *refusal and closed. True when
+// the dialog closed; one still open is cancelled.
+bool AnswerNewRoot(HWND d, const CString& typed, UINT choice, std::string* question, std::string* refusal)
+{
+    SetDlgItemTextA(PageOf(d, true), 102, typed);
+    WhenDialogShows([&](HWND moved) {
+        if (question)
+            *question = TextsOf(moved);
+        Click(GetDlgItem(moved, choice));
+        WhenDialogShows([&](HWND box) {
+            *refusal = TextsOf(box);
+            SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        }, d);
+        SendMessageA(moved, WM_COMMAND, IDOK, 0);
+    }, d);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    WhenDialogShows([](HWND) {}, d);
+    bool closed = IsWindowVisible(d) == FALSE;
+    if (!closed)
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    return closed;
+}
+
 }  // namespace
 
 TEST(OptionsDialog, TheSameRootWrittenDifferentlyClosesWithoutAsking)
@@ -403,26 +428,7 @@ TEST(OptionsDialog, ANewRootAsksWhatBecomesOfTheAlbums)
         KemSetRegValue(HKEY_CURRENT_USER, key + "\\Album", "CurrentAlbum", "C:\\somewhere");
         OptionsRun run;
         std::string question, refusal;
-        run.Run([&](HWND d) {
-            HWND page = PageOf(d, true);
-            SetDlgItemTextA(page, 102, c.typed);
-            // The question: pick the choice and confirm; a refusal that
-            // follows is read and closed.
-            WhenDialogShows([&](HWND moved) {
-                question = TextsOf(moved);
-                Click(GetDlgItem(moved, c.choice));
-                WhenDialogShows([&](HWND box) {
-                    refusal = TextsOf(box);
-                    SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
-                }, d);
-                SendMessageA(moved, WM_COMMAND, IDOK, 0);
-            }, d);
-            SendMessageA(d, WM_COMMAND, IDOK, 0);
-            WhenDialogShows([](HWND) {}, d);
-            EXPECT_EQ(IsWindowVisible(d) == FALSE, c.closes);
-            if (IsWindowVisible(d))
-                SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-        });
+        run.Run([&](HWND d) { EXPECT_EQ(AnswerNewRoot(d, c.typed, c.choice, &question, &refusal), c.closes); });
         EXPECT_NE(question.find((LPCSTR)Text(10145)), std::string::npos) << question;
         EXPECT_EQ(run.result, c.closes ? IDOK : IDCANCEL);
         if (c.refusal)
@@ -503,21 +509,7 @@ TEST(OptionsDialog, FreeSpaceDecidesACopyOrAMoveToAnotherDrive)
         SCOPED_TRACE(c.choice);
         OptionsRun run;
         std::string refusal;
-        run.Run([&](HWND d) {
-            SetDlgItemTextA(PageOf(d, true), 102, c.typed);
-            WhenDialogShows([&](HWND moved) {
-                Click(GetDlgItem(moved, c.choice));
-                WhenDialogShows([&](HWND box) {
-                    refusal = TextsOf(box);
-                    SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
-                }, d);
-                SendMessageA(moved, WM_COMMAND, IDOK, 0);
-            }, d);
-            SendMessageA(d, WM_COMMAND, IDOK, 0);
-            WhenDialogShows([](HWND) {}, d);
-            if (IsWindowVisible(d))
-                SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-        });
+        run.Run([&](HWND d) { AnswerNewRoot(d, c.typed, c.choice, nullptr, &refusal); });
         EXPECT_EQ(run.result, c.closes ? IDOK : IDCANCEL);
         EXPECT_EQ(refusal.find((LPCSTR)full) != std::string::npos, !c.closes) << refusal;
     }

@@ -13,9 +13,17 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-BOOL KemGlossInit(void)
+namespace {
+
+// Loads the glossary under the exclusive lock unless one is loaded (one
+// loaded is dropped first when `again`): whether one is loaded after.
+BOOL GlossLoad(bool again)
 {
     GlossLockExclusive();
+    if (again) {
+        delete GlossInstance();
+        GlossInstance() = nullptr;
+    }
     if (!GlossInstance())
         GlossInstance() = CGlossary::Load();
     BOOL loaded = GlossInstance() != nullptr;
@@ -23,14 +31,16 @@ BOOL KemGlossInit(void)
     return loaded;
 }
 
+}  // namespace
+
+BOOL KemGlossInit(void)
+{
+    return GlossLoad(false);
+}
+
 BOOL KemGlossReset(void)
 {
-    GlossLockExclusive();
-    delete GlossInstance();
-    GlossInstance() = CGlossary::Load();
-    BOOL loaded = GlossInstance() != nullptr;
-    GlossUnlockExclusive();
-    return loaded;
+    return GlossLoad(true);
 }
 
 void KemGlossExit(void)
@@ -84,45 +94,47 @@ BOOL KemSetStringLangID(LANGID id)
     return TRUE;
 }
 
+namespace {
+
+// Runs `copy` on the cell of a string id under the glossary's lock; false
+// when the glossary cannot be loaded or holds no such id.
+template <class Copy> bool GlossWithCell(UINT id, Copy copy)
+{
+    return GlossWithGlossary([&](const CGlossary& g) {
+        GlossCell cell;
+        if (!g.Find(id, &cell))
+            return false;
+        copy(cell);
+        return true;
+    });
+}
+
+// A string copied into a caller's buffer by `copy`: what it answers, 0 for
+// a missing id or buffer.
+template <class Ch> int GlossCopyString(UINT id, Ch* buffer, int size, int (*copy)(const GlossCell&, Ch*, int))
+{
+    int result = 0;
+    if (!buffer || size < 1)
+        return 0;
+    GlossWithCell(id, [&](const GlossCell& cell) { result = copy(cell, buffer, size); });
+    return result;
+}
+
+}  // namespace
+
 CString KemGetString(UINT id, CString& text)
 {
-    if (!GlossWithGlossary([&](const CGlossary& g) {
-            GlossCell cell;
-            if (!g.Find(id, &cell))
-                return false;
-            GlossCellToCString(cell, text);
-            return true;
-        }))
+    if (!GlossWithCell(id, [&](const GlossCell& cell) { GlossCellToCString(cell, text); }))
         text.Empty();
     return text;
 }
 
 int KemGetString(UINT id, char* buffer, int size)
 {
-    int result = 0;
-    if (!buffer || size < 1)
-        return 0;
-    GlossWithGlossary([&](const CGlossary& g) {
-        GlossCell cell;
-        if (!g.Find(id, &cell))
-            return false;
-        result = GlossCellToA(cell, buffer, size);
-        return true;
-    });
-    return result;
+    return GlossCopyString(id, buffer, size, GlossCellToA);
 }
 
 int KemGetString(UINT id, WORD* buffer, int size)
 {
-    int result = 0;
-    if (!buffer || size < 1)
-        return 0;
-    GlossWithGlossary([&](const CGlossary& g) {
-        GlossCell cell;
-        if (!g.Find(id, &cell))
-            return false;
-        result = GlossCellToW(cell, buffer, size);
-        return true;
-    });
-    return result;
+    return GlossCopyString(id, buffer, size, GlossCellToW);
 }

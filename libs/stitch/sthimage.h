@@ -84,6 +84,9 @@ protected:
     BITMAPINFOHEADER* NewBlock(int width, int height, int bitCount = 0) const;
     // Frees the current block and takes `block` (rows following it).
     void ReplaceBlock(BITMAPINFOHEADER* block);
+    // The focal length in pixels of the cylinder and sphere projections at
+    // the picture's angle of view; 0 when the picture cannot be projected.
+    double ProjectionFocal();
     static BYTE* RowsOf(BITMAPINFOHEADER* block) { return (BYTE*)block + sizeof(BITMAPINFOHEADER); }
     // Calls f(BYTE* pixel) for every pixel of a 32-bit picture.
     template <class F>

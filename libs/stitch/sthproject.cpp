@@ -38,14 +38,21 @@ const CameraEntry kCameras[] = {
 
 }  // namespace
 
-BOOL CSthImageStd::ProjectCylindrical()
+double CSthImageStd::ProjectionFocal()
 {
     double a = m_dAngle;
     if (!m_pInfo || GetBytesPerPixel() != 4 || !UsableAngle(a) || GetWidth() <= 0 || GetHeight() <= 0)
+        return 0;
+    return GetWidth() / (2 * tan(a));
+}
+
+BOOL CSthImageStd::ProjectCylindrical()
+{
+    double a = m_dAngle, F = ProjectionFocal();
+    if (F == 0)
         return FALSE;
     CWaitCursor wait;
     int w = GetWidth(), h = GetHeight();
-    double F = w / (2 * tan(a));
     int W = (int)(2 * F * a) + 1, x0 = (int)(-F * a), y0 = -(h / 2);
     NormalizeAlpha();
     BITMAPINFOHEADER* block = Remap(W, h, [&](int k, int n, double& sx, double& sy) {
@@ -61,12 +68,11 @@ BOOL CSthImageStd::ProjectCylindrical()
 
 BOOL CSthImageStd::ProjectSpherical()
 {
-    double a = m_dAngle;
-    if (!m_pInfo || GetBytesPerPixel() != 4 || !UsableAngle(a) || GetWidth() <= 0 || GetHeight() <= 0)
+    double a = m_dAngle, F = ProjectionFocal();
+    if (F == 0)
         return FALSE;
     CWaitCursor wait;
     int w = GetWidth(), h = GetHeight();
-    double F = w / (2 * tan(a));
     double b = atan(h / (2 * F));
     int W = (int)(2 * F * a) + 1, x0 = (int)(-F * a);
     int H = (int)(2 * F * b) + 1, y0 = (int)(-F * b);

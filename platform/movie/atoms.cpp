@@ -238,6 +238,18 @@ KemMovieErr Kids(KemAtomContainer c, KemAtom parent, DWORD type, std::vector<con
     return KEMMOVIE_OK;
 }
 
+// Kids() for a look-up whose two outputs are cleared first.
+template <class A, class B>
+KemMovieErr KidsClearing(KemAtomContainer c, KemAtom parent, DWORD type, std::vector<const KemAtomEntry*>* kids,
+                         A* a, B* b)
+{
+    if (a)
+        *a = 0;
+    if (b)
+        *b = 0;
+    return Kids(c, parent, type, kids);
+}
+
 }  // namespace
 
 LONG KemCountChildrenOfType(KemAtomContainer c, KemAtom parent, DWORD type)
@@ -249,12 +261,8 @@ LONG KemCountChildrenOfType(KemAtomContainer c, KemAtom parent, DWORD type)
 
 KemMovieErr KemFindChildByID(KemAtomContainer c, KemAtom parent, DWORD type, LONG id, KemAtom* atom, short* index)
 {
-    if (atom)
-        *atom = 0;
-    if (index)
-        *index = 0;
     std::vector<const KemAtomEntry*> kids;
-    KemMovieErr err = Kids(c, parent, type, &kids);
+    KemMovieErr err = KidsClearing(c, parent, type, &kids, atom, index);
     if (err != KEMMOVIE_OK)
         return err;
     for (size_t i = 0; i < kids.size(); i++)
@@ -270,12 +278,8 @@ KemMovieErr KemFindChildByID(KemAtomContainer c, KemAtom parent, DWORD type, LON
 
 KemMovieErr KemFindChildByIndex(KemAtomContainer c, KemAtom parent, DWORD type, short index, LONG* id, KemAtom* atom)
 {
-    if (atom)
-        *atom = 0;
-    if (id)
-        *id = 0;
     std::vector<const KemAtomEntry*> kids;
-    KemMovieErr err = Kids(c, parent, type, &kids);
+    KemMovieErr err = KidsClearing(c, parent, type, &kids, atom, id);
     if (err != KEMMOVIE_OK)
         return err;
     if (index < 1 || (size_t)index > kids.size())

@@ -452,13 +452,7 @@ KemMovieErr KemDecompressEffectFrame(KemEffectSequence seq, const void* data, DW
     HDC dc = GetDC(seq->window);
     if (!dc)
         return KEMMOVIE_BAD_ARGUMENT;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = KemTopDownInfo(w, h);
     int lines = SetDIBitsToDevice(dc, 0, 0, (DWORD)w, (DWORD)h, 0, 0, 0, (UINT)h, seq->scratch.data(), &bmi,
                                   DIB_RGB_COLORS);
     ReleaseDC(seq->window, dc);

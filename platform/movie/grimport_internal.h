@@ -19,6 +19,14 @@ inline bool KemPictureSizeOk(unsigned long long w, unsigned long long h)
            w * h <= KEM_MAX_PIXELS;
 }
 
+// The header of a 32-bit top-down DIB of w x h pixels.
+inline BITMAPINFO KemTopDownInfo(LONG w, LONG h)
+{
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    return bmi;
+}
+
 // A decoded picture: rows top-down, 4 bytes a pixel (blue, green, red,
 // alpha, alpha not premultiplied), no padding.
 struct KemPicture {

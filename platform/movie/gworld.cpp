@@ -15,13 +15,7 @@ KemMovieErr KemNewGWorld(KemGWorld* out, const RECT* bounds)
     if (w < 1 || h < 1 || w > KEM_MAX_GWORLD_SIDE || h > KEM_MAX_GWORLD_SIDE)
         return KEMMOVIE_BAD_ARGUMENT;
 
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = (LONG)w;
-    bmi.bmiHeader.biHeight = -(LONG)h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = KemTopDownInfo((LONG)w, (LONG)h);
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &bits, NULL, 0);
     if (!dib || !bits) {

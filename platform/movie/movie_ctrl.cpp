@@ -333,13 +333,7 @@ void Paint(KemMovieControllerRec* mc, HDC dc)
         w = tw;
         h = th;
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = KemTopDownInfo(w, h);
     const RECT& r = mc->display.box;
     LONG dx = r.left, dy = r.top, dw = r.right - r.left, dh = r.bottom - r.top;
     if (mc->display.mirror & KEM_MC_MIRROR_LEFTRIGHT)

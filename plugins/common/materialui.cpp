@@ -1,5 +1,6 @@
 // The material preview control, the styled text edit and their rules.
 #include "materialui.h"
+#include "fnpblit.h"
 #include <classlib/resids.h>
 #include <kemuictl/draw.h>
 #include <string.h>
@@ -165,19 +166,7 @@ BOOL CMaterialPreviewCtrl::DrawFitted(HBITMAP bitmap, const RECT& source, BOOL i
 {
     if (!m_pDC || !bitmap)
         return FALSE;
-    RECT to = FitRect(source, inset);
-    HDC hdc = m_pDC->GetSafeHdc();
-    HDC mem = CreateCompatibleDC(hdc);
-    if (!mem)
-        return FALSE;
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    int oldMode = SetStretchBltMode(hdc, COLORONCOLOR);
-    BOOL ok = StretchBlt(hdc, to.left, to.top, to.right - to.left, to.bottom - to.top, mem, source.left, source.top,
-                         source.right - source.left, source.bottom - source.top, m_dwRop);
-    SetStretchBltMode(hdc, oldMode);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    return ok;
+    return FnpStretchBitmap(m_pDC->GetSafeHdc(), FitRect(source, inset), bitmap, source, m_dwRop);
 }
 
 BOOL CMaterialPreviewCtrl::DrawTiled(HBITMAP tile, const RECT& source)

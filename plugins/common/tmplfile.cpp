@@ -139,6 +139,38 @@ bool InCountRange(int count)
     return count >= -1 && count <= TEMPLATE_MAX_COUNT;
 }
 
+// Every file of the folder matching the pattern, read by `read` into
+// records in name order; FALSE when one could not be read (the others are
+// still added).
+template <class Read> BOOL ReadAllFiles(const CString& folder, const char* pattern, CPtrArray& records, Read read)
+{
+    CStringList paths;
+    ListFiles(folder, pattern, paths);
+    BOOL all = TRUE;
+    for (POSITION pos = paths.GetHeadPosition(); pos;) {
+        void* record = read(paths.GetNext(pos));
+        if (record)
+            records.Add(record);
+        else
+            all = FALSE;
+    }
+    return all;
+}
+
+// The settings copy of a record file whose version is readable and whose
+// type is `type` (or any): its path, NULL otherwise.
+const char* RecordIni(IniCopy& ini, const char* path, const char* resource, const char* section, int type)
+{
+    if (!path || !ini.Make(path, resource))
+        return NULL;
+    const char* iniPath = ini.Path();
+    if (ReadInt(iniPath, section, "Version") == -1)
+        return NULL;
+    if (type != MATERIAL_ANY_TYPE && ReadInt(iniPath, section, "Type") != type)
+        return NULL;
+    return iniPath;
+}
+
 } // namespace
 
 CString GetMaterialSubfolder(int type)
@@ -192,28 +224,14 @@ CString CMaterialList::GetFolder(int type)
 
 BOOL CMaterialList::Load(int type, CPtrArray& records)
 {
-    CStringList paths;
-    ListFiles(GetFolder(type), "*.kmt", paths);
-    BOOL all = TRUE;
-    for (POSITION pos = paths.GetHeadPosition(); pos;) {
-        MATERIAL_INFO* record = ReadFile(paths.GetNext(pos), type);
-        if (record)
-            records.Add(record);
-        else
-            all = FALSE;
-    }
-    return all;
+    return ReadAllFiles(GetFolder(type), "*.kmt", records, [&](const CString& path) { return ReadFile(path, type); });
 }
 
 MATERIAL_INFO* CMaterialList::ReadFile(const char* path, int type)
 {
     IniCopy ini;
-    if (!path || !ini.Make(path, MATERIAL_RESOURCE_NAME))
-        return NULL;
-    const char* iniPath = ini.Path();
-    if (ReadInt(iniPath, MATERIAL_SECTION, "Version") == -1)
-        return NULL;
-    if (type != MATERIAL_ANY_TYPE && ReadInt(iniPath, MATERIAL_SECTION, "Type") != type)
+    const char* iniPath = RecordIni(ini, path, MATERIAL_RESOURCE_NAME, MATERIAL_SECTION, type);
+    if (!iniPath)
         return NULL;
     MATERIAL_INFO* record = new MATERIAL_INFO();
     ParseRecord(path, iniPath, record);
@@ -261,28 +279,15 @@ CString CTemplateList::GetFolder(int type, int orientation)
 
 BOOL CTemplateList::Load(int type, int orientation, CPtrArray& records)
 {
-    CStringList paths;
-    ListFiles(GetFolder(type, orientation), "*.ktp", paths);
-    BOOL all = TRUE;
-    for (POSITION pos = paths.GetHeadPosition(); pos;) {
-        TEMPLATE_INFO* record = ReadFile(paths.GetNext(pos), type);
-        if (record)
-            records.Add(record);
-        else
-            all = FALSE;
-    }
-    return all;
+    return ReadAllFiles(GetFolder(type, orientation), "*.ktp", records,
+                        [&](const CString& path) { return ReadFile(path, type); });
 }
 
 TEMPLATE_INFO* CTemplateList::ReadFile(const char* path, int type)
 {
     IniCopy ini;
-    if (!path || !ini.Make(path, TEMPLATE_RESOURCE_NAME))
-        return NULL;
-    const char* iniPath = ini.Path();
-    if (ReadInt(iniPath, TEMPLATE_SECTION, "Version") == -1)
-        return NULL;
-    if (type != MATERIAL_ANY_TYPE && ReadInt(iniPath, TEMPLATE_SECTION, "Type") != type)
+    const char* iniPath = RecordIni(ini, path, TEMPLATE_RESOURCE_NAME, TEMPLATE_SECTION, type);
+    if (!iniPath)
         return NULL;
     // Counts and the page size are checked before anything is sized by them.
     if (!InCountRange(ReadInt(iniPath, "Photo", "Count")) || !InCountRange(ReadInt(iniPath, "Calendar", "Count")) ||

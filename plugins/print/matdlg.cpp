@@ -1,6 +1,7 @@
 #include "matdlg.h"
 #include "dialogform.h"
 #include "imgutil.h"
+#include <fnpblit.h>
 #include <kemuictl/draw.h>
 #include <kemuifrw/global.h>
 #include <string.h>
@@ -21,17 +22,7 @@ CRect BitmapRect(HBITMAP bitmap)
 // Stretches the source rectangle of a bitmap into `to` with `rop`.
 BOOL StretchBitmap(HDC dc, const RECT& to, HBITMAP bitmap, const RECT& from, DWORD rop)
 {
-    HDC mem = CreateCompatibleDC(dc);
-    if (!mem)
-        return FALSE;
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    int mode = SetStretchBltMode(dc, COLORONCOLOR);
-    BOOL ok = StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, mem, from.left, from.top,
-                         from.right - from.left, from.bottom - from.top, rop);
-    SetStretchBltMode(dc, mode);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    return ok;
+    return FnpStretchBitmap(dc, to, bitmap, from, rop);
 }
 
 // A new 24-bit section of the size with the source stretched into it.

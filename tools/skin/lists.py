@@ -77,26 +77,26 @@ def _(cr, p):
     line(cr, p, [(12, 8), (12, 16)], p.accent, 1.3)
 
 
-@icon('warp_pinch')
-def _(cr, p):
-    cr.move_to(4, 4)
-    cr.curve_to(9, 9, 15, 9, 20, 4)
-    cr.curve_to(15, 9, 15, 15, 20, 20)
-    cr.curve_to(15, 15, 9, 15, 4, 20)
-    cr.curve_to(9, 15, 9, 9, 4, 4)
+def curved_outline(cr, p, start, curves):
+    """A closed outline of Bezier curves (each its two control points and
+    its end) from a start point, stroked in the accent colour."""
+    cr.move_to(*start)
+    for c in curves:
+        cr.curve_to(*c)
     cr.close_path()
     icons._stroke(cr, p, p.accent)
+
+
+@icon('warp_pinch')
+def _(cr, p):
+    curved_outline(cr, p, (4, 4), [(9, 9, 15, 9, 20, 4), (15, 9, 15, 15, 20, 20), (15, 15, 9, 15, 4, 20),
+                                   (9, 15, 9, 9, 4, 4)])
 
 
 @icon('warp_barrel')
 def _(cr, p):
-    cr.move_to(5, 5)
-    cr.curve_to(9, 2, 15, 2, 19, 5)
-    cr.curve_to(22, 9, 22, 15, 19, 19)
-    cr.curve_to(15, 22, 9, 22, 5, 19)
-    cr.curve_to(2, 15, 2, 9, 5, 5)
-    cr.close_path()
-    icons._stroke(cr, p, p.accent)
+    curved_outline(cr, p, (5, 5), [(9, 2, 15, 2, 19, 5), (22, 9, 22, 15, 19, 19), (15, 22, 9, 22, 5, 19),
+                                   (2, 15, 2, 9, 5, 5)])
 
 
 @icon('create')

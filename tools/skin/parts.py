@@ -136,35 +136,31 @@ def thumb_track(vertical, piece, st):
     return thumb_cell(vertical, piece, st)
 
 
+def scroll_cells(vertical, kind, arg):
+    """The four states' drawings of one scroll bar piece."""
+    if kind == 'arrow':
+        return [arrow_cell(arg, s) for s in STATES]
+    if kind == 'track':
+        return [track_cell(vertical, arg) for s in STATES]
+    return [thumb_cell(vertical, arg, s) for s in STATES]
+
+
 def scroll_bars(sh):
-    rows_v = [('S0', 20, 20, 10, 'arrow', 'up'), ('S1', 20, 10, 35, 'track', 'start'),
-              ('S2', 20, 32, 55, 'track', 'middle'), ('S3', 20, 8, 95, 'track', 'end'),
-              ('S4', 20, 19, 115, 'arrow', 'down'), ('S5', 20, 8, 135, 'thumb', 'start'),
-              ('S6', 20, 32, 145, 'thumb', 'middle'), ('S7', 20, 5, 180, 'thumb', 'grip'),
-              ('S8', 20, 8, 190, 'thumb', 'end')]
-    for name, w, h, y, kind, arg in rows_v:
+    # The pieces of both bars (S0-S8 vertical, S9-S17 horizontal): the kind,
+    # its part on the vertical and on the horizontal bar, its length along
+    # the bar (the bars are 20 across), its row on the sheet for the
+    # vertical bar and its column for the horizontal one.
+    pieces = [('arrow', 'up', 'left', 20, 10, 140), ('track', 'start', 'start', 10, 35, 165),
+              ('track', 'middle', 'middle', 32, 55, 180), ('track', 'end', 'end', 8, 95, 215),
+              ('arrow', 'down', 'right', 19, 115, 230), ('thumb', 'start', 'start', 8, 135, 255),
+              ('thumb', 'middle', 'middle', 32, 145, 265), ('thumb', 'grip', 'grip', 5, 180, 300),
+              ('thumb', 'end', 'end', 8, 190, 310)]
+    for kind, arg, _, length, y, _ in pieces:
         pos = [(5 + 25 * i, y) for i in range(4)]
-        if kind == 'arrow':
-            draws = [arrow_cell(arg, s) for s in STATES]
-        elif kind == 'track':
-            draws = [track_cell(True, arg) for s in STATES]
-        else:
-            draws = [thumb_cell(True, arg, s) for s in STATES]
-        sh.masked_states(pos, (105, y), w, h, draws, TRACK)
-    rows_h = [('S9', 140, 20, 20, 'arrow', 'left'), ('S10', 165, 10, 20, 'track', 'start'),
-              ('S11', 180, 32, 20, 'track', 'middle'), ('S12', 215, 8, 20, 'track', 'end'),
-              ('S13', 230, 19, 20, 'arrow', 'right'), ('S14', 255, 8, 20, 'thumb', 'start'),
-              ('S15', 265, 32, 20, 'thumb', 'middle'), ('S16', 300, 5, 20, 'thumb', 'grip'),
-              ('S17', 310, 8, 20, 'thumb', 'end')]
-    for name, x, w, h, kind, arg in rows_h:
+        sh.masked_states(pos, (105, y), 20, length, scroll_cells(True, kind, arg), TRACK)
+    for kind, _, arg, length, _, x in pieces:
         pos = [(x, 10 + 25 * i) for i in range(4)]
-        if kind == 'arrow':
-            draws = [arrow_cell(arg, s) for s in STATES]
-        elif kind == 'track':
-            draws = [track_cell(False, arg) for s in STATES]
-        else:
-            draws = [thumb_cell(False, arg, s) for s in STATES]
-        sh.masked_states(pos, (x, 110), w, h, draws, TRACK)
+        sh.masked_states(pos, (x, 110), length, 20, scroll_cells(False, kind, arg), TRACK)
 
 
 # --- edit faces --------------------------------------------------------------------
@@ -307,16 +303,32 @@ def border_parts(sh):
 
 # --- push faces ------------------------------------------------------------------------------
 
+def accent_band(cr, shape, radius, x, width, height):
+    """The accent band along the top of a rounded face (shape and radius as
+    rrect takes them), clipped to the face."""
+    cr.save()
+    rrect(cr, *shape, radius)
+    cr.clip()
+    cr.rectangle(x, 0, width, height)
+    fill(cr, ACCENT)
+    cr.restore()
+
+
+def piece_shape(piece, w, h):
+    """The rounded rectangle (x, y, width, height) a face's piece of w x h
+    shows a part of: its left end, its right end or its middle."""
+    if piece == 'left':
+        return (0.5, 0.5, w + 10, h - 1)
+    if piece == 'right':
+        return (-10.5, 0.5, w + 10, h - 1)
+    return (-10, 0.5, w + 20, h - 1)
+
+
 def push_piece(piece, h, st, line=BORDER, radius=4):
     def draw(cr, w, _h):
         top, bot, ln = face_colours(st, line=line)
         shift = 1 if st == 'p' else 0
-        if piece == 'left':
-            shape = (0.5, 0.5, w + 10, h - 1)
-        elif piece == 'right':
-            shape = (-10.5, 0.5, w + 10, h - 1)
-        else:
-            shape = (-10, 0.5, w + 20, h - 1)
+        shape = piece_shape(piece, w, h)
         rrect(cr, *shape, radius)
         cr.set_source(vgrad(shift, h + shift, top, bot))
         cr.fill_preserve()
@@ -419,12 +431,7 @@ def tab_piece(piece, checked):
         cr.set_line_width(1)
         cr.stroke()
         if checked:
-            cr.save()
-            rrect(cr, *shape, 4)
-            cr.clip()
-            cr.rectangle(-10, 0, w + 20, 2.5)
-            fill(cr, ACCENT)
-            cr.restore()
+            accent_band(cr, shape, 4, -10, w + 20, 2.5)
         else:
             cr.rectangle(0, h - 1, w, 1)
             fill(cr, BORDER)
@@ -636,12 +643,7 @@ def menu_items(sh):
 
 def panel_piece(piece):
     def draw(cr, w, h):
-        if piece == 'left':
-            shape = (0.5, 0.5, w + 10, h - 1)
-        elif piece == 'right':
-            shape = (-10.5, 0.5, w + 10, h - 1)
-        else:
-            shape = (-10, 0.5, w + 20, h - 1)
+        shape = piece_shape(piece, w, h)
         face(cr, shape, 6, WHITE, hexrgb('E6E9EB'), BORDER, 0, h)
     return draw
 
@@ -808,12 +810,7 @@ def album_tab(piece):
         cr.set_source_rgb(*f(BORDER))
         cr.set_line_width(1)
         cr.stroke()
-        cr.save()
-        rrect(cr, *shape, 7)
-        cr.clip()
-        cr.rectangle(-30, 0, w + 60, 3)
-        fill(cr, ACCENT)
-        cr.restore()
+        accent_band(cr, shape, 7, -30, w + 60, 3)
     return draw
 
 

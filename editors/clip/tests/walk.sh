@@ -13,13 +13,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/cewalk"
-mkdir -p "$SHOTS"
 WALK_NAME=ce-walk
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/cewalk"
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -32,20 +28,10 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=15:duration=4" -f lav
 
 walk_display
 walk_install cewalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/cewalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start cewalk
 rm -f "$album"/walk*
 cp "$movie" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-browser=$(window "^Lumetra Duvuzo$")
-click 90 164 3                      # the album group "Photos" opens
-click 124 200 3                     # the album "My First Album"
+walk_browse_first_album
 click 340 133 1                     # the movie's thumbnail
 shot browser
 click 444 57 5                      # Edit

@@ -13,13 +13,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/pewalk"
-mkdir -p "$SHOTS"
 WALK_NAME=pe-walk
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/pewalk"
 drag() {   # x0 y0 x1 y1 [keys]
   local x y i
   [ -n "${5:-}" ] && xdotool keydown "$5"
@@ -45,21 +41,10 @@ exiftool -q -overwrite_original -Make=Lumetra "-DateTimeOriginal=2026:05:06 10:0
 
 walk_display
 walk_install pewalk
-album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/pewalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-# The first start made the albums: the picture goes into the first one.
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start pewalk
 rm -f "$album"/walk*.jpg
 cp "$picture" "$album/"
-click 640 472 6                     # Browse Images
-check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-browser=$(window "^Lumetra Duvuzo$")
-click 90 164 3                      # the album group "Photos" opens
-click 124 200 3                     # the album "My First Album"
+walk_browse_first_album
 click 340 133 1                     # the picture's thumbnail
 shot browser
 click 444 57 5                      # Edit

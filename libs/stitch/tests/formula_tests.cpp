@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "../sthimage.h"
+#include "dotcentres.h"
 #include "fixtures.h"
 
 namespace {
@@ -21,32 +22,10 @@ struct Dot {
 std::vector<Dot> Centroids(const CSthImage* img)
 {
     int w = img->GetWidth(), h = img->GetHeight();
-    std::vector<char> seen((size_t)w * h, 0);
     auto bright = [&](int x, int y) { return (img->GetPixel(x, y) & 0xFF) > 128 && (img->GetPixel(x, y) >> 24) != 255; };
     std::vector<Dot> dots;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            if (!bright(x, y) || seen[(size_t)y * w + x])
-                continue;
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[(size_t)y * w + x] = 1;
-            double sx = 0, sy = 0;
-            int n = 0;
-            while (!stack.empty()) {
-                auto [a, b] = stack.back();
-                stack.pop_back();
-                sx += a, sy += b, n++;
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        int aa = a + dx, bb = b + dy;
-                        if (aa >= 0 && bb >= 0 && aa < w && bb < h && !seen[(size_t)bb * w + aa] && bright(aa, bb)) {
-                            seen[(size_t)bb * w + aa] = 1;
-                            stack.push_back({aa, bb});
-                        }
-                    }
-            }
-            dots.push_back({sx / n, sy / n});
-        }
+    for (const auto& c : BrightDotCentres(w, h, bright))
+        dots.push_back({c.first, c.second});
     return dots;
 }
 

@@ -21,11 +21,9 @@ double Ms()
 
 KemGWorld Picture(LONG w, LONG h, int seed)
 {
-    RECT r = {0, 0, w, h};
-    KemGWorld g = nullptr;
-    KemNewGWorld(&g, &r);
     LONG rb = 0;
-    BYTE* p = KemGetGWorldPixels(g, &rb);
+    BYTE* p = nullptr;
+    KemGWorld g = NewWorldPixels(w, h, &p, &rb);
     for (LONG y = 0; y < h; y++)
         for (LONG x = 0; x < w; x++) {
             BYTE* q = p + y * rb + x * 4;

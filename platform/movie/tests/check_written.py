@@ -4,12 +4,11 @@
 finds them. usage: check_written.py <fixtures folder>"""
 import json
 import os
-import struct
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../tools'))
-from qtatoms import atoms, child  # noqa: E402
+from qtatoms import atoms, edit_list, movie_scale, tracks_of  # noqa: E402
 
 root = sys.argv[1]
 out = os.path.join(root, 'kemmovie_written')
@@ -47,23 +46,13 @@ def tracks(path):
     data = open(path, 'rb').read()
     top = list(atoms(data, 0, len(data)))
     moov = next(a for a in top if a[0] == 'moov')
-    mvhd = child(data, moov, 'mvhd')
-    scale = struct.unpack('>I', data[mvhd[1] + 12:mvhd[1] + 16])[0]
+    scale = movie_scale(data, moov)
     result = []
-    for trak in atoms(data, moov[1], moov[2]):
-        if trak[0] != 'trak':
-            continue
-        hdlr = child(data, child(data, trak, 'mdia'), 'hdlr')
-        kind = data[hdlr[1] + 8:hdlr[1] + 12].decode('latin-1')
+    for kind, trak in tracks_of(data, moov):
         edits, at = [], 0
-        edts = child(data, trak, 'edts')
-        if edts:
-            elst = child(data, edts, 'elst')
-            n = struct.unpack('>I', data[elst[1] + 4:elst[1] + 8])[0]
-            for i in range(n):
-                d, media, _ = struct.unpack('>Iii', data[elst[1] + 8 + 12 * i:elst[1] + 20 + 12 * i])
-                edits.append((at / scale, d / scale, media))
-                at += d
+        for d, media in edit_list(data, trak):
+            edits.append((at / scale, d / scale, media))
+            at += d
         result.append((kind, edits))
     return top, moov, data, result
 

@@ -62,6 +62,18 @@ inline KemFrameTimeRecord StepRecord(LONGLONG step, LONG n)
     return when;
 }
 
+// A new world of w x h pixels, its pixels in *bits and its bytes a row in
+// *rb.
+inline KemGWorld NewWorldPixels(LONG w, LONG h, BYTE** bits, LONG* rb)
+{
+    RECT r = {0, 0, w, h};
+    KemGWorld g = nullptr;
+    KemNewGWorld(&g, &r);
+    *rb = 0;
+    *bits = KemGetGWorldPixels(g, rb);
+    return g;
+}
+
 struct World {
     KemGWorld w = nullptr;
     LONG width, height;

@@ -76,11 +76,9 @@ std::vector<BYTE> Frame(KemMovie m, KemTimeValue t, LONG* w, LONG* h)
 // An effect applied to top-down BGRA rows through an effect sequence.
 std::vector<BYTE> Apply(DWORD effect, const std::vector<BYTE>& rows, LONG w, LONG h)
 {
-    RECT r = {0, 0, w, h};
-    KemGWorld world = nullptr;
-    KemNewGWorld(&world, &r);
     LONG rb = 0;
-    BYTE* bits = KemGetGWorldPixels(world, &rb);
+    BYTE* bits = nullptr;
+    KemGWorld world = NewWorldPixels(w, h, &bits, &rb);
     for (LONG y = 0; y < h; y++)
         memcpy(bits + y * rb, &rows[(size_t)y * w * 4], (size_t)w * 4);
     char type[5] = {(char)(effect >> 24), (char)(effect >> 16), (char)(effect >> 8), (char)effect, 0};

@@ -2,6 +2,7 @@
 // ffmpeg say of the same files (made by tools/make_movie_fixtures.py).
 #include <gtest/gtest.h>
 #include <kemmovie.h>
+#include "bmp24.h"
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
@@ -129,25 +130,8 @@ bool Reference(const std::string& name, const std::string& which, int* w, int* h
 // Writes the frame as a 24-bit BMP beside the fixture for the ImageMagick check.
 void SaveBmp(const std::string& path, const BITMAPINFOHEADER* bih)
 {
-    LONG w = bih->biWidth, h = bih->biHeight;
-    DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih = *bih;
-    ih.biBitCount = 24;
-    ih.biSizeImage = stride * (DWORD)h;
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
-    std::ofstream f(path, std::ios::binary);
-    f.write((const char*)&fh, sizeof(fh));
-    f.write((const char*)&ih, sizeof(ih));
     const BYTE* px = (const BYTE*)(bih + 1);
-    std::vector<BYTE> row(stride, 0);
-    for (LONG y = 0; y < h; ++y) {
-        for (LONG x = 0; x < w; ++x)
-            memcpy(&row[(size_t)x * 3], px + ((size_t)y * w + x) * 4, 3);
-        f.write((const char*)row.data(), stride);
-    }
+    WriteBmp24(path, *bih, [&](LONG y) { return px + (size_t)y * bih->biWidth * 4; });
 }
 
 // PSNR of a bottom-up 32-bit frame against top-down RGB rows of its size;

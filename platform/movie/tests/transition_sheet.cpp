@@ -9,6 +9,7 @@
 // OUTDIR\codes.txt lists "code<TAB>type<TAB>steps<TAB>parameters"; and
 // OUTDIR\sheet.bmp shows every code at half its steps, labelled.
 #include <kemmovie.h>
+#include "bmp24.h"
 #include "effect_helpers.h"
 #include <cstdio>
 #include <cstdlib>
@@ -88,24 +89,8 @@ bool LoadRgb(const char* path, World* w)
 // A 24-bit bottom-up BMP of a world.
 bool WriteBmp(const std::string& path, World& w)
 {
-    LONG stride = (w.width * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh = {};
     BITMAPINFOHEADER ih = {sizeof(ih), w.width, w.height, 1, 24, BI_RGB};
-    ih.biSizeImage = (DWORD)(stride * w.height);
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = fh.bfOffBits + ih.biSizeImage;
-    std::ofstream f(path, std::ios::binary);
-    f.write((const char*)&fh, sizeof(fh));
-    f.write((const char*)&ih, sizeof(ih));
-    std::vector<BYTE> row((size_t)stride, 0);
-    for (LONG y = w.height - 1; y >= 0; y--) {
-        const BYTE* s = w.At(0, y);
-        for (LONG x = 0; x < w.width; x++)
-            memcpy(&row[(size_t)x * 3], s + x * 4, 3);
-        f.write((const char*)row.data(), stride);
-    }
-    return (bool)f;
+    return WriteBmp24(path, ih, [&](LONG y) { return w.At(0, w.height - 1 - y); });
 }
 
 // Draws code c at step of n into dst.

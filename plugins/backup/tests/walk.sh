@@ -11,20 +11,11 @@
 # Run it when no test runs: it uses the prefix and the card letter R:.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-WALK_NAME=backup-walk
-source "$SRC/tools/walk-lib.sh"
+WALK_NAME=backup-walk WALK_SAY=walk
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/backup-walk"
 CARD="$BUILD/cards/r/card"
-mkdir -p "$SHOTS"
-click_in() {
-  local geo x y
-  geo=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-  read -r x y <<<"$geo"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
+shot() { import -window root "$SHOTS/backup-walk-$1.png"; say "screenshot backup-walk-$1.png"; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

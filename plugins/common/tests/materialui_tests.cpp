@@ -140,27 +140,25 @@ TEST(MaterialPreview, DrawsPictureWholeOrTiled)
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(mem, target);
     const COLORREF red = RGB(200, 0, 0), grey = RGB(128, 128, 128);
+    struct Pixel {
+        int x, y;
+        COLORREF color;
+    };
+    auto expectPixels = [&](std::initializer_list<Pixel> pixels) {
+        for (const Pixel& p : pixels)
+            EXPECT_EQ(GetPixel(mem, p.x, p.y), p.color) << p.x << "," << p.y;
+    };
 
     CTestPreview tiled;
     tiled.Hold(Solid(70, 70, red), 70, 70, 2);
     tiled.Render(mem, kBox);
     // 2 x 2 tiles with a margin of 20 all round.
-    const struct {
-        int x, y;
-        COLORREF color;
-    } tiledPixels[] = {{19, 19, grey}, {20, 20, red}, {159, 159, red}, {160, 160, grey}, {90, 10, grey}};
-    for (const auto& p : tiledPixels)
-        EXPECT_EQ(GetPixel(mem, p.x, p.y), p.color) << p.x << "," << p.y;
+    expectPixels({{19, 19, grey}, {20, 20, red}, {159, 159, red}, {160, 160, grey}, {90, 10, grey}});
 
     CTestPreview whole;
     whole.Hold(Solid(400, 200, red), 400, 200, 1);
     whole.Render(mem, kBox);
-    const struct {
-        int x, y;
-        COLORREF color;
-    } wholePixels[] = {{0, 44, grey}, {0, 45, red}, {179, 134, red}, {179, 135, grey}};
-    for (const auto& p : wholePixels)
-        EXPECT_EQ(GetPixel(mem, p.x, p.y), p.color) << p.x << "," << p.y;
+    expectPixels({{0, 44, grey}, {0, 45, red}, {179, 134, red}, {179, 135, grey}});
 
     // A new material drops the pictures held.
     whole.SetMaterial(nullptr, "x");

@@ -15,19 +15,10 @@ PROGRAM="$BUILD/drive-mail"
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\drive-mail\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
+WALK_NAME=mail
+source "$SRC/tools/walk-lib.sh"
+walk_display
+walk_install drive-mail
 rm -rf "$HOME/Lumetra Duvuzo/Mail"
 
 cd "$PROGRAM"

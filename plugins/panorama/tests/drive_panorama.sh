@@ -5,37 +5,15 @@
 #   plugins/panorama/tests/drive_panorama.sh [build folder]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=pano WALK_SAY=drive WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/drive-pano"
-mkdir -p "$SHOTS"
-fails=0
-say() { printf 'drive: %s\n' "$*"; }
-check() {
-  local i limit=$(( ${3:-0} * 10 ))
-  for i in $(seq 0 $limit); do
-    if eval "$2"; then say "ok   $1"; return 0; fi
-    [ $i -lt $limit ] && sleep 0.1
-  done
-  say "FAIL $1"; fails=$((fails + 1))
-}
-shot() { import -window root "$SHOTS/pano-$1.png"; }
 
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-XVFB=$!
-read -r n <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$n"
-kem_prefix_enter
-cleanup() { kem_prefix_leave; kill $XVFB 2>/dev/null; }
-trap cleanup EXIT
-
-"$KEM_WINE" "Y:\\drive-pano\\kemsetup.exe" </dev/null >/dev/null 2>&1
-"$KEM_WINE" reg delete 'HKCU\Software\NORVANE\Lumetra Duvuzo 4' /f </dev/null >/dev/null 2>&1
+walk_display
+walk_install drive-pano
 # The album pane opens on a folder of shots: the ring set and a plain picture
 # (the user's key carries the installation's id, so that the first start
 # keeps the folder).
@@ -49,25 +27,6 @@ cp "$BUILD"/tests/panorama/fixtures/ring/ring*.jpg "$BUILD/tests/panorama/fixtur
   </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg add 'HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album' /v CurrentFolder /t REG_SZ \
   /d 'Y:\drive-pano-pics' /f </dev/null >/dev/null 2>&1
-"$KEM_WINE" cmd /c exit </dev/null >/dev/null 2>&1
-kem_window_manager_mode
-
-window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-click_in() {
-  local geo x y
-  geo=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-  read -r x y <<<"$geo"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 
 cd "$PROGRAM"
 WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/drive-pano-wine.log" &

@@ -9,17 +9,13 @@
 #   plugins/print/tests/walk_modes.sh [build folder]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-WALK_NAME=print
-SHOTS="$BUILD/tests/screens"
-source "$SRC/tools/walk-lib.sh"
+WALK_NAME=print WALK_SAY=walk WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 source "$SRC/plugins/print/tests/walk_media.sh"
 PROGRAM="$BUILD/walk-print"
 # The user's pictures folder of the prefix is build/home.
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
-mkdir -p "$SHOTS"
 
 rm -rf "$PROGRAM" "$PICS/walk-photo" "$PICS/walk-index"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -41,24 +37,8 @@ PDF_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)/PDF
 
 walk_display
 trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; kem_print_queue_leave' EXIT
-
 walk_install walk-print
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
-
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
-click_in() {
-  local x y
-  read -r x y <<<"$(origin "$1")"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
 # The text of a PDF of this walk (other runs print too) that holds the
 # given words.

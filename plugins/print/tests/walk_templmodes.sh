@@ -9,16 +9,12 @@
 #   plugins/print/tests/walk_templmodes.sh [build folder]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
 WALK_NAME=tmpl
-SHOTS="$BUILD/tests/screens"
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 source "$SRC/plugins/print/tests/walk_media.sh"
 PROGRAM="$BUILD/walk-tmpl"
 PICS="$BUILD/home"
 FIX="$BUILD/tests/hardcopy/fixtures"
-mkdir -p "$SHOTS"
 rm -rf "$PROGRAM" "$PICS/walk-tmpl"
 cp -r "$BUILD/bin" "$PROGRAM"
 mkdir -p "$PICS/walk-tmpl"

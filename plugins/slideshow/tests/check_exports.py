@@ -11,7 +11,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../tools'))
-from qtatoms import atoms, child  # noqa: E402
+from qtatoms import atoms, edit_list, movie_scale, tracks_of  # noqa: E402
 
 root = sys.argv[1]
 out = os.path.join(root, 'exports')
@@ -40,32 +40,14 @@ def edits(name):
     """Per track: its handler and the (start s, end s) of its non-empty edits."""
     data = open(os.path.join(out, name), 'rb').read()
     moov = next(a for a in atoms(data, 0, len(data)) if a[0] == 'moov')
-    mvhd = child(data, moov, 'mvhd')
-    version = data[mvhd[1]]
-    scale = struct.unpack('>I', data[mvhd[1] + (20 if version else 12):][:4])[0]
+    scale = movie_scale(data, moov)
     result = []
-    for trak in atoms(data, moov[1], moov[2]):
-        if trak[0] != 'trak':
-            continue
-        hdlr = child(data, child(data, trak, 'mdia'), 'hdlr')
-        kind = data[hdlr[1] + 8:hdlr[1] + 12].decode('latin-1')
+    for kind, trak in tracks_of(data, moov):
         shown, t = [], 0
-        edts = child(data, trak, 'edts')
-        elst = edts and child(data, edts, 'elst')
-        if elst:
-            v = data[elst[1]]
-            count = struct.unpack('>I', data[elst[1] + 4:elst[1] + 8])[0]
-            at = elst[1] + 8
-            for _ in range(count):
-                if v:
-                    d, m = struct.unpack('>Qq', data[at:at + 16])
-                    at += 20
-                else:
-                    d, m = struct.unpack('>Ii', data[at:at + 8])
-                    at += 12
-                if m != -1:
-                    shown.append((round(t / scale, 3), round((t + d) / scale, 3)))
-                t += d
+        for d, m in edit_list(data, trak):
+            if m != -1:
+                shown.append((round(t / scale, 3), round((t + d) / scale, 3)))
+            t += d
         result.append((kind, shown))
     return result
 

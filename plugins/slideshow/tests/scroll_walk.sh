@@ -11,11 +11,7 @@ set -uo pipefail
 WALK_NAME=sld-scroll
 source "$(dirname "${BASH_SOURCE[0]}")/walk_setup.sh" sldscroll "${1:-}"
 
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/sldscroll-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start sldscroll
 rm -f "$album"/scroll*
 for i in $(seq 0 49); do
   convert "$FIXTURES/export/s$((i % 4)).jpg" -gravity center -pointsize 60 -fill yellow -annotate 0 "$((i + 1))" \

@@ -23,11 +23,7 @@ key='HKCU\Software\NORVANE\Lumetra Duvuzo 4\SlideShow'
 "$KEM_WINE" reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveActive /d 0 /f </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d 'C:\OLD.SCR' /f </dev/null >/dev/null 2>&1
 
-cd "$PROGRAM"
-WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/sldwalk-wine.log" &
-check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-sleep 1
-check "the first album exists" '[ -d "$album" ]' 10
+walk_start sldwalk
 rm -f "$album"/walk* "$album"/trip.mov "$album"/*.wav
 for i in 0 1 2 3; do cp "$FIXTURES/export/s$i.jpg" "$album/walk$i.jpg"; done
 cp "$FIXTURES/turned6.jpg" "$album/walk4.jpg"

@@ -4,13 +4,9 @@
 # the installer's values, a display of its own, the first album's folder,
 # and `differ`. Set WALK_NAME first.
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${2:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+source "$SRC/tools/walk-lib.sh" "${2:-}"
 PROGRAM="$BUILD/$1"
 FIXTURES="$BUILD/tests/slideshow/fixtures"
-mkdir -p "$SHOTS"
-source "$SRC/tools/walk-lib.sh"
 [ -f "$FIXTURES/export/s0.jpg" ] || { echo "run the slide show tests first (fixtures)" >&2; exit 1; }
 rm -rf "$PROGRAM"
 cp -r "$BUILD/bin" "$PROGRAM"

@@ -13,18 +13,12 @@
 # Run it when no test runs (it stops the prefix's server when it is done).
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
+WALK_NAME=xfr WALK_SAY=drive WALK_SHOT_PAUSE=0
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 export TZ=Europe/Berlin
-SHOTS="$BUILD/tests/screens"
-WALK_NAME=xfr
-source "$SRC/tools/walk-lib.sh"
-# At once: some windows (the search, the thumbnails) stay only briefly.
-shot() { import -window root "$SHOTS/xfr-$1.png"; }
 PROGRAM="$BUILD/drive-xfr"
 CAMERA="$BUILD/drive-camera"
 CARD="$BUILD/cards/r/card"
-mkdir -p "$SHOTS"
 
 rm -rf "$PROGRAM" "$CAMERA" "$HOME/Lumetra Duvuzo"
 cp -r "$BUILD/bin" "$PROGRAM"
@@ -53,23 +47,8 @@ done
 
 walk_display
 trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; rm -rf "$CARD/DCIM"' EXIT
-
 walk_install drive-xfr
 "$KEM_WINE" reg add 'HKCU\Software\camlink' /v CameraFolder /t REG_SZ /d 'Y:\drive-camera\' /f </dev/null >/dev/null 2>&1
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
-click_in() {
-  local x y
-  read -r x y <<<"$(origin "$1")"
-  xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.2 click 1
-}
 files_in() { find "$1" -type f 2>/dev/null | wc -l; }
 calendar_root() { echo "$HOME/Lumetra Duvuzo/Calendar"; }
 ALBUMS="$HOME/Lumetra Duvuzo/Album"

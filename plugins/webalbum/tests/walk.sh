@@ -10,17 +10,13 @@
 #   plugins/webalbum/tests/walk.sh [build folder] [stop after step]
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-STOP=${2:-99}
-source "$SRC/tools/wine-env.sh" "$BUILD"
 WALK_NAME=webalbum
-SHOTS="$BUILD/tests/screens"
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+STOP=${2:-99}
 PROGRAM="$BUILD/walk-webalbum"
 PICS="$BUILD/home"
 FIX="$BUILD/tests/webalbum/fixtures"
 OPENED="$PROGRAM/opened.txt"
-mkdir -p "$SHOTS"
 shot() { sleep 0.5; import -window root "$SHOTS/$WALK_NAME-$1.png"; say "screenshot $WALK_NAME-$1.png"; }
 
 rm -rf "$PROGRAM" "$PICS/walk-webalbum" "$PICS/walk-album"
@@ -44,15 +40,6 @@ unregister() {
 }
 trap 'unregister; [ -n "${PROGRAM_PID:-}" ] && kill $PROGRAM_PID 2>/dev/null; kem_prefix_leave; kill $WALK_XVFB 2>/dev/null' EXIT
 
-wait_for() {
-  local i
-  for i in $(seq 1 $(( $2 * 20 ))); do
-    [ -n "$(window "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 click_in() {
   local x y
   read -r x y <<<"$(origin "$1")"

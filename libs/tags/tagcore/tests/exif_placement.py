@@ -27,6 +27,19 @@ def segment(marker, payload):
     return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
+def segments(data):
+    """(marker, start, end) of every segment before the scan."""
+    out, p = [], 2
+    while p + 4 <= len(data) and data[p] == 0xFF:
+        marker = data[p + 1]
+        end = p + 2 + struct.unpack(">H", data[p + 2:p + 4])[0]
+        out.append((marker, p, end))
+        if marker == 0xDA:
+            break
+        p = end
+    return out
+
+
 def split(data):
     """The segments before the scan as (marker, bytes) and the rest."""
     out, p = [], 2

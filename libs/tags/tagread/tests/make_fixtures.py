@@ -18,6 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tagcore", "tests"))
 import exif_placement
+from exif_placement import segment, segments
 
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
@@ -44,28 +45,11 @@ def exiftool_write(path, *tags):
     run("exiftool", "-q", "-q", "-overwrite_original", *tags, path)
 
 
-def jpeg_segments(data):
-    """(marker, start, end) of every segment before the scan."""
-    out, p = [], 2
-    while p + 4 <= len(data) and data[p] == 0xFF:
-        marker = data[p + 1]
-        end = p + 2 + struct.unpack(">H", data[p + 2:p + 4])[0]
-        out.append((marker, p, end))
-        if marker == 0xDA:
-            break
-        p = end
-    return out
-
-
 def strip_app_segments(data):
     """The JPEG without any APPn segment."""
-    body = b"".join(data[s:e] for m, s, e in jpeg_segments(data) if not 0xE0 <= m <= 0xEF)
-    last = jpeg_segments(data)[-1][2]
+    body = b"".join(data[s:e] for m, s, e in segments(data) if not 0xE0 <= m <= 0xEF)
+    last = segments(data)[-1][2]
     return data[:2] + body + data[last:]
-
-
-def segment(marker, payload):
-    return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
 # --- maker note fixture --------------------------------------------------
@@ -162,7 +146,7 @@ def make_jfif_text(out, base, thumb):
     payload = b"Norvane Zezarer\0" + text + user_area(b"Hello there", 2, 5) + b"\0"
     app12 = segment(0xEC, payload)
     jfxx = segment(0xE0, b"JFXX\0\x10" + thumb)
-    segs = jpeg_segments(base)
+    segs = segments(base)
     app0_end = segs[0][2]
     assert base[segs[0][1] + 4:segs[0][1] + 9] == b"JFIF\0"
     with open(out, "wb") as f:

@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tagcore", "tests"))
 import exif_placement
+from exif_placement import segment, segments
 from tiffbuild import (Tiff, Ref, maker_note_entry, set_long, BYTE, ASCII, SHORT, LONG, RATIONAL,
                        SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT)
 
@@ -52,28 +53,11 @@ def jpeg(out, w, h, *options):
         return f.read()
 
 
-def segments(data):
-    """(marker, start, end) of every segment before the scan."""
-    out, p = [], 2
-    while p + 4 <= len(data) and data[p] == 0xFF:
-        marker = data[p + 1]
-        end = p + 2 + struct.unpack(">H", data[p + 2:p + 4])[0]
-        out.append((marker, p, end))
-        if marker == 0xDA:
-            break
-        p = end
-    return out
-
-
 def body(data):
     """The stream without SOI and APPn segments."""
     segs = segments(data)
     first = next(s for m, s, e in segs if not 0xE0 <= m <= 0xEF)
     return data[first:]
-
-
-def segment(marker, payload):
-    return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
 def app0():

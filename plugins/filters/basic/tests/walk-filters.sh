@@ -15,25 +15,16 @@ drag() {   # x0 y0 x1 y1
 }
 image() { click 444 57; click 480 "$1" 2; }   # the Image menu's item at a height
 
-# walk_open_album FILE...: the program of $PROGRAM started (its Wine
-# output in build/tests/<program folder>-wine.log), the files put into the
-# first album ($album, where copies of earlier walks are removed), and the
-# album opened in the browser.
+# walk_open_album FILE...: the program of $PROGRAM started (walk_start),
+# the files put into the first album ($album, where copies of earlier walks
+# are removed), and the album opened in the browser.
 walk_open_album() {
-  album="$WINEPREFIX/drive_c/users/$(whoami)/Documents/Lumetra Duvuzo/Album/Photos/My First Album"
-  cd "$PROGRAM"
-  WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/$(basename "$PROGRAM")-wine.log" &
-  check "the launcher shows" '[ -n "$(window "^Menu$")" ]' 40
-  sleep 1
-  check "the first album exists" '[ -d "$album" ]' 10
+  walk_start "$(basename "$PROGRAM")"
   local f
   for f in "$@"; do
     f=$(basename "$f")
     rm -f "$album/${f%.*}"*
   done
   cp "$@" "$album/"
-  click 640 472 6                     # Browse Images
-  check "the browser opens" '[ -n "$(window "^Lumetra Duvuzo$")" ]' 20
-  click 90 164 3                      # the album group "Photos"
-  click 124 200 3                     # the album "My First Album"
+  walk_browse_first_album
 }

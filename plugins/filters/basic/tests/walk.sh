@@ -11,13 +11,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
+WALK_NAME=flt-walk WALK_SAY=walk WALK_SHOT_PAUSE=0.7
+source "$SRC/tools/walk-lib.sh" "${1:-}"
 PROGRAM="$BUILD/fltwalk"
-mkdir -p "$SHOTS"
-WALK_NAME=flt-walk
-source "$SRC/tools/walk-lib.sh"
 source "$SRC/plugins/filters/basic/tests/walk-filters.sh"
 
 rm -rf "$PROGRAM"

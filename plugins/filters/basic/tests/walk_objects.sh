@@ -12,13 +12,9 @@
 # Coordinates are those of a 1280 x 1024 screen.
 set -uo pipefail
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
-BUILD=$(cd "${1:-$SRC/build}" && pwd)
-source "$SRC/tools/wine-env.sh" "$BUILD"
-SHOTS="$BUILD/tests/screens"
-PROGRAM="$BUILD/objwalk"
-mkdir -p "$SHOTS"
 WALK_NAME=obj-walk
-source "$SRC/tools/walk-lib.sh"
+source "$SRC/tools/walk-lib.sh" "${1:-}"
+PROGRAM="$BUILD/objwalk"
 source "$SRC/plugins/filters/basic/tests/walk-filters.sh"
 # Two screenshots differ in more than 50 pixels of a region (w h x y).
 differ() {

@@ -10,6 +10,7 @@
 //   stitch_compare markers <folder>   the cylindrical projection of a dot
 //                                     picture against nona's remap of it
 #include <stitchcanvas.h>
+#include <dotcentres.h>
 #include <math.h>
 #include <stdio.h>
 #include <algorithm>
@@ -266,32 +267,7 @@ std::vector<std::pair<double, double>> DotCentres(const CSthImage* img)
         DWORD p = img->GetPixel(x, y);
         return (p >> 24) != STH_ALPHA_EMPTY && ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3 > 128;
     };
-    std::vector<char> seen((size_t)w * h, 0);
-    std::vector<std::pair<double, double>> dots;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            if (seen[(size_t)y * w + x] || !bright(x, y))
-                continue;
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[(size_t)y * w + x] = 1;
-            double sx = 0, sy = 0;
-            int n = 0;
-            while (!stack.empty()) {
-                auto [a, b] = stack.back();
-                stack.pop_back();
-                sx += a, sy += b, n++;
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        int aa = a + dx, bb = b + dy;
-                        if (aa >= 0 && bb >= 0 && aa < w && bb < h && !seen[(size_t)bb * w + aa] && bright(aa, bb)) {
-                            seen[(size_t)bb * w + aa] = 1;
-                            stack.push_back({aa, bb});
-                        }
-                    }
-            }
-            dots.push_back({sx / n, sy / n});
-        }
-    return dots;
+    return BrightDotCentres(w, h, bright);
 }
 
 int Markers(const std::string& folder)
