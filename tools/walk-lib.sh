@@ -29,6 +29,11 @@ check() {
 shot() { sleep "${WALK_SHOT_PAUSE:-0.5}"; import -window root "$SHOTS/$WALK_NAME-$1.png"; }
 # The colour of a screen pixel of the last screenshot of a name.
 pixel() { convert "$SHOTS/$WALK_NAME-$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+# The colour of a screen pixel as "r g b".
+screen_pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
+}
 click() { xdotool mousemove "$1" "$2" sleep 0.3 click 1; sleep "${3:-1}"; }
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }

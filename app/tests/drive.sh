@@ -114,14 +114,9 @@ album='HKCU\Software\NORVANE\Lumetra Duvuzo 4\Album'
 "$KEM_WINE" reg add "$album" /v BrowseOrView /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
 "$KEM_WINE" reg add "$album" /v CurrentFolder /t REG_SZ /d 'Y:\drive-pictures' /f </dev/null >/dev/null 2>&1
 
-# The colour of a screen pixel as "r g b".
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
-}
 # The pixel is mostly the channel given (r, g or b).
 tinted() {
-  local r g b; read -r r g b <<<"$(pixel "$1" "$2")"
+  local r g b; read -r r g b <<<"$(screen_pixel "$1" "$2")"
   [ -n "$r" ] || return 1
   case $3 in
     r) [ "$r" -gt 150 ] && [ "$g" -lt 80 ] && [ "$b" -lt 80 ] ;;

@@ -304,10 +304,12 @@ void CPEFrameWnd::OnDestroyFrame()
 
 void CPEFrameWnd::OnFrameGone()
 {
+    // The history lets its pictures go while the view that may show them
+    // still exists.
+    m_history.Reset(nullptr, nullptr);
     DestroyClientWindows(m_pView, m_pToolWnd);
     m_pView = nullptr;
     m_pToolWnd = nullptr;
-    m_history.Reset(nullptr, nullptr);
     delete m_pFile;
     m_pFile = nullptr;
     if (s_pfnGone)

@@ -182,13 +182,7 @@ KemMovieErr DecodeVfw(const KemDescription& d, const BYTE* p, DWORD n, LONG w, L
     }
     BITMAPINFOHEADER* in = (BITMAPINFOHEADER*)inFormat.data();
     in->biSizeImage = n;
-    BITMAPINFOHEADER o{};
-    o.biSize = sizeof(o);
-    o.biWidth = w;
-    o.biHeight = -h;
-    o.biPlanes = 1;
-    o.biBitCount = 32;
-    o.biCompression = BI_RGB;
+    BITMAPINFOHEADER o = KemTopDownInfo(w, h).bmiHeader;
     o.biSizeImage = (DWORD)w * (DWORD)h * 4;
     HIC ic = ICLocate(ICTYPE_VIDEO, 0, in, &o, ICMODE_DECOMPRESS);
     if (!ic) {

@@ -2,7 +2,6 @@
 #include <kemuifrw/about.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
-#include <shellapi.h>
 #include <commctrl.h>
 #include <kemdefs.h>
 #include <kemlwapi.h>
@@ -57,16 +56,6 @@ void FnpShowAlbumProperties(CKemThumbnailPaneWnd* album)
 {
     if (album && album->GetCatalog())
         album->GetCatalog()->DoManualOperate(KEM_CATOP_PROPERTY);
-}
-
-void FnpOpenWebAddress(const char* address, FnpOpenProc open)
-{
-    if (!KemIsWebAddress(address))
-        return;
-    if (open)
-        open(address, SW_SHOWNORMAL);
-    else
-        ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 BOOL FnpAlbumFrameCommand(CWnd* frame, UINT id, const FnpAlbumFrameIds& ids, DWORD helpTopic, FnpOpenProc open)

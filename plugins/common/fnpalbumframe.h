@@ -10,6 +10,7 @@
 #include <kemuifrw/thumbpane.h>
 #include <kemuictl/menubar.h>
 #include <fnpframe.h>
+#include <fnputil.h>
 #include <toolmenu.h>
 
 // A client pane whose two children, the splitter (left) and the settings
@@ -81,11 +82,6 @@ void FnpUpdatePropertiesItem(CKemToolBar& bar, int selected, const NMHDR* header
 
 // The album's Properties command: the catalogue's property operation.
 void FnpShowAlbumProperties(CKemThumbnailPaneWnd* album);
-
-// Opens `address` when it is a web address, so that a setting can never
-// start a program: through `open` when given, else the shell's default verb.
-typedef BOOL (*FnpOpenProc)(const char* path, int show);
-void FnpOpenWebAddress(const char* address, FnpOpenProc open = nullptr);
 
 // Close and the Help menu's Index, Website (the web page setting, through
 // FnpOpenWebAddress with `open`) and About of an album frame: TRUE when `id`

@@ -10,7 +10,7 @@
 #include <kemuictl/defs.h>
 #include <kemuifrw/about.h>
 #include <kemuifrw/global.h>
-#include <shellapi.h>
+#include "fnputil.h"
 
 enum { FNP_ID_HELP_MENU = 106, FNP_ID_WEBPAGE = 107, FNP_ID_INDEX = 108, FNP_ID_ABOUT = 109 };
 
@@ -34,10 +34,8 @@ inline BOOL FnpHelpMenuCommand(CWnd* frame, UINT id)
 {
     if (id == FNP_ID_WEBPAGE) {
         CString address;
-        // Only a web address from the installation values is opened, so
-        // that it can never start a program.
-        if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address) && KemIsWebAddress(address))
-            ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+        if (KemGetFolderPath(KEM_FOLDER_WEB_PAGE, address))
+            FnpOpenWebAddress(address);
         return TRUE;
     }
     if (id == FNP_ID_ABOUT) {

@@ -2,6 +2,7 @@
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <kemuictl/calendar.h>
+#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -455,4 +456,14 @@ const char* GetCodePageCharset(UINT codePage)
     case 65001: return "utf-8";
     default: return "iso-8859-1";
     }
+}
+
+void FnpOpenWebAddress(const char* address, FnpOpenProc open)
+{
+    if (!KemIsWebAddress(address))
+        return;
+    if (open)
+        open(address, SW_SHOWNORMAL);
+    else
+        ::ShellExecuteA(nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -111,6 +111,11 @@ CString GetMonthName(int month, BOOL fullName, BOOL english);
 int GetFirstDayOfWeek();
 BOOL IsLeapYear(int year);
 // Month 1 to 12; 0 outside.
+// Opens `address` when it is a web address, so that a setting can never
+// start a program: through `open` when given, else the shell's default verb.
+typedef BOOL (*FnpOpenProc)(const char* path, int show);
+void FnpOpenWebAddress(const char* address, FnpOpenProc open = nullptr);
+
 int DaysInMonth(int year, int month);
 // 0 Monday to 6 Sunday; -1 for a month outside 1 to 12 or a day outside it.
 int DayOfWeek(int year, int month, int day);

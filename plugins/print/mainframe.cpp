@@ -488,7 +488,6 @@ void CPrintMainFrame::OnEditorClosed(BOOL saved)
     m_bEditFreshCopy = FALSE;
 }
 
-// The help topic of the mode shown.
 // The help topic of the mode whose setting view is shown.
 static DWORD HelpTopicOf(CSettingView* view)
 {

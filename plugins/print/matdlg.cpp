@@ -19,12 +19,6 @@ CRect BitmapRect(HBITMAP bitmap)
     return CRect(0, 0, info.bmWidth, info.bmHeight);
 }
 
-// Stretches the source rectangle of a bitmap into `to` with `rop`.
-BOOL StretchBitmap(HDC dc, const RECT& to, HBITMAP bitmap, const RECT& from, DWORD rop)
-{
-    return FnpStretchBitmap(dc, to, bitmap, from, rop);
-}
-
 // A new 24-bit section of the size with the source stretched into it.
 HBITMAP StretchedCopy(HBITMAP bitmap, const RECT& from, int width, int height, DWORD rop)
 {
@@ -36,7 +30,7 @@ HBITMAP StretchedCopy(HBITMAP bitmap, const RECT& from, int width, int height, D
     HDC mem = CreateCompatibleDC(NULL);
     HGDIOBJ old = SelectObject(mem, copy);
     RECT to = {0, 0, width, height};
-    StretchBitmap(mem, to, bitmap, from, rop);
+    FnpStretchBitmap(mem, to, bitmap, from, rop);
     SelectObject(mem, old);
     DeleteDC(mem);
     return copy;
@@ -174,7 +168,7 @@ BOOL CMaterialPreviewWnd::DrawSamplePhoto(HDC dc, const RECT& to)
     if (!m_hSamplePhoto)
         return TRUE;
     if (!m_hPhotoMask)
-        return StretchBitmap(dc, to, m_hSamplePhoto, m_rcSamplePhoto, SRCCOPY);
+        return FnpStretchBitmap(dc, to, m_hSamplePhoto, m_rcSamplePhoto, SRCCOPY);
     int w = to.right - to.left, h = to.bottom - to.top;
     HBITMAP shown = StretchedCopy(m_hPhotoMask, m_rcPhotoMask, w, h, NOTSRCCOPY);
     if (!shown)
@@ -182,11 +176,11 @@ BOOL CMaterialPreviewWnd::DrawSamplePhoto(HDC dc, const RECT& to)
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, shown);
     RECT all = {0, 0, w, h};
-    StretchBitmap(mem, all, m_hSamplePhoto, m_rcSamplePhoto, SRCAND);
+    FnpStretchBitmap(mem, all, m_hSamplePhoto, m_rcSamplePhoto, SRCAND);
     SelectObject(mem, old);
     DeleteDC(mem);
-    StretchBitmap(dc, to, m_hPhotoMask, m_rcPhotoMask, SRCAND);
-    StretchBitmap(dc, to, shown, all, SRCPAINT);
+    FnpStretchBitmap(dc, to, m_hPhotoMask, m_rcPhotoMask, SRCAND);
+    FnpStretchBitmap(dc, to, shown, all, SRCPAINT);
     DeleteObject(shown);
     return TRUE;
 }
@@ -209,8 +203,8 @@ BOOL CMaterialPreviewWnd::DrawComposite(BOOL inset)
         if (ok) {
             RECT all = {0, 0, w, h};
             DrawSamplePhoto(dc, to);
-            StretchBitmap(dc, to, turnedMask, all, SRCAND);
-            StretchBitmap(dc, to, turnedPicture, all, SRCPAINT);
+            FnpStretchBitmap(dc, to, turnedMask, all, SRCAND);
+            FnpStretchBitmap(dc, to, turnedPicture, all, SRCPAINT);
         }
         for (HBITMAP b : {picture, mask, turnedPicture, turnedMask})
             if (b)
@@ -219,8 +213,8 @@ BOOL CMaterialPreviewWnd::DrawComposite(BOOL inset)
     }
     if (!DrawSamplePhoto(dc, to))
         return FALSE;
-    StretchBitmap(dc, to, m_hMask, m_rcPicture, SRCAND);
-    return StretchBitmap(dc, to, m_hPicture, m_rcPicture, SRCPAINT);
+    FnpStretchBitmap(dc, to, m_hMask, m_rcPicture, SRCAND);
+    return FnpStretchBitmap(dc, to, m_hPicture, m_rcPicture, SRCPAINT);
 }
 
 BOOL CBackgroundPreviewWnd::SetMaterial(const MATERIAL_INFO* material, LPCSTR photoPath, const BITMAPINFO* header,
@@ -393,7 +387,7 @@ BOOL CStampPreviewWnd::SetMaterial(const MATERIAL_INFO* material, LPCSTR photoPa
 BOOL CStampPreviewWnd::Draw(CDC* pDC)
 {
     if (m_hGround)
-        StretchBitmap(pDC->GetSafeHdc(), m_rcBox, m_hGround, BitmapRect(m_hGround), SRCCOPY);
+        FnpStretchBitmap(pDC->GetSafeHdc(), m_rcBox, m_hGround, BitmapRect(m_hGround), SRCCOPY);
     else
         FillSkin(pDC, m_rcBox);
     if (!m_pMaterial || !m_hPicture)

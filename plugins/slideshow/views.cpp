@@ -6,14 +6,12 @@
 #include <kemlwapi.h>
 #include <kemdefs.h>
 #include <kemeditor.h>
-#include <kemuifrw/about.h>
 #include <kemuifrw/global.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/dialogs.h>
 #include <toolmenu.h>
 #include <fnpprogress.h>
 #include <kemuictl/draw.h>
-#include <shellapi.h>
 #include <commctrl.h>
 #include <stdlib.h>
 

@@ -6,14 +6,12 @@
 #include <kemeditor.h>
 #include <kemgloss.h>
 #include <kemlwapi.h>
-#include <kemuifrw/about.h>
 #include <kemuifrw/catalog.h>
 #include <kemuifrw/global.h>
 #include <plghub1.h>
 #include <fnpframe.h>
 #include <toolmenu.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CKemFnpFrameWnd)
 IMPLEMENT_DYNCREATE(CAlbumView, CKemThumbnailPaneWnd)

@@ -11,7 +11,6 @@
 #include <kemlwapi.h>
 #include <plghub1.h>
 #include <mbstring.h>
-#include <string>
 #include <cstdio>
 
 namespace {

@@ -10,7 +10,6 @@
 #include <kemgloss.h>
 #include "../core/resources.h"
 #include <kemlwapi.h>
-#include <string>
 
 namespace {
 

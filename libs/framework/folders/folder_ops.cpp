@@ -12,7 +12,6 @@
 #include <kemgloss.h>
 #include <kemlwapi.h>
 #include "../core/resources.h"
-#include <string>
 
 typedef CKemHierarchyCtrl::CNode CNode;
 

@@ -69,7 +69,6 @@ void* AutoFixMovieFrames(void* movie, PLGPROGRESSPROC progress, LONG_PTR user);
 class CIFPAutoFix : public CIFPScrollViewPane {
 public:
     CIFPAutoFix(HINSTANCE hResource, CQTEffects* pEffects);
-    ~CIFPAutoFix() override;
 
     BOOL GetFilterInfo(PLGFLT_FILTERINFO* info) override;
     BOOL QueryPane(_tagFltPaneWndInfo* info) override;

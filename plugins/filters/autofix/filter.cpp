@@ -3,7 +3,6 @@
 #include "autofix.h"
 #include <dibroutines.h>
 #include <kemgloss.h>
-#include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <fltmovie.h>
 #include <new>
@@ -22,11 +21,6 @@ CIFPAutoFix::CIFPAutoFix(HINSTANCE hResource, CQTEffects* pEffects)
     : CIFPScrollViewPane(hResource), m_pEffects(pEffects), m_bPreviewDone(FALSE), m_bStale(FALSE),
       m_guard(kTitle, kStatus, CFltRunGuard::kActivate | CFltRunGuard::kStepWithinTotal)
 {
-}
-
-CIFPAutoFix::~CIFPAutoFix()
-{
-    m_guard.Close();
 }
 
 BOOL CIFPAutoFix::GetFilterInfo(PLGFLT_FILTERINFO* info)

@@ -5,7 +5,6 @@
 #include <dibroutines.h>
 #include <fltpixels.h>
 #include <kemgloss.h>
-#include <kemuifrw/dialogs.h>
 #include <kemuifrw/global.h>
 #include <picturesave.h>
 #include <math.h>

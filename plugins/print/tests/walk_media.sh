@@ -1,11 +1,6 @@
 # What the print walks share (sourced after tools/walk-lib.sh): the
 # thumbnail pane's Media tab opened on a folder of the user's pictures, and
 # all of its thumbnails added to the page.
-# The colour of a screen pixel as "r g b".
-screen_pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | tail -1
-}
 # open_folder NAME: the folder below C:\users\root\Pictures typed into the
 # Media tab's folder field.
 open_folder() {

@@ -31,7 +31,7 @@ trap 'kem_prefix_leave; kill $WALK_XVFB 2>/dev/null; kem_print_queue_leave' EXIT
 walk_install walk-tmpl
 KEY='HKCU\Software\NORVANE\Lumetra Duvuzo 4'
 
-wait_for() { check "$1" "[ -n \"\$(window '$2')\" ]" "$3"; }
+wait_shown() { check "$1" "[ -n \"\$(window '$2')\" ]" "$3"; }
 pdfs() { ls "$PDF_DIR"/*.pdf 2>/dev/null | wc -l; }
 STARTED="$BUILD/tests/walk-tmpl-started"
 touch "$STARTED"
@@ -63,14 +63,14 @@ close_frame() {
 cd "$PROGRAM"
 WINEDEBUG=-all "$KEM_WINE" "Lumetra Duvuzo.exe" </dev/null >/dev/null 2>"$BUILD/tests/walk-tmpl-wine.log" &
 PROGRAM_PID=$!
-wait_for "the launcher shows" "^Menu$" 60
+wait_shown "the launcher shows" "^Menu$" 60
 launcher=$(window "^Menu$")
 sleep 1
 shot 01-launcher
 
 # ---- Postcard ------------------------------------------------------------------
 click 569 588 4
-wait_for "Postcard Print opens" "^Postcard Print$" 30
+wait_shown "Postcard Print opens" "^Postcard Print$" 30
 # The opening tip: OK.
 sleep 2; shot 02-card-tip; click 639 561 2
 shot 03-card
@@ -96,7 +96,7 @@ close_frame "Postcard Print"
 
 # ---- Album ---------------------------------------------------------------------
 click 609 655 4
-wait_for "Album Print opens" "^Album Print$" 30
+wait_shown "Album Print opens" "^Album Print$" 30
 sleep 2; shot 08-album-tip; click 639 561 2
 open_folder walk-tmpl
 add_all 4
@@ -125,7 +125,7 @@ close_frame "Album Print"
 
 # ---- Calendar ------------------------------------------------------------------
 click 492 560 4
-wait_for "Calendar Print opens" "^Calendar Print$" 30
+wait_shown "Calendar Print opens" "^Calendar Print$" 30
 sleep 2; shot 13-cal-tip; click 639 561 2
 click 1170 193 1                      # the template kinds
 click 1112 292 3                      # "One year"
@@ -159,7 +159,7 @@ check "the blue date is kept in the registry" \
 
 # ---- Wallpaper -----------------------------------------------------------------
 click 893 503 4
-wait_for "Wallpaper opens" "^Wallpaper$" 30
+wait_shown "Wallpaper opens" "^Wallpaper$" 30
 sleep 2
 shot 17-wall
 open_folder walk-tmpl

@@ -40,14 +40,14 @@ unregister() {
 }
 trap 'unregister; [ -n "${PROGRAM_PID:-}" ] && kill $PROGRAM_PID 2>/dev/null; kem_prefix_leave; kill $WALK_XVFB 2>/dev/null' EXIT
 
-click_in() {
+click_in_settled() {
   local x y
   read -r x y <<<"$(origin "$1")"
   xdotool mousemove $((x + $2)) $((y + $3)) sleep 0.3 click 1
   sleep 0.5
 }
 # A click at a point of a dialog's client area (under its caption band).
-dlg_click() { click_in "$1" $(( $2 + 3 )) $(( $3 + 27 )); }
+dlg_click() { click_in_settled "$1" $(( $2 + 3 )) $(( $3 + 27 )); }
 done_at() { [ "$1" -ge "$STOP" ] && { say "stopped after step $1"; exit $fails; }; }
 
 cd "$PROGRAM"
@@ -242,7 +242,7 @@ if [ -f "$PICS/walk-album/index.html" ]; then
   /usr/bin/python3 "$SRC/plugins/webalbum/tests/check_pages.py" "$PICS/walk-album" >/dev/null 2>&1 &&
     say "ok   the saved album's links and pages check" || { say "FAIL the saved album's links and pages"; fails=$((fails + 1)); }
 fi
-click_in "$launcher" 725 535
+click_in_settled "$launcher" 725 535
 sleep 3
 say "done: $fails failures"
 exit $fails
